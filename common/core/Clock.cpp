@@ -1,0 +1,79 @@
+#include "core/Clock.h"
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <time.h>
+
+namespace {
+
+uint64_t RealMilliseconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+// The tick is baseTick + (real - baseReal) * scale. Without a test seam in use, baseTick is the
+// real count itself, so the tick reads like the system's millisecond counter.
+std::atomic<uint64_t> g_baseReal{0};
+std::atomic<uint32_t> g_baseTick{0};
+std::atomic<uint32_t> g_scale{1};
+std::mutex g_changeMutex;
+
+}  // namespace
+
+uint32_t ZRN_Clock::GetTickCount() {
+    const uint64_t real = RealMilliseconds();
+    const uint64_t baseReal = g_baseReal.load(std::memory_order_acquire);
+    const uint32_t baseTick = g_baseTick.load(std::memory_order_acquire);
+    const uint32_t scale = g_scale.load(std::memory_order_acquire);
+    if (baseReal == 0 && scale == 1 && baseTick == 0) return static_cast<uint32_t>(real);
+    return baseTick + static_cast<uint32_t>((real - baseReal) * scale);
+}
+
+uint32_t ZRN_Clock::ToRealMilliseconds(uint32_t ms) {
+    if (ms == 0xFFFFFFFFu) return ms;
+    const uint32_t scale = g_scale.load(std::memory_order_relaxed);
+    if (scale <= 1) return ms;
+    return ms == 0 ? 0 : (ms + scale - 1) / scale;
+}
+
+void ZRN_Clock::SetScale(uint32_t scale) {
+    std::lock_guard<std::mutex> guard(g_changeMutex);
+    const uint32_t now = GetTickCount();
+    g_baseTick.store(now, std::memory_order_release);
+    g_baseReal.store(RealMilliseconds(), std::memory_order_release);
+    g_scale.store(scale == 0 ? 1 : scale, std::memory_order_release);
+}
+
+uint32_t ZRN_Clock::GetScale() { return g_scale.load(std::memory_order_relaxed); }
+
+void ZRN_Clock::AdvanceTick(uint32_t ms) {
+    std::lock_guard<std::mutex> guard(g_changeMutex);
+    const uint32_t now = GetTickCount();
+    g_baseReal.store(RealMilliseconds(), std::memory_order_release);
+    g_baseTick.store(now + ms, std::memory_order_release);
+}
+
+void ZRN_Clock::SetTickCount(uint32_t tick) {
+    std::lock_guard<std::mutex> guard(g_changeMutex);
+    g_baseReal.store(RealMilliseconds(), std::memory_order_release);
+    g_baseTick.store(tick, std::memory_order_release);
+}
+
+void ZRN_Clock::Reset() {
+    std::lock_guard<std::mutex> guard(g_changeMutex);
+    g_scale.store(1, std::memory_order_release);
+    g_baseTick.store(0, std::memory_order_release);
+    g_baseReal.store(0, std::memory_order_release);
+}
+
+void SleepMilliseconds(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ZRN_Clock::ToRealMilliseconds(ms)));
+}
+
+uint64_t PerformanceCounterMicroseconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}

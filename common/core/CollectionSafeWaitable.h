@@ -1,0 +1,96 @@
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include "core/CriticalSection.h"
+#include "core/Semaphore.h"
+
+// A queue of pointers that a consumer can wait on. The semaphore's count and the queue's length
+// move together. The collection does not own its elements.
+template <typename T, typename Container = std::deque<T>>
+class ZRN_CollectionSafeWaitable {
+public:
+    ZRN_CollectionSafeWaitable() : m_semaphore(0, 0x7FFFFFFF) {}
+    virtual ~ZRN_CollectionSafeWaitable() = default;
+    ZRN_CollectionSafeWaitable(const ZRN_CollectionSafeWaitable&) = delete;
+    ZRN_CollectionSafeWaitable& operator=(const ZRN_CollectionSafeWaitable&) = delete;
+
+    void Push(T element) {
+        ZRN_Lock lock(m_lock);
+        m_items.push_back(element);
+        m_semaphore.Release(1);
+    }
+    void PushFront(T element) {
+        ZRN_Lock lock(m_lock);
+        m_items.push_front(element);
+        m_semaphore.Release(1);
+    }
+    // Waits up to the given time for an element; 0 makes it a non-blocking take.
+    ZRN_Status WaitPop(uint32_t milliseconds, T& element) {
+        ZRN_Status st = m_semaphore.Wait(milliseconds);
+        if (st != ZRN_STATUS_OK) {
+            element = T();
+            return st;
+        }
+        ZRN_Lock lock(m_lock);
+        element = m_items.front();
+        m_items.pop_front();
+        return ZRN_STATUS_OK;
+    }
+    size_t GetCount() {
+        ZRN_Lock lock(m_lock);
+        return m_items.size();
+    }
+    // Removes the first element that matches; false when there is none (the count is given back).
+    bool RemoveIf(const std::function<bool(const T&)>& match, T* removed = nullptr) {
+        if (m_semaphore.Wait(0) != ZRN_STATUS_OK) return false;
+        ZRN_Lock lock(m_lock);
+        auto it = std::find_if(m_items.begin(), m_items.end(), match);
+        if (it == m_items.end()) {
+            m_semaphore.Release(1);
+            return false;
+        }
+        if (removed) *removed = *it;
+        m_items.erase(it);
+        return true;
+    }
+    bool Remove(const T& element) {
+        return RemoveIf([&](const T& e) { return e == element; });
+    }
+    // Calls fn on each element under the lock (fn must not touch the collection).
+    void ForEach(const std::function<void(T&)>& fn) {
+        ZRN_Lock lock(m_lock);
+        for (auto& e : m_items) fn(e);
+    }
+    // Sorts under the lock.
+    template <typename Less>
+    void Sort(Less less) {
+        ZRN_Lock lock(m_lock);
+        std::stable_sort(m_items.begin(), m_items.end(), less);
+    }
+    // Inserts before the first element for which before(existing) is true, else appends.
+    void InsertBefore(T element, const std::function<bool(const T&)>& before) {
+        ZRN_Lock lock(m_lock);
+        auto it = std::find_if(m_items.begin(), m_items.end(), before);
+        m_items.insert(it, element);
+        m_semaphore.Release(1);
+    }
+    // Takes every element out at once (the counts are taken with them).
+    Container TakeAll() {
+        ZRN_Lock lock(m_lock);
+        Container out;
+        while (!m_items.empty()) {
+            if (m_semaphore.Wait(0) != ZRN_STATUS_OK) break;
+            out.push_back(m_items.front());
+            m_items.pop_front();
+        }
+        return out;
+    }
+    ZRN_CriticalSection& GetLock() { return m_lock; }
+
+private:
+    Container m_items;
+    ZRN_CriticalSection m_lock;
+    ZRN_Semaphore m_semaphore;
+};

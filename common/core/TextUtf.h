@@ -1,0 +1,8 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Plain UTF-8 <-> wide conversions for the core's own use (log lines, system texts). Invalid
+// sequences become U+FFFD; nothing fails.
+std::wstring ZRN_Utf8ToWide(const std::string& text);
+std::string ZRN_WideToUtf8(const std::wstring& text);

@@ -1,0 +1,87 @@
+#include "core/WorkerThread.h"
+#include "core/LogSite.h"
+#include "core/TaskNull.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+ZRN_CriticalSection g_workerLock;
+ZRN_WorkerThread* g_worker = nullptr;
+std::atomic<ZRN_WorkerThread*> g_running{nullptr};
+}  // namespace
+
+ZRN_WorkerThread::ZRN_WorkerThread() : ZRN_Thread(L"Worker") {}
+
+ZRN_WorkerThread::~ZRN_WorkerThread() {
+    RequestStop();
+    m_queue.Push(new ZRN_TaskNull);
+    WaitForExit(30000);
+    ZRN_Task* task = nullptr;
+    while (m_queue.WaitPop(0, task) == ZRN_STATUS_OK) {
+        if (task) task->Release();
+    }
+}
+
+ZRN_WorkerThread* ZRN_WorkerThread::GetInstance() {
+    ZRN_Lock lock(g_workerLock);
+    if (!g_worker) {
+        g_worker = new ZRN_WorkerThread;
+        g_running.store(g_worker);
+        if (g_worker->Start() != ZRN_STATUS_OK) {
+            // Without its thread the queue still accepts tasks; they are released at shutdown.
+            ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+        }
+    }
+    return g_worker;
+}
+
+ZRN_Status ZRN_WorkerThread::Post(ZRN_Task* task) {
+    ZRN_Lock lock(g_workerLock);
+    GetInstance()->m_queue.Push(task);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_WorkerThread::PostFront(ZRN_Task* task) {
+    ZRN_Lock lock(g_workerLock);
+    GetInstance()->m_queue.PushFront(task);
+    return ZRN_STATUS_OK;
+}
+
+bool ZRN_WorkerThread::IsWorkerThread() {
+    ZRN_WorkerThread* w = g_running.load();
+    return w && w->IsCurrentThread();
+}
+
+ZRN_Status ZRN_WorkerThread::Run() {
+    SignalStarted();
+    ZRN_Status st = ZRN_STATUS_OK;
+    while (!IsStopRequested()) {
+        ZRN_Task* task = nullptr;
+        st = m_queue.WaitPop(4000, task);
+        if (st == ZRN_STATUS_OK && task) {
+            task->Run();
+            task->Release();
+        }
+    }
+    return st == ZRN_STATUS_TIME_OUT ? ZRN_STATUS_OK : st;
+}
+
+ZRN_Status ZRN_WorkerThread::Shutdown() {
+    ZRN_WorkerThread* worker;
+    {
+        ZRN_Lock lock(g_workerLock);
+        worker = g_worker;
+    }
+    if (!worker) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    worker->RequestStop();
+    worker->m_queue.Push(new ZRN_TaskNull);
+    ZRN_Status st = worker->WaitForExit(30000);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    ZRN_Lock lock(g_workerLock);
+    if (g_worker == worker) {
+        g_worker = nullptr;
+        g_running.store(nullptr);
+        delete worker;
+    }
+    return ZRN_STATUS_OK;
+}
