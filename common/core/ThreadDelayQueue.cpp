@@ -122,7 +122,9 @@ ZRN_Status ZRN_ThreadDelayQueue::Run() {
                     continue;
                 }
                 waitMs = first->due - now;
-                InsertPending(first);
+                // Back at the head: it was the earliest, and entries due at the same tick keep
+                // their posting order.
+                m_pending.PushFront(first);
                 break;
             }
         }

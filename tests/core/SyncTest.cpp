@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+#include "core/Clock.h"
+#include "core/CollectionSafeWaitable.h"
+#include "core/Condition.h"
+#include "core/CriticalSection.h"
+#include "core/Semaphore.h"
+
+TEST(ThreadsLock, TokensLeaveOnlyTheInnermostLevel) {
+    ZRN_CriticalSection cs;
+    int t1 = 0, t2 = 0;
+    cs.Lock(t1);
+    cs.Lock(t2);
+    EXPECT_EQ(t1, 1);
+    EXPECT_EQ(t2, 2);
+    int stale = t1;
+    cs.Unlock(stale);  // outer token while the inner is held: nothing happens
+    EXPECT_EQ(cs.GetDepth(), 2);
+    cs.Unlock(t2);
+    cs.Unlock(t1);
+    EXPECT_EQ(cs.GetDepth(), 0);
+    int again = 1;
+    cs.Unlock(again);  // a second unlock with a used token is harmless
+    int zero = 0;
+    cs.Unlock(zero);
+
+    // Another thread can take it now, and a stale unlock from here does not release its hold.
+    std::atomic<bool> held{false}, release{false};
+    std::thread other([&] {
+        int t = 0;
+        cs.Lock(t);
+        held = true;
+        while (!release) std::this_thread::yield();
+        cs.Unlock(t);
+    });
+    while (!held) std::this_thread::yield();
+    int foreign = 1;
+    cs.Unlock(foreign);
+    EXPECT_EQ(cs.GetDepth(), 0);  // not ours
+    release = true;
+    other.join();
+    int t = 0;
+    cs.Lock(t);
+    EXPECT_EQ(t, 1);
+    cs.Unlock(t);
+}
+
+TEST(ThreadsLock, ExcludesOtherThreads) {
+    ZRN_CriticalSection cs;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 20000; ++k) {
+                ZRN_Lock lock(cs);
+                ++counter;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(counter, 80000);
+}
+
+TEST(ThreadsSemaphore, CountsTimeOutsAndTheMaximum) {
+    ZRN_Semaphore sem(0, 2);
+    EXPECT_EQ(sem.Wait(0), ZRN_STATUS_TIME_OUT);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sem.Wait(100), ZRN_STATUS_TIME_OUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
+    EXPECT_EQ(sem.Release(2), ZRN_STATUS_OK);
+    EXPECT_EQ(sem.Release(1), ZRN_STATUS_INTERNAL_ERROR);
+    EXPECT_EQ(sem.Wait(0), ZRN_STATUS_OK);
+    EXPECT_EQ(sem.Wait(0), ZRN_STATUS_OK);
+    EXPECT_EQ(sem.Wait(0), ZRN_STATUS_TIME_OUT);
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sem.Release(1);
+    });
+    EXPECT_EQ(sem.Wait(ZRN_INFINITE), ZRN_STATUS_OK);
+    releaser.join();
+}
+
+TEST(ThreadsSemaphore, WaitsFollowTheClockScale) {
+    ZRN_Clock::SetScale(1000);
+    ZRN_Semaphore sem(0, 1);
+    uint32_t before = ZRN_Clock::GetTickCount();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sem.Wait(60000), ZRN_STATUS_TIME_OUT);  // a minute of clock time
+    auto real = std::chrono::steady_clock::now() - start;
+    uint32_t elapsed = ZRN_Clock::GetTickCount() - before;
+    ZRN_Clock::Reset();
+    EXPECT_LT(real, std::chrono::seconds(5));
+    EXPECT_GE(elapsed, 59000u);
+}
+
+TEST(ThreadsCondition, ManualResetEvent) {
+    ZRN_Condition c;
+    EXPECT_EQ(c.Wait(0), ZRN_STATUS_TIME_OUT);
+    EXPECT_EQ(c.Wait(10), ZRN_STATUS_TIME_OUT);
+    c.Set();
+    EXPECT_EQ(c.Wait(0), ZRN_STATUS_OK);
+    EXPECT_EQ(c.Wait(0), ZRN_STATUS_OK);  // stays set
+    c.Reset();
+    EXPECT_EQ(c.Wait(0), ZRN_STATUS_TIME_OUT);
+    std::thread setter([&] { c.Set(); });
+    EXPECT_EQ(c.Wait(5000), ZRN_STATUS_OK);
+    setter.join();
+}
+
+TEST(ThreadsQueue, OrderFrontInsertionAndRemoval) {
+    ZRN_CollectionSafeWaitable<int*> q;
+    int a = 1, b = 2, c = 3;
+    int* out = &a;
+    EXPECT_EQ(q.WaitPop(0, out), ZRN_STATUS_TIME_OUT);
+    EXPECT_EQ(out, nullptr);
+    q.Push(&a);
+    q.Push(&b);
+    q.PushFront(&c);
+    EXPECT_EQ(q.GetCount(), 3u);
+    EXPECT_TRUE(q.Remove(&a));
+    EXPECT_FALSE(q.Remove(&a));
+    // The count given back by a failed removal keeps counts and elements equal.
+    ASSERT_EQ(q.WaitPop(0, out), ZRN_STATUS_OK);
+    EXPECT_EQ(out, &c);
+    ASSERT_EQ(q.WaitPop(0, out), ZRN_STATUS_OK);
+    EXPECT_EQ(out, &b);
+    EXPECT_EQ(q.WaitPop(0, out), ZRN_STATUS_TIME_OUT);
+}
+
+TEST(ThreadsQueue, ManyProducersAndConsumersLoseNothing) {
+    ZRN_CollectionSafeWaitable<intptr_t> q;
+    constexpr int kPerProducer = 5000;
+    std::atomic<long long> sum{0};
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < 3; ++p)
+        threads.emplace_back([&q, p] {
+            for (int i = 1; i <= kPerProducer; ++i) {
+                if (i % 2) q.Push(i + p * kPerProducer);
+                else q.PushFront(i + p * kPerProducer);
+            }
+        });
+    for (int c = 0; c < 3; ++c)
+        threads.emplace_back([&] {
+            intptr_t v;
+            while (taken.load() < 3 * kPerProducer) {
+                if (q.WaitPop(50, v) == ZRN_STATUS_OK) {
+                    sum += v;
+                    ++taken;
+                }
+            }
+        });
+    for (auto& th : threads) th.join();
+    long long n = 3 * kPerProducer;
+    EXPECT_EQ(sum.load(), n * (n + 1) / 2);
+    EXPECT_EQ(q.GetCount(), 0u);
+}
