@@ -9,32 +9,13 @@
 #include "core/TextUtf.h"
 #include "platform/os/Profile.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 std::string ReadAll(const std::wstring& path) { return TempFolder::ReadAll(path); }
 void WriteAll(const std::wstring& path, const std::string& text) { TempFolder::WriteAll(path, text); }
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had) m_old = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-        else unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_old;
-    bool m_had = false;
-};
 
 }  // namespace
 

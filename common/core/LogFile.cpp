@@ -1,0 +1,196 @@
+#include "core/LogFile.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/LogEntry.h"
+#include "core/TextUtf.h"
+#include "core/Timestamp.h"
+
+namespace {
+
+void AppendPadded(std::wstring& out, const std::wstring& text, size_t width) {
+    out += text;
+    if (text.size() < width) out.append(width - text.size(), L' ');
+}
+
+void AppendNumber(std::wstring& out, long value, int width, bool zeroPad) {
+    wchar_t buffer[32];
+    std::swprintf(buffer, 32, zeroPad ? L"%0*ld" : L"%*ld", width, value);
+    out += buffer;
+}
+
+// Creates every missing folder of a path that ends with "/" (mode 0700).
+bool CreateFolders(const std::string& folder) {
+    for (size_t pos = folder.find('/', 1); pos != std::string::npos; pos = folder.find('/', pos + 1)) {
+        if (mkdir(folder.substr(0, pos).c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ZRN_LogFile::ZRN_LogFile() = default;
+
+ZRN_LogFile::~ZRN_LogFile() = default;
+
+void ZRN_LogFile::SetBaseName(const std::wstring& baseName) {
+    ZRN_Lock lock(m_lock);
+    m_baseName = baseName;
+}
+
+void ZRN_LogFile::SetTitle(const std::wstring& title) {
+    ZRN_Lock lock(m_lock);
+    m_title = title;
+}
+
+void ZRN_LogFile::SetLinesPerPage(uint32_t lines) {
+    ZRN_Lock lock(m_lock);
+    m_linesPerPage = lines;
+}
+
+void ZRN_LogFile::SetPath(const std::wstring& path) {
+    ZRN_Lock lock(m_lock);
+    m_path = path;
+    m_paging = false;
+}
+
+std::wstring ZRN_LogFile::GetCurrentPath() const {
+    ZRN_Lock lock(m_lock);
+    return m_path;
+}
+
+uint32_t ZRN_LogFile::GetPagesStarted() const {
+    ZRN_Lock lock(m_lock);
+    return m_pagesStarted;
+}
+
+std::wstring ZRN_LogFile::GetFolder() {
+    std::string base;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (data && data[0] == '/') base = data;
+    else if (home && home[0] == '/') base = std::string(home) + "/.local/share";
+    if (!base.empty()) {
+        std::string folder = base + "/ZOV/";
+        if (CreateFolders(folder)) return ZRN_Utf8ToWide(folder.substr(0, folder.size() - 1));
+    }
+    // The program's own folder.
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n <= 0) return L".";
+    std::string path(exe, static_cast<size_t>(n));
+    size_t cut = path.rfind('/');
+    return ZRN_Utf8ToWide(cut == std::string::npos || cut == 0 ? std::string("/") : path.substr(0, cut));
+}
+
+ZRN_Status ZRN_LogFile::MakePagePath(int32_t page, std::wstring& path) {
+    std::wstring baseName;
+    {
+        ZRN_Lock lock(m_lock);
+        baseName = m_baseName;
+    }
+    std::wstring folder = GetFolder();
+    if (folder.empty() || folder.back() != L'/') folder += L'/';
+    path = folder + baseName + std::to_wstring(page) + L".txt";
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_LogFile::NextPage(bool& newPage) {
+    ZRN_Lock lock(m_lock);
+    newPage = false;
+    if (!m_paging) {
+        if (m_currentPage != 0) return ZRN_STATUS_OK;
+    } else {
+        if (m_currentPage != 0 && m_linesOnPage < m_linesPerPage) return ZRN_STATUS_OK;
+        std::string pages[PAGE_COUNT + 1];
+        for (int32_t page = 1; page <= PAGE_COUNT; ++page) {
+            std::wstring path;
+            MakePagePath(page, path);
+            pages[page] = ZRN_WideToUtf8(path);
+        }
+        // Failures are ignored: a missing page is simply not moved.
+        unlink(pages[PAGE_COUNT].c_str());
+        for (int32_t page = PAGE_COUNT - 1; page >= 1; --page) rename(pages[page].c_str(), pages[page + 1].c_str());
+        m_path = ZRN_Utf8ToWide(pages[1]);
+    }
+    ++m_pagesStarted;
+    m_currentPage = 1;
+    m_linesOnPage = 0;
+    newPage = true;
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_LogFile::FormatLine(const ZRN_LogEntry& entry, uint32_t elapsedMs, int32_t year, int32_t month, int32_t day,
+                             int32_t hour, int32_t minute, int32_t second, int32_t millisecond, std::wstring& line) {
+    line.clear();
+    line.reserve(96 + entry.m_text.size());
+    AppendNumber(line, static_cast<int32_t>(elapsedMs), 6, false);
+    line += L' ';
+    AppendNumber(line, year, 4, true);
+    line += L'/';
+    AppendNumber(line, month, 2, true);
+    line += L'/';
+    AppendNumber(line, day, 2, true);
+    line += L' ';
+    AppendNumber(line, hour, 2, true);
+    line += L':';
+    AppendNumber(line, minute, 2, true);
+    line += L':';
+    AppendNumber(line, second, 2, true);
+    line += L'.';
+    AppendNumber(line, millisecond, 3, true);
+    line += L' ';
+    AppendPadded(line, ZRN_Log::GetCategoryName(entry.m_category), 12);
+    line += L' ';
+    AppendPadded(line, entry.m_fileName ? entry.m_fileName : L"", 50);
+    AppendPadded(line, entry.m_fileName ? L"(" + std::to_wstring(entry.m_line) + L") " : std::wstring(), 7);
+    line += entry.m_text;
+}
+
+ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
+    if (!entry) return ZRN_STATUS_OK;
+    ZRN_Lock lock(m_lock);
+    if (m_linesPerPage == 0) return ZRN_STATUS_OK;
+    bool newPage = false;
+    NextPage(newPage);
+
+    ZRN_Timestamp now;
+    now.SetLocalNow();
+    const uint32_t tick = ZRN_Clock::GetTickCount();
+
+    std::wstring text;
+    if (newPage && !m_title.empty()) text = m_title + L". Page " + std::to_wstring(m_pagesStarted) + L" of log\n";
+    std::wstring line;
+    FormatLine(*entry, tick - m_lastLine.GetStart(), now.m_year, now.m_month, now.m_day, now.m_hour, now.m_minute,
+               now.m_second, now.m_millisecond, line);
+    text += line;
+    text += L'\n';
+    // Text-file line ends: every line feed, also one inside an entry's text, becomes CR LF.
+    std::wstring crlf;
+    crlf.reserve(text.size() + 4);
+    for (wchar_t c : text) {
+        if (c == L'\n') crlf += L'\r';
+        crlf += c;
+    }
+    const std::string bytes = ZRN_WideToUtf8(crlf);
+
+    const std::string path = ZRN_WideToUtf8(m_path);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (newPage ? O_TRUNC : O_APPEND), 0600);
+    if (fd < 0) return ZRN_STATUS_OK;  // the line is lost; reporting it would log again
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    ++m_linesOnPage;
+    m_lastLine.Set(tick);
+    return ZRN_STATUS_OK;
+}
