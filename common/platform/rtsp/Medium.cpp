@@ -1,0 +1,5 @@
+#include "platform/rtsp/Medium.h"
+
+void Medium::close(Medium* medium) {
+    delete medium;
+}
