@@ -1,0 +1,16 @@
+#include "xml/TokenAccessControl.h"
+
+namespace {
+const TokenTableEntry kTable[] = {
+    {L"accesscontrol", 0, nullptr},
+    {L"enabled", 1, nullptr},
+    {L"authrealm", 2, nullptr},
+    {L"authdeviceid", 3, nullptr},
+    {L"users", 4, nullptr},
+    {nullptr, -1, nullptr},
+};
+}  // namespace
+
+const TokenTableEntry* ZRN_TokenAccessControl::GetTokenTable() const {
+    return kTable;
+}

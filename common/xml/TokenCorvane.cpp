@@ -1,0 +1,13 @@
+#include "xml/TokenCorvane.h"
+
+namespace {
+const TokenTableEntry kTable[] = {
+    {L"corvane", 0, nullptr},
+    {L"camera", 1, nullptr},
+    {nullptr, -1, nullptr},
+};
+}  // namespace
+
+const TokenTableEntry* ZRN_TokenCorvane::GetTokenTable() const {
+    return kTable;
+}

@@ -1,0 +1,15 @@
+#include "xml/TokenImageList.h"
+
+namespace {
+const TokenTableEntry kTable[] = {
+    {L"imagelist", 0, nullptr},
+    {L"names", 1, nullptr},
+    {L"image", 2, nullptr},
+    {L"bitmap", 3, nullptr},
+    {nullptr, -1, nullptr},
+};
+}  // namespace
+
+const TokenTableEntry* ZRN_TokenImageList::GetTokenTable() const {
+    return kTable;
+}

@@ -1,0 +1,13 @@
+#include "xml/TokenTimeZoneTable.h"
+
+namespace {
+const TokenTableEntry kTable[] = {
+    {L"tztable", 0, nullptr},
+    {L"tz", 1, nullptr},
+    {nullptr, -1, nullptr},
+};
+}  // namespace
+
+const TokenTableEntry* ZRN_TokenTimeZoneTable::GetTokenTable() const {
+    return kTable;
+}

@@ -1,0 +1,14 @@
+#include "xml/TokenUserPassword.h"
+
+namespace {
+const TokenTableEntry kTable[] = {
+    {L"password", 0, nullptr},
+    {L"type", 1, nullptr},
+    {L"value", 2, nullptr},
+    {nullptr, -1, nullptr},
+};
+}  // namespace
+
+const TokenTableEntry* ZRN_TokenUserPassword::GetTokenTable() const {
+    return kTable;
+}

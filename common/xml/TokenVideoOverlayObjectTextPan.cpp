@@ -1,0 +1,13 @@
+#include "xml/TokenVideoOverlayObjectTextPan.h"
+
+namespace {
+const TokenTableEntry kTable[] = {
+    {L"textpan", 0, nullptr},
+    {L"text", 1, nullptr},
+    {nullptr, -1, nullptr},
+};
+}  // namespace
+
+const TokenTableEntry* ZRN_TokenVideoOverlayObjectTextPan::GetTokenTable() const {
+    return kTable;
+}

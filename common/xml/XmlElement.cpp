@@ -1,0 +1,179 @@
+#include "xml/XmlElement.h"
+#include "core/LogSite.h"
+#include "core/StringConvert.h"
+#include "xml/XmlNamespaceScope.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+
+// The prefix of a qualified name (before its first ":"), and whether it has one.
+bool SplitPrefix(std::wstring_view qualifiedName, std::wstring_view& prefix) {
+    size_t colon = qualifiedName.find(L':');
+    if (colon == std::wstring_view::npos) return false;
+    prefix = qualifiedName.substr(0, colon);
+    return true;
+}
+
+}  // namespace
+
+std::wstring_view XmlLocalPartView(std::wstring_view qualifiedName) {
+    size_t colon = qualifiedName.find(L':');
+    return colon == std::wstring_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+
+void XmlLocalPart(const std::wstring& qualifiedName, std::wstring& localPart) {
+    std::wstring_view local = XmlLocalPartView(qualifiedName);
+    localPart.assign(local.data(), local.size());
+}
+
+ZRN_XmlElement::ZRN_XmlElement() = default;
+ZRN_XmlElement::~ZRN_XmlElement() = default;
+
+void ZRN_XmlElement::Clear() {
+    m_name.clear();
+    m_value.clear();
+    m_attributes.clear();
+    m_kind = ZRN_KIND_NONE;
+    m_scope = nullptr;
+}
+
+void ZRN_XmlElement::Set(const wchar_t* name, const wchar_t* value) {
+    if (name) {
+        m_name = name;
+    } else {
+        m_name.clear();
+    }
+    SetValue(value);
+    m_attributes.clear();
+    m_scope = nullptr;
+}
+
+void ZRN_XmlElement::Set(const std::wstring& name, const std::wstring& value) {
+    m_name = name;
+    m_value = value;
+    m_attributes.clear();
+    m_scope = nullptr;
+}
+
+void ZRN_XmlElement::SetAscii(const wchar_t* name, const char* value) {
+    Set(name, nullptr);
+    if (value) AsciiToWide(value, m_value, ZRN_CONVERT_REPLACE);
+}
+
+void ZRN_XmlElement::SetValue(const wchar_t* value) {
+    if (value) {
+        m_value = value;
+    } else {
+        m_value.clear();
+    }
+}
+
+void ZRN_XmlElement::GetValueAscii(std::string& value) const {
+    WideToAscii(m_value.c_str(), value, ZRN_CONVERT_REPLACE);
+}
+
+ZRN_Status ZRN_XmlElement::AddAttribute(const std::wstring& name, const std::wstring& value) {
+    for (const Attribute& attribute : m_attributes) {
+        if (attribute.first == name) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    }
+    m_attributes.emplace_back(name, value);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_XmlElement::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    for (Attribute& attribute : m_attributes) {
+        if (attribute.first == name) {
+            attribute.second = value;
+            return ZRN_STATUS_OK;
+        }
+    }
+    m_attributes.emplace_back(name, value);
+    return ZRN_STATUS_OK;
+}
+
+const std::wstring* ZRN_XmlElement::FindAttribute(const wchar_t* name) const {
+    if (!name) return nullptr;
+    for (const Attribute& attribute : m_attributes) {
+        if (attribute.first == name) return &attribute.second;
+    }
+    return nullptr;
+}
+
+const std::wstring* ZRN_XmlElement::FindAttribute(const wchar_t* localName, const std::wstring* namespaceUri) const {
+    if (!localName) return nullptr;
+    for (const Attribute& attribute : m_attributes) {
+        if (CompareQualifiedName(attribute.first, localName, namespaceUri, false, true) == 0) {
+            return &attribute.second;
+        }
+    }
+    return nullptr;
+}
+
+ZRN_Status ZRN_XmlElement::ResolveNamespaceUri(const std::wstring& qualifiedName, std::wstring& uri) const {
+    if (!m_scope) {
+        uri.clear();
+        return ZRN_STATUS_OK;
+    }
+    std::wstring_view prefix;
+    if (!SplitPrefix(qualifiedName, prefix)) return m_scope->GetDefaultNamespace(uri);
+    const std::wstring* found = m_scope->FindUri(prefix);
+    if (!found) return ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
+    uri = *found;
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_XmlElement::GetLocalName(std::wstring& localName) const {
+    XmlLocalPart(m_name, localName);
+}
+
+void ZRN_XmlElement::GetValueLocalName(std::wstring& localName) const {
+    XmlLocalPart(m_value, localName);
+}
+
+int ZRN_XmlElement::CompareQualifiedName(std::wstring_view qualifiedName, std::wstring_view localName,
+                                         const std::wstring* namespaceUri, bool applyDefault,
+                                         bool attributeRule) const {
+    std::wstring_view prefix;
+    bool hasPrefix = SplitPrefix(qualifiedName, prefix);
+    std::wstring_view local = hasPrefix ? qualifiedName.substr(prefix.size() + 1) : qualifiedName;
+    if (local != localName) return 1;
+    if (!namespaceUri && !hasPrefix) return 0;
+
+    const std::wstring& uri = FindNamespaceUri(qualifiedName, applyDefault);
+    if (namespaceUri ? uri == *namespaceUri : uri.empty()) return 0;
+
+    if (attributeRule && !hasPrefix && namespaceUri) {
+        // An unprefixed attribute belongs to the namespace of the element that carries it.
+        if (FindNamespaceUri(m_name, true) == *namespaceUri) return 0;
+    }
+    return 1;
+}
+
+bool ZRN_XmlElement::IsNamed(const wchar_t* localName, const std::wstring* namespaceUri) const {
+    if (!localName) return false;
+    return CompareQualifiedName(m_name, localName, namespaceUri, true, false) == 0;
+}
+
+bool ZRN_XmlElement::IsValueNamed(const wchar_t* localName, const std::wstring* namespaceUri) const {
+    if (!localName) return false;
+    return CompareQualifiedName(m_value, localName, namespaceUri, false, false) == 0;
+}
+
+bool ZRN_XmlElement::IsSameName(const ZRN_XmlElement& other) const {
+    const std::wstring& uri = other.FindNamespaceUri(other.m_name, true);
+    return CompareQualifiedName(m_name, XmlLocalPartView(other.m_name), &uri, true, false) == 0;
+}
+
+const std::wstring& ZRN_XmlElement::FindNamespaceUri(std::wstring_view qualifiedName, bool applyDefault) const {
+    static const std::wstring kEmpty;
+    if (!m_scope) return kEmpty;
+    std::wstring_view prefix;
+    const std::wstring* found = nullptr;
+    if (SplitPrefix(qualifiedName, prefix)) {
+        found = m_scope->FindUri(prefix);
+    } else if (applyDefault) {
+        found = m_scope->FindDefaultNamespace();
+    }
+    return found ? *found : kEmpty;
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+#include "core/Status.h"
+
+class ZRN_XmlNamespaceScope;
+
+// One XML node as the reader delivers it or as a token prepares it for the writer.
+class ZRN_XmlElement {
+public:
+    enum : int32_t {
+        ZRN_KIND_NONE = -1,
+        ZRN_KIND_START = 0,    // start tag (with its text)
+        ZRN_KIND_END = 1,      // end tag
+        ZRN_KIND_EMPTY = 2,    // empty-element tag, closed by "/>"
+        ZRN_KIND_COMMENT = 3,  // comment (its text is the value)
+    };
+    using Attribute = std::pair<std::wstring, std::wstring>;
+    using Attributes = std::vector<Attribute>;
+
+    ZRN_XmlElement();
+    ~ZRN_XmlElement();
+    ZRN_XmlElement(const ZRN_XmlElement&) = default;
+    ZRN_XmlElement& operator=(const ZRN_XmlElement&) = default;
+
+    void Clear();
+    // Name and value (null: empty); removes the attributes and the scope, keeps the kind.
+    void Set(const wchar_t* name, const wchar_t* value);
+    void Set(const std::wstring& name, const std::wstring& value);
+    // As Set, the value converted from 8-bit ASCII (a byte above 127 becomes "?").
+    void SetAscii(const wchar_t* name, const char* value);
+
+    const std::wstring& GetName() const { return m_name; }
+    void SetName(const std::wstring& name) { m_name = name; }
+    std::wstring& GetNameBuffer() { return m_name; }
+
+    void SetValue(const wchar_t* value);
+    void SetValue(const std::wstring& value) { m_value = value; }
+    void GetValue(std::wstring& value) const { value = m_value; }
+    const std::wstring& GetValue() const { return m_value; }
+    std::wstring& GetValueBuffer() { return m_value; }
+    // The value as 8-bit ASCII; a character above 127 becomes "?".
+    void GetValueAscii(std::string& value) const;
+
+    int32_t GetKind() const { return m_kind; }
+    void SetKind(int32_t kind) { m_kind = kind; }
+
+    bool IsName(const wchar_t* name) const { return name && m_name == name; }
+    bool IsValue(const wchar_t* value) const { return value && m_value == value; }
+
+    // Appends an attribute; an attribute of exactly that name gives ZRN_STATUS_INVALID_PARAMETER.
+    ZRN_Status AddAttribute(const std::wstring& name, const std::wstring& value);
+    // Replaces the value of the attribute of exactly that name, or appends it. Result 0.
+    ZRN_Status SetAttribute(const std::wstring& name, const std::wstring& value);
+    const Attributes& GetAttributes() const { return m_attributes; }
+    Attributes& GetAttributesBuffer() { return m_attributes; }
+    // The value of the first attribute of exactly that name, or null.
+    const std::wstring* FindAttribute(const wchar_t* name) const;
+    // The value of the first attribute named (local name, namespace URI or null): prefixes resolve
+    // in the element's scope, the default namespace does not apply, and an unprefixed attribute
+    // also counts as being in the namespace of its element.
+    const std::wstring* FindAttribute(const wchar_t* localName, const std::wstring* namespaceUri) const;
+
+    void SetNamespaceScope(const ZRN_XmlNamespaceScope* scope) { m_scope = scope; }
+    const ZRN_XmlNamespaceScope* GetNamespaceScope() const { return m_scope; }
+
+    // The URI of a qualified name in the element's scope: no scope gives an empty URI; no prefix
+    // gives the default namespace; an unbound prefix gives ZRN_STATUS_NO_MORE_ITEMS.
+    ZRN_Status ResolveNamespaceUri(const std::wstring& qualifiedName, std::wstring& uri) const;
+    ZRN_Status GetNamespaceUri(std::wstring& uri) const { return ResolveNamespaceUri(m_name, uri); }
+    ZRN_Status GetValueNamespaceUri(std::wstring& uri) const { return ResolveNamespaceUri(m_value, uri); }
+    void GetLocalName(std::wstring& localName) const;
+    void GetValueLocalName(std::wstring& localName) const;
+
+    // The name is (local name, namespace URI or null), the default namespace applied.
+    bool IsNamed(const wchar_t* localName, const std::wstring* namespaceUri) const;
+    // The value, read as a qualified name, is (local name, namespace URI or null); no default.
+    bool IsValueNamed(const wchar_t* localName, const std::wstring* namespaceUri) const;
+    // This element's name is the other element's (local name, namespace URI).
+    bool IsSameName(const ZRN_XmlElement& other) const;
+
+    // 0 when the qualified name names (local name, namespace URI or null); non-zero otherwise.
+    // applyDefault: an unprefixed name takes the default namespace in force. attributeRule: an
+    // unprefixed name also counts as being in the namespace of this element's own name.
+    int CompareQualifiedName(std::wstring_view qualifiedName, std::wstring_view localName,
+                             const std::wstring* namespaceUri, bool applyDefault, bool attributeRule) const;
+
+    // The URI of a qualified name in the element's scope without logging: empty for an unbound
+    // prefix or no scope; an unprefixed name takes the default namespace when applyDefault is set.
+    const std::wstring& FindNamespaceUri(std::wstring_view qualifiedName, bool applyDefault) const;
+
+private:
+
+    std::wstring m_name;
+    std::wstring m_value;
+    int32_t m_kind = ZRN_KIND_NONE;
+    Attributes m_attributes;
+    const ZRN_XmlNamespaceScope* m_scope = nullptr;
+};
+
+// The local part of a qualified name: the text after its first ":", or all of it.
+void XmlLocalPart(const std::wstring& qualifiedName, std::wstring& localPart);
+std::wstring_view XmlLocalPartView(std::wstring_view qualifiedName);

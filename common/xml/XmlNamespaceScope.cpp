@@ -1,0 +1,56 @@
+#include "xml/XmlNamespaceScope.h"
+#include "core/LogSite.h"
+#include "xml/NamespaceUris.h"
+
+ZRN_SOURCE_FILE();
+
+const std::wstring* ZRN_XmlNamespaceScope::FindDefaultNamespace() const {
+    for (const ZRN_XmlNamespaceScope* scope = this; scope; scope = scope->m_parent) {
+        if (scope->m_hasDefault) return &scope->m_default;
+    }
+    return nullptr;
+}
+
+const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::wstring_view prefix) const {
+    for (const ZRN_XmlNamespaceScope* scope = this; scope; scope = scope->m_parent) {
+        for (const auto& declaration : scope->m_prefixes) {
+            if (declaration.first == prefix) return &declaration.second;
+        }
+    }
+    // The two reserved prefixes are bound without a declaration.
+    if (prefix == L"xml") return &ZRN_NAMESPACE_XML;
+    if (prefix == L"xmlns") return &ZRN_NAMESPACE_XMLNS;
+    return nullptr;
+}
+
+ZRN_Status ZRN_XmlNamespaceScope::GetDefaultNamespace(std::wstring& uri) const {
+    const std::wstring* found = FindDefaultNamespace();
+    if (found) {
+        uri = *found;
+    } else {
+        uri.clear();
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_XmlNamespaceScope::GetUri(const std::wstring& prefix, std::wstring& uri) const {
+    const std::wstring* found = FindUri(prefix);
+    if (!found) return ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
+    uri = *found;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_XmlNamespaceScope::SetDefaultNamespace(const std::wstring& uri) {
+    if (m_hasDefault) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    m_default = uri;
+    m_hasDefault = true;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_XmlNamespaceScope::AddPrefix(const std::wstring& prefix, const std::wstring& uri) {
+    for (const auto& declaration : m_prefixes) {
+        if (declaration.first == prefix) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    }
+    m_prefixes.emplace_back(prefix, uri);
+    return ZRN_STATUS_OK;
+}
