@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "core/LogSite.h"
-#include "core/TextUtf.h"
+#include "core/StringConvert.h"
 
 ZRN_SOURCE_FILE();
 
@@ -38,10 +38,10 @@ ZRN_Status ZRN_BufferDiskFile::Open(const wchar_t* path, uint32_t access, uint32
     default: return FailOpen(path, EINVAL);
     }
 
-    // A path that does not survive the trip to the system's bytes would name another file.
-    const std::wstring widePath(path);
-    const std::string bytes = ZRN_WideToUtf8(widePath);
-    if (ZRN_Utf8ToWide(bytes) != widePath || bytes.empty()) return FailOpen(path, bytes.empty() ? ENOENT : EINVAL);
+    // The system's bytes of the path; a character that has none would name another file.
+    std::string bytes;
+    if (WideToUtf8(path, bytes, ZRN_CONVERT_STRICT) != ZRN_STATUS_OK) return FailOpen(path, EINVAL);
+    if (bytes.empty()) return FailOpen(path, ENOENT);
 
     int fd;
     do {

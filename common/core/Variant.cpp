@@ -3,6 +3,7 @@
 #include <charconv>
 #include <new>
 #include <ostream>
+#include "core/StringConvert.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ void WriteDecimal(std::wostream& stream, uint64_t value, bool negative) {
     if (negative) *p++ = '-';
     const auto result = std::to_chars(p, digits + sizeof(digits), value);
     stream << std::wstring(digits, result.ptr);
-}
-
-// ASCII widened character by character; anything outside 1-127 becomes "?".
-std::wstring WidenAscii(const std::string& text) {
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (char c : text) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b == 0) break;
-        wide += (b < 0x80) ? static_cast<wchar_t>(b) : L'?';
-    }
-    return wide;
 }
 
 }  // namespace
@@ -353,7 +342,9 @@ std::wostream& operator<<(std::wostream& stream, const ZRN_Variant& value) {
         }
         std::string text;
         value.GetAscii(text);
-        stream << WidenAscii(text);
+        std::wstring wide;
+        AsciiToWide(text.c_str(), wide, ZRN_CONVERT_REPLACE_FAIL);
+        stream << wide;
         break;
     }
     case ZRN_VARIANT_TYPE_UNICODE: stream << L"<UNICODE>"; break;
