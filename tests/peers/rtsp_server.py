@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""RTSP server on loopback for the tests and benchmarks of the RTSP client.
+
+Mounts: /h264 and /jpeg live from a test pattern, /jpegq50 (JPEG with the standard tables of Q 50,
+sent without tables), /mp4v from a pre-encoded MPEG-4 file (--mp4v FILE). Authentication: none,
+basic or digest for the users given with --user NAME:PASSWORD (any number). Prints "PORT <n>" when
+it listens, and ends after --timeout seconds, when its standard input closes, or with its parent.
+"""
+import argparse
+import ctypes
+import signal
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtsp", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+
+REALM = "ZOV"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--timeout", type=int, default=60)
+    parser.add_argument("--auth", choices=["none", "basic", "digest"], default="none")
+    parser.add_argument("--user", action="append", default=[])
+    parser.add_argument("--mp4v", default="")
+    parser.add_argument("--fps", type=int, default=60)
+    args = parser.parse_args()
+
+    # End with the parent (the test), whatever happens to it.
+    try:
+        ctypes.CDLL("libc.so.6").prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except OSError:
+        pass
+
+    Gst.init(None)
+    server = GstRtspServer.RTSPServer()
+    server.set_address("127.0.0.1")
+    server.set_service("0")
+    mounts = server.get_mount_points()
+
+    caps = "video/x-raw,format=I420,width=320,height=240,framerate=%d/1" % args.fps
+    live = "videotestsrc is-live=true pattern=ball ! " + caps + " ! "
+    pipelines = {
+        "/h264": live + "x264enc tune=zerolatency speed-preset=ultrafast threads=1 key-int-max=30 bframes=0 "
+        "! rtph264pay name=pay0 pt=96 config-interval=1 aggregate-mode=zero-latency",
+        "/jpeg": live + "jpegenc quality=85 ! rtpjpegpay name=pay0 pt=26",
+        "/jpegq50": live + "jpegenc quality=50 ! rtpjpegpay name=pay0 pt=26 quality=50",
+    }
+    if args.mp4v:
+        pipelines["/mp4v"] = ("filesrc location=%s ! qtdemux ! mpeg4videoparse ! rtpmp4vpay name=pay0 pt=96"
+                              % args.mp4v)
+
+    factories = []
+    for path, launch in pipelines.items():
+        factory = GstRtspServer.RTSPMediaFactory()
+        factory.set_launch("( " + launch + " )")
+        factory.set_shared(False)
+        mounts.add_factory(path, factory)
+        factories.append(factory)
+
+    if args.auth != "none":
+        auth = GstRtspServer.RTSPAuth()
+        auth.set_realm(REALM)
+        token = GstRtspServer.RTSPToken()
+        token.set_string("media.factory.role", "user")
+        for entry in args.user:
+            name, _, password = entry.partition(":")
+            if args.auth == "basic":
+                auth.add_basic(GstRtspServer.RTSPAuth.make_basic(name, password), token)
+            else:
+                auth.add_digest(name, password, token)
+        auth.set_supported_methods(GstRtsp.RTSPAuthMethod.BASIC if args.auth == "basic"
+                                   else GstRtsp.RTSPAuthMethod.DIGEST)
+        server.set_auth(auth)
+        role = Gst.Structure.new_from_string(
+            "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")
+        for factory in factories:
+            factory.add_role_from_structure(role)
+
+    loop = GLib.MainLoop()
+    if server.attach(None) == 0:
+        print("ERROR attach failed", flush=True)
+        return 1
+    print("PORT %d" % server.get_bound_port(), flush=True)
+
+    GLib.timeout_add_seconds(args.timeout, loop.quit)
+    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
+                      GLib.IOCondition.HUP | GLib.IOCondition.IN | GLib.IOCondition.ERR,
+                      lambda *unused: loop.quit() or False)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: loop.quit() or False)
+    loop.run()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,29 @@
+#pragma once
+#include <sys/types.h>
+#include <string>
+#include <vector>
+
+// A peer program started by a test: its standard input is a pipe that the peer watches (closing it
+// asks the peer to end), its first line of output is read back, and it is ended, at the latest by
+// SIGKILL, when the object goes.
+class PeerProcess {
+public:
+    PeerProcess() = default;
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    // Starts program with args (program included as args[0]); false when it cannot start.
+    bool Start(const std::vector<std::string>& args);
+    // The next line of the peer's output, waiting at most timeoutMs of real time; empty on time-out.
+    std::string ReadLine(int timeoutMs);
+    // Starts the RTSP server of tests/peers and returns its port (0 on failure).
+    int StartRtspServer(const std::vector<std::string>& extraArgs, int lifetimeSeconds = 90);
+    void Stop();
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_stdout = -1;
+    std::string m_pending;
+};
