@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include "core/LogSite.h"
+#include "core/StringConvert.h"
+#include "core/StringHelpers.h"
 
 ZRN_SOURCE_FILE();
 
@@ -50,9 +52,8 @@ void ZRN_Address::ZeroSockAddr() { std::memset(&m_sockAddr, 0, sizeof(m_sockAddr
 
 void ZRN_Address::SetStoredText(const std::wstring& text) {
     m_text = text;
-    m_narrowText.clear();
-    m_narrowText.reserve(text.size());
-    for (wchar_t c : text) m_narrowText += (c >= 1 && c <= 127) ? static_cast<char>(c) : '?';
+    // Characters outside 1..127 become '?'.
+    WStringToAscii(text, m_narrowText, ZRN_CONVERT_REPLACE);
 }
 
 ZRN_Status ZRN_Address::Parse(const wchar_t* text) {
