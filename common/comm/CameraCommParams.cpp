@@ -1,0 +1,172 @@
+#include "comm/CameraCommParams.h"
+#if __has_include("comm/Transport.h")
+#include "comm/Transport.h"
+#define ZRN_HAVE_TRANSPORT 1
+#endif
+#include "comm/UrlFtp.h"
+#include "core/LogSite.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+
+// Puts the address's dotted text in place of the URL's host; user information, port, path and
+// query stay.
+void ReplaceHost(ZRN_Url& url, const std::wstring& host) {
+    std::wstring scheme, authority, path, query, fragment;
+    if (url.GetParts(&scheme, &authority, &path, &query, &fragment) != ZRN_STATUS_OK) return;
+    std::wstring oldHost, user, password;
+    int32_t port = -1;
+    SplitAuthority(authority, &oldHost, &port, &user, &password, -1);
+    std::wstring rebuilt;
+    BuildAuthority(rebuilt, host, port == -1 ? nullptr : &port, user, password, -1);
+    url.SetParts(scheme.c_str(), rebuilt.c_str(), path.c_str(), query.c_str(), fragment.c_str(),
+                 ZRN_Url::ZRN_URL_ESCAPE_NONE);
+}
+
+bool HasHost(const ZRN_Url& url) {
+    std::wstring authority, host;
+    if (url.GetParts(nullptr, &authority, nullptr, nullptr, nullptr) != ZRN_STATUS_OK) return false;
+    SplitAuthority(authority, &host, nullptr, nullptr, nullptr, 0);
+    return !host.empty();
+}
+
+}  // namespace
+
+ZRN_CameraCommParams::ZRN_CameraCommParams() {
+    m_deviceServiceUrl.SetParts(L"http", nullptr, GetDefaultServicePath().c_str(), nullptr, nullptr,
+                                ZRN_Url::ZRN_URL_ESCAPE_NONE);
+    (void)m_unused1;
+    (void)m_unused2;
+    (void)m_unused3;
+}
+
+ZRN_CameraCommParams::~ZRN_CameraCommParams() {
+#ifdef ZRN_HAVE_TRANSPORT
+    if (m_transport) {
+        m_transport->Stop();
+        delete m_transport;
+        m_transport = nullptr;
+    }
+#endif
+}
+
+void ZRN_CameraCommParams::SetTransport(ZRN_Transport* transport) {
+    m_transport = transport;
+#ifdef ZRN_HAVE_TRANSPORT
+    if (transport) m_transportType = transport->GetTransportType();
+#endif
+}
+
+ZRN_Status ZRN_CameraCommParams::SetAddress(const ZRN_Address& address) {
+    m_address = address;
+    if (HasHost(m_deviceServiceUrl) && address.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) {
+        ZRN_Address host = address;
+        host.SetPort(0);
+        host.SetDeviceId(1);
+        const std::wstring text = host.GetText();
+        ReplaceHost(m_deviceServiceUrl, text);
+        if (HasHost(m_mediaServiceUrl)) ReplaceHost(m_mediaServiceUrl, text);
+        if (HasHost(m_ptzServiceUrl)) ReplaceHost(m_ptzServiceUrl, text);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_CameraCommParams::SetParity(int32_t parity) {
+    ZRN_Status st = m_address.SetParity(parity);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_CameraCommParams::SetStopBits(int32_t stopBits) {
+    ZRN_Status st = m_address.SetStopBits(stopBits);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_CameraCommParams::SetByteSize(int32_t byteSize) {
+    ZRN_Status st = m_address.SetByteSize(byteSize);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_CameraCommParams::SetBaudRate(int32_t rate) {
+    if (rate != -1) {
+        ZRN_Status st = m_address.SetBaudRate(rate);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        return ZRN_STATUS_OK;
+    }
+    m_baudRateIndex = 0;
+    ZRN_Status st = NextBaudRateIndex();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_CameraCommParams::ClearBaudRates() {
+    m_baudRates.clear();
+    m_baudRateIndex = 0;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_CameraCommParams::AddBaudRate(int32_t rate) {
+    m_baudRates.push_back(rate);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_CameraCommParams::NextBaudRateIndex() {
+    ZRN_LOG(ZRN_LOG_INFO, L"CommParams - NextBaudRateIndex: %d  BaudRateCount: %d", static_cast<int>(m_baudRateIndex),
+            static_cast<int>(m_baudRates.size()));
+    if (m_baudRateIndex < m_baudRates.size()) {
+        m_address.SetBaudRate(m_baudRates[m_baudRateIndex]);
+        ++m_baudRateIndex;
+        return ZRN_STATUS_OK;
+    }
+    m_address.SetBaudRate(0);
+    m_baudRateIndex = 0;
+    return ZRN_STATUS_NO_MORE_ITEMS;
+}
+
+bool ZRN_CameraCommParams::TryAcquireLink(uint32_t& key) {
+    if (m_linkSemaphore.Wait(0) != ZRN_STATUS_OK) {
+        key = 0;
+        return false;
+    }
+    uint32_t next = m_lastKey.load() + 1;
+    if (next == 0) next = 1;
+    m_lastKey.store(next);
+    m_holderKey.store(next);
+    key = next;
+    return true;
+}
+
+bool ZRN_CameraCommParams::IsLinkAvailable(uint32_t key) const {
+    const uint32_t holder = m_holderKey.load();
+    return holder == 0 || holder == key;
+}
+
+ZRN_Status ZRN_CameraCommParams::ReleaseLink(uint32_t key) {
+    uint32_t expected = key;
+    if (key == 0 || !m_holderKey.compare_exchange_strong(expected, 0)) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    m_linkSemaphore.Release(1);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_CameraCommParams::SetDeviceServiceUrl(const std::wstring& text) {
+    m_deviceServiceUrl.SetText(text);
+    return m_deviceServiceUrl.Parse();
+}
+
+ZRN_Status ZRN_CameraCommParams::SetMediaServiceUrl(const std::wstring& text) {
+    m_mediaServiceUrl.SetText(text);
+    return m_mediaServiceUrl.Parse();
+}
+
+ZRN_Status ZRN_CameraCommParams::SetPtzServiceUrl(const std::wstring& text) {
+    m_ptzServiceUrl.SetText(text);
+    return m_ptzServiceUrl.Parse();
+}
+
+const std::wstring& ZRN_CameraCommParams::GetDefaultServicePath() {
+    static const std::wstring path = L"/onvif/device_service";
+    return path;
+}

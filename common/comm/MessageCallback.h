@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+#include "core/Status.h"
+
+// Progress and completion reports of a message. Physical messages report phase 0 while their
+// frame is written (percent of bytes written) and phase 1 when a read ends or the message
+// completes; sequences report their own phases.
+class ZRN_MessageCallback {
+public:
+    virtual ~ZRN_MessageCallback() = default;
+    virtual void OnProgress(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs, uint32_t percent) = 0;
+};

@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include "comm/Message.h"
+
+class ZRN_Buffer;
+
+// The base of every protocol codec: one exchange on a link. It owns the 4096-byte frame buffer
+// with big-endian and variable-length writers and readers, and the operations through which the
+// transport drives any codec: build the frame, find the next frame in received bytes, parse it,
+// check that it answers the request, drop bytes. Run puts the message on its link's transport,
+// unless a message sequence holds the link (then it waits in the link's held-off queue).
+class ZRN_MessagePhysical : public ZRN_Message {
+public:
+    static constexpr uint32_t BUFFER_SIZE = 4096;
+
+    ZRN_MessagePhysical();
+    ~ZRN_MessagePhysical() override;
+
+    ZRN_Status Run() override;
+    uint32_t GetTimeout() override;
+    ZRN_Status Reset() override;
+
+    // Queues the message on its link's transport without the link-holding test (device side).
+    virtual ZRN_Status Send();
+    // A codec's own frame-length step; 202 here.
+    virtual ZRN_Status CalculateMinBytesToReadForNextMessage(const uint8_t* buffer, uint32_t& count,
+                                                             uint32_t& bytesNeeded, uint32_t& minimumLength);
+    // Finds the next frame in the receive buffer: 0 with needed 0 and the frame's length (0 = all)
+    // when a frame starts at the front, 0 with the bytes still missing, 202 without a finder.
+    virtual ZRN_Status ScanRawReadBufferForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
+                                                       uint32_t& frameLength) = 0;
+    virtual ZRN_Status GenerateRawSendBuffer();
+    virtual ZRN_Status ParseRawReadBufferForAResponse();
+    virtual ZRN_Status ParseRawReadBufferForARequest();
+    // 306 when the adopted response does not answer this request.
+    virtual ZRN_Status ValidateResponse();
+    virtual bool IsRequestComplete();
+    virtual bool IsResponseComplete();
+    // Logs what is dropped (at most 64 bytes shown), then DropBytes.
+    virtual ZRN_Status ThrowAwayBuffer(bool text, uint8_t* data, uint32_t& count, uint32_t n);
+    // Removes n bytes from the front of a byte buffer (zero-filling what is freed).
+    virtual ZRN_Status DropBytes(uint8_t* data, uint32_t& count, uint32_t n);
+
+    // Raw buffer.
+    const uint8_t* GetRawBuffer() const { return m_raw; }
+    uint8_t* GetRawBuffer() { return m_raw; }
+    uint32_t GetByteCount() const { return m_byteCount; }
+    uint32_t GetReadIndex() const { return m_readIndex; }
+    void ClearRawBuffer();
+    ZRN_Status SetRawBuffer(const uint8_t* data, uint32_t n);
+    ZRN_Status SetRawByteCount(uint32_t n);
+    uint32_t BytesLeftToRead() const;
+
+    // Writers (append at the byte count; never past 4096 bytes: 200).
+    ZRN_Status WriteUint8(uint32_t value);
+    ZRN_Status WriteUint16(uint32_t value);
+    ZRN_Status WriteUint32(uint32_t value);
+    ZRN_Status WriteVarUint(uint32_t value);
+    ZRN_Status WriteBytes(const void* data, uint32_t n);
+    ZRN_Status WriteString(const char* text);
+    ZRN_Status WriteWString(const wchar_t* text);
+    ZRN_Status WriteFromBuffer(ZRN_Buffer* buffer, uint32_t& n);
+    ZRN_Status InsertUint8(uint32_t& position, uint32_t value);
+
+    // Readers (a read past the byte count leaves the index past the end: 105).
+    ZRN_Status ReadUint8(uint8_t& value);
+    ZRN_Status ReadInt8(int8_t& value);
+    ZRN_Status ReadChar(char& value);
+    ZRN_Status ReadUint32(uint32_t& value);
+    ZRN_Status ReadInt32(int32_t& value);
+    ZRN_Status ReadVarUint(uint32_t& value);
+    ZRN_Status ReadBytes(void* target, uint32_t n);
+    ZRN_Status ReadString(std::string& text, uint32_t n);
+    // Drops n bytes from the front of a receive buffer without a log line.
+    ZRN_Status DiscardBytes(uint8_t* data, uint32_t& count, uint32_t n);
+
+    uint32_t GetGapTimeout() const { return m_gapTimeout; }
+    void SetGapTimeout(uint32_t ms) { m_gapTimeout = ms; }
+    void SetTimeoutOverride(uint32_t ms) {
+        m_timeoutOverride = ms;
+        m_timeoutOverrideSet = true;
+    }
+    void ClearTimeoutOverride() {
+        m_timeoutOverride = 0;
+        m_timeoutOverrideSet = false;
+    }
+
+private:
+    bool TakeByte(uint8_t& value);
+
+    uint8_t m_raw[BUFFER_SIZE];
+    uint32_t m_byteCount = 0;
+    uint32_t m_readIndex = 0;
+    uint32_t m_gapTimeout = 0;
+    bool m_timeoutOverrideSet = false;
+    uint32_t m_timeoutOverride = 0;
+};
