@@ -1,12 +1,17 @@
 #include "core/Log.h"
 #include <cwchar>
+#include "core/BufferDiskFile.h"
+#include "core/FilePath.h"
 #include "core/LogCallback.h"
 #include "core/LogSite.h"
+#include "core/ReaderWriterLogBinary.h"
 
 ZRN_SOURCE_FILE();
 
 namespace {
 std::atomic<ZRN_Log*> g_instance{nullptr};
+// Bytes of the persistent operations log "CorvaneOplog".
+constexpr uint32_t OPERATIONS_LOG_SIZE = 30720;
 }
 
 ZRN_Log::ZRN_Log() {
@@ -19,6 +24,8 @@ ZRN_Log::~ZRN_Log() {
     m_lock.Lock(token);
     ReleaseLogEntryRange(m_entries.begin(), m_entries.end());
     m_entries.clear();
+    delete m_operationsLog;  // closes its file
+    m_operationsLog = nullptr;
     m_lock.Unlock(token);
 }
 
@@ -201,8 +208,38 @@ void ZRN_Log::Clear() {
 }
 
 void ZRN_Log::UpdateOperationsLog() {
-    // The persistent record file joins with the record log class; until then flag 2 only keeps
-    // its texts formatted.
+    const bool wanted = (m_flags.load() & ZRN_LOG_FLAG_OPERATIONS_LOG) != 0;
+    if (wanted && !m_operationsLog) {
+        auto* operations = new ZRN_ReaderWriterLogBinary(OPERATIONS_LOG_SIZE, ZRN_ReaderWriterLogBinary::ZRN_OLT_PERSISTENT);
+        auto* file = new ZRN_BufferDiskFile;
+        ZRN_FilePath path;
+        ZRN_Status st = path.SetSpecialFolderPath(ZRN_FilePath::ZRN_FOLDER_PROGRAM, L"CorvaneOplog");
+        if (st == ZRN_STATUS_OK)
+            st = file->Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ | ZRN_BufferDiskFile::ZRN_ACCESS_WRITE,
+                            ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_ALWAYS, 0600);
+        if (st == ZRN_STATUS_OK) {
+            operations->Attach(file, true);
+            if (operations->Check(true) != ZRN_STATUS_OK) {
+                operations->EraseAll();
+                ZRN_LOG(ZRN_LOG_ERROR, L"The persistent device log was not valid and has been erased.");
+            }
+        } else {
+            // Kept without a file, so that later changes of the flags do not try (and report)
+            // again; nothing is recorded until the log lets go of it with flag 2.
+            delete file;
+            ZRN_LOG(ZRN_LOG_ERROR, L"The persistent device log '%s' could not be opened; nothing is recorded.",
+                    path.c_str());
+        }
+        m_operationsLog = operations;
+    } else if (!wanted && m_operationsLog) {
+        delete m_operationsLog;
+        m_operationsLog = nullptr;
+    }
 }
 
-void ZRN_Log::RecordOperation(ZRN_LogEntry*, uint32_t) {}
+void ZRN_Log::RecordOperation(ZRN_LogEntry* entry, uint32_t flags) {
+    if (!(flags & ZRN_LOG_FLAG_OPERATIONS_LOG) || !m_operationsLog || !m_operationsLog->GetStream()) return;
+    const uint32_t category = entry->m_category;
+    if (category == ZRN_LOG_SYSTEM || category == ZRN_LOG_ERROR || category == ZRN_LOG_ABORT)
+        m_operationsLog->AppendEntry(*entry);
+}

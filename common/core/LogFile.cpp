@@ -4,8 +4,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include "core/Clock.h"
+#include "core/FilePath.h"
 #include "core/Log.h"
 #include "core/LogEntry.h"
 #include "core/TextUtf.h"
@@ -22,14 +22,6 @@ void AppendNumber(std::wstring& out, long value, int width, bool zeroPad) {
     wchar_t buffer[32];
     std::swprintf(buffer, 32, zeroPad ? L"%0*ld" : L"%*ld", width, value);
     out += buffer;
-}
-
-// Creates every missing folder of a path that ends with "/" (mode 0700).
-bool CreateFolders(const std::string& folder) {
-    for (size_t pos = folder.find('/', 1); pos != std::string::npos; pos = folder.find('/', pos + 1)) {
-        if (mkdir(folder.substr(0, pos).c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -70,22 +62,14 @@ uint32_t ZRN_LogFile::GetPagesStarted() const {
 }
 
 std::wstring ZRN_LogFile::GetFolder() {
-    std::string base;
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    if (data && data[0] == '/') base = data;
-    else if (home && home[0] == '/') base = std::string(home) + "/.local/share";
-    if (!base.empty()) {
-        std::string folder = base + "/ZOV/";
-        if (CreateFolders(folder)) return ZRN_Utf8ToWide(folder.substr(0, folder.size() - 1));
-    }
-    // The program's own folder.
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return L".";
-    std::string path(exe, static_cast<size_t>(n));
-    size_t cut = path.rfind('/');
-    return ZRN_Utf8ToWide(cut == std::string::npos || cut == 0 ? std::string("/") : path.substr(0, cut));
+    ZRN_FilePath folder;
+    if (folder.SetSpecialFolder(ZRN_FilePath::ZRN_FOLDER_APPLICATION_DATA) != ZRN_STATUS_OK || folder.GetPath().empty())
+        folder.SetSpecialFolder(ZRN_FilePath::ZRN_FOLDER_PROGRAM);
+    // Without its trailing separator.
+    std::wstring text = folder.GetPath();
+    size_t cut = text.find_last_of(L"/\\");
+    if (cut != std::wstring::npos) text.resize(cut);
+    return text;
 }
 
 ZRN_Status ZRN_LogFile::MakePagePath(int32_t page, std::wstring& path) {
@@ -94,9 +78,7 @@ ZRN_Status ZRN_LogFile::MakePagePath(int32_t page, std::wstring& path) {
         ZRN_Lock lock(m_lock);
         baseName = m_baseName;
     }
-    std::wstring folder = GetFolder();
-    if (folder.empty() || folder.back() != L'/') folder += L'/';
-    path = folder + baseName + std::to_wstring(page) + L".txt";
+    path = GetFolder() + L"/" + baseName + std::to_wstring(page) + L".txt";
     return ZRN_STATUS_OK;
 }
 
@@ -155,7 +137,10 @@ void ZRN_LogFile::FormatLine(const ZRN_LogEntry& entry, uint32_t elapsedMs, int3
 ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
     if (!entry) return ZRN_STATUS_OK;
     ZRN_Lock lock(m_lock);
-    if (m_linesPerPage == 0) return ZRN_STATUS_OK;
+    // A line logged while this thread writes a line (a failure found on the way, which comes
+    // back here through the log's callback) is not written: it would recurse.
+    if (m_linesPerPage == 0 || m_writing) return ZRN_STATUS_OK;
+    m_writing = true;
     bool newPage = false;
     NextPage(newPage);
 
@@ -181,6 +166,7 @@ ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
 
     const std::string path = ZRN_WideToUtf8(m_path);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (newPage ? O_TRUNC : O_APPEND), 0600);
+    m_writing = false;
     if (fd < 0) return ZRN_STATUS_OK;  // the line is lost; reporting it would log again
     size_t done = 0;
     while (done < bytes.size()) {

@@ -49,7 +49,8 @@ public:
                            int32_t hour, int32_t minute, int32_t second, int32_t millisecond, std::wstring& line);
 
 private:
-    // The user's application-data folder with "ZOV" (created), else the program's folder.
+    // The user's application-data folder with "ZOV" (created), else the program's folder; no
+    // trailing separator.
     static std::wstring GetFolder();
 
     uint32_t m_linesPerPage = DEFAULT_LINES_PER_PAGE;
@@ -60,6 +61,7 @@ private:
     std::wstring m_baseName = L"_Log";
     std::wstring m_title;
     bool m_paging = true;
+    bool m_writing = false;
     ZRN_TickTimer m_lastLine;
     mutable ZRN_CriticalSection m_lock;
 };
