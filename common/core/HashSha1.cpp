@@ -19,40 +19,48 @@ inline uint32_t LoadBigEndian(const uint8_t* p) {
            p[3];
 }
 
+// The rounds unrolled five at a time, so that the five working words never move.
+#define ZRN_SHA1_F1(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
+#define ZRN_SHA1_F2(b, c, d) ((b) ^ (c) ^ (d))
+#define ZRN_SHA1_F3(b, c, d) (((b) & (c)) | ((d) & ((b) | (c))))
+#define ZRN_SHA1_W(t) \
+    (w[(t) & 15] = Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t) & 15], 1))
+#define ZRN_SHA1_R(a, b, c, d, e, F, K, X)    \
+    e += Rotl(a, 5) + F(b, c, d) + (K) + (X); \
+    b = Rotl(b, 30);
+#define ZRN_SHA1_FIVE(t, F, K, X)                 \
+    ZRN_SHA1_R(a, b, c, d, e, F, K, X((t)))       \
+    ZRN_SHA1_R(e, a, b, c, d, F, K, X((t) + 1))   \
+    ZRN_SHA1_R(d, e, a, b, c, F, K, X((t) + 2))   \
+    ZRN_SHA1_R(c, d, e, a, b, F, K, X((t) + 3))   \
+    ZRN_SHA1_R(b, c, d, e, a, F, K, X((t) + 4))
+#define ZRN_SHA1_LOADED(t) w[(t)]
+
 void CompressPortable(uint32_t state[5], const uint8_t* data, size_t blocks) {
     for (; blocks > 0; --blocks, data += 64) {
         uint32_t w[16];
         for (int i = 0; i < 16; ++i) w[i] = LoadBigEndian(data + 4 * i);
         uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-        for (int t = 0; t < 80; ++t) {
-            uint32_t word;
-            if (t < 16) {
-                word = w[t];
-            } else {
-                word = Rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
-                w[t & 15] = word;
-            }
-            uint32_t f, k;
-            if (t < 20) {
-                f = (b & c) | (~b & d);
-                k = 0x5A827999;
-            } else if (t < 40) {
-                f = b ^ c ^ d;
-                k = 0x6ED9EBA1;
-            } else if (t < 60) {
-                f = (b & c) | (b & d) | (c & d);
-                k = 0x8F1BBCDC;
-            } else {
-                f = b ^ c ^ d;
-                k = 0xCA62C1D6;
-            }
-            const uint32_t temp = Rotl(a, 5) + f + e + k + word;
-            e = d;
-            d = c;
-            c = Rotl(b, 30);
-            b = a;
-            a = temp;
-        }
+        ZRN_SHA1_FIVE(0, ZRN_SHA1_F1, 0x5A827999u, ZRN_SHA1_LOADED)
+        ZRN_SHA1_FIVE(5, ZRN_SHA1_F1, 0x5A827999u, ZRN_SHA1_LOADED)
+        ZRN_SHA1_FIVE(10, ZRN_SHA1_F1, 0x5A827999u, ZRN_SHA1_LOADED)
+        ZRN_SHA1_R(a, b, c, d, e, ZRN_SHA1_F1, 0x5A827999u, w[15])
+        ZRN_SHA1_R(e, a, b, c, d, ZRN_SHA1_F1, 0x5A827999u, ZRN_SHA1_W(16))
+        ZRN_SHA1_R(d, e, a, b, c, ZRN_SHA1_F1, 0x5A827999u, ZRN_SHA1_W(17))
+        ZRN_SHA1_R(c, d, e, a, b, ZRN_SHA1_F1, 0x5A827999u, ZRN_SHA1_W(18))
+        ZRN_SHA1_R(b, c, d, e, a, ZRN_SHA1_F1, 0x5A827999u, ZRN_SHA1_W(19))
+        ZRN_SHA1_FIVE(20, ZRN_SHA1_F2, 0x6ED9EBA1u, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(25, ZRN_SHA1_F2, 0x6ED9EBA1u, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(30, ZRN_SHA1_F2, 0x6ED9EBA1u, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(35, ZRN_SHA1_F2, 0x6ED9EBA1u, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(40, ZRN_SHA1_F3, 0x8F1BBCDCu, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(45, ZRN_SHA1_F3, 0x8F1BBCDCu, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(50, ZRN_SHA1_F3, 0x8F1BBCDCu, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(55, ZRN_SHA1_F3, 0x8F1BBCDCu, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(60, ZRN_SHA1_F2, 0xCA62C1D6u, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(65, ZRN_SHA1_F2, 0xCA62C1D6u, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(70, ZRN_SHA1_F2, 0xCA62C1D6u, ZRN_SHA1_W)
+        ZRN_SHA1_FIVE(75, ZRN_SHA1_F2, 0xCA62C1D6u, ZRN_SHA1_W)
         state[0] += a;
         state[1] += b;
         state[2] += c;
@@ -60,6 +68,13 @@ void CompressPortable(uint32_t state[5], const uint8_t* data, size_t blocks) {
         state[4] += e;
     }
 }
+#undef ZRN_SHA1_LOADED
+#undef ZRN_SHA1_FIVE
+#undef ZRN_SHA1_R
+#undef ZRN_SHA1_W
+#undef ZRN_SHA1_F3
+#undef ZRN_SHA1_F2
+#undef ZRN_SHA1_F1
 
 #ifdef ZRN_SHA1_X86
 // The same compression with the processor's SHA instructions.
