@@ -266,7 +266,7 @@ TEST(OsProfile, AFailedSaveLeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_EQ(st, ZRN_STATUS_OPERATION_FAILED);
     EXPECT_TRUE(p.IsModified());
     EXPECT_EQ(ReadAll(path), before);
-    EXPECT_EQ(log.Count(L"Profile - Failed to write"), 1u);
+    EXPECT_EQ(log.Count(L"Failed to write '"), 1u);
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
         (void)e;

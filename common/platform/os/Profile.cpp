@@ -9,6 +9,7 @@
 #include <cstring>
 #include "core/LogSite.h"
 #include "core/TextUtf.h"
+#include "platform/os/AtomicFile.h"
 
 ZRN_SOURCE_FILE();
 
@@ -69,15 +70,6 @@ std::string ConfigFolder() {
     }
     if (base.empty()) return std::string();
     return base + "/.config";
-}
-
-// Creates every missing folder above the file of a path (mode 0700).
-int CreateParentFolders(const std::string& path) {
-    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
-        std::string folder = path.substr(0, pos);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    }
-    return 0;
 }
 
 void AppendQuoted(std::wstring& out, const std::wstring& text) {
@@ -392,51 +384,8 @@ ZRN_Status ZRN_Profile::WriteFile() {
     if (m_path.empty()) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     std::string content;
     Serialize(content);
-    const std::string path = ZRN_WideToUtf8(m_path);
-    int error = CreateParentFolders(path);
-    if (error != 0) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"Profile - Failed to create the folder of '%S' (%S)", m_path.c_str(),
-                ErrnoText(error).c_str());
-        return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
-    }
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = errno;
-        ZRN_LOG(ZRN_LOG_ERROR, L"Profile - Failed to create a file beside '%S' (%S)", m_path.c_str(),
-                ErrnoText(error).c_str());
-        return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
-    }
-    bool ok = fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (!ok) error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        ZRN_LOG(ZRN_LOG_ERROR, L"Profile - Failed to write '%S' (%S)", m_path.c_str(), ErrnoText(error).c_str());
-        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-    }
-    // The rename itself is made durable with the folder.
-    std::string folder = path.substr(0, path.rfind('/'));
-    int dir = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        ::close(dir);
-    }
+    ZRN_Status st = OsWriteFileAtomic(m_path, content.data(), content.size(), 0600, false);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     m_modified = false;
     return ZRN_STATUS_OK;
 }
