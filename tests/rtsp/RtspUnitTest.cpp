@@ -1,0 +1,337 @@
+// Parts of the client without a server: digests, descriptions, depacketising, the scheduler.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+#include "platform/rtsp/Authenticator.h"
+#include "platform/rtsp/BasicTaskScheduler.h"
+#include "platform/rtsp/BasicUsageEnvironment.h"
+#include "platform/rtsp/H264VideoRTPSource.h"
+#include "platform/rtsp/JPEGVideoRTPSource.h"
+#include "platform/rtsp/MD5.h"
+#include "platform/rtsp/MPEG4ESVideoRTPSource.h"
+#include "platform/rtsp/MediaSession.h"
+#include "platform/rtsp/MediaSubsession.h"
+#include "platform/rtsp/MediaSubsessionIterator.h"
+#include "platform/rtsp/RTSPClient.h"
+
+TEST(RtspDigestTest, Md5MatchesTheReferenceVectors) {
+    EXPECT_EQ(MD5::hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(MD5::hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(MD5::hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+              "57edf4a22be3c955ac49da2e2107b67a");
+}
+
+TEST(RtspDigestTest, ResponseOfRfc2617WithPlainAndHashedPassword) {
+    // The example of RFC 2617 3.5.
+    for (bool hashed : {false, true}) {
+        std::string password = hashed ? MD5::hex("Mufasa:testrealm@host.com:Circle Of Life") : "Circle Of Life";
+        Authenticator authenticator("Mufasa", password.c_str(), hashed);
+        ASSERT_TRUE(authenticator.takeChallenge(
+            "Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
+            "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\""));
+        EXPECT_EQ(authenticator.computeDigestResponse("GET", "/dir/index.html", "0a4f113b", "00000001"),
+                  "6629fae49393a05397450978507c4ef1");
+    }
+}
+
+TEST(RtspDigestTest, ChallengesThatCannotBeAnsweredAreRefused) {
+    Authenticator authenticator("user", "pass");
+    EXPECT_FALSE(authenticator.takeChallenge("Digest realm=\"r\", nonce=\"n\", algorithm=SHA-256"));
+    EXPECT_FALSE(authenticator.takeChallenge("Digest realm=\"r\""));  // no nonce
+    EXPECT_FALSE(authenticator.takeChallenge("Bearer realm=\"r\""));
+    EXPECT_TRUE(authenticator.takeChallenge("Basic realm=\"r\""));
+    EXPECT_EQ(authenticator.createAuthorizationHeader("OPTIONS", "rtsp://h/"), "Basic dXNlcjpwYXNz");
+    // A Digest challenge is never replaced by a Basic one.
+    EXPECT_TRUE(authenticator.takeChallenge("Digest realm=\"r\", nonce=\"n\""));
+    EXPECT_TRUE(authenticator.takeChallenge("Basic realm=\"r\""));
+    EXPECT_TRUE(authenticator.isDigest());
+    // A user name that would break the header is not sent.
+    Authenticator injected("user\r\nX-Evil: 1", "pass");
+    injected.takeChallenge("Digest realm=\"r\", nonce=\"n\"");
+    EXPECT_EQ(injected.createAuthorizationHeader("OPTIONS", "rtsp://h/"), "");
+}
+
+TEST(RtspUrlTest, CredentialsAreTakenOutOfTheUrl) {
+    std::string user, password, host, path;
+    uint16_t port = 0;
+    ASSERT_TRUE(RTSPClient::parseRTSPURL("rtsp://admin:p%40ss@10.1.2.3:8554/cvVideo", user, password, host, port, path));
+    EXPECT_EQ(user, "admin");
+    EXPECT_EQ(password, "p@ss");
+    EXPECT_EQ(host, "10.1.2.3");
+    EXPECT_EQ(port, 8554);
+    EXPECT_EQ(path, "/cvVideo");
+    ASSERT_TRUE(RTSPClient::parseRTSPURL("rtsp://camera/", user, password, host, port, path));
+    EXPECT_EQ(port, 554);
+    for (const char* bad : {"http://camera/", "rtsp://", "rtsp://camera:0/", "rtsp://camera:70000/",
+                            "rtsp://camera/a b", "rtsp://camera/\r\nX: y"})
+        EXPECT_FALSE(RTSPClient::parseRTSPURL(bad, user, password, host, port, path)) << bad;
+
+    BasicTaskScheduler* scheduler = BasicTaskScheduler::createNew();
+    BasicUsageEnvironment* env = BasicUsageEnvironment::createNew(*scheduler);
+    RTSPClient* client = RTSPClient::createNew(*env, "rtsp://admin:secret@127.0.0.1:8554/cvVideo", 0, "ZOV Quorrel");
+    ASSERT_NE(client, nullptr);
+    EXPECT_STREQ(client->url(), "rtsp://127.0.0.1:8554/cvVideo");
+    Medium::close(client);
+    env->reclaim();
+    delete scheduler;
+}
+
+// ---- session descriptions -------------------------------------------------------------------------
+
+class RtspSdpTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_scheduler = BasicTaskScheduler::createNew();
+        m_env = BasicUsageEnvironment::createNew(*m_scheduler);
+    }
+    void TearDown() override {
+        m_env->reclaim();
+        delete m_scheduler;
+    }
+    BasicTaskScheduler* m_scheduler = nullptr;
+    BasicUsageEnvironment* m_env = nullptr;
+};
+
+TEST_F(RtspSdpTest, DescriptionGivesTheMediaAndTheirParameters) {
+    const char* sdp =
+        "v=0\r\no=- 1 1 IN IP4 10.0.0.5\r\ns=Camera\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+        "a=source-filter: incl IN IP4 232.1.1.1 10.0.0.5\r\na=control:rtsp://10.0.0.5/cvVideo\r\n"
+        "m=video 5000 RTP/AVP 96\r\nb=AS:1500\r\na=rtpmap:96 H264/90000\r\n"
+        "a=fmtp:96 packetization-mode=1; profile-level-id=42C01E; sprop-parameter-sets=Z0LAHg==,aM4G4g==\r\n"
+        "a=control:track1\r\na=framerate:29.97\r\n"
+        "m=video 0 RTP/AVP 97\nc=IN IP4 232.1.1.1/16\na=rtpmap:97 MP4V-ES/90000\na=fmtp:97 profile-level-id=1;config=000001B001\n"
+        "m=video 0 RTP/AVP 26\r\n"
+        "m=audio 0 RTP/AVP 0\r\n";
+    MediaSession* session = MediaSession::createNew(*m_env, sdp);
+    ASSERT_NE(session, nullptr);
+    EXPECT_STREQ(session->sessionName(), "Camera");
+    EXPECT_STREQ(session->controlPath(), "rtsp://10.0.0.5/cvVideo");
+    EXPECT_EQ(session->sourceFilterAddr(), htonl(0x0A000005));
+    MediaSubsessionIterator it(*session);
+    MediaSubsession* h264 = it.next();
+    MediaSubsession* mp4v = it.next();
+    MediaSubsession* jpeg = it.next();
+    MediaSubsession* audio = it.next();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(it.next(), nullptr);
+
+    EXPECT_STREQ(h264->codecName(), "H264");
+    EXPECT_EQ(h264->rtpTimestampFrequency(), 90000u);
+    EXPECT_EQ(h264->bandwidth(), 1500u);
+    EXPECT_EQ(h264->clientPortNum(), 5000);
+    EXPECT_STREQ(h264->controlPath(), "track1");
+    EXPECT_STREQ(h264->connectionEndpointName(), "0.0.0.0");
+    EXPECT_STREQ(h264->fmtp_spropparametersets(), "Z0LAHg==,aM4G4g==");
+    EXPECT_STREQ(h264->attrVal_str("Profile-Level-Id"), "42C01E");
+    EXPECT_EQ(h264->attrVal_unsigned("packetization-mode"), 1u);
+    EXPECT_DOUBLE_EQ(h264->videoFPS(), 29.97);
+
+    EXPECT_STREQ(mp4v->codecName(), "MP4V-ES");
+    EXPECT_STREQ(mp4v->connectionEndpointName(), "232.1.1.1");
+    EXPECT_EQ(parseGeneralConfigStr(mp4v->fmtp_config()), (std::vector<uint8_t>{0, 0, 1, 0xB0, 0x01}));
+    EXPECT_EQ(mp4v->bandwidth(), 0u);
+
+    EXPECT_STREQ(jpeg->codecName(), "JPEG");  // static payload type 26
+    EXPECT_EQ(jpeg->rtpTimestampFrequency(), 90000u);
+    EXPECT_STREQ(audio->mediumName(), "audio");
+    EXPECT_STREQ(audio->codecName(), "PCMU");
+    EXPECT_FALSE(audio->initiate());
+    EXPECT_NE(std::strstr(m_env->getResultMsg(), "PCMU"), nullptr);
+    Medium::close(session);
+}
+
+TEST_F(RtspSdpTest, SubsessionWithoutFixedPortTakesAFreeEvenPair) {
+    MediaSession* session = MediaSession::createNew(*m_env, "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n");
+    ASSERT_NE(session, nullptr);
+    MediaSubsession* subsession = session->subsession(0);
+    ASSERT_TRUE(subsession->initiate());
+    EXPECT_NE(subsession->clientPortNum(), 0);
+    EXPECT_EQ(subsession->clientPortNum() % 2, 0);
+    ASSERT_NE(subsession->rtpSource(), nullptr);
+    EXPECT_GE(subsession->rtpSource()->socketNum(), 0);
+    EXPECT_NE(subsession->rtcpInstance(), nullptr);
+    Medium::close(session);
+}
+
+TEST_F(RtspSdpTest, MalformedDescriptionsAreRefused) {
+    for (const char* sdp : {"", "o=- 1 1 IN IP4 1.2.3.4\r\n", "v=0\r\nm=video\r\n", "v=0\r\nm=video 99999 RTP/AVP 96\r\n",
+                            "v=0\r\nm=video 0 RTP/AVP 300\r\n"}) {
+        EXPECT_EQ(MediaSession::createNew(*m_env, sdp), nullptr) << sdp;
+    }
+}
+
+// ---- depacketising --------------------------------------------------------------------------------
+
+namespace {
+
+std::string Rtp(uint8_t payloadType, uint16_t seq, uint32_t timestamp, bool marker, const std::string& payload) {
+    std::string packet(12, '\0');
+    packet[0] = char(0x80);
+    packet[1] = char((marker ? 0x80 : 0) | payloadType);
+    packet[2] = char(seq >> 8);
+    packet[3] = char(seq);
+    for (int i = 0; i < 4; ++i) packet[4 + i] = char(timestamp >> (24 - 8 * i));
+    packet[8] = 0x55;
+    return packet + payload;
+}
+
+// Reads every unit a source delivers.
+struct Reader {
+    explicit Reader(FramedSource* source, unsigned size = 4096) : source(source), buffer(size) {}
+    void Next() { source->getNextFrame(buffer.data(), unsigned(buffer.size()), After, this, nullptr, nullptr); }
+    static void After(void* self, unsigned size, unsigned truncated, timeval, unsigned) {
+        auto* reader = static_cast<Reader*>(self);
+        reader->units.emplace_back(reinterpret_cast<char*>(reader->buffer.data()), size);
+        reader->truncated.push_back(truncated);
+        reader->Next();
+    }
+    void Feed(RTPSource* rtp, const std::string& packet) {
+        rtp->incomingPacket(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
+    }
+    FramedSource* source;
+    std::vector<uint8_t> buffer;
+    std::vector<std::string> units;
+    std::vector<unsigned> truncated;
+};
+
+}  // namespace
+
+TEST_F(RtspSdpTest, H264PacketsBecomeNalUnitsInSequenceOrder) {
+    H264VideoRTPSource* source = H264VideoRTPSource::createNew(*m_env, -1, 96);
+    Reader reader(source);
+    reader.Next();
+    // STAP-A with SPS and PPS, then an IDR slice in three FU-A fragments sent out of order.
+    std::string stap = std::string("\x18\x00\x03\x67\x42\x1e\x00\x02\x68\xce", 10);
+    reader.Feed(source, Rtp(96, 100, 0, false, stap));
+    reader.Feed(source, Rtp(96, 102, 0, false, std::string("\x7c\x05" "BB", 4)));
+    reader.Feed(source, Rtp(96, 101, 0, false, std::string("\x7c\x85" "AA", 4)));
+    reader.Feed(source, Rtp(96, 103, 0, true, std::string("\x7c\x45" "CC", 4)));
+    // A slice whose middle fragment is lost (the window gives up on it) is dropped, the next one is whole.
+    source->setPacketReorderingThresholdTime(0);
+    reader.Feed(source, Rtp(96, 104, 3000, false, std::string("\x7c\x81" "DD", 4)));
+    reader.Feed(source, Rtp(96, 106, 3000, true, std::string("\x7c\x41" "FF", 4)));
+    reader.Feed(source, Rtp(96, 107, 6000, true, std::string("\x41\x9a", 2)));
+    // A late duplicate changes nothing.
+    reader.Feed(source, Rtp(96, 103, 0, true, std::string("\x7c\x45" "CC", 4)));
+
+    EXPECT_EQ(reader.units, (std::vector<std::string>{std::string("\x67\x42\x1e", 3), std::string("\x68\xce", 2),
+                                                      std::string("\x65" "AABBCC", 7), std::string("\x41\x9a", 2)}));
+    EXPECT_EQ(source->numFramesDiscarded(), 1u);
+    RTPReceptionStatsDB::Iterator it(source->receptionStatsDB());
+    RTPReceptionStats* stats = it.next(true);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->totNumPacketsReceived(), 8u);  // the duplicate counts as received
+    EXPECT_EQ(stats->highestExtSeqNumReceived() - stats->baseExtSeqNumReceived() + 1, 8u);  // 100..107
+    EXPECT_FALSE(source->hasBeenSynchronizedUsingRTCP());
+    Medium::close(source);
+}
+
+TEST_F(RtspSdpTest, Mpeg4UnitsEndAtTheMarkerAndRestartAtAStartCodeAfterALoss) {
+    MPEG4ESVideoRTPSource* source = MPEG4ESVideoRTPSource::createNew(*m_env, -1, 96);
+    source->setPacketReorderingThresholdTime(0);
+    Reader reader(source);
+    reader.Next();
+    reader.Feed(source, Rtp(96, 1, 0, false, std::string("\0\0\1\xb6" "a", 5)));
+    reader.Feed(source, Rtp(96, 2, 0, true, "b"));
+    reader.Feed(source, Rtp(96, 4, 3000, true, "lost start"));  // 3 is missing
+    reader.Feed(source, Rtp(96, 5, 6000, true, std::string("\0\0\1\xb6" "c", 5)));
+    EXPECT_EQ(reader.units, (std::vector<std::string>{std::string("\0\0\1\xb6" "ab", 6), std::string("\0\0\1\xb6" "c", 5)}));
+    Medium::close(source);
+}
+
+TEST(RtspJpegTest, QuantisationTablesOfQ50AreTheStandardOnes) {
+    uint8_t tables[128];
+    JPEGVideoRTPSource::makeQuantizationTables(50, tables);
+    const uint8_t lumaZigzag[8] = {16, 11, 12, 14, 12, 10, 16, 14};
+    EXPECT_EQ(std::memcmp(tables, lumaZigzag, 8), 0);
+    EXPECT_EQ(tables[64], 17);
+    EXPECT_EQ(tables[127], 99);
+    JPEGVideoRTPSource::makeQuantizationTables(99, tables);
+    EXPECT_EQ(tables[0], 1);  // 16 * 2 / 100 rounds to 0 and is raised to 1
+
+    std::vector<uint8_t> headers = JPEGVideoRTPSource::makeHeaders(1, 320, 240, tables, 128, 0, 4);
+    ASSERT_GT(headers.size(), 600u);
+    EXPECT_EQ(headers[0], 0xFF);
+    EXPECT_EQ(headers[1], 0xD8);
+    auto find = [&headers](uint8_t marker) {
+        for (size_t i = 0; i + 1 < headers.size(); ++i)
+            if (headers[i] == 0xFF && headers[i + 1] == marker) return i;
+        return size_t(0);
+    };
+    size_t sof = find(0xC0);
+    ASSERT_NE(sof, 0u);
+    EXPECT_EQ((headers[sof + 5] << 8) | headers[sof + 6], 240);
+    EXPECT_EQ((headers[sof + 7] << 8) | headers[sof + 8], 320);
+    EXPECT_EQ(headers[sof + 11], 0x22);  // 4:2:0
+    size_t dri = find(0xDD);
+    ASSERT_NE(dri, 0u);
+    EXPECT_EQ(headers[dri + 5], 4);
+    EXPECT_EQ(headers[headers.size() - 14], 0xFF);
+    EXPECT_EQ(headers[headers.size() - 13], 0xDA);  // ends with the start of scan
+}
+
+TEST_F(RtspSdpTest, JpegFragmentsWithAGapAreDropped) {
+    JPEGVideoRTPSource* source = JPEGVideoRTPSource::createNew(*m_env, -1);
+    source->setPacketReorderingThresholdTime(0);
+    Reader reader(source, 8192);
+    reader.Next();
+    auto fragment = [](size_t offset, const std::string& data) {
+        return std::string{0, char(offset >> 16), char(offset >> 8), char(offset), 1, 50, 40, 30} + data;
+    };
+    reader.Feed(source, Rtp(26, 1, 0, false, fragment(0, "abcd")));
+    reader.Feed(source, Rtp(26, 2, 0, true, fragment(4, "ef")));
+    reader.Feed(source, Rtp(26, 3, 3000, false, fragment(0, "abcd")));
+    reader.Feed(source, Rtp(26, 5, 3000, true, fragment(8, "ij")));  // 4 lost
+    ASSERT_EQ(reader.units.size(), 1u);
+    const std::string& unit = reader.units[0];
+    EXPECT_EQ(unit.substr(unit.size() - 8), std::string("abcdef\xff\xd9", 8));
+    Medium::close(source);
+}
+
+// ---- scheduler ------------------------------------------------------------------------------------
+
+TEST(RtspSchedulerTest, DelayedTasksRunInOrderAndCancelledOnesNever) {
+    BasicTaskScheduler* scheduler = BasicTaskScheduler::createNew();
+    struct State {
+        std::vector<int> order;
+        EventLoopWatchVariable watch{0};
+    } state;
+    static State* current;
+    current = &state;
+    TaskFunc* push = [](void* data) { current->order.push_back(static_cast<int>(reinterpret_cast<intptr_t>(data))); };
+    scheduler->scheduleDelayedTask(30000, push, reinterpret_cast<void*>(3));
+    TaskToken cancelled = scheduler->scheduleDelayedTask(10000, push, reinterpret_cast<void*>(99));
+    scheduler->scheduleDelayedTask(0, push, reinterpret_cast<void*>(1));
+    scheduler->scheduleDelayedTask(20000, push, reinterpret_cast<void*>(2));
+    scheduler->scheduleDelayedTask(40000, [](void*) { current->watch = 1; }, nullptr);
+    scheduler->unscheduleDelayedTask(cancelled);
+    EXPECT_EQ(cancelled, 0u);
+    scheduler->doEventLoop(&state.watch);
+    EXPECT_EQ(state.order, (std::vector<int>{1, 2, 3}));
+    delete scheduler;
+}
+
+TEST(RtspSchedulerTest, AnotherThreadWakesTheLoopThroughATriggerAndTheWatchVariable) {
+    BasicTaskScheduler* scheduler = BasicTaskScheduler::createNew();
+    static std::atomic<int> triggered{0};
+    triggered = 0;
+    EventTriggerId id = scheduler->createEventTrigger([](void* data) {
+        triggered = static_cast<int>(reinterpret_cast<intptr_t>(data));
+    });
+    ASSERT_NE(id, 0u);
+    EventLoopWatchVariable watch{0};
+    std::thread other([&] {
+        scheduler->triggerEvent(id, reinterpret_cast<void*>(7));
+        // A task scheduled from this thread runs on the loop's thread.
+        scheduler->scheduleDelayedTask(0, [](void* w) { *static_cast<EventLoopWatchVariable*>(w) = 1; }, &watch);
+    });
+    scheduler->doEventLoop(&watch);
+    other.join();
+    EXPECT_EQ(triggered, 7);
+    scheduler->deleteEventTrigger(id);
+    delete scheduler;
+}
