@@ -5,32 +5,10 @@
 #include <cstring>
 #include <random>
 #include <vector>
+#include "platform/rtsp/Base64.h"
 #include "platform/rtsp/MD5.h"
 
 namespace {
-
-// Base64 of RFC 4648 for the Basic credentials.
-std::string encodeBase64(const std::string& in) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        uint32_t v = uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8 | uint8_t(in[i + 2]);
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += alphabet[v & 63];
-    }
-    if (i < in.size()) {
-        uint32_t v = uint32_t(uint8_t(in[i])) << 16;
-        if (i + 1 < in.size()) v |= uint32_t(uint8_t(in[i + 1])) << 8;
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += i + 1 < in.size() ? alphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
 
 void wipeString(std::string& s) {
     if (!s.empty()) explicit_bzero(s.data(), s.size());
@@ -256,8 +234,12 @@ std::string Authenticator::createAuthorizationHeader(const char* cmd, const char
     if (!m_digest) {
         if (m_username.find(':') != std::string::npos) return {};
         std::string credentials = m_username + ":" + m_password;
-        std::string header = "Basic " + encodeBase64(credentials);
+        std::string encoded;
+        ZRN_Status status = Base64EncodeBytes(credentials.data(), credentials.size(), encoded);
         wipeString(credentials);
+        if (status != ZRN_STATUS_OK) return {};
+        std::string header = "Basic " + encoded;
+        wipeString(encoded);
         return header;
     }
     std::string cnonce, nc;
