@@ -1,5 +1,6 @@
 #include "core/WorkerThread.h"
 #include "core/LogSite.h"
+#include "core/Random.h"
 #include "core/TaskNull.h"
 
 ZRN_SOURCE_FILE();
@@ -54,6 +55,7 @@ bool ZRN_WorkerThread::IsWorkerThread() {
 
 ZRN_Status ZRN_WorkerThread::Run() {
     SignalStarted();
+    SeedRandom();
     ZRN_Status st = ZRN_STATUS_OK;
     while (!IsStopRequested()) {
         ZRN_Task* task = nullptr;
