@@ -82,14 +82,11 @@ void JPEGVideoRTPSource::makeQuantizationTables(unsigned q, uint8_t tables[128])
 std::vector<uint8_t> JPEGVideoRTPSource::makeHeaders(unsigned type, unsigned width, unsigned height,
                                                      const uint8_t* qTables, size_t qTablesLength, uint8_t precision,
                                                      unsigned dri) {
-    std::vector<uint8_t> out;
+    // SOI, then APP0 "JFIF", version 1.1, no density, no thumbnail.
+    static const uint8_t start[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
+                                    0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+    std::vector<uint8_t> out(start, start + sizeof start);
     out.reserve(700);
-    out.push_back(0xFF);
-    out.push_back(0xD8);  // SOI
-    // APP0 "JFIF", version 1.1, no density, no thumbnail.
-    static const uint8_t app0[] = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00,
-                                   0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
-    out.insert(out.end(), app0, app0 + sizeof app0);
     // DQT: table 0 and table 1 (table 0 again when only one came).
     size_t offset = 0;
     for (int table = 0; table < 2; ++table) {
