@@ -79,6 +79,7 @@ ZRN_Status ZRN_MessageSequence::StepDone(ZRN_Message* next, bool done, ZRN_Statu
     if (next) {
         ZRN_Status st = AddChild(next);
         if (st != ZRN_STATUS_OK) return End(ZRN_FAIL(st));  // adopted elsewhere: not ours to release
+        if (!next->GetCamera()) next->SetCamera(m_camera);  // a step works for the sequence's camera
         next->Start(m_linkKey);
         if (!done) return ZRN_STATUS_OK;
     } else if (!done) {
