@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 #include "core/Clock.h"
@@ -204,4 +205,29 @@ TEST_F(TextLogFileTest, PagePathsUseTheApplicationDataFolderOrElseTheProgramFold
     const std::wstring program =
         ZRN_Utf8ToWide(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
     EXPECT_EQ(path, program + L"/_ZOVVistaneLog1.txt");
+}
+
+TEST_F(TextLogFileTest, LinesFromManyThreadsStayWhole) {
+    ZRN_LogFile file;
+    file.SetBaseName(L"_ZOVQuorrelLog");
+    file.SetLinesPerPage(500);  // several page starts while the threads write
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&file, t] {
+            for (int i = 0; i < 300; ++i) {
+                ZRN_LogEntry entry(0, L"Thread.cpp", t, L"thread " + std::to_wstring(t) + L" line " + std::to_wstring(i));
+                file.Write(&entry);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(file.GetPagesStarted(), 3u);
+    size_t total = 0;
+    for (int page = 1; page <= 3; ++page) {
+        for (const auto& line : Lines(Page(page))) {
+            EXPECT_NE(line.find(" line "), std::string::npos) << line;
+            ++total;
+        }
+    }
+    EXPECT_EQ(total, 1200u);
 }
