@@ -1,0 +1,73 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include "core/Status.h"
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+class ZRN_VideoFrame;
+
+// Decodes compressed samples with libavcodec straight into a frame's locked buffer, converting
+// the pixel format with libswscale when the frame's differs from the decoder's.
+//
+// A sample is handed to the decoder once: the decoder step calls BeginSample for each sample and
+// may then call DetermineSize and Decode (again after a size change) for it; a picture that the
+// sample produced waits in the decompressor until a Decode with a frame of its size takes it.
+class ZRN_VideoDecompressorFFMPEG {
+public:
+    enum : uint32_t { ZRN_FLAG_LOW_POWER = 1 };
+
+    ZRN_VideoDecompressorFFMPEG();
+    virtual ~ZRN_VideoDecompressorFFMPEG();
+    ZRN_VideoDecompressorFFMPEG(const ZRN_VideoDecompressorFFMPEG&) = delete;
+    ZRN_VideoDecompressorFFMPEG& operator=(const ZRN_VideoDecompressorFFMPEG&) = delete;
+
+    // The libavcodec codec id of a sample type (1 H.264, 2 Motion JPEG, 3 MPEG-4 part 2); -1 for
+    // others.
+    static int32_t GetCodecId(int32_t sampleType);
+
+    // Opens the codec with its configuration bytes (the H.264 parameter sets, the MPEG-4 decoder
+    // configuration); ZRN_STATUS_VIDEO_CODEC_OPEN_FAILED when it cannot be opened.
+    ZRN_Status Open(int32_t codecId, const uint8_t* configuration, size_t size);
+    ZRN_Status Close();
+    bool IsOpen() const { return m_context != nullptr; }
+    // A new sample follows: a picture still waiting from the previous one is dropped.
+    void BeginSample();
+    // Decodes the current sample into the frame: 0 with a picture written, ZRN_STATUS_NO_MORE_ITEMS
+    // without one, ZRN_STATUS_VIDEO_DIMENSIONS_CHANGED when the picture's size is not the frame's
+    // (the picture keeps waiting), ZRN_STATUS_VIDEO_READ_ERROR when decoding fails.
+    ZRN_Status Decode(ZRN_VideoFrame* destination, const uint8_t* data, uint32_t size, uint64_t timestamp);
+    // Decodes the current sample until the picture size is known (0; the size may still be 0 when
+    // the sample tells nothing); ZRN_STATUS_VIDEO_READ_ERROR when decoding fails.
+    ZRN_Status DetermineSize(const uint8_t* data, uint32_t size);
+    // The size of the waiting picture, else the codec's; 0 without a codec.
+    int32_t GetWidth() const;
+    int32_t GetHeight() const;
+    void Flush();
+    // Sets or clears flag bits; with an open codec the decoding options follow at once.
+    void SetFlags(uint32_t bits, bool on);
+    uint32_t GetFlags() const { return m_flags; }
+
+private:
+    ZRN_Status SendSample(const uint8_t* data, uint32_t size, uint64_t timestamp);
+    ZRN_Status ReceivePicture(bool& got);
+    void ApplyOptions();
+
+    AVFormatContext* m_formatContext = nullptr;
+    AVCodecContext* m_context = nullptr;
+    const AVCodec* m_codec = nullptr;
+    int32_t m_streamIndex = -1;
+    AVFrame* m_picture = nullptr;
+    AVPacket* m_packet = nullptr;
+    SwsContext* m_scaler = nullptr;
+    uint32_t m_flags = 0;
+    std::vector<uint8_t> m_input;
+    bool m_sampleSent = false;
+    bool m_picturePending = false;
+};

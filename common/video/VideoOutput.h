@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include "core/Size.h"
+#include "core/TickTimer.h"
+#include "video/VideoComponent.h"
+
+// The last stage of a pipeline: paces the decoded frames by their timestamps and hands each to
+// the scene when it is due. It drifts its clock towards the stream when it runs late or early,
+// skips frames when it is far behind, and after a gap waits for the next I picture (or the queue
+// wait) before it shows video again.
+class ZRN_VideoOutput : public ZRN_VideoComponent {
+public:
+    explicit ZRN_VideoOutput(uintptr_t identity);
+    ~ZRN_VideoOutput() override = default;
+
+    // Also tells the scene the display format once the input format has a size.
+    ZRN_Status SetAllocator(ZRN_VideoFrameAllocator* allocator) override;
+    // Also tells the scene the display format.
+    ZRN_Status SetInputFormat(ZRN_VideoComponent* sender, const ZRN_VideoComponentFormat& format) override;
+    // Moves the output from preparing to paused once its thread runs.
+    ZRN_Status OnThreadStarted() override;
+    ZRN_Status Process() override;
+    ZRN_Status OnStateChange(int32_t newState) override;
+    // More than 10 queued frames are cut back to 8 before the new one is queued.
+    ZRN_Status ReceiveFrame(ZRN_VideoComponent* sender, ZRN_VideoFrame* frame) override;
+
+    // The size of display space the camera's overlays use (10000 x 10000 when none is configured:
+    // the height then follows the picture's aspect).
+    void SetNativeDisplaySize(const ZRN_Size& size);
+    ZRN_Size GetNativeDisplaySize();
+
+    // Pacing state, for diagnostics and tests.
+    uint32_t GetQueueWait() const { return m_queueWait; }
+    bool IsResynchronising() const { return m_resynchronising; }
+    int32_t GetFramesSeen() const { return m_framesSeen; }
+    int32_t GetFramesSkipped() const { return m_framesSkipped; }
+    int64_t GetExpectedTime() const { return m_expectedTime; }
+    int64_t GetFrameDelta() const { return m_frameDelta; }
+
+protected:
+    // The pacing clock in microseconds.
+    virtual uint64_t GetMicroseconds();
+
+private:
+    void Present(ZRN_VideoFrame* frame);
+    ZRN_Status UpdateDisplayFormat(const ZRN_VideoComponentFormat& format);
+
+    ZRN_TickTimer m_presentationTimer;
+    bool m_resynchronising = true;
+    bool m_restartTimer = true;
+    bool m_timestampsSynchronized = false;
+    int32_t m_framesSeen = 0;
+    uint32_t m_queueWait = 1030;
+    int32_t m_consecutiveTimeouts = 0;
+    uint64_t m_lastTimestamp = 0;
+    int64_t m_frameDelta = 0;
+    uint64_t m_clockBase = 0;
+    int64_t m_expectedTime = 0;
+    int32_t m_framesSkipped = 0;
+    uint32_t m_arrivals[10] = {};
+    uint32_t m_arrivalIndex = 0;
+    ZRN_Size m_nativeDisplaySize{10000, 10000};
+};
