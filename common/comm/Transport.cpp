@@ -1,0 +1,553 @@
+#include "comm/Transport.h"
+#include <poll.h>
+#include <sys/socket.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include "comm/IoHandleSocket.h"
+#include "comm/MessageFactory.h"
+#include "comm/MessagePhysical.h"
+#include "comm/TransportCallback.h"
+#include "core/Clock.h"
+#include "core/LogSite.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+
+// The send timer shared by every transport of the process. The gap it keeps is a lower bound
+// between consecutive sends, whichever transports make them.
+std::mutex g_sendGapMutex;
+bool g_sendGapStarted = false;
+ZRN_TickTimer g_sendGapTimer;
+
+unsigned long long PointerValue(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
+
+timeval MillisecondsToWait(uint32_t ms) {
+    timeval t {};
+    t.tv_sec = 0;
+    t.tv_usec = static_cast<suseconds_t>(ms) * 1000;
+    return t;
+}
+
+}  // namespace
+
+ZRN_Transport::ZRN_Transport(int32_t transportType) : ZRN_Thread(L"Transport"), m_transportType(transportType) {
+    std::memset(m_receiveBuffer, 0, sizeof(m_receiveBuffer));
+    std::memset(m_readBuffer, 0, sizeof(m_readBuffer));
+}
+
+ZRN_Transport::~ZRN_Transport() {
+    StopThread();
+    // Messages still queued that nobody adopted end here; adopted ones belong to their parents.
+    for (ZRN_MessagePhysical* message : m_queue.TakeAll()) {
+        if (message && message->GetParent() == nullptr) message->Release();
+    }
+}
+
+void ZRN_Transport::StopThread() {
+    if (!IsStarted()) return;
+    RequestStop();
+    if (m_wakeUp.GetSocket() >= 0) m_wakeUp.Set();
+    WaitForExit(STOP_WAIT_MS);
+}
+
+ZRN_Status ZRN_Transport::Queue(ZRN_MessagePhysical* message) {
+    if (!message) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (IsStopRequested()) {
+        message->SetStatus(ZRN_STATUS_SHUTTING_DOWN);
+        message->Finish();
+        return ZRN_STATUS_SHUTTING_DOWN;
+    }
+    m_queue.Push(message);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Transport::AddCallback(ZRN_TransportCallback* callback) {
+    if (!callback) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (std::find(m_callbacks.begin(), m_callbacks.end(), callback) != m_callbacks.end())
+        return ZRN_STATUS_INVALID_CALL;
+    m_callbacks.push_back(callback);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Transport::CopyCallbacks(const ZRN_Transport* other) {
+    if (!other) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (other != this) m_callbacks = other->m_callbacks;
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_Transport::ResetBuffers() {
+    m_sourceAddress.Clear();
+    std::memset(m_receiveBuffer, 0, sizeof(m_receiveBuffer));
+    std::memset(m_readBuffer, 0, sizeof(m_readBuffer));
+    m_receiveCount = 0;
+    m_lastReadLength = 0;
+}
+
+void ZRN_Transport::NotifyBytesSent(uint32_t count) {
+    m_bytesSent.fetch_add(count);
+    for (auto* c : m_callbacks) c->OnBytesSent(this, count);
+}
+
+void ZRN_Transport::NotifyBytesReceived(uint32_t count) {
+    m_bytesReceived.fetch_add(count);
+    for (auto* c : m_callbacks) c->OnBytesReceived(this, count);
+}
+
+void ZRN_Transport::NotifyMessageSent(uint32_t count) {
+    m_messagesSent.fetch_add(count);
+    for (auto* c : m_callbacks) c->OnMessageSent(this, count);
+}
+
+void ZRN_Transport::NotifyResponseReceived(uint32_t count) {
+    m_responsesReceived.fetch_add(count);
+    for (auto* c : m_callbacks) c->OnResponseReceived(this, count);
+}
+
+void ZRN_Transport::NotifySendError(ZRN_Status status) {
+    for (auto* c : m_callbacks) c->OnSendError(this, status);
+}
+
+ZRN_Status ZRN_Transport::PrepareDisconnect() { return ZRN_STATUS_OK; }
+
+ZRN_Status ZRN_Transport::SignalWakeUp() {
+    const int handle = m_wakeUp.GetSocket();
+    ZRN_LOG(ZRN_LOG_DEV, L"%S - PrepareDisconnect event: 0x%08X", GetName().c_str(), static_cast<unsigned>(handle));
+    const ZRN_Status st = m_wakeUp.Set();
+    if (st != ZRN_STATUS_OK) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"%S - PrepareDisconnect: Signal failed on event: 0x%08X", GetName().c_str(),
+                static_cast<unsigned>(handle));
+        return st;
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Transport::SignalStop() {
+    RequestStop();
+    PrepareDisconnect();
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Transport::Stop() {
+    RequestStop();
+    PrepareDisconnect();
+    if (IsStarted()) {
+        const ZRN_Status st = WaitForExit(STOP_WAIT_MS);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    }
+    Close();
+    ResetBuffers();
+    m_connectedAddress.Clear();
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_Transport::Complete(ZRN_MessagePhysical* message, ZRN_Status status) {
+    message->NotifyCallback(1, 100, status);
+    message->SetStatus(status);
+    message->Finish();
+}
+
+ZRN_Status ZRN_Transport::AbortQueued() {
+    ZRN_MessagePhysical* message = nullptr;
+    while (m_queue.WaitPop(0, message) == ZRN_STATUS_OK) {
+        if (message) Complete(message, ZRN_STATUS_ABORT);
+    }
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_Transport::KeepSendGap(uint32_t gapMs) {
+    for (;;) {
+        uint32_t wait = 0;
+        {
+            std::lock_guard<std::mutex> guard(g_sendGapMutex);
+            const uint32_t elapsed = g_sendGapTimer.ElapsedMilliseconds32();
+            if (!g_sendGapStarted || elapsed >= gapMs || IsStopRequested()) {
+                // The check and the restart are one step, so two transports never both pass.
+                g_sendGapStarted = true;
+                g_sendGapTimer.Start();
+                return;
+            }
+            wait = gapMs - elapsed;
+        }
+        WaitForStop(wait);
+    }
+}
+
+ZRN_Status ZRN_Transport::Run() {
+    m_idleTimer.Start();
+    if (m_wakeUp.GetSocket() < 0) m_wakeUp.Open();
+    SignalStarted();
+    const wchar_t* name = GetName().c_str();
+
+    while (!IsStopRequested()) {
+        CheckPause();
+        ZRN_MessagePhysical* message = nullptr;
+        ZRN_Status status = m_queue.WaitPop(QUEUE_WAIT_MS, message);
+        if (status == ZRN_STATUS_TIME_OUT) {
+            if (m_connected.load() && m_idleTimer.ElapsedMilliseconds() > m_idleTimeout.load()) {
+                ZRN_LOG(ZRN_LOG_EVENT, L"%S - Idle timeout, disconnecting from camera", name);
+                Close();
+            }
+            continue;
+        }
+        if (status != ZRN_STATUS_OK) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"%S - Queue returned unexpected error of %S", name, GetStatusName(status));
+            continue;
+        }
+        if (!message) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"%S - No message from queue; status %S", name, GetStatusName(ZRN_STATUS_OK));
+            WaitForStop(1000);
+            status = ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        } else {
+            status = SendAndRead(message);
+
+            // Resend after a time-out while the message has tries left and nobody cancelled it.
+            bool timedOut = false;
+            if (!IsStopRequested() && status == ZRN_STATUS_TIME_OUT) {
+                timedOut = true;
+                if (!message->IsAborted() && message->HasTriesLeft() && message->GetChildCount() == 0) {
+                    message->AppendLogText(L"Resending Message.  ");
+                    m_queue.PushFront(message);
+                    continue;
+                }
+            }
+
+            // Complete, or go back to the front of the queue for the next response. A failure
+            // completes the message at once: it is never resent under a lost status.
+            int32_t responses = message->GetResponseCount();
+            if (responses > 0) message->SetResponseCount(--responses);
+            if (timedOut || responses == 0 || status != ZRN_STATUS_OK) {
+                if (status == ZRN_STATUS_TIME_OUT && message->GetChildCount() > 0) status = ZRN_STATUS_OK;
+                Complete(message, status);
+            } else {
+                m_queue.PushFront(message);
+            }
+        }
+
+        // Pause after failures other than time-outs and used-up tries.
+        if (status != ZRN_STATUS_OK && status != ZRN_STATUS_TIME_OUT && status != ZRN_STATUS_COM_MESSAGE_NOT_SENT &&
+            !IsStopRequested())
+            WaitForStop(FAILURE_PAUSE_MS);
+    }
+
+    // Everything still queued completes with the shutdown status.
+    ZRN_MessagePhysical* message = nullptr;
+    while (m_queue.WaitPop(0, message) == ZRN_STATUS_OK) {
+        if (!message) continue;
+        ZRN_LOG(ZRN_LOG_DEV, L"%S - In progress message 0x%016llX being cancelled by parent 0x%016llX", name,
+                PointerValue(message), PointerValue(this));
+        Complete(message, ZRN_STATUS_SHUTTING_DOWN);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Transport::SendAndRead(ZRN_MessagePhysical* message) {
+    const wchar_t* name = GetName().c_str();
+    ZRN_Status status = ZRN_STATUS_OK;
+
+    // A message with an adopted response and more to come only reads.
+    if (message->GetChildCount() == 0) {
+        if (message->CountTry() != ZRN_STATUS_OK) return ZRN_STATUS_COM_MESSAGE_NOT_SENT;
+        m_idleTimer.Start();
+
+        const ZRN_Address& address = message->GetAddress();
+        if (m_connected.load() && m_connectedAddress != address) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"%S - Wrong address, disconnecting from camera", name);
+            Close();
+        }
+        if (!m_connected.load()) {
+            ZRN_LOG(ZRN_LOG_EVENT, L"%S - Connecting to Camera on %S", name, address.GetText().c_str());
+            status = Open(address, message);
+            if (status != ZRN_STATUS_OK) {
+                ZRN_FAIL(status);
+                goto failure;
+            }
+        }
+
+        KeepSendGap(message->GetSendGap());
+        status = message->GenerateRawSendBuffer();
+        if (status != ZRN_STATUS_OK) {
+            ZRN_FAIL(status);
+            goto failure;
+        }
+        if (message->GetByteCount() != 0) {
+            status = Write(message);
+            if (status != ZRN_STATUS_OK) {
+                ZRN_FAIL(status);
+                goto failure;
+            }
+            if (message->IsResponseComplete()) message->NotifyCallback(0, 100, ZRN_STATUS_OK);
+        }
+    }
+
+    if (message->GetResponseCount() == 0) return ZRN_STATUS_OK;  // send only
+    status = ReadResponse(message);
+    if (message->GetByteCount() != 0 && status != ZRN_STATUS_OK) ZRN_FAIL(status);
+
+failure:
+    // A broken connection is closed and counts as a time-out, so the message goes out again on
+    // a new one.
+    if (status == ZRN_STATUS_SOCKET_ERROR || status == ZRN_STATUS_SOCKET_CLOSED) {
+        Close();
+        status = ZRN_STATUS_TIME_OUT;
+    }
+    return status;
+}
+
+ZRN_Status ZRN_Transport::Write(ZRN_MessagePhysical* message) {
+    const wchar_t* name = GetName().c_str();
+    const uint32_t total = message->GetByteCount();
+    const uint8_t* data = message->GetRawBuffer();
+    uint32_t written = 0;
+    while (written < total) {
+        const uint32_t chunk = std::min(total - written, m_maxWrite);
+        uint32_t count = chunk;
+        ZRN_Status st = WriteBytes(data + written, count, message->GetAddress());
+        if (st == ZRN_STATUS_OK && count == 0) {
+            // A link that takes nothing would keep this loop going for ever.
+            ZRN_LOG(ZRN_LOG_ERROR, L"%S - Link took no bytes of %d", name, static_cast<int>(chunk));
+            st = ZRN_STATUS_INTERNAL_ERROR;
+        }
+        if (st != ZRN_STATUS_OK) {
+            ZRN_FAIL(st);
+            NotifySendError(st);
+            return st;
+        }
+        NotifyBytesSent(count);
+        if (written + count > total) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"%S - Buffer error 0x%08X 0x%08X 0x%08X", name, written, count, total);
+            ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+            NotifySendError(ZRN_STATUS_INTERNAL_ERROR);
+            return ZRN_STATUS_INTERNAL_ERROR;
+        }
+        written += count;
+        message->NotifyCallback(0, static_cast<uint32_t>(static_cast<uint64_t>(written) * 100 / total), ZRN_STATUS_OK);
+    }
+    NotifyMessageSent(1);
+    message->FlushLogText(ZRN_LOG_MSGPARSED2);
+    ZRN_SITE.PrintBuffer(message->IsTextProtocol(), ZRN_LOG_MSGHEX2, data, total);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Transport::ReadResponse(ZRN_MessagePhysical* message) {
+    ZRN_Status st;
+    for (;;) {
+        st = ProcessReceived(message);
+        if (st != ZRN_STATUS_OK)
+            for (auto* c : m_callbacks) c->OnReceiveError(this, st);
+        if (st != ZRN_STATUS_COM_MESSAGE_WRONG_SEQUENCE_NUM) break;
+    }
+    return st;
+}
+
+ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
+    const wchar_t* name = GetName().c_str();
+    const bool text = message->IsTextProtocol();
+    const uint32_t timeout = message->GetTimeout();
+    const uint32_t gap = message->GetGapTimeout();
+    ZRN_TickTimer responseTimer;
+    ZRN_TickTimer gapTimer;
+    uint32_t elapsed = 0;
+    ZRN_MessagePhysical* response = nullptr;
+    bool adopted = false;
+    ZRN_Status status = ZRN_STATUS_OK;
+
+    for (;;) {
+        // a. Stop. A read that ends without a response never reports success.
+        if (IsStopRequested()) {
+            if (status == ZRN_STATUS_OK) status = ZRN_STATUS_SHUTTING_DOWN;
+            break;
+        }
+
+        // b. Scan the held bytes for a frame.
+        uint32_t needed = 0;
+        uint32_t frameLength = 0;
+        bool parse = false;
+        bool skipTimeoutTest = false;
+        const ZRN_Status scan = message->ScanRawReadBufferForNextMessage(m_receiveBuffer, m_receiveCount, needed, frameLength);
+        if (scan == ZRN_STATUS_OK && needed == 0 && m_receiveCount > 0) {
+            parse = true;
+        } else if (scan == ZRN_STATUS_OK && needed != 0 && m_receiveCount > 0 && gap != 0) {
+            const uint32_t gapElapsed = gapTimer.ElapsedMilliseconds32();
+            if (gapElapsed >= gap || elapsed >= timeout) {
+                ZRN_LOG(ZRN_LOG_RSPHEX2, L"%S - Processing %d bytes because of gap timeout %d >= %d or %d >= %d", name,
+                        static_cast<int>(m_receiveCount), static_cast<int>(gapElapsed), static_cast<int>(gap),
+                        static_cast<int>(elapsed), static_cast<int>(timeout));
+                parse = true;
+                frameLength = 0;
+            } else {
+                skipTimeoutTest = true;
+            }
+        } else if (scan == ZRN_STATUS_NOT_IMPLEMENTED) {
+            // No frame finder: whatever is held is parsed.
+            parse = m_receiveCount > 0;
+            frameLength = 0;
+        } else if (scan != ZRN_STATUS_OK) {
+            status = ZRN_FAIL(scan);
+            break;
+        }
+
+        if (parse) {
+            // d. Parse.
+            NotifyResponseReceived(1);
+            uint32_t length = frameLength != 0 ? std::min(frameLength, m_receiveCount) : m_receiveCount;
+            ZRN_SITE.PrintBuffer(text, ZRN_LOG_RSPHEX2, m_receiveBuffer, length);
+            if (!response) {
+                ZRN_Message* created = nullptr;
+                status = CreateMessage(message->GetCamera(), message->GetMessageId(), created);
+                response = dynamic_cast<ZRN_MessagePhysical*>(created);
+                if (status == ZRN_STATUS_OK && !response) {
+                    if (created) created->Release();
+                    status = ZRN_STATUS_INVALID_CALL;
+                }
+                if (status != ZRN_STATUS_OK) {
+                    response = nullptr;
+                    ZRN_FAIL(status);
+                    break;
+                }
+                response->SetResponseAddress(m_sourceAddress);
+            }
+            response->SetRawBuffer(m_receiveBuffer, length);
+            status = response->ParseRawReadBufferForAResponse();
+            if (status == ZRN_STATUS_OK) {
+                if (frameLength != 0 && length < m_receiveCount) {
+                    std::memmove(m_receiveBuffer, m_receiveBuffer + length, m_receiveCount - length);
+                    std::memset(m_receiveBuffer + (m_receiveCount - length), 0, length);
+                    m_receiveCount -= length;
+                } else {
+                    m_receiveCount = 0;
+                }
+                if (!response->IsResponseComplete()) continue;  // the next frame goes into the same response
+
+                // e. Accept.
+                if (response->GetSequenceNumber() != message->GetSequenceNumber()) {
+                    ZRN_LOG(ZRN_LOG_DEV, L"Discarding message of SEQ# %d while waiting for SEQ # %d",
+                            static_cast<int>(response->GetSequenceNumber()), static_cast<int>(message->GetSequenceNumber()));
+                    status = ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_WRONG_SEQUENCE_NUM);
+                    break;
+                }
+                message->AddChild(response);
+                adopted = true;
+                if (message->ValidateResponse() == ZRN_STATUS_COM_MESSAGE_WRONG_SEQUENCE_NUM) {
+                    message->RemoveChild(response);
+                    adopted = false;
+                    status = ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_WRONG_SEQUENCE_NUM);
+                    break;
+                }
+                response->FlushLogText(ZRN_LOG_RSPPARSED2);
+                status = ZRN_STATUS_OK;
+                break;
+            }
+            if (status == ZRN_STATUS_COM_MESSAGE_BAD) {
+                // Resynchronise one byte at a time.
+                response->Release();
+                response = nullptr;
+                message->ThrowAwayBuffer(text, m_receiveBuffer, m_receiveCount, 1);
+                status = ZRN_STATUS_OK;
+                continue;
+            }
+            message->ThrowAwayBuffer(text, m_receiveBuffer, m_receiveCount, m_receiveCount);
+            ZRN_FAIL(status);
+            break;
+        }
+
+        // c. Time-out test.
+        if (!skipTimeoutTest && elapsed > timeout) {
+            // f. Time-out.
+            if (m_receiveCount > 0) {
+                ZRN_LOG(ZRN_LOG_RSPHEX2, L"%S - Discarding %d response bytes because of timeout", name,
+                        static_cast<int>(m_receiveCount));
+                message->ThrowAwayBuffer(text, m_receiveBuffer, m_receiveCount, m_receiveCount);
+            }
+            m_receiveCount = 0;
+            m_lastReadLength = 0;
+            status = ZRN_STATUS_TIME_OUT;
+            break;
+        }
+
+        // c2. Wait for bytes.
+        elapsed = responseTimer.ElapsedMilliseconds32();
+        uint32_t wait;
+        if (elapsed > timeout) wait = 0;
+        else if (gap != 0 && gap < timeout) wait = gap;
+        else wait = timeout - elapsed;
+        bool ready = false;
+        status = WaitForData(MillisecondsToWait(wait), ready);
+        if (status == ZRN_STATUS_TIME_OUT) continue;
+        if (status != ZRN_STATUS_OK) {
+            ZRN_FAIL(status);
+            break;
+        }
+        if (IsStopRequested()) {
+            status = ZRN_FAIL(ZRN_STATUS_SHUTTING_DOWN);
+            break;
+        }
+        if (!ready) continue;
+        uint32_t count = BUFFER_SIZE;
+        const ZRN_Status readStatus = ReadBytes(m_readBuffer, count, m_sourceAddress);
+        m_lastReadLength = count;
+        if (count > 0) {
+            // Bytes delivered are taken even when the read also reported a failure.
+            gapTimer.Start();
+            NotifyBytesReceived(count);
+            if (m_receiveCount + count > BUFFER_SIZE) {
+                ZRN_LOG(ZRN_LOG_ERROR, L"%S - Input buffer overflow; throwing away %d stored bytes to process new message",
+                        name, static_cast<int>(m_receiveCount));
+                m_receiveCount = 0;
+            }
+            std::memcpy(m_receiveBuffer + m_receiveCount, m_readBuffer, count);
+            m_receiveCount += count;
+            status = ZRN_STATUS_OK;
+            continue;
+        }
+        if (readStatus != ZRN_STATUS_OK) {
+            status = ZRN_FAIL(readStatus);
+            break;
+        }
+        status = ZRN_STATUS_OK;
+    }
+
+    message->NotifyCallback(1, 0, status);
+    if (response && !adopted) response->Release();
+    return status;
+}
+
+ZRN_Status ZRN_Transport::WaitForSocketData(ZRN_IoHandleSocket& socket, const timeval& wait, bool& ready) {
+    ready = false;
+    struct pollfd fds[2] = {{socket.GetSocket(), POLLIN | POLLPRI, 0}, {m_wakeUp.GetSocket(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    const uint64_t us = static_cast<uint64_t>(wait.tv_sec) * 1000000u + static_cast<uint64_t>(wait.tv_usec);
+    const uint32_t ms = static_cast<uint32_t>(std::min<uint64_t>((us + 999) / 1000, 0x7FFFFFFFu));
+    const int real = static_cast<int>(ZRN_Clock::ToRealMilliseconds(ms));
+    int r;
+    do {
+        r = poll(fds, count, real);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        ZRN_SITE.PrintSocketError(ZRN_LOG_ERROR);
+        ZRN_LOG(ZRN_LOG_ERROR, L"select returned error.");
+        return ZRN_FAIL(ZRN_STATUS_SOCKET_ERROR);
+    }
+    if (r == 0) return ZRN_STATUS_TIME_OUT;
+    // Urgent data, or a handle that is no socket: the link is of no further use. Errors of the
+    // socket (an unreachable port, a reset) are read, so that Receive names them.
+    if (fds[0].revents & (POLLPRI | POLLNVAL)) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
+                static_cast<unsigned>(socket.GetSocket()));
+        socket.Close(0, SHUT_RDWR);
+        return ZRN_STATUS_SOCKET_ERROR;
+    }
+    if (count == 2 && (fds[1].revents & POLLIN)) m_wakeUp.Reset();
+    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) ready = true;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Transport::CloseSocket(ZRN_IoHandleSocket& socket) {
+    socket.Close(0, SHUT_RDWR);
+    ResetBuffers();
+    m_connectedAddress.Clear();
+    m_connected.store(false);
+    return ZRN_STATUS_OK;
+}

@@ -1,0 +1,131 @@
+#pragma once
+#include <sys/time.h>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include "comm/Address.h"
+#include "comm/SelectEvent.h"
+#include "core/CollectionSafeWaitable.h"
+#include "core/CriticalSection.h"
+#include "core/Thread.h"
+#include "core/TickTimer.h"
+
+class ZRN_IoHandleSocket;
+class ZRN_MessagePhysical;
+class ZRN_TransportCallback;
+
+// One open link to cameras (a UDP socket, a TCP connection or a serial port) and the thread that
+// owns it. Physical messages are queued here; the thread takes them one at a time, connects on
+// demand, keeps the minimum gap between sends of the whole process, writes the frame, reads until
+// the codec recognises a response or the time-out passes, resends while tries are left, and
+// completes the message. It closes the link after an idle time and on socket failures, pauses
+// after other failures, and on its way out completes everything still queued with
+// ZRN_STATUS_SHUTTING_DOWN. The concrete links supply open, close, wait, write and read.
+//
+// Other threads only call Queue, AbortQueued, SignalStop, Stop and the read-only getters.
+// Callbacks are added before the thread starts and run on the thread.
+class ZRN_Transport : public ZRN_Thread {
+public:
+    enum : int32_t {
+        ZRN_TRANSPORT_TYPE_UDP = 0,
+        ZRN_TRANSPORT_TYPE_TCP = 1,
+        ZRN_TRANSPORT_TYPE_SERIAL = 2,
+    };
+    static constexpr uint32_t BUFFER_SIZE = 4096;
+    static constexpr uint32_t DEFAULT_IDLE_TIMEOUT_MS = 6000;
+    static constexpr uint32_t QUEUE_WAIT_MS = 100;
+    static constexpr uint32_t FAILURE_PAUSE_MS = 2000;
+    static constexpr uint32_t STOP_WAIT_MS = 30000;
+
+    explicit ZRN_Transport(int32_t transportType);
+    // Releases the queued messages that have no parent. A link's destructor stops the thread
+    // (StopThread) before its own members go.
+    ~ZRN_Transport() override;
+
+    ZRN_Status Run() override;
+    // Asks the thread to stop and wakes it; does not wait.
+    virtual ZRN_Status SignalStop();
+    // Asks the thread to stop, waits up to 30000 ms for it, then closes the link. When the
+    // thread does not end in time the link stays open and the wait's status is returned.
+    virtual ZRN_Status Stop();
+    // Completes every queued message at once with ZRN_STATUS_ABORT.
+    virtual ZRN_Status AbortQueued();
+    // Connects the link to the address; the message gives the connect time-out where the link
+    // needs one.
+    virtual ZRN_Status Open(const ZRN_Address& address, ZRN_MessagePhysical* message) = 0;
+    // Closes the link, ResetBuffers, clears the connected address and flag.
+    virtual ZRN_Status Close() = 0;
+    // Wakes a thread that waits for data; 0 here.
+    virtual ZRN_Status PrepareDisconnect();
+    virtual ZRN_Status Write(ZRN_MessagePhysical* message);
+    virtual ZRN_Status ProcessReceived(ZRN_MessagePhysical* message);
+    virtual ZRN_Status ReadResponse(ZRN_MessagePhysical* message);
+    // Waits up to the time for readable input: 0 with ready true (input), 0 with ready false
+    // (woken), ZRN_STATUS_TIME_OUT (time passed), or a failure. The time is clock time.
+    virtual ZRN_Status WaitForData(const timeval& wait, bool& ready) = 0;
+    // Writes the bytes (to the address on a datagram link); count becomes the bytes written.
+    virtual ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) = 0;
+    // Reads what is there, up to count; count becomes the bytes read.
+    virtual ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) = 0;
+
+    // Appends the message to the queue; after a stop request it completes the message with
+    // ZRN_STATUS_SHUTTING_DOWN instead and answers that.
+    ZRN_Status Queue(ZRN_MessagePhysical* message);
+    ZRN_Status AddCallback(ZRN_TransportCallback* callback);
+    ZRN_Status CopyCallbacks(const ZRN_Transport* other);
+    void ResetBuffers();
+
+    void NotifyBytesSent(uint32_t count);
+    void NotifyBytesReceived(uint32_t count);
+    void NotifyMessageSent(uint32_t count);
+    void NotifyResponseReceived(uint32_t count);
+    void NotifySendError(ZRN_Status status);
+
+    int32_t GetTransportType() const { return m_transportType; }
+    bool IsConnected() const { return m_connected.load(); }
+    uint32_t GetIdleTimeout() const { return m_idleTimeout; }
+    void SetIdleTimeout(uint32_t ms) { m_idleTimeout = ms; }
+    size_t GetQueuedCount() { return m_queue.GetCount(); }
+    uint32_t GetBytesSent() const { return m_bytesSent.load(); }
+    uint32_t GetBytesReceived() const { return m_bytesReceived.load(); }
+    uint32_t GetMessagesSent() const { return m_messagesSent.load(); }
+    uint32_t GetResponsesReceived() const { return m_responsesReceived.load(); }
+
+protected:
+    // Stops the thread before a link's own members go; called by every link's destructor.
+    void StopThread();
+    // Signals the wake-up, with the log lines of a link's PrepareDisconnect.
+    ZRN_Status SignalWakeUp();
+    // Waits until the gap since the last send of any transport reaches gapMs, then restarts the
+    // shared send timer. A stop request ends the wait.
+    void KeepSendGap(uint32_t gapMs);
+    // The wait and close of the network links, over their socket and the wake-up.
+    ZRN_Status WaitForSocketData(ZRN_IoHandleSocket& socket, const timeval& wait, bool& ready);
+    ZRN_Status CloseSocket(ZRN_IoHandleSocket& socket);
+    // Completes a message with a status: progress report, status, Finish.
+    static void Complete(ZRN_MessagePhysical* message, ZRN_Status status);
+
+    int32_t m_transportType;
+    ZRN_Address m_connectedAddress;
+    std::atomic<bool> m_connected{false};
+    std::atomic<uint32_t> m_idleTimeout{DEFAULT_IDLE_TIMEOUT_MS};
+    ZRN_CollectionSafeWaitable<ZRN_MessagePhysical*> m_queue;
+    ZRN_SelectEvent m_wakeUp;
+    std::deque<ZRN_TransportCallback*> m_callbacks;
+    ZRN_Address m_sourceAddress;
+    uint32_t m_maxWrite = BUFFER_SIZE;
+    uint8_t m_receiveBuffer[BUFFER_SIZE + 1];
+    uint32_t m_receiveCount = 0;
+    uint8_t m_readBuffer[BUFFER_SIZE + 1];
+    uint32_t m_lastReadLength = 0;
+    std::atomic<uint32_t> m_bytesSent{0};
+    std::atomic<uint32_t> m_bytesReceived{0};
+    std::atomic<uint32_t> m_messagesSent{0};
+    std::atomic<uint32_t> m_responsesReceived{0};
+
+private:
+    // Steps of one pass of the thread: connect, send and read. Answers the pass's status.
+    ZRN_Status SendAndRead(ZRN_MessagePhysical* message);
+
+    ZRN_TickTimer m_idleTimer;
+};

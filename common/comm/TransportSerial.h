@@ -1,0 +1,30 @@
+#pragma once
+#include "comm/Transport.h"
+#include "platform/os/SerialPort.h"
+
+// The link over a serial port, opened with the line settings of the camera's serial address, DTR
+// and RTS on, no flow control, and read time-outs that end every read after at most about 100 ms:
+// the thread polls the port instead of waiting on it. A message for another port or other line
+// settings closes the port and opens it again with them.
+class ZRN_TransportSerial : public ZRN_Transport {
+public:
+    static constexpr uint32_t READ_INTERVAL_MS = 3;
+    static constexpr uint32_t READ_TOTAL_MS = 100;
+
+    ZRN_TransportSerial();
+    ~ZRN_TransportSerial() override;
+
+    ZRN_Status Open(const ZRN_Address& address, ZRN_MessagePhysical* message) override;
+    ZRN_Status Close() override;
+    ZRN_Status PrepareDisconnect() override;
+    // Ready at once: the read itself waits.
+    ZRN_Status WaitForData(const timeval& wait, bool& ready) override;
+    ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) override;
+    ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) override;
+
+    // The port's handle, for diagnostics (invalid while closed).
+    int GetHandle() const { return m_port.GetHandle(); }
+
+private:
+    ZRN_SerialPort m_port;
+};

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+#include "comm/TransportCallback.h"
+#include "comm/TransportEthernetTcp.h"
+#include "core/Clock.h"
+#include "core/LogEntry.h"
+#include "core/TickTimer.h"
+#include "support/LogCapture.h"
+#include "support/PeerProcess.h"
+#include "TransportTestSupport.h"
+
+using namespace linktest;
+
+namespace {
+
+// A loopback port that was free a moment ago.
+int FreeTcpPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    const int port = LocalPort(s);
+    close(s);
+    return port;
+}
+
+bool CanConnect(int port) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    close(s);
+    return ok;
+}
+
+// A listener whose accept queue is full: further connections are never answered, so a connect
+// to it stays in progress.
+class FullListener {
+public:
+    FullListener() {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        listen(m_socket, 0);
+        m_port = LocalPort(m_socket);
+        a.sin_port = htons(static_cast<uint16_t>(m_port));
+        for (int i = 0; i < 3; ++i) {
+            int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(c, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+            m_fillers.push_back(c);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~FullListener() {
+        for (int c : m_fillers) close(c);
+        close(m_socket);
+    }
+    int Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+bool WaitForLine(LogCapture& log, const std::wstring& part, uint32_t* tick = nullptr) {
+    for (int i = 0; i < 1000; ++i) {
+        const size_t n = log.Log().GetEntryCount();
+        for (size_t k = 0; k < n; ++k) {
+            ZRN_LogEntry e;
+            if (log.Log().GetEntry(static_cast<int32_t>(k), e) != ZRN_STATUS_OK) break;
+            if (e.m_text.find(part) != std::wstring::npos) {
+                if (tick) *tick = e.m_tick.GetStart();
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class SendErrors : public ZRN_TransportCallback {
+public:
+    void OnBytesSent(ZRN_Transport*, uint32_t) override {}
+    void OnBytesReceived(ZRN_Transport*, uint32_t) override {}
+    void OnMessageSent(ZRN_Transport*, uint32_t) override {}
+    void OnResponseReceived(ZRN_Transport*, uint32_t) override {}
+    void OnSendError(ZRN_Transport*, ZRN_Status status) override { m_last.store(status); }
+    void OnReceiveError(ZRN_Transport*, ZRN_Status) override {}
+    std::atomic<ZRN_Status> m_last{ZRN_STATUS_OK};
+};
+
+class TransportTcpPeer : public ::testing::Test {
+protected:
+    void TearDown() override { ZRN_Clock::Reset(); }
+
+    ZRN_TransportEthernetTcp* Link(int port, uint32_t timeoutMs = 2000) {
+        m_camera.m_params.SetResponseTimeout(timeoutMs);
+        return m_camera.Link<ZRN_TransportEthernetTcp>(LoopbackAddress(port));
+    }
+    // socat as the camera: it echoes every frame, which answers the request with its own value.
+    bool StartEchoPeer(int& port) {
+        port = FreeTcpPort();
+        if (!m_peer.Start({"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork", "EXEC:cat"}))
+            return false;
+        for (int i = 0; i < 500; ++i) {
+            if (CanConnect(port)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    LogCapture m_log;
+    PeerProcess m_peer;
+    LinkCamera m_camera;
+};
+
+TEST_F(TransportTcpPeer, AnsweringPeerCompletesTheRequestOnOneConnection) {
+    int port = 0;
+    ASSERT_TRUE(StartEchoPeer(port));
+    ZRN_TransportEthernetTcp* t = Link(port);
+    EXPECT_EQ(t->GetIdleTimeout(), 60000u);
+    for (uint8_t v : {17, 18}) {
+        m_camera.Start(m_camera.Send(v));
+        Outcome o;
+        ASSERT_TRUE(m_camera.WaitDone(o));
+        EXPECT_EQ(o.status, ZRN_STATUS_OK);
+        EXPECT_EQ(o.value, v);
+        EXPECT_EQ(o.tries, 1);
+        EXPECT_EQ(o.responseAddress, L"127.0.0.1:" + std::to_wstring(port));
+    }
+    EXPECT_TRUE(t->IsConnected());
+    EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at 127.0.0.1:" + std::to_wstring(port)), 1u);
+}
+
+TEST_F(TransportTcpPeer, RefusedConnectCompletesWithOpenFailed) {
+    Link(FreeTcpPort());
+    m_camera.Start(m_camera.Send(1));
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_SOCKET_OPEN_FAILED);
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_EQ(m_log.Count(L"Socket connect failed"), 1u);
+    EXPECT_EQ(m_log.Count(L"Transport - Failed to open socket to camera at 127.0.0.1:"), 1u);
+}
+
+TEST_F(TransportTcpPeer, CancelDuringConnectEndsWithinOneSlice) {
+    FullListener listener;
+    Link(listener.Port(), 60000);
+    m_camera.Start(m_camera.Send(1));
+    ASSERT_TRUE(WaitForLine(m_log, L"Transport - Connecting to Camera on"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const ZRN_TickTimer cancelled;
+    m_camera.CancelChildren();
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_LE(cancelled.ElapsedMilliseconds(), 600u);
+    EXPECT_EQ(o.status, ZRN_STATUS_ABORT);
+    EXPECT_EQ(m_log.Count(L"Socket connect aborted"), 1u);
+}
+
+TEST_F(TransportTcpPeer, ConnectThatIsNeverAnsweredTimesOutAndReportsASendError) {
+    FullListener listener;
+    SendErrors errors;
+    m_camera.m_params.SetResponseTimeout(1000);
+    m_camera.m_params.SetExtraTime(500);
+    auto* t = new ZRN_TransportEthernetTcp;
+    ASSERT_EQ(t->AddCallback(&errors), ZRN_STATUS_OK);
+    EXPECT_EQ(t->AddCallback(&errors), ZRN_STATUS_INVALID_CALL);
+    m_camera.m_params.SetAddress(LoopbackAddress(listener.Port()));
+    m_camera.m_params.SetTransport(t);
+    t->Start();
+    const uint32_t start = ZRN_Clock::GetTickCount();
+    m_camera.Start(m_camera.Send(1, 1));
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_SOCKET_OPEN_FAILED);
+    EXPECT_EQ(errors.m_last.load(), ZRN_STATUS_SOCKET_OPEN_FAILED);
+    uint32_t timedOut = 0;
+    ASSERT_TRUE(WaitForLine(m_log, L"Socket connect timeout", &timedOut));
+    EXPECT_GE(static_cast<int32_t>(timedOut - start), 1500);
+    t->Stop();
+}
+
+TEST_F(TransportTcpPeer, IdleConnectionClosesAfterSixtySeconds) {
+    int port = 0;
+    ASSERT_TRUE(StartEchoPeer(port));
+    ZRN_TransportEthernetTcp* t = Link(port);
+    const uint32_t sent = ZRN_Clock::GetTickCount();
+    m_camera.Start(m_camera.Send(3));
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    ASSERT_EQ(o.status, ZRN_STATUS_OK);
+    ZRN_Clock::SetScale(1000);
+    uint32_t closed = 0;
+    ASSERT_TRUE(WaitForLine(m_log, L"Transport - Idle timeout, disconnecting from camera", &closed));
+    EXPECT_GE(static_cast<int32_t>(closed - sent), 60000);
+    EXPECT_FALSE(t->IsConnected());
+}
+
+TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
+    // A peer that takes one connection, reads the frame and closes without answering; the next
+    // connection gets the echo.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    listen(listener, 4);
+    const int port = LocalPort(listener);
+    std::thread server([listener] {
+        for (int round = 0; round < 2; ++round) {
+            struct pollfd p {listener, POLLIN, 0};
+            if (poll(&p, 1, 10000) != 1) return;
+            int c = accept(listener, nullptr, nullptr);
+            char frame[4];
+            struct pollfd q {c, POLLIN, 0};
+            if (poll(&q, 1, 10000) == 1 && recv(c, frame, sizeof(frame), MSG_WAITALL) == 4 && round == 1)
+                send(c, frame, sizeof(frame), MSG_NOSIGNAL);
+            if (round == 1) {
+                struct pollfd r {c, POLLIN, 0};
+                poll(&r, 1, 10000);  // until the link closes its side
+            }
+            close(c);
+        }
+    });
+    Link(port, 5000);
+    m_camera.Start(m_camera.Send(8));
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 8u);
+    EXPECT_EQ(o.tries, 2);
+    EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+    m_camera.m_params.GetTransport()->Stop();
+    server.join();
+    close(listener);
+}
+
+}  // namespace

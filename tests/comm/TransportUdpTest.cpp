@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include "comm/TransportEthernet.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/LogEntry.h"
+#include "core/TickTimer.h"
+#include "support/LogCapture.h"
+#include "TransportTestSupport.h"
+
+using namespace linktest;
+
+namespace {
+
+// A port on loopback that nobody listens on.
+int ClosedUdpPort() {
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    const int port = LocalPort(s);
+    close(s);
+    return port;
+}
+
+// Waits (up to 10 s of real time) for a log line that contains the text; its clock tick.
+bool WaitForLine(LogCapture& log, const std::wstring& part, uint32_t* tick = nullptr) {
+    for (int i = 0; i < 1000; ++i) {
+        const size_t n = log.Log().GetEntryCount();
+        for (size_t k = 0; k < n; ++k) {
+            ZRN_LogEntry e;
+            if (log.Log().GetEntry(static_cast<int32_t>(k), e) != ZRN_STATUS_OK) break;
+            if (e.m_text.find(part) != std::wstring::npos) {
+                if (tick) *tick = e.m_tick.GetStart();
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class TransportUdpPeer : public ::testing::Test {
+protected:
+    void TearDown() override { ZRN_Clock::Reset(); }
+
+    // A link to the responder with the response time-out in clock milliseconds.
+    ZRN_TransportEthernet* Link(int port, uint32_t timeoutMs = 300) {
+        m_camera.m_params.SetResponseTimeout(timeoutMs);
+        return m_camera.Link<ZRN_TransportEthernet>(LoopbackAddress(port));
+    }
+    Outcome Exchange(uint8_t value, int32_t tries = 3) {
+        m_camera.Start(m_camera.Send(value, tries));
+        Outcome o;
+        EXPECT_TRUE(m_camera.WaitDone(o));
+        return o;
+    }
+
+    LogCapture m_log;
+    LinkCamera m_camera;
+};
+
+TEST_F(TransportUdpPeer, AnsweredRequestCompletesWithTheResponseAndItsAddress) {
+    UdpResponder responder(&UdpResponder::Increment);
+    ZRN_TransportEthernet* t = Link(responder.Port());
+    const Outcome o = Exchange(41);
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.valueStatus, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 42u);
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_EQ(o.responseAddress, L"127.0.0.1:" + std::to_wstring(responder.Port()));
+    EXPECT_EQ(responder.Received(), 1);
+    EXPECT_TRUE(t->IsConnected());
+    EXPECT_EQ(t->GetMessagesSent(), 1u);
+    EXPECT_EQ(t->GetResponsesReceived(), 1u);
+    EXPECT_EQ(m_log.Count(L"Transport - Opened socket to camera at 127.0.0.1:"), 1u);
+}
+
+TEST_F(TransportUdpPeer, SilentListenerGetsThreeSendsAndTheRequestTimesOut) {
+    UdpResponder silent([](const std::string&, const sockaddr_in&) { return std::vector<std::string>{}; });
+    Link(silent.Port(), 200);
+    const Outcome o = Exchange(1);
+    EXPECT_EQ(o.status, ZRN_STATUS_TIME_OUT);
+    EXPECT_EQ(o.tries, 3);
+    EXPECT_EQ(silent.Received(), 3);
+    EXPECT_EQ(m_log.Count(L"Resending Message.  "), 2u);
+}
+
+TEST_F(TransportUdpPeer, ClosedPortTimesOutAtOnceWithoutWaitingOutTheTimeOut) {
+    // Three sends at 20 s each would take a minute; the unreachable port answers each at once.
+    Link(ClosedUdpPort(), 20000);
+    const ZRN_TickTimer timer;
+    const Outcome o = Exchange(1);
+    EXPECT_EQ(o.status, ZRN_STATUS_TIME_OUT);
+    EXPECT_EQ(o.tries, 3);
+    EXPECT_LT(timer.ElapsedMilliseconds(), 10000u);
+    EXPECT_EQ(m_log.Count(L"The remote device is not listening on the specified port"), 3u);
+}
+
+TEST_F(TransportUdpPeer, EmptyDatagramIsDataAndTheLinkStaysOpen) {
+    UdpResponder responder([](const std::string& request, const sockaddr_in& from) {
+        std::vector<std::string> out{std::string()};
+        for (auto& d : UdpResponder::Increment(request, from)) out.push_back(d);
+        return out;
+    });
+    ZRN_TransportEthernet* t = Link(responder.Port());
+    const Outcome o = Exchange(9);
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 10u);
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_TRUE(t->IsConnected());
+    EXPECT_EQ(m_log.Count(L"gracefully closed"), 0u);
+}
+
+TEST_F(TransportUdpPeer, UnicastLinkTakesAnswersOnlyFromTheAddressItSentTo) {
+    int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+    UdpResponder responder([stranger](const std::string& request, const sockaddr_in& from) {
+        // Another host answers first, with a valid frame.
+        const std::string fake = FrameCodec::Frame(static_cast<uint8_t>(request[1]), 99);
+        sendto(stranger, fake.data(), fake.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof(from));
+        return UdpResponder::Increment(request, from);
+    });
+    Link(responder.Port());
+    const Outcome o = Exchange(5);
+    close(stranger);
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 6u);
+    EXPECT_EQ(o.responseAddress, L"127.0.0.1:" + std::to_wstring(responder.Port()));
+}
+
+TEST_F(TransportUdpPeer, BadFrameDropsOneByteAndReadingGoesOn) {
+    UdpResponder responder([](const std::string& request, const sockaddr_in&) {
+        std::string bad = FrameCodec::Frame(static_cast<uint8_t>(request[1]), 2);
+        bad[3] = 0;  // wrong checksum
+        return std::vector<std::string>{bad + FrameCodec::Frame(static_cast<uint8_t>(request[1]), 7)};
+    });
+    Link(responder.Port());
+    const Outcome o = Exchange(1, 1);
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 7u);
+    EXPECT_EQ(m_log.Count(L"Throwing away buffer of 1 characters.  \" A5\""), 1u);
+}
+
+TEST_F(TransportUdpPeer, GapTimeOutParsesAPartialFrame) {
+    UdpResponder responder([](const std::string& request, const sockaddr_in&) {
+        return std::vector<std::string>{FrameCodec::Frame(static_cast<uint8_t>(request[1]), 3).substr(0, 2)};
+    });
+    Link(responder.Port(), 5000);
+    FrameCodec* m = m_camera.Send(1, 1);
+    m->SetGapTimeout(50);
+    m_camera.Start(m);
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 0x102u);
+    EXPECT_EQ(m_log.Count(L"Transport - Processing 2 bytes because of gap timeout"), 1u);
+}
+
+TEST_F(TransportUdpPeer, OverflowThrowsAwayTheStoredBytesAndKeepsTheNewOnes) {
+    UdpResponder responder([](const std::string&, const sockaddr_in&) {
+        return std::vector<std::string>{std::string(1, '\xA5') + std::string(3999, '\x01'), std::string(1, '\xA5') + std::string(199, '\x02')};
+    });
+    Link(responder.Port(), 300);
+    FrameCodec* m = m_camera.Send(1, 1);
+    m->m_frameLength = 5000;  // never complete: the bytes stay held
+    m_camera.Start(m);
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_TIME_OUT);
+    EXPECT_EQ(m_log.Count(L"Input buffer overflow; throwing away 4000 stored bytes to process new message"), 1u);
+    // The 200 new bytes stay until the time-out drops them.
+    EXPECT_EQ(m_log.Count(L"Transport - Discarding 200 response bytes because of timeout"), 1u);
+    EXPECT_EQ(m_log.Count(L"Throwing away buffer of 200 characters."), 1u);
+}
+
+TEST_F(TransportUdpPeer, StopCompletesTheMessageInFlightAndEveryQueuedOneWithShuttingDown) {
+    UdpResponder silent([](const std::string&, const sockaddr_in&) { return std::vector<std::string>{}; });
+    ZRN_TransportEthernet* t = Link(silent.Port(), 20000);
+    FrameCodec* first = m_camera.Send(1);
+    first->Start(0);
+    // The first is being read when the others are queued behind it.
+    for (int i = 0; i < 200 && silent.Received() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(silent.Received(), 1);
+    for (uint8_t v = 2; v <= 4; ++v) ASSERT_EQ(t->Queue(m_camera.Send(v)), ZRN_STATUS_OK);
+    ASSERT_EQ(t->Stop(), ZRN_STATUS_OK);
+    for (int i = 0; i < 4; ++i) {
+        Outcome o;
+        ASSERT_TRUE(m_camera.WaitDone(o));
+        EXPECT_EQ(o.status, ZRN_STATUS_SHUTTING_DOWN) << i;
+    }
+    EXPECT_EQ(m_log.Count(L"being cancelled by parent"), 3u);
+    EXPECT_FALSE(t->IsConnected());
+    // Once stopped, a queued message completes at once.
+    EXPECT_EQ(t->Queue(m_camera.Send(5)), ZRN_STATUS_SHUTTING_DOWN);
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_SHUTTING_DOWN);
+}
+
+TEST_F(TransportUdpPeer, IdleLinkClosesAfterSixSeconds) {
+    UdpResponder responder(&UdpResponder::Increment);
+    ZRN_TransportEthernet* t = Link(responder.Port());
+    const uint32_t sent = ZRN_Clock::GetTickCount();
+    ASSERT_EQ(Exchange(1).status, ZRN_STATUS_OK);
+    ZRN_Clock::SetScale(100);
+    uint32_t closed = 0;
+    ASSERT_TRUE(WaitForLine(m_log, L"Transport - Idle timeout, disconnecting from camera", &closed));
+    EXPECT_GE(static_cast<int32_t>(closed - sent), 6000);
+    EXPECT_FALSE(t->IsConnected());
+}
+
+}  // namespace
