@@ -530,3 +530,57 @@ TEST(UrlFtpText, AuthorityHelpers) {
 }
 
 }  // namespace
+
+#include "comm/QueryStringFtpImageUpload.h"
+
+namespace {
+
+TEST(QueryStrings, SnapshotUploadQueryBothWays) {
+    LogCapture log;
+    ZRN_QueryStringFtpImageUpload q;
+    ASSERT_EQ(ZRN_STATUS_OK, q.Parse(L"freq=PT60S&start=08:00:00Z&end=18:00:00.250Z&tod=true"));
+    ZRN_Duration period;
+    q.GetFrequency(period);
+    EXPECT_EQ(60, period.m_seconds);
+    EXPECT_EQ(0, period.m_minutes);
+    ZRN_Timestamp start, end;
+    q.GetStartTime(start);
+    q.GetEndTime(end);
+    EXPECT_EQ(8, start.m_hour);
+    EXPECT_EQ(18, end.m_hour);
+    EXPECT_EQ(250, end.m_millisecond);
+    bool tod = false;
+    q.GetTimeOfDay(tod);
+    EXPECT_TRUE(tod);
+
+    ASSERT_EQ(ZRN_STATUS_OK, q.Parse(L"tod=TRUE"));
+    q.GetTimeOfDay(tod);
+    EXPECT_FALSE(tod);
+    q.GetStartTime(start);
+    EXPECT_FALSE(start.IsTimeValid());  // unset by the reset
+
+    EXPECT_NE(ZRN_STATUS_OK, q.Parse(L"freq=P1W"));
+    EXPECT_NE(ZRN_STATUS_OK, q.Parse(L"start=8:00"));
+
+    ZRN_QueryStringFtpImageUpload w;
+    ZRN_Duration d;
+    d.Set(1, 0, 30, 0, 1);
+    ASSERT_EQ(ZRN_STATUS_OK, w.SetFrequency(d));
+    ZRN_Timestamp t;
+    t.SetTime(8, 5, 3, 7);
+    ASSERT_EQ(ZRN_STATUS_OK, w.SetStartTime(t));
+    w.SetTimeOfDay(true);
+    w.SetTimeOfDay(false);
+    w.SetTimeOfDay(true);
+    std::wstring out;
+    w.Write(out);
+    EXPECT_EQ(L"freq=PT1H30S&start=08:05:03.007Z&tod=true", out);
+    ZRN_Timestamp unset;
+    EXPECT_NE(ZRN_STATUS_OK, w.SetEndTime(unset));
+    ZRN_QueryStringFtpImageUpload back;
+    ASSERT_EQ(ZRN_STATUS_OK, back.Parse(out));
+    back.GetFrequency(period);
+    EXPECT_TRUE(period == d);
+}
+
+}  // namespace
