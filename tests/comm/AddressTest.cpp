@@ -263,3 +263,45 @@ TEST(MacAddressText, ParseAndPrint) {
 }
 
 }  // namespace
+
+#include "comm/SerialLinkNames.h"
+#include "xml/SettingStringList.h"
+
+namespace {
+
+TEST(SerialLinkNamesMap, ComNamesResolveOnlyThroughTheSettings) {
+    LogCapture log;
+    ZRN_SettingStringList setting(L"SerialLinks", true);
+    setting.Value() = {L"COM3=/dev/ttyUSB0", L"com12=/dev/serial/by-id/usb-x", L"COM4=ttyS0", L"LPT1=/dev/lp0",
+                       L"COM5=/dev/../etc/passwd", L"COM6"};
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_SerialLinkNames::Load(setting));
+    EXPECT_EQ(4u, log.Count(L"Serial link map - entry"));
+
+    struct Case {
+        const wchar_t* text;
+        ZRN_Status status;
+        const wchar_t* path;
+    } cases[] = {
+        {L"COM3", ZRN_STATUS_OK, L"/dev/ttyUSB0"},
+        {L"\\\\.\\COM12", ZRN_STATUS_OK, L"/dev/serial/by-id/usb-x"},
+        {L"/tmp/zrn-pty/a", ZRN_STATUS_OK, L"/tmp/zrn-pty/a"},  // a device path is the name
+        {L"COM4", ZRN_STATUS_NOT_FOUND, L"unchanged"},          // never guessed
+        {L"COM7", ZRN_STATUS_NOT_FOUND, L"unchanged"},
+        {L"10.0.0.1", ZRN_STATUS_INVALID_PARAMETER, L"unchanged"},
+    };
+    for (const auto& c : cases) {
+        ZRN_Address a;
+        a.Parse(c.text);
+        std::wstring path = L"unchanged";
+        EXPECT_EQ(c.status, ZRN_SerialLinkNames::Resolve(a, path)) << std::string(c.text, c.text + wcslen(c.text));
+        EXPECT_EQ(std::wstring(c.path), path);
+    }
+    EXPECT_EQ(1u, log.Count(L"Serial link COM7 has no device path in the settings"));
+    ZRN_SerialLinkNames::Load(std::deque<std::wstring>{});
+    ZRN_Address com3;
+    com3.Parse(L"COM3");
+    std::wstring path;
+    EXPECT_EQ(ZRN_STATUS_NOT_FOUND, ZRN_SerialLinkNames::Resolve(com3, path));
+}
+
+}  // namespace
