@@ -76,12 +76,13 @@ public:
     // Form 0: exactly 19 characters of "yyyy/mm/dd hh:mm:ss"; form 1: ISO 8601.
     ZRN_Status GetTimestamp(ZRN_Timestamp& timestamp, int32_t form) const;
     ZRN_Status GetDuration(ZRN_Duration& duration, bool unset) const;
-    // The value as a POSIX time-zone string (mode 0) into any zone type that reads one.
+    // The value as a POSIX time-zone string (mode 0) into a zone. The zone type (ZRN_TimeZone) lives
+    // in a higher subsystem, so it is a template parameter here: it needs SetPosixString(text, mode).
     template <class TimeZone>
     ZRN_Status GetTimeZone(TimeZone& zone, bool unset) const {
         ZRN_Status status = CheckSet(unset);
         if (status != ZRN_STATUS_OK) return status;
-        return PassUp(zone.SetPosixString(m_element.GetValue(), 0));
+        return PassUp(zone.SetPosixString(m_element.GetValue().c_str(), 0));
     }
     ZRN_Status GetQName(ZRN_XsQName& name) const;
     // Appends the items of the value.
@@ -126,6 +127,7 @@ public:
     ZRN_Token& SetValueEnum(int32_t identifier, int32_t value, const TokenTableEntry* table);
     ZRN_Token& SetValueTimestamp(int32_t identifier, const ZRN_Timestamp& timestamp, int32_t form);
     ZRN_Token& SetValueDuration(int32_t identifier, const ZRN_Duration& duration, bool unset);
+    // The zone's POSIX time-zone string (mode 0); the zone type needs GetPosixString(text, mode).
     template <class TimeZone>
     ZRN_Token& SetValueTimeZone(int32_t identifier, const TimeZone& zone, bool unset) {
         Prepare(identifier);
