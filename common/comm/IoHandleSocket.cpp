@@ -6,9 +6,11 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include "comm/MessagePhysical.h"
 #include "core/Clock.h"
 #include "core/LogSite.h"
 #include "core/TickTimer.h"
@@ -331,4 +333,55 @@ ZRN_Status ZRN_IoHandleSocket::Receive(void* buffer, int32_t& size, ZRN_Address*
     ZRN_SITE.PrintSocketError(ZRN_LOG_ERROR);
     ZRN_LOG(ZRN_LOG_ERROR, L"Socket receive returned ZRN_SOCKET_ERROR.");
     return ZRN_FAIL(ZRN_STATUS_SOCKET_ERROR);
+}
+
+ZRN_Status ZRN_IoHandleSocket::WriteMessage(ZRN_MessagePhysical* message, uint32_t chunkLimit, int32_t* sent,
+                                            const ZRN_Address* destination) {
+    if (sent) *sent = 0;
+    if (!message) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    uint32_t limit = chunkLimit;
+    if (limit == 0) limit = ZRN_MessagePhysical::BUFFER_SIZE - CHUNK_HEADROOM;
+    else if (limit > CHUNK_HEADROOM) limit -= CHUNK_HEADROOM;
+    const ZRN_Address& to = destination ? *destination : message->GetAddress();
+    const uint32_t timeout = message->GetTimeout();
+    int32_t total = 0;
+
+    for (;;) {
+        const uint32_t count = message->GetByteCount();
+        if (count == 0) {
+            ZRN_LOG(ZRN_LOG_DEV, L"Socket not sending zero-length message; did you forget to call GenerateRawSendBuffer?");
+            return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+        }
+        message->FlushLogText(ZRN_LOG_MSGPARSED);
+        const uint8_t* data = message->GetRawBuffer();
+        uint32_t done = 0;
+        while (done < count) {
+            const uint32_t chunk = std::min(count - done, limit);
+            int32_t length = static_cast<int32_t>(chunk);
+            ZRN_Status st = SendWait(data + done, length, to, timeout);
+            if (st == ZRN_STATUS_OK && length <= 0) st = ZRN_STATUS_SOCKET_WOULDBLOCK;  // no progress
+            if (st == ZRN_STATUS_TIME_OUT || st == ZRN_STATUS_SOCKET_CLOSED) return st;
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            ZRN_SITE.PrintBuffer(message->IsTextProtocol(), ZRN_LOG_MSGHEX, data + done, static_cast<size_t>(length));
+            done += static_cast<uint32_t>(length);
+            total += length;
+            if (sent) *sent = total;
+        }
+        if (message->IsResponseComplete()) break;
+        const ZRN_Status st = message->GenerateRawSendBuffer();
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_IoHandleSocket::ReadMessage(ZRN_MessagePhysical* message) {
+    if (!message) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    ZRN_Address source;
+    int32_t size = static_cast<int32_t>(ZRN_MessagePhysical::BUFFER_SIZE);
+    ZRN_Status st = Receive(message->GetRawBuffer(), size, &source);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    message->SetResponseAddress(source);
+    st = message->SetRawByteCount(static_cast<uint32_t>(size));
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
 }

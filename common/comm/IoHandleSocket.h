@@ -3,6 +3,8 @@
 #include "comm/Address.h"
 #include "core/Status.h"
 
+class ZRN_MessagePhysical;
+
 // The one wrapper around an IPv4 socket that the network links use: opens a UDP or TCP socket
 // with the options an address asks for, connects, sends and receives with the system's status
 // codes, and shuts a connection down. Used by one thread at a time.
@@ -43,12 +45,19 @@ public:
     // The error a non-blocking connection ended with (0 while none), as SO_ERROR reports it.
     int GetPendingError();
 
+    // Sends the message's frame in chunks (0: 4044 bytes, a limit above 52 less 52 bytes of
+    // headroom) and, while the message's IsResponseComplete says false, its next frames. sent
+    // becomes the bytes of all frames; the destination defaults to the message's address.
+    virtual ZRN_Status WriteMessage(ZRN_MessagePhysical* message, uint32_t chunkLimit, int32_t* sent,
+                                    const ZRN_Address* destination = nullptr);
     // UDP: one datagram to the destination (255.255.255.255 at its port when it is marked
     // broadcast). TCP: on the connection. length becomes the bytes sent.
     virtual ZRN_Status Send(const void* data, int32_t& length, const ZRN_Address& destination);
     // Send, and when it would block, one wait for the socket to take more and a second attempt.
     virtual ZRN_Status SendWait(const void* data, int32_t& length, const ZRN_Address& destination,
                                 uint32_t timeoutMs);
+    // Receives into the message's frame buffer; the sender becomes its response address.
+    virtual ZRN_Status ReadMessage(ZRN_MessagePhysical* message);
     // Up to size bytes; size becomes the bytes received and source the sender. A UDP datagram of
     // zero bytes is data (size 0, status 0); a TCP read of zero bytes means the peer closed (502).
     virtual ZRN_Status Receive(void* buffer, int32_t& size, ZRN_Address* source = nullptr);

@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <string>
+#include <vector>
 #include "comm/Address.h"
 #include "comm/IoHandleSocket.h"
+#include "comm/MessagePhysical.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -244,6 +246,97 @@ TEST(IoHandleSocket, SendOnAResetTcpConnectionIsATimeOutOrSocketError) {
         st = s.Send("ping", n, peer);
     }
     EXPECT_TRUE(st == ZRN_STATUS_TIME_OUT || st == ZRN_STATUS_SOCKET_ERROR) << st;
+}
+
+// A frame of n bytes (byte i is i modulo 251), followed by further frames while frames remain.
+class BulkFrame : public ZRN_MessagePhysical {
+public:
+    BulkFrame(uint32_t size, int frames) : m_size(size), m_framesLeft(frames) {}
+    ZRN_Status Run() override { return ZRN_STATUS_OK; }
+    ZRN_Status ScanRawReadBufferForNextMessage(uint8_t*, uint32_t&, uint32_t& needed, uint32_t& length) override {
+        needed = length = 0;
+        return ZRN_STATUS_NOT_IMPLEMENTED;
+    }
+    ZRN_Status GenerateRawSendBuffer() override {
+        ClearRawBuffer();
+        --m_framesLeft;
+        for (uint32_t i = 0; i < m_size; ++i)
+            if (WriteUint8(i % 251) != ZRN_STATUS_OK) return ZRN_STATUS_INVALID_PARAMETER;
+        return ZRN_STATUS_OK;
+    }
+    bool IsResponseComplete() override { return m_framesLeft <= 0; }
+
+private:
+    uint32_t m_size;
+    int m_framesLeft;
+};
+
+std::vector<int> DatagramSizes(int socket, size_t expected) {
+    std::vector<int> sizes;
+    char buffer[8192];
+    while (sizes.size() < expected && WaitReadable(socket)) sizes.push_back(static_cast<int>(recv(socket, buffer, sizeof(buffer), 0)));
+    return sizes;
+}
+
+struct ChunkCase {
+    const char* name;
+    uint32_t frameSize;
+    int frames;
+    uint32_t chunkLimit;
+    std::vector<int> datagrams;
+};
+
+class IoHandleSocketWriteMessage : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(IoHandleSocketWriteMessage, SendsEveryFrameInChunksBelowTheLimit) {
+    const ChunkCase& c = GetParam();
+    ZRN_IoHandleSocket sender, receiver;
+    ZRN_Address local = Loopback(0);
+    ASSERT_EQ(sender.Open(ZRN_IoHandleSocket::ZRN_SOCKET_KIND_UDP, &local), ZRN_STATUS_OK);
+    ASSERT_EQ(receiver.Open(ZRN_IoHandleSocket::ZRN_SOCKET_KIND_UDP, &local), ZRN_STATUS_OK);
+    BulkFrame message(c.frameSize, c.frames);
+    ASSERT_EQ(message.GenerateRawSendBuffer(), ZRN_STATUS_OK);
+    const ZRN_Address to = Loopback(LocalPort(receiver.GetSocket()));
+    int32_t sent = -1;
+    ASSERT_EQ(sender.WriteMessage(&message, c.chunkLimit, &sent, &to), ZRN_STATUS_OK);
+    int total = 0;
+    for (int d : c.datagrams) total += d;
+    EXPECT_EQ(sent, total);
+    EXPECT_EQ(DatagramSizes(receiver.GetSocket(), c.datagrams.size()), c.datagrams);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, IoHandleSocketWriteMessage,
+                         ::testing::Values(ChunkCase{"FullFrameDefaultLimit", 4096, 1, 0, {4044, 52}},
+                                           ChunkCase{"LimitLessHeadroom", 2000, 1, 1000, {948, 948, 104}},
+                                           ChunkCase{"SmallLimitUnchanged", 100, 1, 40, {40, 40, 20}},
+                                           ChunkCase{"TwoFrames", 10, 2, 0, {10, 10}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IoHandleSocket, WriteMessageRefusesAnEmptyFrame) {
+    LogCapture log;
+    ZRN_IoHandleSocket s;
+    ASSERT_EQ(s.Open(ZRN_IoHandleSocket::ZRN_SOCKET_KIND_UDP), ZRN_STATUS_OK);
+    BulkFrame message(10, 1);
+    const ZRN_Address to = Loopback(9);
+    int32_t sent = -1;
+    EXPECT_EQ(s.WriteMessage(&message, 0, &sent, &to), ZRN_STATUS_INVALID_CALL);
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(log.Count(L"did you forget to call GenerateRawSendBuffer?"), 1u);
+}
+
+TEST(IoHandleSocket, ReadMessageFillsTheFrameAndTheResponseAddress) {
+    ZRN_IoHandleSocket a, b;
+    ZRN_Address local = Loopback(0);
+    ASSERT_EQ(a.Open(ZRN_IoHandleSocket::ZRN_SOCKET_KIND_UDP, &local), ZRN_STATUS_OK);
+    ASSERT_EQ(b.Open(ZRN_IoHandleSocket::ZRN_SOCKET_KIND_UDP, &local), ZRN_STATUS_OK);
+    int32_t n = 3;
+    ASSERT_EQ(b.Send("abc", n, Loopback(LocalPort(a.GetSocket()))), ZRN_STATUS_OK);
+    ASSERT_TRUE(WaitReadable(a.GetSocket()));
+    BulkFrame message(0, 1);
+    ASSERT_EQ(a.ReadMessage(&message), ZRN_STATUS_OK);
+    EXPECT_EQ(message.GetByteCount(), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(message.GetRawBuffer()), 3), "abc");
+    EXPECT_EQ(message.GetResponseAddress().GetPort(), LocalPort(b.GetSocket()));
 }
 
 }  // namespace
