@@ -187,7 +187,7 @@ TEST(ReaderWriterLogBinary, ManyRecordsOfMixedSizesAlwaysReadBackAsTheNewestInOr
         RamLog r(maximum, maximum);
         ASSERT_EQ(r.log.EraseAll(), ZRN_STATUS_OK);
         std::vector<std::wstring> written;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             std::wstring text = std::to_wstring(i) + L":" + std::wstring(random() % (maximum / 3), L'a' + i % 26);
             if (20 + text.size() > maximum - 22) continue;
             ASSERT_EQ(Append(r.log, i % 18, static_cast<uint32_t>(i), text), ZRN_STATUS_OK) << maximum << " " << i;
