@@ -201,6 +201,20 @@ TEST_F(TransportSerialPeer, SilentCameraTimesOutAfterThreeSends) {
     EXPECT_EQ(silent.Frames(), 3);
 }
 
+TEST_F(TransportSerialPeer, StopDuringAReadCompletesTheMessageWithShuttingDown) {
+    SerialResponder silent(m_pair.B(), false);
+    ZRN_TransportSerial* t = Link(9600, 20000);
+    m_camera.Start(m_camera.Send(5));
+    for (int i = 0; i < 500 && silent.Frames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(silent.Frames(), 1);
+    ASSERT_EQ(t->Stop(), ZRN_STATUS_OK);
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    // Never success: no response came.
+    EXPECT_EQ(o.status, ZRN_STATUS_SHUTTING_DOWN);
+    EXPECT_FALSE(t->IsConnected());
+}
+
 TEST_F(TransportSerialPeer, IdlePortClosesAfterSixSeconds) {
     SerialResponder responder(m_pair.B());
     ZRN_TransportSerial* t = Link(9600);

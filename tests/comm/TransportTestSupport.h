@@ -30,6 +30,8 @@ constexpr ZRN_eMessageId kFrameId = 0x51;
 class FrameCodec : public ZRN_MessagePhysical {
 public:
     static constexpr uint8_t kStart = 0xA5;
+    // A frame with this value is the camera's error answer.
+    static constexpr uint8_t kCameraError = 0xEE;
 
     static ZRN_Status Create(ZRN_eMessageId, ZRN_Message*& out) {
         out = new FrameCodec;
@@ -86,6 +88,7 @@ public:
         if (n == 0 || f[0] != kStart) return ZRN_STATUS_COM_MESSAGE_BAD;
         if (n < 4) return SetResultUint(0x100 + n);
         if (static_cast<uint8_t>(f[0] + f[1] + f[2]) != f[3]) return ZRN_STATUS_COM_MESSAGE_BAD;
+        if (f[2] == kCameraError) return ZRN_STATUS_COM_CAMERA_RETURNED_ERROR;
         return SetResultUint(f[2]);
     }
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
+#include <vector>
 #include <thread>
 #include "comm/TransportEthernet.h"
 #include "core/Clock.h"
@@ -173,6 +175,64 @@ TEST_F(TransportUdpPeer, OverflowThrowsAwayTheStoredBytesAndKeepsTheNewOnes) {
     // The 200 new bytes stay until the time-out drops them.
     EXPECT_EQ(m_log.Count(L"Transport - Discarding 200 response bytes because of timeout"), 1u);
     EXPECT_EQ(m_log.Count(L"Throwing away buffer of 200 characters."), 1u);
+}
+
+TEST_F(TransportUdpPeer, SecondResponseThatNeverComesCompletesWithTheFirst) {
+    UdpResponder responder(&UdpResponder::Increment);
+    Link(responder.Port(), 200);
+    FrameCodec* m = m_camera.Send(30);
+    m->SetResponseCount(2);
+    m_camera.Start(m);
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 31u);
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_EQ(responder.Received(), 1);
+}
+
+TEST_F(TransportUdpPeer, FailedResponseCompletesAtOnceEvenWhenMoreResponsesWereExpected) {
+    UdpResponder responder([](const std::string& request, const sockaddr_in&) {
+        return std::vector<std::string>{FrameCodec::Frame(static_cast<uint8_t>(request[1]), FrameCodec::kCameraError)};
+    });
+    Link(responder.Port(), 2000);
+    FrameCodec* m = m_camera.Send(1);
+    m->SetResponseCount(2);
+    m_camera.Start(m);
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_COM_CAMERA_RETURNED_ERROR);
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_EQ(responder.Received(), 1);
+}
+
+TEST_F(TransportUdpPeer, SendGapHoldsAcrossTransports) {
+    std::mutex mutex;
+    std::vector<uint32_t> ticks;
+    UdpResponder responder([&](const std::string& request, const sockaddr_in& from) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ticks.push_back(ZRN_Clock::GetTickCount());
+        return UdpResponder::Increment(request, from);
+    });
+    LinkCamera other;
+    m_camera.m_params.SetSendGap(150);
+    other.m_params.SetSendGap(150);
+    other.m_params.SetResponseTimeout(1000);
+    Link(responder.Port(), 1000);
+    other.Link<ZRN_TransportEthernet>(LoopbackAddress(responder.Port()));
+    FrameCodec* a = m_camera.Send(1);
+    FrameCodec* b = other.Send(2);
+    m_camera.Start(a);
+    other.Start(b);
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    ASSERT_TRUE(other.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(ticks.size(), 2u);
+    // The second send waited for the gap after the first, whichever link made it.
+    EXPECT_GE(static_cast<int32_t>(ticks[1] - ticks[0]), 145);
 }
 
 TEST_F(TransportUdpPeer, StopCompletesTheMessageInFlightAndEveryQueuedOneWithShuttingDown) {
