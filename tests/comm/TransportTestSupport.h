@@ -18,6 +18,8 @@
 #include "comm/MessagePhysical.h"
 #include "comm/Transport.h"
 #include "core/Semaphore.h"
+#include "core/Task.h"
+#include "core/WorkerThread.h"
 
 namespace linktest {
 
@@ -114,7 +116,17 @@ public:
         if (ZRN_Transport* t = m_params.GetTransport()) t->Stop();
         CancelChildren();
         WaitIdle(30000);
+        DrainWorker();
         ReleaseChildren();
+    }
+
+    // Returns once every task posted to the Worker so far has run to its end.
+    static void DrainWorker() {
+        struct Marker : ZRN_Task {
+            ZRN_Status Run() override { return Done().Release(1); }
+        };
+        ZRN_WorkerThread::Post(new Marker);
+        Done().Wait(30000);
     }
 
     // Gives the link a transport (owned by the communication parameters) and starts it.
@@ -171,6 +183,12 @@ public:
     ZRN_CameraCommParams m_params;
 
 private:
+    // Lives as long as the process, so a wake-up never meets a destroyed semaphore.
+    static ZRN_Semaphore& Done() {
+        static ZRN_Semaphore* done = new ZRN_Semaphore(0, 0x7FFFFFFF);
+        return *done;
+    }
+
     std::mutex m_mutex;
     std::vector<Outcome> m_outcomes;
     size_t m_taken = 0;

@@ -117,19 +117,21 @@ TEST_F(TransportUdpPeer, EmptyDatagramIsDataAndTheLinkStaysOpen) {
 }
 
 TEST_F(TransportUdpPeer, UnicastLinkTakesAnswersOnlyFromTheAddressItSentTo) {
-    int stranger = socket(AF_INET, SOCK_DGRAM, 0);
-    UdpResponder responder([stranger](const std::string& request, const sockaddr_in& from) {
-        // Another host answers first, with a valid frame.
-        const std::string fake = FrameCodec::Frame(static_cast<uint8_t>(request[1]), 99);
-        sendto(stranger, fake.data(), fake.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof(from));
-        return UdpResponder::Increment(request, from);
-    });
-    Link(responder.Port());
-    const Outcome o = Exchange(5);
+    const int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+    {
+        UdpResponder responder([stranger](const std::string& request, const sockaddr_in& from) {
+            // Another host answers first, with a valid frame.
+            const std::string fake = FrameCodec::Frame(static_cast<uint8_t>(request[1]), 99);
+            sendto(stranger, fake.data(), fake.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof(from));
+            return UdpResponder::Increment(request, from);
+        });
+        Link(responder.Port());
+        const Outcome o = Exchange(5);
+        EXPECT_EQ(o.status, ZRN_STATUS_OK);
+        EXPECT_EQ(o.value, 6u);
+        EXPECT_EQ(o.responseAddress, L"127.0.0.1:" + std::to_wstring(responder.Port()));
+    }
     close(stranger);
-    EXPECT_EQ(o.status, ZRN_STATUS_OK);
-    EXPECT_EQ(o.value, 6u);
-    EXPECT_EQ(o.responseAddress, L"127.0.0.1:" + std::to_wstring(responder.Port()));
 }
 
 TEST_F(TransportUdpPeer, BadFrameDropsOneByteAndReadingGoesOn) {
