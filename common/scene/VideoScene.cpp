@@ -161,11 +161,12 @@ ZRN_Status ZRN_VideoScene::CreateStatusElement(ZRN_VideoComponent* component, ZR
 ZRN_Status ZRN_VideoScene::RemoveTextElement(ZRN_VideoComponent* component, ZRN_VideoSceneDeviceOverlayText*& element) {
     {
         ZRN_Lock lock(m_lock);
-        std::wstring statusName;
-        GetStatusElementName(component, statusName);
-        if (element && element->GetName() == statusName) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+        // Only an element of the list is looked at: the caller's pointer may be stale.
         auto it = std::find(m_textElements.begin(), m_textElements.end(), element);
         if (!element || it == m_textElements.end()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+        std::wstring statusName;
+        GetStatusElementName(component, statusName);
+        if (element->GetName() == statusName) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
         m_textElements.erase(it);
         if (m_timedElement == element) m_timedElement = nullptr;
         delete element;

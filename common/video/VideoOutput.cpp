@@ -26,6 +26,8 @@ ZRN_VideoOutput::ZRN_VideoOutput(uintptr_t identity) : ZRN_VideoComponent(identi
 
 uint64_t ZRN_VideoOutput::GetMicroseconds() { return PerformanceCounterMicroseconds(); }
 
+void ZRN_VideoOutput::PacingWait(uint32_t milliseconds) { WaitForStop(milliseconds); }
+
 void ZRN_VideoOutput::SetNativeDisplaySize(const ZRN_Size& size) {
     ZRN_Lock lock(m_lock);
     m_nativeDisplaySize = size;
@@ -221,7 +223,7 @@ ZRN_Status ZRN_VideoOutput::Process() {
                 sleep = 0;
             }
             if (sleep < 4 * delta) {
-                if (sleep >= 1000) WaitForStop(static_cast<uint32_t>(sleep / 1000));
+                if (sleep >= 1000) PacingWait(static_cast<uint32_t>(sleep / 1000));
             } else {
                 ZRN_LOG(ZRN_LOG_DEV, L"VideoOutput - Adjusting wait by %dms", static_cast<int>(sleep / 2000));
                 m_expectedTime -= sleep / 2;

@@ -40,6 +40,8 @@ public:
 protected:
     // The pacing clock in microseconds.
     virtual uint64_t GetMicroseconds();
+    // Waits until a frame is due; stopping the output ends the wait at once.
+    virtual void PacingWait(uint32_t milliseconds);
 
 private:
     void Present(ZRN_VideoFrame* frame);
