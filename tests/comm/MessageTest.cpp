@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <thread>
 #include "MessageTestSupport.h"
 #include "comm/MessageCallback.h"
 #include "comm/TaskMessageNotifyParent.h"
@@ -295,26 +294,22 @@ TEST(MessageParentTree, CancelledTreeDrains) {
     ASSERT_TRUE(camera.WaitDone());
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, camera.WaitIdle(0));
 
-    // Two children that wait until the tree is cancelled, then finish with 107.
-    struct Waiting : ZRN_Message {
-        explicit Waiting(uint32_t id) { SetMessageId(id); }
-        ZRN_Status Run() override {
-            std::thread([this] {
-                Delay(60000);  // ends at once when the root is cancelled
-                SetStatus(ZRN_STATUS_ABORT);
-                Finish();
-            }).detach();
-            return ZRN_STATUS_OK;
-        }
-    };
-    auto* first = new Waiting(21);
-    auto* second = new Waiting(22);
+    // Two children that run until the tree is cancelled; then, as a transport does, they end
+    // with 107.
+    auto* first = new ImmediateMessage(21, ZRN_STATUS_OK, true);
+    auto* second = new ImmediateMessage(22, ZRN_STATUS_OK, true);
     camera.Run(first);
     camera.Run(second);
     ASSERT_TRUE(DrainWorker());
     EXPECT_FALSE(first->IsAborted());
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, camera.WaitIdle(0));
     camera.CancelChildren();
+    for (ZRN_Message* m : {static_cast<ZRN_Message*>(first), static_cast<ZRN_Message*>(second)}) {
+        EXPECT_TRUE(m->IsAborted());
+        EXPECT_EQ(ZRN_STATUS_OK, m->Delay(60000));  // a pending wait ends at once
+        m->SetStatus(ZRN_STATUS_ABORT);
+        m->Finish();
+    }
     ASSERT_EQ(ZRN_STATUS_OK, camera.WaitIdle(30000));
     EXPECT_EQ(0u, camera.GetChildCount());
     auto done = camera.Done();

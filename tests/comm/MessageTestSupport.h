@@ -77,9 +77,13 @@ private:
     ZRN_Condition& m_done;
 };
 
-// Returns once everything posted to the Worker so far has run.
+// Returns once everything posted to the Worker so far has run. The condition is never destroyed:
+// the Worker may still be inside Set when the waiter wakes, even at exit.
 inline bool DrainWorker() {
-    ZRN_Condition done;
+    static std::mutex serial;
+    static ZRN_Condition& done = *new ZRN_Condition;
+    std::lock_guard<std::mutex> lock(serial);
+    done.Reset();
     ZRN_WorkerThread::Post(new SignalTask(done));
     return done.Wait(30000) == ZRN_STATUS_OK;
 }
@@ -97,7 +101,11 @@ inline bool SettleWorker() {
 class TestCamera : public ZRN_MessageParent, public ZRN_CameraContext {
 public:
     explicit TestCamera(int32_t protocol = 3, bool withParams = true) : m_protocol(protocol), m_withParams(withParams) {}
-    ~TestCamera() override { ReleaseChildren(); }
+    // The Worker may still be returning from this camera's OnChildDone.
+    ~TestCamera() override {
+        DrainWorker();
+        ReleaseChildren();
+    }
 
     ZRN_CameraCommParams* GetCommParams() override { return m_withParams ? &m_params : nullptr; }
     ZRN_CameraParameters* GetCameraParameters() override { return nullptr; }
