@@ -235,6 +235,21 @@ TEST_F(SerialPortPeer, ReadEndsWhenTheBufferIsFull) {
     EXPECT_EQ(std::string(buf, 5), "abcde");
 }
 
+TEST_F(SerialPortPeer, WriteThatStallsReturnsWhatTheDeviceTook) {
+    ZRN_SerialPort port;
+    ASSERT_EQ(port.Open(m_pair.WideA()), ZRN_STATUS_OK);
+    ASSERT_EQ(port.Configure(115200, 8, 0, 1), ZRN_STATUS_OK);
+    // Nobody reads the far end: the line fills up and the write gives up after the stall time.
+    ZRN_Clock::SetScale(100);
+    const std::string bytes(8 * 1024 * 1024, 'x');
+    uint32_t count = static_cast<uint32_t>(bytes.size());
+    const ZRN_Status st = port.Write(bytes.data(), count);
+    ZRN_Clock::Reset();
+    EXPECT_EQ(st, ZRN_STATUS_OK);
+    EXPECT_GT(count, 0u);
+    EXPECT_LT(count, bytes.size());
+}
+
 TEST_F(SerialPortPeer, SecondOpenOfAnOpenPortIsRefusedAsBusy) {
     ZRN_SerialPort first, second;
     ASSERT_EQ(first.Open(m_pair.WideA()), ZRN_STATUS_OK);
