@@ -1,6 +1,7 @@
 #include "comm/TransportSerial.h"
 #include <cerrno>
 #include <string>
+#include "comm/SerialLinkNames.h"
 #include "core/LogSite.h"
 
 ZRN_SOURCE_FILE();
@@ -25,9 +26,17 @@ ZRN_Status ZRN_TransportSerial::Open(const ZRN_Address& address, ZRN_MessagePhys
     address.GetParity(parity);
     address.GetStopBits(stopBits);
 
-    ZRN_Status st = m_port.Open(address.GetRawText());
+    // COMn names from stored files resolve through the settings' map; paths are their own names.
+    std::wstring path;
+    ZRN_Status st = ZRN_SerialLinkNames::Resolve(address, path);
+    if (st == ZRN_STATUS_OK) {
+        st = m_port.Open(path);
+    } else {
+        ZRN_FAIL(st);
+        m_port.Close();
+    }
     if (st != ZRN_STATUS_OK) {
-        const int error = m_port.GetErrorNumber();
+        const int error = path.empty() ? ENOENT : m_port.GetErrorNumber();
         ZRN_LOG(ZRN_LOG_ERROR, L"Opening %S failed with system error %d (%S)", display.c_str(), error,
                 ErrorText(error).c_str());
         if (error == ENOENT)

@@ -4,8 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 #include <atomic>
+#include <deque>
 #include <string>
 #include <thread>
+#include "comm/SerialLinkNames.h"
 #include "comm/TransportCallback.h"
 #include "comm/TransportSerial.h"
 #include "core/Clock.h"
@@ -250,6 +252,21 @@ TEST_F(TransportSerialPeer, OneAndAHalfStopBitsAreRefused) {
     EXPECT_EQ(t.GetHandle(), ZRN_SerialPort::INVALID_HANDLE);
 }
 
+TEST_F(TransportSerialPeer, ComNameOpensTheDevicePathOfTheSettingsMap) {
+    SerialResponder responder(m_pair.B());
+    ASSERT_EQ(ZRN_SerialLinkNames::Load(std::deque<std::wstring>{L"COM7=" + m_pair.WideA()}), ZRN_STATUS_OK);
+    m_camera.m_params.SetResponseTimeout(1000);
+    m_camera.Link<ZRN_TransportSerial>(SerialAddress(L"COM7", 9600));
+    m_camera.Start(m_camera.Send(40));
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    ZRN_SerialLinkNames::Load(std::deque<std::wstring>{});
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 41u);
+    EXPECT_EQ(o.responseAddress, L"COM7");
+    EXPECT_EQ(m_log.Count(L"Opened COM7 at 9600 baud to control the Camera"), 1u);
+}
+
 }  // namespace
 
 // No peer needed: the port does not exist.
@@ -258,6 +275,7 @@ TEST(TransportSerial, MissingPortFailsWithTheLikelyCause) {
     ZRN_TransportSerial t;
     ZRN_Address a = SerialAddress(L"COM9", 9600);
     EXPECT_EQ(t.Open(a, nullptr), ZRN_STATUS_COM_OPEN_FAILED);
+    EXPECT_EQ(log.Count(L"Serial link COM9 has no device path in the settings"), 1u);
     EXPECT_EQ(log.Count(L"Opening COM9 failed with system error"), 1u);
     EXPECT_EQ(log.Count(L"A likely cause is that the Serial port does not exist on your computer."), 1u);
     EXPECT_EQ(log.Count(L"Can't open COM9 to control the Camera"), 1u);

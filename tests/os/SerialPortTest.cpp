@@ -45,7 +45,6 @@ private:
 class SerialPortPeer : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_pair.Start()); }
-    void TearDown() override { ZRN_SerialPort::ClearNameMappings(); }
 
     struct termios Attributes(const ZRN_SerialPort& port) {
         struct termios tio {};
@@ -260,22 +259,6 @@ TEST_F(SerialPortPeer, SecondOpenOfAnOpenPortIsRefusedAsBusy) {
     EXPECT_EQ(second.Open(m_pair.WideA()), ZRN_STATUS_OK);
 }
 
-TEST_F(SerialPortPeer, NamesResolveThroughThePrefixAndTheNameMap) {
-    ZRN_SerialPort port;
-    m_log.Clear();
-    EXPECT_EQ(port.Open(L"COM7"), ZRN_STATUS_COM_OPEN_FAILED);
-    EXPECT_EQ(port.GetErrorNumber(), ENOENT);
-    EXPECT_EQ(m_log.Count(L"Serial port COM7 has no device path"), 1u);
-
-    ZRN_SerialPort::SetNameMapping(L"com7", m_pair.WideA());
-    EXPECT_EQ(port.Open(L"\\\\.\\COM7"), ZRN_STATUS_OK);
-    port.Close();
-    EXPECT_EQ(port.Open(L"\\\\.\\" + m_pair.WideA()), ZRN_STATUS_OK);
-    port.Close();
-    ZRN_SerialPort::SetNameMapping(L"COM7", L"");
-    EXPECT_EQ(port.Open(L"COM7"), ZRN_STATUS_COM_OPEN_FAILED);
-}
-
 TEST_F(SerialPortPeer, ReadAfterTheFarEndWentAwayFailsCleanly) {
     ZRN_SerialPort port;
     ASSERT_EQ(port.Open(m_pair.WideA()), ZRN_STATUS_OK);
@@ -311,6 +294,7 @@ TEST_P(SerialPortNotSerial, IsNeverOpened) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SerialPortNotSerial,
                          ::testing::Values(NotSerialCase{"Missing", L"/dev/zrn-no-such-port", ENOENT},
+                                           NotSerialCase{"RelativePath", L"COM7", ENOENT},
                                            NotSerialCase{"RegularFile", L"/etc/passwd", ENODEV},
                                            NotSerialCase{"Folder", L"/tmp", ENODEV},
                                            NotSerialCase{"NullDevice", L"/dev/null", ENODEV},

@@ -1,10 +1,7 @@
 #include "platform/os/SerialPort.h"
 #include <cerrno>
 #include <cstring>
-#include <cwctype>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -22,15 +19,6 @@
 ZRN_SOURCE_FILE();
 
 namespace {
-
-std::mutex g_mapMutex;
-std::map<std::wstring, std::wstring> g_nameMap;
-
-std::wstring UpperCase(const std::wstring& text) {
-    std::wstring out(text);
-    for (auto& c : out) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    return out;
-}
 
 struct SpeedEntry {
     int32_t baud;
@@ -94,42 +82,12 @@ uint32_t ZRN_SerialPort::SpeedCodeOf(int32_t baudRate) {
     return 0;
 }
 
-void ZRN_SerialPort::SetNameMapping(const std::wstring& name, const std::wstring& path) {
-    std::lock_guard<std::mutex> guard(g_mapMutex);
-    if (path.empty()) g_nameMap.erase(UpperCase(name));
-    else g_nameMap[UpperCase(name)] = path;
-}
-
-void ZRN_SerialPort::ClearNameMappings() {
-    std::lock_guard<std::mutex> guard(g_mapMutex);
-    g_nameMap.clear();
-}
-
-ZRN_Status ZRN_SerialPort::ResolveName(const std::wstring& name, std::wstring& path) {
-    std::wstring text = name;
-    static const std::wstring kPrefix = L"\\\\.\\";
-    if (text.compare(0, kPrefix.size(), kPrefix) == 0) text.erase(0, kPrefix.size());
-    if (!text.empty() && text[0] == L'/') {
-        path = text;
-        return ZRN_STATUS_OK;
-    }
-    {
-        std::lock_guard<std::mutex> guard(g_mapMutex);
-        auto it = g_nameMap.find(UpperCase(text));
-        if (it != g_nameMap.end()) {
-            path = it->second;
-            return ZRN_STATUS_OK;
-        }
-    }
-    ZRN_LOG(ZRN_LOG_ERROR, L"Serial port %S has no device path; map it to a device in the settings", text.c_str());
-    return ZRN_FAIL(ZRN_STATUS_NOT_FOUND);
-}
-
-ZRN_Status ZRN_SerialPort::Open(const std::wstring& name) {
+ZRN_Status ZRN_SerialPort::Open(const std::wstring& devicePath) {
     Close();
     m_error = 0;
-    std::wstring path;
-    if (ResolveName(name, path) != ZRN_STATUS_OK) {
+    const std::wstring& path = devicePath;
+    if (path.empty() || path[0] != L'/') {
+        ZRN_LOG(ZRN_LOG_ERROR, L"%S is not a device path", path.c_str());
         m_error = ENOENT;
         return ZRN_FAIL(ZRN_STATUS_COM_OPEN_FAILED);
     }

@@ -10,9 +10,8 @@ struct termios;
 // the comm time-outs the serial link expects: a read returns when the buffer is full, when no
 // further byte came for the interval time after the first one, or when the total time passed.
 //
-// Links are named by their device path ("/dev/ttyUSB0"). Names of the COMn form kept in stored
-// files are resolved through the name map that the program fills from its settings; they are
-// never renamed silently. Only tty character devices are opened.
+// A port is opened by its device path ("/dev/ttyUSB0"); the communication layer resolves link
+// names to paths. Only tty character devices are opened.
 //
 // A port object is used by one thread at a time.
 class ZRN_SerialPort {
@@ -35,18 +34,12 @@ public:
     ZRN_SerialPort(const ZRN_SerialPort&) = delete;
     ZRN_SerialPort& operator=(const ZRN_SerialPort&) = delete;
 
-    // Device path of a link name: a path as it is (an optional "\\.\" prefix is dropped), a COMn
-    // name through the name map. An unknown name answers ZRN_STATUS_NOT_FOUND, logged.
-    static ZRN_Status ResolveName(const std::wstring& name, std::wstring& path);
-    // Maps a COMn name (any letter case) to a device path; an empty path removes the mapping.
-    static void SetNameMapping(const std::wstring& name, const std::wstring& path);
-    static void ClearNameMappings();
-
     // Opens the port for reading and writing, exclusively (TIOCEXCL and an exclusive lock, so a
     // second opener fails with EBUSY). Failures answer ZRN_STATUS_COM_OPEN_FAILED and keep the
-    // system error number (GetErrorNumber): ENOENT for a port that does not exist, EBUSY for one
-    // in use, ENODEV for a path that is no tty character device, EACCES without permission.
-    ZRN_Status Open(const std::wstring& name);
+    // system error number (GetErrorNumber): ENOENT for a port that does not exist (or a path that
+    // is not absolute), EBUSY for one in use, ENODEV for a path that is no tty character device,
+    // EACCES without permission.
+    ZRN_Status Open(const std::wstring& devicePath);
     // Closes an open port; 0 also when nothing was open.
     ZRN_Status Close();
     bool IsOpen() const { return m_handle != INVALID_HANDLE; }
