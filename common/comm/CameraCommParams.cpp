@@ -1,8 +1,5 @@
 #include "comm/CameraCommParams.h"
-#if __has_include("comm/Transport.h")
 #include "comm/Transport.h"
-#define ZRN_HAVE_TRANSPORT 1
-#endif
 #include "comm/UrlFtp.h"
 #include "core/LogSite.h"
 
@@ -42,20 +39,16 @@ ZRN_CameraCommParams::ZRN_CameraCommParams() {
 }
 
 ZRN_CameraCommParams::~ZRN_CameraCommParams() {
-#ifdef ZRN_HAVE_TRANSPORT
     if (m_transport) {
         m_transport->Stop();
         delete m_transport;
         m_transport = nullptr;
     }
-#endif
 }
 
 void ZRN_CameraCommParams::SetTransport(ZRN_Transport* transport) {
     m_transport = transport;
-#ifdef ZRN_HAVE_TRANSPORT
     if (transport) m_transportType = transport->GetTransportType();
-#endif
 }
 
 ZRN_Status ZRN_CameraCommParams::SetAddress(const ZRN_Address& address) {

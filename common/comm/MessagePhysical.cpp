@@ -4,10 +4,7 @@
 #include "comm/CameraCommParams.h"
 #include "core/Buffer.h"
 #include "core/LogSite.h"
-#if __has_include("comm/Transport.h")
 #include "comm/Transport.h"
-#define ZRN_HAVE_TRANSPORT 1
-#endif
 
 ZRN_SOURCE_FILE();
 
@@ -15,17 +12,10 @@ namespace {
 unsigned long long AsNumber(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
 
 ZRN_Status QueueOnTransport(ZRN_CameraCommParams* params, ZRN_MessagePhysical* message, bool& haveTransport) {
-#ifdef ZRN_HAVE_TRANSPORT
     ZRN_Transport* transport = params->GetTransport();
     haveTransport = transport != nullptr;
     if (!transport) return ZRN_STATUS_INTERNAL_ERROR;
     return transport->Queue(message);
-#else
-    (void)params;
-    (void)message;
-    haveTransport = false;
-    return ZRN_STATUS_INTERNAL_ERROR;
-#endif
 }
 }  // namespace
 
