@@ -4,10 +4,9 @@
 #include "core/Semaphore.h"
 
 ZRN_Status ZRN_Condition::Set() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_set = true;
-    }
+    // Signalled under the lock: a waiter that wakes may destroy the event at once.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_set = true;
     m_cv.notify_all();
     return ZRN_STATUS_OK;
 }

@@ -22,11 +22,10 @@ ZRN_Status ZRN_Semaphore::Wait(uint32_t milliseconds) {
 
 ZRN_Status ZRN_Semaphore::Release(int32_t count) {
     if (count <= 0) return ZRN_STATUS_INTERNAL_ERROR;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_count > m_maximum - count) return ZRN_STATUS_INTERNAL_ERROR;
-        m_count += count;
-    }
+    // Signalled under the lock: a waiter that wakes may destroy the semaphore at once.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_count > m_maximum - count) return ZRN_STATUS_INTERNAL_ERROR;
+    m_count += count;
     if (count == 1) m_cv.notify_one();
     else m_cv.notify_all();
     return ZRN_STATUS_OK;
