@@ -257,6 +257,11 @@ ZRN_Status ZRN_VideoComponent::ApplyThreadProtocol(int32_t newState) {
     return ZRN_STATUS_OK;
 }
 
+void ZRN_VideoComponent::WakeQueue() {
+    FramePair* pair = new (std::nothrow) FramePair{nullptr, nullptr};
+    if (pair) m_queue.Push(pair);
+}
+
 void ZRN_VideoComponent::SetStateDirect(int32_t state) {
     ZRN_Lock lock(m_lock);
     m_state = state;

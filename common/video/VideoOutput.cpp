@@ -84,6 +84,11 @@ ZRN_Status ZRN_VideoOutput::OnThreadStarted() {
 }
 
 ZRN_Status ZRN_VideoOutput::OnStateChange(int32_t newState) {
+    // The thread may wait on the queue for a second: wake it so that it sees the stop at once.
+    if ((newState == ZRN_STATE_STOPPING || newState == ZRN_STATE_STOPPED) && HasThread()) {
+        RequestThreadStop();
+        WakeQueue();
+    }
     ApplyThreadProtocol(newState);
     if (newState == ZRN_STATE_STOPPED) {
         ZRN_Lock lock(m_lock);
@@ -131,6 +136,7 @@ ZRN_Status ZRN_VideoOutput::Process() {
     if (st != ZRN_STATUS_OK || !pair) return ZRN_FAIL(st != ZRN_STATUS_OK ? st : ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     ZRN_VideoFrame* frame = pair->frame;
     delete pair;
+    if (!frame) return ZRN_STATUS_OK;  // a wake-up
 
     if (m_restartTimer) {
         m_presentationTimer.Start();

@@ -4,7 +4,8 @@
 Mounts: /h264 and /jpeg live from a test pattern, /jpegq50 (JPEG with the standard tables of Q 50,
 sent without tables), /mp4v from a pre-encoded MPEG-4 file (--mp4v FILE). Authentication: none,
 basic or digest for the users given with --user NAME:PASSWORD (any number). Prints "PORT <n>" when
-it listens, and ends after --timeout seconds, when its standard input closes, or with its parent.
+it listens (on --port when given), and ends after --timeout seconds, when its standard input closes,
+or with its parent. Live pictures are 320x240 unless --size WxH says otherwise.
 """
 import argparse
 import ctypes
@@ -28,6 +29,11 @@ def main():
     parser.add_argument("--user", action="append", default=[])
     parser.add_argument("--mp4v", default="")
     parser.add_argument("--fps", type=int, default=60)
+    # A fixed port (0: any free one), so that a test can stop the server and start it again where
+    # its client expects it.
+    parser.add_argument("--port", type=int, default=0)
+    # The size of the live pictures (default 320x240).
+    parser.add_argument("--size", default="320x240")
     args = parser.parse_args()
 
     # End with the parent (the test), whatever happens to it.
@@ -39,10 +45,11 @@ def main():
     Gst.init(None)
     server = GstRtspServer.RTSPServer()
     server.set_address("127.0.0.1")
-    server.set_service("0")
+    server.set_service(str(args.port))
     mounts = server.get_mount_points()
 
-    caps = "video/x-raw,format=I420,width=320,height=240,framerate=%d/1" % args.fps
+    width, _, height = args.size.partition("x")
+    caps = "video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1" % (int(width), int(height), args.fps)
     live = "videotestsrc is-live=true pattern=ball ! " + caps + " ! "
     pipelines = {
         "/h264": live + "x264enc tune=zerolatency speed-preset=ultrafast threads=1 key-int-max=30 bframes=0 "

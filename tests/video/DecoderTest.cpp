@@ -102,7 +102,7 @@ TEST_P(ThreadsVideoDecode, PicturesEqualTheToolsOwnDecode) {
     EXPECT_EQ(path.scene.Pictures().front().frameType, ZRN_VideoFrame::ZRN_FRAME_TYPE_I);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, ThreadsVideoDecode,
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadsVideoDecode,
                          ::testing::Values(CodecCase{"h264", 1, L"H.264", 1e8}, CodecCase{"mpeg4", 3, L"MPEG-4", 1e8},
                                            // Full-range JPEG pictures are converted to video range.
                                            CodecCase{"mjpeg", 2, L"MJPEG", 50.0}),

@@ -1,0 +1,671 @@
+#include "video/VideoSourceRTSP.h"
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+#include "core/LogSite.h"
+#include "core/TextUtf.h"
+#include "platform/os/NetworkAdapters.h"
+#include "platform/rtsp/Authenticator.h"
+#include "platform/rtsp/Base64.h"
+#include "platform/rtsp/MediaSession.h"
+#include "platform/rtsp/MediaSubsession.h"
+#include "platform/rtsp/RTCPInstance.h"
+#include "platform/rtsp/RTPSource.h"
+#include "platform/rtsp/SocketHelper.h"
+#include "video/MemorySink.h"
+#include "video/PixelFormat.h"
+#include "video/RTSPClient.h"
+#include "video/TaskScheduler.h"
+#include "video/UsageEnvironment.h"
+#include "video/VideoFrame.h"
+#include "video/VideoStatistics.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+
+constexpr uint32_t kReconnectPauseMs = 1000;
+constexpr uint32_t kIdleSleepMs = 50;
+constexpr uint64_t kStreamLostMs = 4000;
+constexpr uint32_t kDefaultReceiveBuffer = 65536;
+const char* const kApplicationName = "ZOV Quorrel";
+
+std::wstring Wide(const char* text) { return ZRN_Utf8ToWide(text ? text : ""); }
+
+void Wipe(std::string& secret) {
+    if (!secret.empty()) std::fill(secret.begin(), secret.end(), '\0');
+    secret.clear();
+}
+
+// "rtsp://user:password@host..." without its user information.
+std::string WithoutUserInfo(const std::string& url, std::string* user, std::string* password) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    const size_t authority = scheme + 3;
+    const size_t end = url.find_first_of("/?#", authority);
+    const size_t at = url.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (at == std::string::npos || at < authority) return url;
+    const std::string info = url.substr(authority, at - authority);
+    const size_t colon = info.find(':');
+    if (user) *user = info.substr(0, colon);
+    if (password && colon != std::string::npos) *password = info.substr(colon + 1);
+    return url.substr(0, authority) + url.substr(at + 1);
+}
+
+bool HexToBytes(const char* text, std::vector<uint8_t>& out) {
+    out.clear();
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; text[i] && text[i + 1]; i += 2) {
+        const int hi = digit(text[i]), lo = digit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+void NoOperation(void*) {}
+
+void ByeHandler(void* clientData) { static_cast<ZRN_VideoSourceRTSP*>(clientData)->OnBye(); }
+
+}  // namespace
+
+ZRN_CriticalSection& ZRN_VideoSourceRTSP::GetProcessLock() {
+    static ZRN_CriticalSection lock;
+    return lock;
+}
+
+ZRN_VideoSourceRTSP::ZRN_VideoSourceRTSP(uintptr_t identity) : ZRN_VideoSource(identity) {}
+
+ZRN_VideoSourceRTSP::~ZRN_VideoSourceRTSP() {
+    ZRN_VideoComponent::Reset();
+    {
+        ZRN_Lock lock(m_lock);
+        CloseSession(false);
+        FreeSession();
+    }
+    // A source deleted while its thread runs must not leave the thread on it.
+    if (HasThread()) {
+        RequestThreadStop();
+        StopThread();
+    }
+    Wipe(m_password);
+    Wipe(m_user);
+}
+
+ZRN_Status ZRN_VideoSourceRTSP::Reset() {
+    ZRN_VideoComponent::Reset();
+    ZRN_Lock lock(m_lock);
+    CloseSession(false);
+    FreeSession();
+    return ZRN_STATUS_OK;
+}
+
+std::string ZRN_VideoSourceRTSP::GetUrl() {
+    ZRN_Lock lock(m_lock);
+    return m_url;
+}
+
+uint64_t ZRN_VideoSourceRTSP::GetSamplesDelivered() {
+    ZRN_Lock lock(m_lock);
+    return m_samplesDelivered;
+}
+
+ZRN_VideoFormatInfo ZRN_VideoSourceRTSP::GetSampleFormat() {
+    ZRN_Lock lock(m_lock);
+    return m_outputFormat.m_info;
+}
+
+void ZRN_VideoSourceRTSP::SetSampleBufferSize(int32_t size) {
+    ZRN_Lock lock(m_lock);
+    m_outputFormat.m_info.SetCompressed(m_outputFormat.m_info.m_sampleType, size);
+}
+
+bool ZRN_VideoSourceRTSP::IsStopping() {
+    ZRN_Lock lock(m_lock);
+    return m_state == ZRN_STATE_STOPPING;
+}
+
+ZRN_Status ZRN_VideoSourceRTSP::Connect(const char* url, const char* user, const char* password,
+                                        uint32_t receiveBufferSize, int32_t timeoutSeconds, bool streamOverTcp) {
+    ZRN_Lock lock(m_lock);
+    m_closedByServer = false;
+    std::string urlUser, urlPassword;
+    const std::string given = url ? url : "";
+    m_url = WithoutUserInfo(given, &urlUser, &urlPassword);
+    Wipe(m_user);
+    Wipe(m_password);
+    m_user = user && *user ? user : urlUser;
+    m_password = password && *password ? password : urlPassword;
+    Wipe(urlUser);
+    Wipe(urlPassword);
+    m_receiveBufferSize = receiveBufferSize;
+    m_timeoutSeconds = timeoutSeconds;
+    m_streamOverTcp = streamOverTcp;
+    return ConnectStored();
+}
+
+ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
+    ZRN_Lock lock(m_lock);
+    m_scheduler = ZRN_TaskScheduler::createNew(10000);
+    if (!m_scheduler) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    m_environment = ZRN_UsageEnvironment::createNew(*m_scheduler);
+    if (!m_environment) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    if (!m_password.empty()) {
+        m_authenticator = new (std::nothrow) Authenticator(m_user.c_str(), m_password.c_str(), true);
+        if (!m_authenticator) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    }
+    m_client = ZRN_RTSPClient::createNew(*m_environment, m_url.c_str(), 0, kApplicationName, 0, -1, this);
+    if (!m_client) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    {
+        ZRN_Lock processLock(GetProcessLock());
+        ReceivingInterfaceAddr.store(0);
+        m_client->sendOptionsCommand(ZRN_RTSPClient::OnOptions, m_authenticator);
+    }
+    m_connectTimer.Start();
+    // A stream that has not begun is not a lost one.
+    m_frameTimer.Start();
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_VideoSourceRTSP::OnThreadStarted() {
+    ZRN_Status st = ZRN_STATUS_OK;
+    {
+        ZRN_Lock lock(m_lock);
+        if (!m_environment) {
+            st = ConnectStored();
+            if (st != ZRN_STATUS_OK) ZRN_FAIL(st);
+        }
+    }
+    ZRN_VideoComponent::OnThreadStarted();
+    return st;
+}
+
+ZRN_Status ZRN_VideoSourceRTSP::CompleteState(int32_t command) {
+    if (command == ZRN_COMMAND_PAUSE) return ZRN_STATUS_OK;
+    ZRN_Status st = ZRN_VideoComponent::CompleteState(command);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_VideoSourceRTSP::OnStateChange(int32_t newState) {
+    switch (newState) {
+    case ZRN_STATE_STOPPING:
+        RequestThreadStop();
+        break;
+    case ZRN_STATE_STOPPED: {
+        RequestThreadStop();
+        StopThread();
+        bool afterFailure;
+        {
+            ZRN_Lock lock(m_lock);
+            afterFailure = m_stoppedAfterFailure;
+        }
+        if (!afterFailure) SetStatusText(L"Live Video Stopped", false, 0);
+        ZRN_Lock lock(m_lock);
+        m_hasStatusElement = false;
+        break;
+    }
+    case ZRN_STATE_PREPARING: {
+        {
+            ZRN_Lock lock(m_lock);
+            m_stoppedAfterFailure = false;
+        }
+        SetStatusText(L"Live Video Starting ...", false, 0);
+        ZRN_Status st = StartThread();
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        ZRN_Lock lock(m_lock);
+        m_connectTimer.Start();
+        break;
+    }
+    case ZRN_STATE_PAUSED:
+        WaitForThreadStarted();
+        break;
+    default:
+        break;
+    }
+    ZRN_Lock lock(m_lock);
+    switch (newState) {
+    case ZRN_STATE_STOPPING:
+        if (m_state != ZRN_STATE_STOPPING) {
+            ZRN_LOG(ZRN_LOG_DEV, L"VideoSource - Stopping RTSP Video Source");
+            m_watch.store(1);
+            // Wakes a loop that waits on its sockets, so that it sees the watch flag at once.
+            if (m_scheduler) m_stopTask = m_scheduler->scheduleDelayedTask(0, NoOperation, nullptr);
+        }
+        break;
+    case ZRN_STATE_STOPPED:
+        DrainQueue();
+        CloseSession(!m_closedByServer);
+        FreeSession();
+        m_lastError = ZRN_STATUS_OK;
+        break;
+    case ZRN_STATE_PREPARING:
+        if (m_sink && m_client && m_session && m_subsession && m_subsession->readSource()) {
+            // A session that survived: read again and ask for the stream again.
+            m_sink->Start(*m_subsession->readSource());
+            m_client->sendPlayCommand(*m_session, ZRN_RTSPClient::OnPlay, 0.0, -1.0, 1.0f, m_authenticator);
+        }
+        break;
+    default:
+        break;
+    }
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_VideoSourceRTSP::RunSlice() {
+    ZRN_TaskScheduler* scheduler;
+    {
+        ZRN_Lock lock(m_lock);
+        if (m_watch.load() != 0 || !m_environment) return;
+        scheduler = m_scheduler;
+    }
+    // Handlers and the sink run inside the slice, on this thread, and take the lock themselves.
+    scheduler->doEventLoop(&m_watch);
+}
+
+ZRN_Status ZRN_VideoSourceRTSP::Process() {
+    RunSlice();
+    ZRN_VideoFrame* delivered = nullptr;
+    bool propagate = false;
+    bool idle = false;
+    {
+        ZRN_Lock lock(m_lock);
+        if (m_state == ZRN_STATE_STOPPING) return ZRN_STATUS_OK;
+        if (m_closedByServer) CloseSession(false);
+        const uint64_t timeoutMs = m_timeoutSeconds > 0 ? uint64_t(m_timeoutSeconds) * 1000 : 0;
+        if (!m_session) {
+            bool timedOut = false;
+            if (m_connectTimer.ElapsedMilliseconds() >= timeoutMs) {
+                m_lastError = ZRN_STATUS_VIDEO_NOT_AVAILABLE;
+                SetStatusText(L"RTSP Connection timeout", true, 0);
+                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection timeout");
+                NotifyError(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+                timedOut = true;
+            }
+            if (m_lastError == ZRN_STATUS_OK) return ZRN_STATUS_OK;
+            if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
+            SetStatusText(L"RTSP Connection failed; reconnecting ...", true, 0);
+            if (!timedOut && WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
+            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream");
+            m_reconnecting = true;
+            FreeSession();
+            m_state = ZRN_STATE_PREPARING;
+            m_lastError = ZRN_STATUS_OK;
+            ConnectStored();
+            return ZRN_STATUS_OK;
+        }
+        if (!m_subsession) {
+            SetStatusText(L"RTSP Server session closed; reconnecting ...", false, 0);
+            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Server session closed; reconnecting");
+            NotifyError(ZRN_STATUS_TIME_OUT);
+            if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
+            m_reconnecting = true;
+            FreeSession();
+            m_state = ZRN_STATE_PREPARING;
+            m_lastError = ZRN_STATUS_OK;
+            ConnectStored();
+            return ZRN_STATUS_OK;
+        }
+        if (m_sink && m_sink->GetReadySize() != 0) {
+            // After a long gap or a reconnection the decoder hears the stream's format again.
+            if (m_frameTimer.ElapsedMilliseconds() >= kStreamLostMs) propagate = true;
+            m_watch.store(0);
+            m_reconnecting = false;
+            NotifyData(static_cast<int32_t>(m_sink->GetReadySize()));
+            if (m_sink->GetTruncated() == 0) {
+                delivered = m_sink->TakeCompletedFrame();
+                if (delivered) {
+                    m_frameTimer.Start();
+                    ZRN_VideoStatistics::CountSourceFrame();
+                    ++m_samplesDelivered;
+                }
+            }
+        } else {
+            if (m_state == ZRN_STATE_PREPARING || m_state == ZRN_STATE_PAUSED) {
+                const uint64_t missed = m_frameTimer.ElapsedMilliseconds();
+                const int seconds = static_cast<int>(missed / 1000);
+                if (missed > 2 * timeoutMs) {
+                    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Missed %d seconds of video; reconnecting", seconds);
+                    SetStatusText(L"RTSP - Video stream lost for " + std::to_wstring(seconds) + L" seconds; reconnecting ...",
+                                  true, 0);
+                    NotifyError(ZRN_STATUS_TIME_OUT);
+                    m_reconnecting = true;
+                    CloseSession(true);
+                    FreeSession();
+                    m_state = ZRN_STATE_PREPARING;
+                    m_lastError = ZRN_STATUS_OK;
+                    m_frameTimer.Start();
+                    ConnectStored();
+                } else if (missed >= kStreamLostMs) {
+                    SetStatusText(L"RTSP - Video stream lost for " + std::to_wstring(seconds) + L" seconds", true, 0);
+                }
+            }
+            idle = true;
+        }
+    }
+    if (propagate) PropagateFormat(this);
+    if (delivered) {
+        SendFrameToOutputs(delivered);
+        delivered->Release();
+    }
+    if (idle) WaitForStop(kIdleSleepMs);
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_VideoSourceRTSP::CloseSession(bool sendTeardown) {
+    ZRN_Lock lock(m_lock);
+    if (m_sink) m_sink->stopPlaying();
+    if (m_client && m_session && m_subsession) {
+        if (sendTeardown && m_scheduler) {
+            ZRN_TickTimer timer;
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Sending TEARDOWN");
+            m_teardownAnswered.store(false);
+            if (m_client->sendTeardownCommand(*m_session, ZRN_RTSPClient::OnTeardown, m_authenticator) == 0)
+                m_teardownAnswered.store(true);
+            const int64_t limit = int64_t(m_timeoutSeconds) * 1000 - 1000;
+            while (!m_teardownAnswered.load()) {
+                if (int64_t(timer.ElapsedMilliseconds()) > limit) {
+                    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Timeout waiting for response to TEARDOWN command");
+                    break;
+                }
+                m_watch.store(0);
+                m_scheduler->doEventLoop(&m_watch);
+            }
+        } else {
+            m_teardownAnswered.store(true);
+        }
+        m_subsession->sink = nullptr;
+        m_subsession = nullptr;
+    }
+    if (m_sink) {
+        Medium::close(m_sink);
+        m_sink = nullptr;
+    }
+}
+
+void ZRN_VideoSourceRTSP::FreeSession() {
+    ZRN_Lock lock(m_lock);
+    if (m_sink) {
+        m_sink->stopPlaying();
+        Medium::close(m_sink);
+        m_sink = nullptr;
+    }
+    m_subsession = nullptr;
+    Medium::close(m_session);
+    m_session = nullptr;
+    Medium::close(m_client);
+    m_client = nullptr;
+    if (m_scheduler && m_stopTask) m_scheduler->unscheduleDelayedTask(m_stopTask);
+    m_stopTask = 0;
+    if (m_environment) m_environment->reclaim();
+    m_environment = nullptr;
+    delete m_scheduler;
+    m_scheduler = nullptr;
+    delete m_authenticator;
+    m_authenticator = nullptr;
+    m_watch.store(0);
+    m_teardownAnswered.store(true);
+}
+
+ZRN_Status ZRN_VideoSourceRTSP::FlushQueue() {
+    ZRN_Lock lock(m_lock);
+    if (m_sink) m_sink->DropFrames();
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_VideoSourceRTSP::HandlerFailed(ZRN_Status status, bool notifyState) {
+    bool reconnecting;
+    {
+        ZRN_Lock lock(m_lock);
+        m_lastError = status;
+        reconnecting = m_reconnecting;
+        if (!reconnecting && notifyState) m_stoppedAfterFailure = true;
+    }
+    if (!reconnecting && notifyState) NotifyVideoState(0);
+    NotifyError(status);
+}
+
+void ZRN_VideoSourceRTSP::OnOptionsResponse(int resultCode, const char* resultString) {
+    {
+        ZRN_Lock lock(m_lock);
+        m_stoppedAfterFailure = false;
+        if (resultCode == 0) {
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - OPTIONS Response: %S", Wide(resultString).c_str());
+            if (m_client) m_client->sendDescribeCommand(ZRN_RTSPClient::OnDescribe, m_authenticator);
+            return;
+        }
+        const int code = resultCode < 0 ? -resultCode : resultCode;
+        const bool notFound = resultCode == -ECONNREFUSED || resultCode == -ENOTCONN;
+        const std::wstring text = std::wstring(notFound ? L"RTSP Server not found during OPTIONS ("
+                                                        : L"RTSP Server error during OPTIONS (") +
+                                  std::to_wstring(code) + L")";
+        m_stoppedAfterFailure = true;
+        SetStatusText(text, true, 0);
+        std::wstring reason;
+        if (resultCode < 0) GetSystemErrorText(code, reason);
+        else reason = Wide(resultString);
+        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - OPTIONS Failed: %d (%S)", resultCode, reason.c_str());
+    }
+    HandlerFailed(ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE), true);
+}
+
+void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultString) {
+    ZRN_Status status = ZRN_STATUS_OK;
+    bool notifyState = true;
+    {
+        ZRN_Lock lock(m_lock);
+        m_stoppedAfterFailure = false;
+        if (resultCode != 0) {
+            SetStatusText(std::wstring(resultCode == 404 ? L"RTSP Stream not found during DESCRIBE ("
+                                                         : L"RTSP Error during DESCRIBE (") +
+                              std::to_wstring(resultCode) + L")",
+                          true, 0);
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d", resultCode);
+            status = ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+            notifyState = resultCode != 404;
+        }
+        if (status == ZRN_STATUS_OK) {
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Response: %S", Wide(resultString).c_str());
+            m_session = m_environment ? MediaSession::createNew(*m_environment, resultString) : nullptr;
+            if (!m_session) status = ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+        }
+        if (status == ZRN_STATUS_OK) {
+            // The session stays without a subsession: the next step treats it as closed.
+            m_subsession = m_session->subsession(0);
+            if (!m_subsession) status = ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+        }
+        int32_t sampleType = 0;
+        if (status == ZRN_STATUS_OK) {
+            const std::string codec = m_subsession->codecName();
+            if (codec == "MP4V-ES") sampleType = ZRN_SAMPLE_MPEG4;
+            else if (codec == "H264") sampleType = ZRN_SAMPLE_H264;
+            else if (codec == "JPEG") sampleType = ZRN_SAMPLE_MJPEG;
+            if (sampleType == 0) {
+                Medium::close(m_session);
+                m_session = nullptr;
+                m_subsession = nullptr;
+                SetStatusText(L"RTSP Unsupported Payload Format: " + Wide(codec.c_str()), true, 0);
+                ZRN_LOG(ZRN_LOG_ERROR, L"VideoSource - Unsupported Payload Format: %S", Wide(codec.c_str()).c_str());
+                status = ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
+            } else {
+                ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Payload Format: %S", Wide(codec.c_str()).c_str());
+            }
+        }
+        if (status == ZRN_STATUS_OK) {
+            // The codec configuration goes with the stream's format.
+            m_outputFormat.ClearExtraData();
+            static const uint8_t kStartCode[3] = {0, 0, 1};
+            if (sampleType == ZRN_SAMPLE_H264) {
+                const std::string sets = m_subsession->fmtp_spropparametersets();
+                const size_t comma = sets.find(',');
+                std::vector<std::string> parts;
+                if (comma != std::string::npos && comma != 0) {
+                    parts.push_back(sets.substr(0, comma));
+                    parts.push_back(sets.substr(comma + 1));
+                } else {
+                    parts.push_back(sets);
+                }
+                for (const std::string& part : parts) {
+                    std::vector<uint8_t> bytes;
+                    if (part.empty() || Base64DecodeText(part.c_str(), part.size(), bytes) != ZRN_STATUS_OK) continue;
+                    if (bytes.empty()) continue;
+                    m_outputFormat.AppendExtraData(kStartCode, sizeof kStartCode);
+                    m_outputFormat.AppendExtraData(bytes.data(), bytes.size());
+                }
+            } else if (sampleType == ZRN_SAMPLE_MPEG4) {
+                std::vector<uint8_t> bytes;
+                if (HexToBytes(m_subsession->fmtp_config(), bytes))
+                    m_outputFormat.AppendExtraData(bytes.data(), bytes.size());
+            }
+            const uint32_t bufferSize = m_receiveBufferSize != 0 ? m_receiveBufferSize : kDefaultReceiveBuffer;
+            m_outputFormat.m_info.SetCompressed(sampleType, static_cast<int32_t>(bufferSize));
+            m_outputFormat.m_bitRateKbps = m_subsession->bandwidth();
+            m_sink = ZRN_MemorySink::createNew(*m_environment, *m_session, &m_watch, this);
+            if (!m_sink) status = ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+            else m_subsession->sink = m_sink;
+        }
+        if (status == ZRN_STATUS_OK) {
+            ZRN_Lock processLock(GetProcessLock());
+            std::vector<ZRN_NetworkAdapters::ZRN_Adapter> adapters;
+            ZRN_NetworkAdapters::Enumerate(adapters);
+            ReceivingInterfaceAddr.store(0);
+            // A source-specific stream is received on the adapter of the source's subnet.
+            const uint32_t filter = ntohl(m_session->sourceFilterAddr());
+            if (filter != 0) {
+                bool found = false;
+                for (const auto& adapter : adapters) {
+                    for (const auto& address : adapter.addresses) {
+                        if ((address.address & address.netmask) == (filter & address.netmask)) {
+                            ReceivingInterfaceAddr.store(htonl(address.address));
+                            found = true;
+                            break;
+                        }
+                    }
+                    if (found) break;
+                }
+            }
+            const uint32_t connection = m_subsession->connectionEndpointAddress();
+            if (m_subsession->clientPortNum() != 0 && (connection == 0 || !isMulticastAddress(connection))) {
+                ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Ignoring server specified port %d to avoid conflict with static unicast stream",
+                        static_cast<int>(m_subsession->clientPortNum()));
+                m_subsession->setClientPortNum(0);
+            }
+            if (!m_subsession->initiate()) status = ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+        }
+        if (status == ZRN_STATUS_OK) {
+            RTPSource* rtp = m_subsession->rtpSource();
+            const uint32_t wanted = m_receiveBufferSize != 0 ? m_receiveBufferSize : kDefaultReceiveBuffer;
+            if (rtp && rtp->socketNum() >= 0) {
+                const unsigned current = getReceiveBufferSize(*m_environment, rtp->socketNum());
+                if (current < wanted) {
+                    const unsigned now = setReceiveBufferTo(*m_environment, rtp->socketNum(), wanted);
+                    ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Receive buffer for 0x%08X set from %d to %d",
+                            static_cast<unsigned>(rtp->socketNum()), static_cast<int>(current), static_cast<int>(now));
+                }
+            }
+            if (m_client->sendSetupCommand(*m_subsession, ZRN_RTSPClient::OnSetup, false, m_streamOverTcp, false,
+                                           m_authenticator) == 0)
+                status = ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+        }
+        if (status == ZRN_STATUS_OK) {
+            if (RTCPInstance* rtcp = m_subsession->rtcpInstance()) rtcp->setByeHandler(ByeHandler, this, true);
+        } else if (m_session && m_subsession) {
+            // A failed set-up leaves nothing behind: the next step reconnects.
+            if (m_sink) {
+                m_sink->stopPlaying();
+                Medium::close(m_sink);
+                m_sink = nullptr;
+            }
+            m_subsession->sink = nullptr;
+            m_subsession = nullptr;
+            Medium::close(m_session);
+            m_session = nullptr;
+        }
+    }
+    if (status == ZRN_STATUS_OK) {
+        PropagateFormat(this);
+        return;
+    }
+    HandlerFailed(status, notifyState);
+}
+
+void ZRN_VideoSourceRTSP::OnSetupResponse(int resultCode, const char* resultString) {
+    ZRN_Status status = ZRN_STATUS_OK;
+    {
+        ZRN_Lock lock(m_lock);
+        if (resultCode != 0) {
+            SetStatusText(std::wstring(resultCode == 461 ? L"RTSP Multicast over TCP not supported ("
+                                                         : L"RTSP Error during SETUP (") +
+                              std::to_wstring(resultCode) + L")",
+                          true, 0);
+            if (m_sink) {
+                m_sink->stopPlaying();
+                Medium::close(m_sink);
+                m_sink = nullptr;
+            }
+            if (m_subsession) m_subsession->sink = nullptr;
+            m_subsession = nullptr;
+            Medium::close(m_session);
+            m_session = nullptr;
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Failed: %d", resultCode);
+            status = ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+        } else {
+            if (resultString && *resultString)
+                ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Response: %S", Wide(resultString).c_str());
+            else
+                ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Success");
+            if (m_state == ZRN_STATE_PREPARING && m_sink && m_subsession && m_subsession->readSource()) {
+                if (!m_sink->Start(*m_subsession->readSource())) status = ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+                else m_client->sendPlayCommand(*m_session, ZRN_RTSPClient::OnPlay, 0.0, -1.0, 1.0f, m_authenticator);
+            }
+            m_closedByServer = false;
+        }
+    }
+    if (status != ZRN_STATUS_OK) HandlerFailed(status, true);
+}
+
+void ZRN_VideoSourceRTSP::OnPlayResponse(int resultCode, const char* resultString) {
+    {
+        ZRN_Lock lock(m_lock);
+        m_stoppedAfterFailure = false;
+        if (resultCode != 0) {
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - PLAY Failed: %d", resultCode);
+        } else {
+            if (resultString && *resultString)
+                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Error connecting to video stream: %S", Wide(resultString).c_str());
+            else
+                ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Connected to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
+            if (m_state != ZRN_STATE_STOPPING) ChangeState(ZRN_STATE_PAUSED);
+        }
+    }
+    if (resultCode == 0) {
+        NotifyVideoState(1);
+        return;
+    }
+    HandlerFailed(ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE), true);
+}
+
+void ZRN_VideoSourceRTSP::OnTeardownResponse(int resultCode, const char* resultString) {
+    if (resultCode != 0)
+        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - TEARDOWN Failed: %d", resultCode);
+    else if (resultString && *resultString)
+        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - TEARDOWN Response: %S", Wide(resultString).c_str());
+    else
+        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - TEARDOWN Success");
+    m_watch.store(1);
+    m_teardownAnswered.store(true);
+}
+
+void ZRN_VideoSourceRTSP::OnBye() {
+    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Received BYE from server; disconnecting");
+    ZRN_Lock lock(m_lock);
+    m_closedByServer = true;
+}

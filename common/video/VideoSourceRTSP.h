@@ -1,0 +1,97 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include "core/TickTimer.h"
+#include "platform/rtsp/TaskScheduler.h"
+#include "video/VideoSource.h"
+
+class Authenticator;
+class MediaSession;
+class MediaSubsession;
+class ZRN_MemorySink;
+class ZRN_RTSPClient;
+class ZRN_TaskScheduler;
+class ZRN_UsageEnvironment;
+
+// The pipeline source of a camera's live stream over RTSP and RTP. It runs the streaming client's
+// event loop in slices on its own thread, hands every received sample to the decoder, watches the
+// connection and the flow of samples, and reconnects by itself after a failed or timed-out
+// connection, a session the server closed, or a stream that stopped. It tells the user through
+// status texts and its owner through the video-state callback.
+//
+// Credentials travel only as the source's user and password: user information in the URL is taken
+// out of it, and neither ever reaches a log line or a status text.
+class ZRN_VideoSourceRTSP : public ZRN_VideoSource {
+public:
+    explicit ZRN_VideoSourceRTSP(uintptr_t identity);
+    ~ZRN_VideoSourceRTSP() override;
+
+    ZRN_Status Reset() override;
+    ZRN_Status OnThreadStarted() override;
+    ZRN_Status Process() override;
+    // Drops the sink's frames.
+    ZRN_Status FlushQueue() override;
+    ZRN_Status OnStateChange(int32_t newState) override;
+    // Pausing completes only when the stream plays (the PLAY answer moves the source to paused).
+    ZRN_Status CompleteState(int32_t command) override;
+
+    // Starts a connection (OPTIONS); the handshake goes on as the thread runs the event loop. A
+    // password is taken as the digest of user, realm and password for Digest authentication and
+    // as it is for Basic. Buffer size 0: 64 KiB samples.
+    ZRN_Status Connect(const char* url, const char* user, const char* password, uint32_t receiveBufferSize,
+                       int32_t timeoutSeconds, bool streamOverTcp);
+    void CloseSession(bool sendTeardown);
+    void FreeSession();
+
+    // The URL without user information, as it is logged.
+    std::string GetUrl();
+    uint64_t GetSamplesDelivered();
+
+    // The response handlers, on the source's thread inside an event-loop slice.
+    void OnOptionsResponse(int resultCode, const char* resultString);
+    void OnDescribeResponse(int resultCode, const char* resultString);
+    void OnSetupResponse(int resultCode, const char* resultString);
+    void OnPlayResponse(int resultCode, const char* resultString);
+    void OnTeardownResponse(int resultCode, const char* resultString);
+    // The server left with an RTCP BYE.
+    void OnBye();
+
+    // For the memory sink: the sample format, and a larger sample size after truncation.
+    ZRN_VideoFormatInfo GetSampleFormat();
+    void SetSampleBufferSize(int32_t size);
+
+    // The lock that guards the streaming client's process-wide receiving interface.
+    static ZRN_CriticalSection& GetProcessLock();
+
+private:
+    ZRN_Status ConnectStored();
+    // The end of every failing handler: last error, video state 0 unless reconnecting (and, for
+    // DESCRIBE, unless the stream was not found), the error report.
+    void HandlerFailed(ZRN_Status status, bool notifyState);
+    void RunSlice();
+    bool IsStopping();
+
+    ZRN_UsageEnvironment* m_environment = nullptr;
+    ZRN_TaskScheduler* m_scheduler = nullptr;
+    ZRN_RTSPClient* m_client = nullptr;
+    Authenticator* m_authenticator = nullptr;
+    MediaSession* m_session = nullptr;
+    MediaSubsession* m_subsession = nullptr;
+    ZRN_MemorySink* m_sink = nullptr;
+    bool m_closedByServer = false;
+    bool m_reconnecting = false;
+    TaskToken m_stopTask = 0;
+    ZRN_TickTimer m_connectTimer;
+    ZRN_TickTimer m_frameTimer;
+    EventLoopWatchVariable m_watch{0};
+    std::atomic<bool> m_teardownAnswered{true};
+    uint64_t m_samplesDelivered = 0;
+    std::string m_url;
+    std::string m_user;
+    std::string m_password;
+    uint32_t m_receiveBufferSize = 0;
+    int32_t m_timeoutSeconds = 0;
+    bool m_streamOverTcp = false;
+    bool m_stoppedAfterFailure = false;
+};

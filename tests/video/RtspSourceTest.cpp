@@ -1,0 +1,343 @@
+// The RTSP source against the GStreamer RTSP server on loopback, through decoder and output to a
+// scene; and against a scripted peer for answers the server never gives.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "VideoTestSupport.h"
+#include "core/TextUtf.h"
+#include "platform/rtsp/Base64.h"
+#include "platform/rtsp/MD5.h"
+#include "rtsp/PeerProcess.h"
+#include "rtsp/ScriptedResponder.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "video/VideoDecoder.h"
+#include "video/VideoDeviceMemory.h"
+#include "video/VideoOutput.h"
+#include "video/VideoPipeline.h"
+#include "video/VideoSourceRTSP.h"
+#include "video/VideoStateCallback.h"
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A port on loopback that nothing listens on (until a test starts a server there).
+int FreePort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// Lines that are exactly the text.
+size_t Lines(LogCapture& log, const std::wstring& text) {
+    size_t n = 0;
+    for (const auto& t : log.Texts())
+        if (t == text) ++n;
+    return n;
+}
+
+// A capture scene that also keeps every status text it was asked to show.
+class StatusScene : public CaptureScene {
+public:
+    ZRN_Status ShowStatusText(ZRN_VideoComponent* component, const std::wstring& text, const ZRN_Color& color,
+                              uint32_t ms, bool initialise) override {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_texts.push_back(text);
+        }
+        return CaptureScene::ShowStatusText(component, text, color, ms, initialise);
+    }
+    bool Shown(const std::wstring& part) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (const auto& t : m_texts)
+            if (t.find(part) != std::wstring::npos) return true;
+        return false;
+    }
+    std::vector<std::wstring> Texts() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::wstring> m_texts;
+};
+
+class Reports : public ZRN_VideoStateCallback {
+public:
+    void OnVideoState(uintptr_t, ZRN_VideoComponent*, int32_t v) override {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        (v == 1 ? playing : failed)++;
+    }
+    void OnData(uintptr_t, ZRN_VideoComponent*, int32_t) override {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        ++samples;
+    }
+    void OnError(uintptr_t, ZRN_VideoComponent*, int32_t v) override {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        errors.push_back(v);
+    }
+    int Playing() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return playing;
+    }
+    int Failed() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return failed;
+    }
+    std::vector<int32_t> Errors() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return errors;
+    }
+
+private:
+    std::mutex m_mutex;
+    int playing = 0, failed = 0, samples = 0;
+    std::vector<int32_t> errors;
+};
+
+// Source, decoder and output of one camera's video, as the controller builds them.
+struct RtspPath {
+    ZRN_VideoDeviceMemory device{640, 480, 640, 480};
+    StatusScene scene;
+    Reports reports;
+    std::unique_ptr<ZRN_VideoPipeline> pipeline;
+    ZRN_VideoSourceRTSP* source = new ZRN_VideoSourceRTSP(9);
+
+    RtspPath() {
+        scene.SetDevice(&device);
+        pipeline = std::make_unique<ZRN_VideoPipeline>(9, &device, &scene);
+        pipeline->SetDevice(&device, true);
+        auto* decoder = new ZRN_VideoDecoder(9);
+        auto* output = new ZRN_VideoOutput(9);
+        pipeline->AddComponent(source);
+        pipeline->AddComponent(decoder);
+        pipeline->AddComponent(output);
+        pipeline->Connect(source, decoder);
+        pipeline->Connect(decoder, output);
+        pipeline->SetCallback(&reports);
+    }
+    ~RtspPath() { Stop(); }
+    void Start(const std::string& url, const char* user, const char* password, bool tcp, int timeoutSeconds) {
+        ASSERT_EQ(source->Connect(url.c_str(), user, password, 0, timeoutSeconds, tcp), ZRN_STATUS_OK);
+        ASSERT_EQ(pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK);
+    }
+    void Stop() {
+        if (pipeline) pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
+    }
+    bool WaitForPictures(size_t count, int ms) {
+        return WaitUntil([&] { return scene.PictureCount() >= count; }, ms);
+    }
+};
+
+// Pictures of the test pattern: the right size, and not one flat colour.
+void ExpectMovingPictures(const std::vector<CapturedPicture>& pictures) {
+    ASSERT_GE(pictures.size(), 5u);
+    for (const auto& p : pictures) {
+        EXPECT_EQ(p.width, 320);
+        EXPECT_EQ(p.height, 240);
+        EXPECT_EQ(p.pixelType, ZRN_PF_YUV420P);
+    }
+    const auto& last = pictures.back();
+    uint8_t lo = 255, hi = 0;
+    for (size_t i = 0; i < size_t(last.width) * last.height; ++i) {
+        lo = std::min(lo, last.pixels[i]);
+        hi = std::max(hi, last.pixels[i]);
+    }
+    EXPECT_GT(hi - lo, 100);
+    EXPECT_NE(pictures.front().pixels, pictures.back().pixels);
+}
+
+class RtspServer {
+public:
+    static RtspServer& Get() {
+        static RtspServer server;
+        return server;
+    }
+    int Port() const { return m_port; }
+    std::string Url(const char* mount) const { return "rtsp://127.0.0.1:" + std::to_string(m_port) + mount; }
+
+private:
+    RtspServer() {
+        const std::string file = m_folder.Path() + "/test.mp4";
+        RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t",
+                 "60", "-c:v", "mpeg4", "-pix_fmt", "yuv420p", "-q:v", "5", file},
+                120);
+        m_port = m_process.StartRtspServer({"--mp4v", file, "--fps", "25"}, 280);
+    }
+    TempFolder m_folder;
+    PeerProcess m_process;
+    int m_port = 0;
+};
+
+struct StreamCase {
+    const char* mount;
+    bool tcp;
+    const wchar_t* codec;
+};
+
+class RtspSourcePeer : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(RtspSourcePeer, PlaysDecodesAndTearsDown) {
+    const StreamCase& c = GetParam();
+    ASSERT_NE(RtspServer::Get().Port(), 0);
+    LogCapture log;
+    RtspPath path;
+    path.Start(RtspServer::Get().Url(c.mount), nullptr, nullptr, c.tcp, 5);
+    ASSERT_TRUE(WaitUntil([&] { return path.reports.Playing() == 1; }, 20000));
+    EXPECT_EQ(path.source->GetState(), ZRN_VideoComponent::ZRN_STATE_PAUSED);
+    ASSERT_TRUE(path.WaitForPictures(8, 20000));
+    EXPECT_TRUE(path.scene.Shown(L"Live Video Starting ..."));
+    EXPECT_TRUE(path.scene.Shown(std::wstring(c.codec) + L" 320x240"));
+    EXPECT_EQ(log.Count(L"RTSP - Connected to video stream at URL '" + ZRN_Utf8ToWide(RtspServer::Get().Url(c.mount)) + L"'"), 1u);
+    EXPECT_GT(path.source->GetSamplesDelivered(), 0u);
+    path.Stop();
+    ExpectMovingPictures(path.scene.Pictures());
+    // TEARDOWN went out and was answered within its bound.
+    EXPECT_EQ(Lines(log, L"RTSP - Sending TEARDOWN"), 1u);
+    EXPECT_EQ(log.Count(L"RTSP - TEARDOWN Success"), 1u);
+    EXPECT_EQ(log.Count(L"Timeout waiting for response to TEARDOWN"), 0u);
+    EXPECT_TRUE(path.scene.Shown(L"Live Video Stopped"));
+    EXPECT_EQ(path.reports.Failed(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, RtspSourcePeer,
+                         ::testing::Values(StreamCase{"/h264", false, L"H.264"}, StreamCase{"/h264", true, L"H.264"},
+                                           StreamCase{"/jpeg", false, L"MJPEG"}, StreamCase{"/jpeg", true, L"MJPEG"},
+                                           StreamCase{"/mp4v", false, L"MPEG-4"}, StreamCase{"/mp4v", true, L"MPEG-4"}),
+                         [](const auto& info) { return std::string(info.param.mount + 1) + (info.param.tcp ? "_tcp" : "_udp"); });
+
+// No log line and no status text carries a secret.
+void ExpectNoSecret(LogCapture& log, StatusScene& scene, const std::vector<std::string>& secrets) {
+    for (const std::string& secret : secrets) {
+        const std::wstring wide = ZRN_Utf8ToWide(secret);
+        EXPECT_EQ(log.Count(wide), 0u) << secret;
+        for (const auto& t : scene.Texts()) EXPECT_EQ(t.find(wide), std::wstring::npos) << secret;
+    }
+}
+
+TEST(RtspSourceAuthPeer, DigestWithTheStoredHashBasicWithThePassword) {
+    struct Case {
+        const char* scheme;
+        bool urlCredentials;
+    } cases[] = {{"digest", false}, {"basic", false}, {"basic", true}};
+    const std::string user = "viewer", password = "s3cret-Pw";
+    const std::string ha1 = MD5::hex(user + ":ZOV:" + password);
+    std::string basic;
+    Base64EncodeBytes((user + ":" + password).data(), user.size() + 1 + password.size(), basic);
+    for (const Case& c : cases) {
+        PeerProcess server;
+        const int port = server.StartRtspServer({"--auth", c.scheme, "--user", user + ":" + password}, 60);
+        ASSERT_NE(port, 0);
+        LogCapture log;
+        RtspPath path;
+        const std::string secret = std::string(c.scheme) == "digest" ? ha1 : password;
+        if (c.urlCredentials)
+            path.Start("rtsp://" + user + ":" + password + "@127.0.0.1:" + std::to_string(port) + "/h264", nullptr, nullptr,
+                       false, 5);
+        else
+            path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/h264", user.c_str(), secret.c_str(), false, 5);
+        EXPECT_TRUE(path.WaitForPictures(3, 20000)) << c.scheme;
+        EXPECT_EQ(path.source->GetUrl(), "rtsp://127.0.0.1:" + std::to_string(port) + "/h264");
+        path.Stop();
+        ExpectNoSecret(log, path.scene, {password, ha1, basic});
+    }
+}
+
+TEST(RtspSourceAuthPeer, RefusedCredentialsReportFailureOnceAndRetry) {
+    PeerProcess server;
+    const int port = server.StartRtspServer({"--auth", "basic", "--user", "viewer:right"}, 60);
+    ASSERT_NE(port, 0);
+    LogCapture log;
+    RtspPath path;
+    path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/h264", "viewer", "wrong", false, 5);
+    ASSERT_TRUE(WaitUntil([&] { return path.reports.Errors().size() >= 2; }, 20000));
+    EXPECT_TRUE(path.scene.Shown(L"RTSP Error during DESCRIBE (401)"));
+    EXPECT_TRUE(path.scene.Shown(L"RTSP Connection failed; reconnecting ..."));
+    EXPECT_EQ(path.reports.Failed(), 1);
+    EXPECT_EQ(path.reports.Errors()[0], ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+    EXPECT_GE(log.Count(L"RTSP - Reconnecting to video stream"), 1u);
+    path.Stop();
+    ExpectNoSecret(log, path.scene, {"wrong"});
+}
+
+TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {
+    LogCapture log;
+    RtspPath path;
+    path.Start("rtsp://127.0.0.1:" + std::to_string(FreePort()) + "/h264", nullptr, nullptr, false, 5);
+    ASSERT_TRUE(WaitUntil([&] { return path.reports.Errors().size() >= 2; }, 20000));
+    EXPECT_TRUE(path.scene.Shown(L"RTSP Server not found during OPTIONS (" + std::to_wstring(ECONNREFUSED) + L")"));
+    EXPECT_TRUE(path.scene.Shown(L"RTSP Connection failed; reconnecting ..."));
+    EXPECT_EQ(path.reports.Failed(), 1);
+    EXPECT_GE(log.Count(L"RTSP - OPTIONS Failed: -" + std::to_wstring(ECONNREFUSED)), 2u);
+}
+
+TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns) {
+    const int port = FreePort();
+    auto server = std::make_unique<PeerProcess>();
+    ASSERT_EQ(server->StartRtspServer({"--port", std::to_string(port)}, 120), port);
+    LogCapture log;
+    RtspPath path;
+    path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/h264", nullptr, nullptr, false, 3);
+    ASSERT_TRUE(path.WaitForPictures(5, 20000));
+    ASSERT_EQ(path.reports.Playing(), 1);
+    server->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return path.scene.Shown(L"RTSP - Video stream lost for 4 seconds"); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return path.scene.Shown(L"seconds; reconnecting ..."); }, 15000));
+    EXPECT_GE(log.Count(L"RTSP - Missed "), 1u);
+    server = std::make_unique<PeerProcess>();
+    ASSERT_EQ(server->StartRtspServer({"--port", std::to_string(port)}, 120), port);
+    const size_t before = path.scene.PictureCount();
+    ASSERT_TRUE(WaitUntil([&] { return path.reports.Playing() == 2; }, 30000));
+    ASSERT_TRUE(path.WaitForPictures(before + 5, 20000));
+    // Failures while reconnecting are errors, never a second "failed to start".
+    EXPECT_EQ(path.reports.Failed(), 0);
+    for (int32_t e : path.reports.Errors())
+        EXPECT_TRUE(e == ZRN_STATUS_TIME_OUT || e == ZRN_STATUS_VIDEO_NOT_AVAILABLE) << e;
+}
+
+TEST(RtspSourceScriptedPeer, UnsupportedPayloadIsRefused) {
+    const std::string sdp =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=audio\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:track1\r\n";
+    ScriptedResponder peer([&](const ScriptedResponder::Request& r, ScriptedResponder&) -> std::string {
+        if (r.method == "OPTIONS") return ScriptedResponder::Answer(r, 200, "OK", "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n");
+        if (r.method == "DESCRIBE")
+            return ScriptedResponder::Answer(r, 200, "OK", "Content-Type: application/sdp\r\n", sdp);
+        return ScriptedResponder::Answer(r, 405, "Method Not Allowed");
+    });
+    ASSERT_NE(peer.Port(), 0);
+    LogCapture log;
+    RtspPath path;
+    path.Start("rtsp://127.0.0.1:" + std::to_string(peer.Port()) + "/cvVideo", nullptr, nullptr, false, 5);
+    ASSERT_TRUE(WaitUntil([&] { return !path.reports.Errors().empty(); }, 20000));
+    EXPECT_TRUE(path.scene.Shown(L"RTSP Unsupported Payload Format: PCMU"));
+    EXPECT_EQ(path.reports.Errors()[0], ZRN_STATUS_VIDEO_INVALID_FORMAT);
+    EXPECT_EQ(path.reports.Failed(), 1);
+    EXPECT_EQ(log.Count(L"VideoSource - Unsupported Payload Format: PCMU"), 1u);
+}
+
+}  // namespace
