@@ -26,6 +26,9 @@ extern "C" {
 
 namespace {
 
+// Mean seconds of our decode, for the ratio the tool's benchmark reports.
+double g_oursSeconds = 0;
+
 double Seconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
@@ -64,6 +67,8 @@ std::string Run(const std::string& command) {
 // The 30-second 1080p file, made once per run.
 const std::string& Clip() {
     static std::string file = [] {
+        // A clip kept from an earlier run may be named in the environment.
+        if (const char* kept = std::getenv("ZRN_VIDEO_BENCH_CLIP"); kept && std::filesystem::exists(kept)) return std::string(kept);
         std::string path = RunFolder().path + "/clip1080.h264";
         Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 30 -pix_fmt yuv420p "
             "-c:v libx264 -preset veryfast -bf 0 -g 60 -f h264 '" + path + "'");
@@ -164,6 +169,7 @@ void DecodeFileOurs(benchmark::State& state) {
         ZRN_VideoFrameAllocator::Retire(picturePool);
     }
     state.counters["seconds"] = seconds / double(state.iterations());
+    g_oursSeconds = seconds / double(state.iterations());
 }
 
 // The tool's own decode of the same file on one thread: its "rtime".
@@ -176,6 +182,8 @@ void DecodeFileFfmpeg(benchmark::State& state) {
         seconds += std::atof(out.c_str() + at + 6);
     }
     state.counters["seconds"] = seconds / double(state.iterations());
+    // The target: ours within 1.2 times the tool's time.
+    if (seconds > 0) state.counters["ours_over_ffmpeg"] = g_oursSeconds / (seconds / double(state.iterations()));
 }
 
 // One live 1080p30 stream from the loopback server through source, decoder and paced output.

@@ -257,6 +257,13 @@ ZRN_Status ZRN_VideoComponent::ApplyThreadProtocol(int32_t newState) {
     return ZRN_STATUS_OK;
 }
 
+void ZRN_VideoComponent::StopThreadNow() {
+    if (!m_thread) return;
+    RequestThreadStop();
+    WakeQueue();
+    StopThread();
+}
+
 void ZRN_VideoComponent::WakeQueue() {
     FramePair* pair = new (std::nothrow) FramePair{nullptr, nullptr};
     if (pair) m_queue.Push(pair);

@@ -126,6 +126,9 @@ protected:
     // The common first step of OnStateChange for components with a thread: 0 asks the thread to
     // stop, 1 also joins it, 4 starts it, 5 waits until it has started.
     ZRN_Status ApplyThreadProtocol(int32_t newState);
+    // For destructors of components with a thread: a component deleted while its thread still runs
+    // first stops and joins it, so that the thread never runs on a half-destroyed component.
+    void StopThreadNow();
     // Ends a wait on the queue at once: queues an entry without a frame, which Process skips.
     void WakeQueue();
     // Sets the state directly, without OnStateChange (a source that moves itself).

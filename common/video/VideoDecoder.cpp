@@ -19,6 +19,7 @@ constexpr size_t kQueueKeep = 5;
 ZRN_VideoDecoder::ZRN_VideoDecoder(uintptr_t identity) : ZRN_VideoComponent(identity) {}
 
 ZRN_VideoDecoder::~ZRN_VideoDecoder() {
+    StopThreadNow();
     ZRN_Lock lock(m_lock);
     m_decompressor.Close();
 }

@@ -55,7 +55,10 @@ AVPixelFormat ToAvPixelFormat(int32_t pixelType) {
 
 ZRN_VideoDecompressorFFMPEG::ZRN_VideoDecompressorFFMPEG() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(LogCallback); });
+    std::call_once(once, [] {
+        av_log_set_callback(LogCallback);
+        ZRN_LOG(ZRN_LOG_DEV, L"VID Hardware decoding is not offered on this system; pictures are decoded in software");
+    });
 }
 
 ZRN_VideoDecompressorFFMPEG::~ZRN_VideoDecompressorFFMPEG() { Close(); }

@@ -24,6 +24,8 @@ ZRN_VideoOutput::ZRN_VideoOutput(uintptr_t identity) : ZRN_VideoComponent(identi
             static_cast<long>(resolution.tv_sec * 1000000000L + resolution.tv_nsec), 1000000LL);
 }
 
+ZRN_VideoOutput::~ZRN_VideoOutput() { StopThreadNow(); }
+
 uint64_t ZRN_VideoOutput::GetMicroseconds() { return PerformanceCounterMicroseconds(); }
 
 void ZRN_VideoOutput::PacingWait(uint32_t milliseconds) { WaitForStop(milliseconds); }

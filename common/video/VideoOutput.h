@@ -11,7 +11,7 @@
 class ZRN_VideoOutput : public ZRN_VideoComponent {
 public:
     explicit ZRN_VideoOutput(uintptr_t identity);
-    ~ZRN_VideoOutput() override = default;
+    ~ZRN_VideoOutput() override;
 
     // Also tells the scene the display format once the input format has a size.
     ZRN_Status SetAllocator(ZRN_VideoFrameAllocator* allocator) override;

@@ -85,16 +85,14 @@ ZRN_CriticalSection& ZRN_VideoSourceRTSP::GetProcessLock() {
 ZRN_VideoSourceRTSP::ZRN_VideoSourceRTSP(uintptr_t identity) : ZRN_VideoSource(identity) {}
 
 ZRN_VideoSourceRTSP::~ZRN_VideoSourceRTSP() {
+    // A source deleted while its thread runs stops the thread before the session goes.
+    m_watch.store(1);
+    StopThreadNow();
     ZRN_VideoComponent::Reset();
     {
         ZRN_Lock lock(m_lock);
         CloseSession(false);
         FreeSession();
-    }
-    // A source deleted while its thread runs must not leave the thread on it.
-    if (HasThread()) {
-        RequestThreadStop();
-        StopThread();
     }
     Wipe(m_password);
     Wipe(m_user);

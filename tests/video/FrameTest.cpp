@@ -79,13 +79,11 @@ TEST_F(MemoryPool, ReplacesIdleFramesOfAnotherFormatOrWithoutBuffer) {
         bool IsValid() override { return false; }
     };
     b->SetSurface(new LostSurface(Compressed(2048)));
-    ZRN_VideoFrame* lost = b;
     b->Release();
     ZRN_VideoFrame* c = nullptr;
     ASSERT_EQ(pool.Allocate(0, Compressed(2048), false, c), ZRN_STATUS_OK);
     EXPECT_TRUE(c->IsValid());
     EXPECT_EQ(pool.GetIdleCount(), 0u);
-    (void)lost;
     c->Release();
 }
 
@@ -190,9 +188,10 @@ TEST(DevicePool, ComparesThePitchAndClearsToBlack) {
     EXPECT_EQ(ZRN_VideoDeviceMemory::ReadPixel(bits, f, 19, 9), ZRN_Color(0xFF000000u));
     std::memset(bits, 0x55, size_t(f.m_pitch) * f.m_height);
     a->Unlock(bits);
+    a->SetTimes(7, 7);  // a mark that stays with the frame while it waits in the pool
     a->Release();
     ASSERT_EQ(pool.Allocate(0, Picture(20, 10, ZRN_PF_ARGB_8888), true, b), ZRN_STATUS_OK);
-    EXPECT_EQ(b, a);  // the same format, pitch included: reused and cleared again
+    EXPECT_EQ(b->GetFrameNumber(), 7u);  // the same format, pitch included: reused and cleared again
     b->Lock(bits, f);
     EXPECT_EQ(ZRN_VideoDeviceMemory::ReadPixel(bits, f, 0, 0), ZRN_Color(0xFF000000u));
     b->Unlock(bits);
@@ -200,7 +199,8 @@ TEST(DevicePool, ComparesThePitchAndClearsToBlack) {
     ZRN_VideoFormatInfo pitched;
     pitched.Set(20, 10, 20, 80, 10, ZRN_PF_ARGB_8888);
     ASSERT_EQ(pool.Allocate(0, pitched, false, c), ZRN_STATUS_OK);
-    EXPECT_NE(c, a);  // another pitch: the idle frame was not taken
+    EXPECT_EQ(c->GetFrameNumber(), 0u);  // another pitch: the idle frame went, a new one came
+    EXPECT_EQ(pool.GetIdleCount(), 0u);
     c->Release();
 }
 
