@@ -1,6 +1,7 @@
 // The decoder and the whole path from a source through decoder and output to a scene, against
 // the ffmpeg tool's own decode of the same media.
 #include <gtest/gtest.h>
+#include <ostream>
 #include <memory>
 #include "VideoTestSupport.h"
 #include "core/Clock.h"
@@ -77,9 +78,12 @@ struct CodecCase {
     double minimumPsnr;  // 1e8: bit-exact
 };
 
-class ThreadsVideoDecode : public ::testing::TestWithParam<CodecCase> {};
+void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(ThreadsVideoDecode, PicturesEqualTheToolsOwnDecode) {
+// The media come from the ffmpeg tool: these suites run an outside program.
+class ThreadsVideoDecodePeer : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(ThreadsVideoDecodePeer, PicturesEqualTheToolsOwnDecode) {
     const CodecCase& c = GetParam();
     TempFolder folder;
     TestMedia media;
@@ -102,13 +106,13 @@ TEST_P(ThreadsVideoDecode, PicturesEqualTheToolsOwnDecode) {
     EXPECT_EQ(path.scene.Pictures().front().frameType, ZRN_VideoFrame::ZRN_FRAME_TYPE_I);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ThreadsVideoDecode,
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadsVideoDecodePeer,
                          ::testing::Values(CodecCase{"h264", 1, L"H.264", 1e8}, CodecCase{"mpeg4", 3, L"MPEG-4", 1e8},
                                            // Full-range JPEG pictures are converted to video range.
                                            CodecCase{"mjpeg", 2, L"MJPEG", 50.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ThreadsVideoDecodeResize, SizeChangeMidStreamRenegotiatesAndRenames) {
+TEST(ThreadsVideoDecodeResizePeer, SizeChangeMidStreamRenegotiatesAndRenames) {
     TempFolder folder;
     TestMedia small, large;
     ASSERT_TRUE(TestMedia::Make(folder.Path(), "small", 1, 176, 144, 6, small));
@@ -221,7 +225,7 @@ TEST(VideoDecoder, BurstIsCutBackToTheNewestSamplesAndCountedAsDrops) {
     ZRN_Clock::Reset();
 }
 
-TEST(VideoDecoder, LowPowerTakesEffectOnTheNextPicture) {
+TEST(VideoDecoderMediaPeer, LowPowerTakesEffectOnTheNextPicture) {
     TempFolder folder;
     TestMedia media;
     ASSERT_TRUE(TestMedia::Make(folder.Path(), "lp", 3, 176, 144, 4, media));
@@ -248,7 +252,7 @@ TEST(VideoDecoder, LowPowerTakesEffectOnTheNextPicture) {
     EXPECT_LT(psnr[3], 40.0);
 }
 
-TEST(VideoDecoder, CorruptSamplesAreErrorsAndTheNextSampleDecodes) {
+TEST(VideoDecoderMediaPeer, CorruptSamplesAreErrorsAndTheNextSampleDecodes) {
     TempFolder folder;
     TestMedia media;
     ASSERT_TRUE(TestMedia::Make(folder.Path(), "bad", 2, 176, 144, 2, media));

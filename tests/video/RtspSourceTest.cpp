@@ -1,6 +1,7 @@
 // The RTSP source against the GStreamer RTSP server on loopback, through decoder and output to a
 // scene; and against a scripted peer for answers the server never gives.
 #include <gtest/gtest.h>
+#include <ostream>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -198,6 +199,8 @@ struct StreamCase {
     bool tcp;
     const wchar_t* codec;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.mount; }
 
 class RtspSourcePeer : public ::testing::TestWithParam<StreamCase> {};
 
