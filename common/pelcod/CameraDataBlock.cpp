@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 #include "comm/Message.h"
+#include "camera/Camera.h"
 #include "core/LogSite.h"
 #include "pelcod/PelcoDCameraValues.h"
 
@@ -130,15 +131,15 @@ ZRN_Status CamDataGet(ZRN_Message& message, const uint8_t* block, uint32_t lengt
     // Iris, maximum AGC, brightness, exposure compensation, aperture.
     int32_t low = 0, high = 0;
     ZRN_PelcoDCameraValues::GetIrisRange(message, low, high);
-    const int32_t iris = ZRN_PelcoDCameraValues::MapRange(block[7], low, high, 0, 255);
+    const int32_t iris = MapRange(block[7], low, high, 0, 255);
     log << L"<Iris=" << iris << L">";
     values[n++] = static_cast<uint32_t>(iris);
     ZRN_PelcoDCameraValues::GetMaxAgcRange(message, low, high);
-    const int32_t agc = ZRN_PelcoDCameraValues::MapRange(block[8], 0, 15, low, high);
+    const int32_t agc = MapRange(block[8], 0, 15, low, high);
     log << L"<AGC=" << agc << L">";
     values[n++] = static_cast<uint32_t>(agc);
     ZRN_PelcoDCameraValues::GetBrightnessRange(message, low, high);
-    const int32_t brightness = ZRN_PelcoDCameraValues::MapRange(block[9], low, high, 0, 255);
+    const int32_t brightness = MapRange(block[9], low, high, 0, 255);
     log << L"<Brightness=" << brightness << L">";
     values[n++] = static_cast<uint32_t>(brightness);
     log << L"<ExposureComp=" << block[10] << L">";
@@ -163,7 +164,7 @@ ZRN_Status CamDataGet(ZRN_Message& message, const uint8_t* block, uint32_t lengt
 
     // Gain position.
     ZRN_PelcoDCameraValues::GetGainRange(message, low, high);
-    const int32_t gain = ZRN_PelcoDCameraValues::MapRange(block[13], low, high, 0, 255);
+    const int32_t gain = MapRange(block[13], low, high, 0, 255);
     log << L"<Gain=" << gain << L">";
     values[n++] = static_cast<uint32_t>(gain);
 

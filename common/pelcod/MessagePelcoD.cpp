@@ -5,6 +5,7 @@
 #include <string>
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
+#include "camera/Camera.h"
 #include "core/LogSite.h"
 #include "pelcod/CameraDataBlock.h"
 #include "pelcod/MessageSequencePelcoD.h"
@@ -477,7 +478,7 @@ ZRN_Status ZRN_MessagePelcoD::WriteCommand(bool& sendFrame) {
             int32_t low = 0, high = 0;
             ZRN_PelcoDCameraValues::GetBrightnessRange(*this, low, high);
             const uint32_t b = static_cast<uint32_t>(
-                                   ZRN_PelcoDCameraValues::MapRange(static_cast<int32_t>(arg), 0, 255, low, high)) &
+                                   MapRange(static_cast<int32_t>(arg), 0, 255, low, high)) &
                                0xFF;
             m_logText << L"<Brightness=" << arg << L">";
             return w16(0x71, 0x0400 + b);
@@ -516,7 +517,7 @@ ZRN_Status ZRN_MessagePelcoD::WriteCommand(bool& sendFrame) {
             int32_t low = 0, high = 255;
             ZRN_PelcoDCameraValues::GetMaxAgcRange(*this, low, high);
             const uint32_t g =
-                static_cast<uint32_t>(ZRN_PelcoDCameraValues::MapRange(static_cast<int32_t>(arg), low, high, 0, 15)) &
+                static_cast<uint32_t>(MapRange(static_cast<int32_t>(arg), low, high, 0, 15)) &
                 0xFF;
             m_logText << L"<MaxAGCSet=" << arg << L">";
             return w16(0x2F, 0x0400 + g);

@@ -1,14 +1,20 @@
 #include "pelcod/PelcoDCameraValues.h"
+#include "camera/Camera.h"
 #include "camera/CameraParameters.h"
 #include "comm/CameraContext.h"
 #include "comm/Message.h"
 
+namespace {
+ZRN_Camera* CameraOf(ZRN_Message& message) { return dynamic_cast<ZRN_Camera*>(message.GetCamera()); }
+}  // namespace
+
 int32_t ZRN_PelcoDCameraValues::GetMaxZoomMagnification(ZRN_Message& message) {
+    if (ZRN_Camera* camera = CameraOf(message)) return camera->GetCameraParameters() ? camera->GetMaxZoomMagnification() : 0;
     ZRN_CameraParameters* params = message.GetCameraParameters();
     if (!params) return 0;
-    const int64_t optical = params->m_zoomTeleMagnification.load();
-    const int64_t digital = params->m_maxDigitalZoom.m_readValue.load();
-    return static_cast<int32_t>(optical * digital / 100);
+    int64_t digital = params->m_maxDigitalZoom.m_readValue.load();
+    if (digital < 100) digital = 100;
+    return static_cast<int32_t>(params->m_zoomTeleMagnification.load() * digital / 100);
 }
 
 void ZRN_PelcoDCameraValues::GetBrightnessRange(ZRN_Message& message, int32_t& minimum, int32_t& maximum) {
@@ -29,31 +35,39 @@ void ZRN_PelcoDCameraValues::GetGainRange(ZRN_Message& message, int32_t& minimum
     maximum = params ? params->m_gainMax.load() : 0;
 }
 
-void ZRN_PelcoDCameraValues::GetMaxAgcRange(ZRN_Message&, int32_t& minimum, int32_t& maximum) {
+void ZRN_PelcoDCameraValues::GetMaxAgcRange(ZRN_Message& message, int32_t& minimum, int32_t& maximum) {
     minimum = 0;
     maximum = 255;
+    if (ZRN_Camera* camera = CameraOf(message)) camera->GetMaxAgcRange(minimum, maximum);
 }
 
-uint32_t ZRN_PelcoDCameraValues::GetCameraPresetCount(ZRN_Message&) { return 0; }
+uint32_t ZRN_PelcoDCameraValues::GetCameraPresetCount(ZRN_Message& message) {
+    ZRN_Camera* camera = CameraOf(message);
+    const int32_t count = camera ? camera->GetCameraPresetCount() : 0;
+    return count > 0 ? static_cast<uint32_t>(count) : 0;
+}
 
-int32_t ZRN_PelcoDCameraValues::GetOnScreenMenu(ZRN_Message&) { return -1; }
+int32_t ZRN_PelcoDCameraValues::GetOnScreenMenu(ZRN_Message& message) {
+    ZRN_Camera* camera = CameraOf(message);
+    if (!camera) return -1;
+    int32_t shown = -1;
+    return camera->GetOnScreenMenu(shown) == ZRN_STATUS_OK ? shown : -1;
+}
 
 bool ZRN_PelcoDCameraValues::IsFeatureSupported(ZRN_Message& message, int32_t feature) {
     ZRN_CameraContext* camera = message.GetCamera();
     return camera && camera->IsFeatureSupported(feature);
 }
 
-bool ZRN_PelcoDCameraValues::GetPassThrough(ZRN_Message&) { return false; }
+bool ZRN_PelcoDCameraValues::GetPassThrough(ZRN_Message& message) {
+    ZRN_Camera* camera = CameraOf(message);
+    int32_t on = 0;
+    return camera && camera->GetPassThrough(on) == ZRN_STATUS_OK && on != 0;
+}
 
-int32_t ZRN_PelcoDCameraValues::GetBlockCameraType(ZRN_Message&) { return 255; }
-
-int32_t ZRN_PelcoDCameraValues::MapRange(int32_t value, int32_t fromLow, int32_t fromHigh, int32_t toLow,
-                                          int32_t toHigh) {
-    if (fromLow == fromHigh) return 0;
-    if (fromLow == toLow && fromHigh == toHigh) return value;
-    if (value <= fromLow) return toLow;
-    if (value >= fromHigh) return toHigh;
-    const int64_t span = static_cast<int64_t>(fromHigh) - fromLow;
-    const int64_t scaled = (static_cast<int64_t>(toHigh) - toLow) * (static_cast<int64_t>(value) - fromLow) + span / 2;
-    return static_cast<int32_t>(toLow + scaled / span);
+int32_t ZRN_PelcoDCameraValues::GetBlockCameraType(ZRN_Message& message) {
+    ZRN_Camera* camera = CameraOf(message);
+    int32_t type = 255;
+    if (!camera || camera->GetBlockCameraType(type) != ZRN_STATUS_OK) return 255;
+    return type;
 }

@@ -4,8 +4,9 @@
 class ZRN_Message;
 
 // What the Pelco-D codec reads of the camera that a message works for: the model's ranges and
-// the few camera states that decide how a request is built. A message without a camera, or a
-// camera without parameters, gives the neutral values noted with each getter.
+// the few camera states that decide how a request is built or a reply read. The values come
+// from the camera object; a message whose context is no camera object (a bare link) gets the
+// camera parameters' values, and the neutral value noted with each getter for the rest.
 class ZRN_PelcoDCameraValues {
 public:
     // Optical maximum x digital maximum / 100, as magnification x100 (0 without parameters).
@@ -17,14 +18,11 @@ public:
     static void GetMaxAgcRange(ZRN_Message& message, int32_t& minimum, int32_t& maximum);
     // Presets held in the camera's own memory (0 when unknown).
     static uint32_t GetCameraPresetCount(ZRN_Message& message);
-    // The on-screen menu as last known: 1 shown, 0 hidden, -1 unknown.
+    // The on-screen menu as last read: 1 shown, 0 hidden, -1 never read.
     static int32_t GetOnScreenMenu(ZRN_Message& message);
     static bool IsFeatureSupported(ZRN_Message& message, int32_t feature);
     // The camera's pass-through as last read (false when never read).
     static bool GetPassThrough(ZRN_Message& message);
     // The block camera type as last read (255 when never read).
     static int32_t GetBlockCameraType(ZRN_Message& message);
-
-    // value from [fromLow, fromHigh] onto [toLow, toHigh], rounded to the nearest.
-    static int32_t MapRange(int32_t value, int32_t fromLow, int32_t fromHigh, int32_t toLow, int32_t toHigh);
 };

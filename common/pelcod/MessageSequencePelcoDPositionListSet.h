@@ -1,0 +1,33 @@
+#pragma once
+#include "pelcod/MessageSequencePelcoD.h"
+
+// Operation 112 on a Pelco-D link: the camera model's motion commands. Stops and continuous
+// moves of pan, tilt, zoom, focus and iris go out together in one motion frame; positions of
+// pan, tilt and zoom, and the iris and gain positions, go out as commands of their own. A
+// continuous zoom first changes the camera's zoom speed when it falls into another band.
+// Arguments: groups of {axis, mode, speed, position}. No result.
+class ZRN_MessageSequencePelcoDPositionListSet : public ZRN_MessageSequencePelcoD {
+public:
+    static constexpr int32_t AXIS_COUNT = 7;
+    // A generic Pelco-D camera need not answer: one try, and this long for its reply.
+    static constexpr uint32_t GENERIC_TIMEOUT_MS = 50;
+
+    ZRN_MessageSequencePelcoDPositionListSet();
+    ~ZRN_MessageSequencePelcoDPositionListSet() override;
+
+    ZRN_Status RunStep() override;
+
+private:
+    struct Axis {
+        int32_t m_mode;
+        int32_t m_speed;
+        int32_t m_position;
+    };
+    // Gives a child of a generic camera one try and the short time-out.
+    void PrepareForGenericCamera(ZRN_Message* child);
+    ZRN_Status ReadArguments();
+    ZRN_Status BuildMotionFrame(ZRN_Message*& child, bool& counted);
+
+    Axis m_axes[AXIS_COUNT] = {};
+    bool m_generic = false;
+};

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include "PelcoDCameraHarness.h"
+#include "camera/MessageIds.h"
+#include "support/LogCapture.h"
+#include "support/PeerProcess.h"
+
+using namespace pelcodtest;
+
+namespace {
+
+enum class Link { Udp, Serial };
+
+// One codec message at a time through a camera object, its transport thread and a far camera
+// on a real link: UDP on loopback, or a socat pty pair.
+class PelcoDLinkPeer : public ::testing::TestWithParam<Link> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Link::Serial) {
+            ASSERT_TRUE(m_pair.Start());
+            ASSERT_TRUE(m_camera.LinkSerial(m_far, m_pair.B(), m_pair.WideA()));
+        } else {
+            ASSERT_TRUE(m_camera.LinkUdp(m_far));
+        }
+        m_camera.MarkOpened();
+    }
+
+    SocatPtyPair m_pair;
+    FarCamera m_far;
+    LinkedCamera m_camera;
+};
+
+TEST_P(PelcoDLinkPeer, GotoPresetPutsTheKnownFrameOnTheLine) {
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_PRESET_GOTO, {0}));
+    const auto frames = m_far.Frames();
+    ASSERT_EQ(1u, frames.size());
+    EXPECT_EQ((std::vector<uint8_t>{0xFF, 0x01, 0x00, 0x07, 0x00, 0x01, 0x09}), frames[0]);
+    EXPECT_EQ(1, m_far.LastPreset());
+}
+
+TEST_P(PelcoDLinkPeer, PanQueryAfterJunkYieldsThePositionAndDropsExactlyTheJunk) {
+    LogCapture log;
+    m_far.SetPan(12345);
+    m_far.SetJunkBeforeNextReply({0x07, 0x00, 0xFF, 0x01});
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_PAN_GET));
+    EXPECT_EQ(12345, m_camera.Camera().GetPan());
+    EXPECT_EQ(1u, log.Count(L"Throwing away buffer of 4 characters.  \" 07 00 FF 01\""));
+    EXPECT_EQ(1u, m_far.Frames().size());
+}
+
+TEST_P(PelcoDLinkPeer, BadChecksumIsRefusedAndTheLinkResynchronises) {
+    LogCapture log;
+    m_far.SetPan(500);
+    m_far.SetBadChecksumOnNextReply();
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_PAN_GET));
+    // The bad reply was refused byte by byte; the resent query got a good one.
+    EXPECT_LE(1u, log.Count(L"ZRN_STATUS_COM_MESSAGE_BAD at MessagePelcoD.cpp"));
+    EXPECT_EQ(2u, m_far.Frames().size());
+    EXPECT_EQ(500, m_camera.Camera().GetPan());
+}
+
+TEST_P(PelcoDLinkPeer, SilentCameraTimesOutAfterThreeSends) {
+    ZRN_Clock::SetScale(10);
+    m_far.SetSilent(true);
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_PRESET_GOTO, {2}));
+    EXPECT_EQ(3u, m_far.Frames().size());
+}
+
+TEST_P(PelcoDLinkPeer, OperationsWithoutAFrameSendNothing) {
+    // Pelco-D has no preset names: answered without the line.
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_PRESET_NAME_GET, {1}));
+    EXPECT_TRUE(m_far.Frames().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PelcoDLinkPeer, ::testing::Values(Link::Udp, Link::Serial),
+                         [](const ::testing::TestParamInfo<Link>& info) {
+                             return info.param == Link::Udp ? std::string("Udp") : std::string("Serial");
+                         });
+
+}  // namespace
