@@ -1,8 +1,9 @@
 #include "pelcod/CameraDataBlock.h"
+#include <algorithm>
 #include <cstdio>
 #include <string>
-#include "comm/Message.h"
 #include "camera/Camera.h"
+#include "comm/Message.h"
 #include "core/LogSite.h"
 #include "pelcod/PelcoDCameraValues.h"
 
@@ -210,5 +211,172 @@ ZRN_Status CamDataGet(ZRN_Message& message, const uint8_t* block, uint32_t lengt
         const ZRN_Status st = message.AddResultUint(values[i]);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status BuildCameraDataBlock(ZRN_Message& message, uint8_t* block, uint32_t length) {
+    if (!block) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    if (length != kBlockLength) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    std::wostringstream& log = message.LogText();
+    ZRN_Camera* camera = dynamic_cast<ZRN_Camera*>(message.GetCamera());
+
+    // The last known settings; without a camera object, the values of a camera that reported
+    // nothing.
+    int32_t blockType = 255, autoFocus = 0, autoIris = 0, dayNight = -1, shutter = -1, power = 0, video = 0;
+    int32_t exposure = -1, slowShutter = -1, iris = 0, maxAgc = 0, agcMin = 0, agcMax = 255, brightness = 0;
+    int32_t gain = 0, whiteBalance = -1, digitalZoom = 100, eis = -1, defog = -1, wdr = -1;
+    if (camera) {
+        camera->GetBlockCameraType(blockType);
+        autoFocus = camera->GetAutoFocusEnabled();
+        autoIris = camera->GetAutoIrisEnabled();
+        camera->GetDayNightMode(dayNight);
+        camera->GetShutterSpeed(shutter);
+        camera->GetCameraPower(power);
+        camera->GetVideoOutput(video);
+        camera->GetExposureMode(exposure);
+        camera->GetSlowShutterMode(slowShutter);
+        camera->GetIrisPosition(iris);
+        camera->GetMaxAgc(maxAgc);
+        camera->GetMaxAgcRange(agcMin, agcMax);
+        brightness = camera->GetBrightness();
+        camera->GetGainPosition(gain);
+        camera->GetWhiteBalance(whiteBalance);
+        camera->GetMaxDigitalZoom(digitalZoom);
+        camera->GetImageStabilization(eis);
+        camera->GetDefogMode(defog);
+        camera->GetWideDynamicRangeMode(wdr);
+    }
+
+    uint8_t b[kBlockLength] = {};
+    log << L"<Res00>";
+    b[1] = static_cast<uint8_t>(blockType);
+    log << L"<CamType=" << b[1] << L">";
+
+    // Flags.
+    if (autoFocus) b[2] |= 0x01;
+    if (autoIris) b[2] |= 0x02;
+    if (dayNight == 0) b[2] |= 0x10;
+    if (shutter == 0) b[2] |= 0x20;
+    if (power != 2) b[2] |= 0x40;
+    if (video != 2) b[2] |= 0x80;
+    log << L"<Flags AF=" << OnOff(b[2] & 0x01) << L" AI=" << OnOff(b[2] & 0x02) << L" BC=Off EC=Off AICR="
+        << OnOff(b[2] & 0x10) << L" AS=" << OnOff(b[2] & 0x20) << L" CamPwr=" << OnOff(b[2] & 0x40)
+        << L" VidOut=" << ((b[2] & 0x80) ? L"Live" : L"Freeze") << L">";
+
+    // Exposure mode.
+    log << L"<ExposureMode=";
+    if (exposure >= 0 && exposure <= 8) {
+        b[4] = static_cast<uint8_t>(exposure + 1);
+        log << kExposureNames[exposure];
+    } else {
+        b[4] = 1;
+        log << L"Unknown (Auto)";
+        ZRN_LOG(ZRN_LOG_DEV, L"PelcoD - Unknown exposure mode %d", exposure);
+    }
+    log << L">";
+
+    // Shutter speed.
+    log << L"<ShutterSpeed=";
+    if (shutter == 0) {
+        log << L"Auto";
+    } else {
+        b[5] = 0xFF;
+        for (size_t i = 0; i < sizeof(kShutterCodes) / sizeof(kShutterCodes[0]); ++i)
+            if (static_cast<int64_t>(kShutterDenominators[i]) == shutter) b[5] = static_cast<uint8_t>(kShutterCodes[i]);
+        if (b[5] == 0xFF) {
+            log << L"Unknown";
+            ZRN_LOG(ZRN_LOG_DEV, L"PelcoD - Unknown shutter speed %d", shutter);
+        } else {
+            log << L"1/" << shutter;
+        }
+    }
+    log << L">";
+
+    // Slow shutter.
+    switch (slowShutter) {
+        case 0: case 2: b[6] = 0; break;
+        case 4: b[6] = 2; break;
+        case 5: b[6] = 3; break;
+        case 6: b[6] = 4; break;
+        case 7: b[6] = 5; break;
+        default: b[6] = 1; break;
+    }
+    log << L"<SlowShutter=" << b[6] << L">";
+
+    // Iris, maximum AGC, brightness on the model's ranges.
+    int32_t low = 0, high = 0;
+    ZRN_PelcoDCameraValues::GetIrisRange(message, low, high);
+    b[7] = static_cast<uint8_t>(MapRange(iris, 0, 255, low, high));
+    b[8] = static_cast<uint8_t>(MapRange(maxAgc, agcMin, agcMax, 0, 15));
+    ZRN_PelcoDCameraValues::GetBrightnessRange(message, low, high);
+    b[9] = static_cast<uint8_t>(MapRange(brightness, 0, 255, low, high));
+    log << L"<Iris=" << b[7] << L"><AGC=" << b[8] << L"><Brightness=" << b[9] << L">";
+    log << L"<ExposureComp=0><Aperture=0>";
+
+    // Day (also automatic) or night; no IR-cut level.
+    b[12] = (dayNight != 0 && dayNight != 1) ? 1 : 0;
+    log << L"<ICR Mode=" << (b[12] ? L"Night" : L"Day") << L">";
+
+    ZRN_PelcoDCameraValues::GetGainRange(message, low, high);
+    b[13] = static_cast<uint8_t>(MapRange(gain, 0, 255, low, high) % 16);
+    log << L"<Gain=" << b[13] << L">";
+
+    // White balance and the maximum digital zoom share byte 14.
+    uint8_t code = 1;
+    switch (whiteBalance) {
+        case 1: code = 5; break;
+        case 7: code = 1; break;
+        case 8: case 9: code = 8; break;
+        case 10: code = 6; break;
+        case 11: code = 9; break;
+        case 12: code = 3; break;
+        case 13: code = 2; break;
+        case 14: code = 7; break;
+        case 15: code = 4; break;
+        default:
+            ZRN_LOG(ZRN_LOG_DEV, L"PelcoD - Unknown white balance %d", whiteBalance);
+            log << L"<WB=Unknown (Auto)>";
+            break;
+    }
+    // Four bits hold the zoom factor: a larger one would spill out of the byte.
+    int32_t factor = digitalZoom / 100;
+    if (factor < 0) factor = 0;
+    if (factor > 15) factor = 15;
+    b[14] = static_cast<uint8_t>(code + 16 * factor);
+    log << L"<WB=" << code << L"><DigitalZoom=" << factor * 100 << L">";
+
+    // Image stabilisation, defog, wide dynamic range.
+    uint8_t field = 0;
+    switch (eis) {
+        case 0: field = 1; break;
+        case 1: field = 3; break;
+        case 2: field = 2; break;
+        default:
+            ZRN_LOG(ZRN_LOG_INFO, L"PelcoD - Unknown EIS state: %d; returning EIS unknown", eis);
+            break;
+    }
+    b[15] = field;
+    field = 0;
+    switch (defog) {
+        case 0: field = 1; break;
+        case 1: field = 2; break;
+        default:
+            ZRN_LOG(ZRN_LOG_INFO, L"PelcoD - Unknown Defog state: %d; returning Defog unknown", defog);
+            break;
+    }
+    b[15] = static_cast<uint8_t>(b[15] + 8 * field);
+    field = 0;
+    switch (wdr) {
+        case 0: field = 1; break;
+        case 1: field = 2; break;
+        default:
+            ZRN_LOG(ZRN_LOG_INFO,
+                    L"PelcoD - Unknown WideDynamicRange state: %d; returning WideDynamicRange unknown", wdr);
+            break;
+    }
+    b[15] = static_cast<uint8_t>(b[15] + 32 * field);
+    log << L"<Stabilization=" << Hex2(b[15]) << L">";
+
+    std::copy(b, b + kBlockLength, block);
     return ZRN_STATUS_OK;
 }

@@ -11,3 +11,8 @@ class ZRN_Message;
 // encodings, with one tag each in the message's trace text. A block of another length than 17
 // gives ZRN_STATUS_COM_MESSAGE_BAD before anything is appended.
 ZRN_Status CamDataGet(ZRN_Message& message, const uint8_t* block, uint32_t length);
+
+// Fills a block from the last known settings of the message's camera, with its tags in the
+// message's trace text (the answer of a camera that is asked for its camera data). A block of
+// another length than 17 gives ZRN_STATUS_INVALID_PARAMETER and stays as it was.
+ZRN_Status BuildCameraDataBlock(ZRN_Message& message, uint8_t* block, uint32_t length);

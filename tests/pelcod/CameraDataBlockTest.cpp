@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include "PelcoDCameraHarness.h"
 #include "PelcoDTestSupport.h"
+#include "camera/MessageIds.h"
 #include "pelcod/CameraDataBlock.h"
 #include "support/LogCapture.h"
 
@@ -176,6 +178,42 @@ TEST_F(CameraDataBlockTest, CameraDataAnswerCarriesTheBlock) {
     buffer[19] ^= 1;
     reply.SetRawBuffer(buffer, 20);
     EXPECT_EQ(ZRN_STATUS_COM_MESSAGE_BAD, reply.ParseRawReadBufferForAResponse());
+}
+
+TEST_F(CameraDataBlockTest, BuildingWithoutKnownSettings) {
+    uint8_t block[17];
+    std::fill(block, block + 17, 0xAA);
+    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, BuildCameraDataBlock(message, block, 16));
+    EXPECT_EQ(0xAA, block[0]);  // untouched
+    ASSERT_EQ(ZRN_STATUS_OK, BuildCameraDataBlock(message, block, 17));
+    EXPECT_EQ(255, block[1]);   // block camera type never read
+    EXPECT_EQ(1, block[4]);     // exposure mode unknown: automatic
+    EXPECT_EQ(0xFF, block[5]);  // shutter speed unknown
+    EXPECT_EQ(1, block[6]);
+    EXPECT_EQ(0x00, block[15]);
+}
+
+// A camera object takes a far camera's block through the camera data query and builds the same
+// block back from what it stored.
+TEST(CameraDataBlockPeer, CameraStoresTheBlockAndBuildsItBack) {
+    FarCamera far;
+    LinkedCamera linked(9);
+    ASSERT_TRUE(linked.LinkUdp(far));
+    linked.MarkOpened();
+    linked.Params().ResetModelLimits();
+    linked.Camera().AddFeatures({ZRN_Camera::ZRN_FEATURE_BLOCK_CAMERA_TYPE, ZRN_Camera::ZRN_FEATURE_STATUS_WHITE_BALANCE,
+                                 ZRN_Camera::ZRN_FEATURE_STATUS_VIDEO_OUTPUT, ZRN_Camera::ZRN_FEATURE_MAX_DIGITAL_ZOOM,
+                                 ZRN_Camera::ZRN_FEATURE_EXPOSURE_MODE});
+    const std::vector<uint8_t> sent = {0x00, 0x09, 0xC1, 0x00, 0x02, 0x0B, 0x03, 0x11, 0x0F,
+                                       0x10, 0x00, 0x00, 0x01, 0x08, 0xC3, 0x33, 0x00};
+    far.SetCameraData(sent);
+    ASSERT_EQ(ZRN_STATUS_OK, linked.Run(ZRN_MESSID_EXPOSURE_MODE_GET));
+    ASSERT_TRUE(linked.WaitIdle());
+    ZRN_MessagePelcoD answer;
+    answer.SetCamera(&linked.Camera());
+    uint8_t built[17] = {};
+    ASSERT_EQ(ZRN_STATUS_OK, BuildCameraDataBlock(answer, built, 17));
+    EXPECT_EQ(sent, std::vector<uint8_t>(built, built + 17));
 }
 
 }  // namespace
