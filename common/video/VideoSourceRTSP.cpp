@@ -325,6 +325,9 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                     ZRN_VideoStatistics::CountSourceFrame();
                     ++m_samplesDelivered;
                 }
+            } else if (ZRN_VideoFrame* cut = m_sink->TakeCompletedFrame()) {
+                // A truncated sample is reported once and never reaches the decoder.
+                cut->Release();
             }
         } else {
             if (m_state == ZRN_STATE_PREPARING || m_state == ZRN_STATE_PAUSED) {

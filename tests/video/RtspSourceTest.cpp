@@ -344,3 +344,55 @@ TEST(RtspSourceScriptedPeer, UnsupportedPayloadIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtspSourceTruncationPeer, SamplesLargerThanTheFrameGrowTheFrames) {
+    ASSERT_NE(RtspServer::Get().Port(), 0);
+    LogCapture log;
+    RtspPath path;
+    ASSERT_EQ(path.source->Connect(RtspServer::Get().Url("/jpeg").c_str(), nullptr, nullptr, 1500, 5, false), ZRN_STATUS_OK);
+    ASSERT_EQ(path.pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK);
+    ASSERT_TRUE(path.WaitForPictures(5, 20000));
+    // The first units did not fit: they were counted, dropped, and the frames grew until they fit.
+    EXPECT_GE(log.Count(L"RTSP - Truncated "), 1u);
+    EXPECT_GE(log.Count(L"; buffer size changed from 1500 to "), 1u);
+    EXPECT_GT(path.source->GetSampleFormat().m_sampleBufferSize, 1500);
+    path.Stop();
+    ExpectMovingPictures(path.scene.Pictures());
+}
+
+TEST(RtspSourceScriptedPeer, DescriptionGivesConfigurationBitRateAndPorts) {
+    // A sequence parameter set alone (no comma), a fixed unicast port, a SETUP the peer refuses.
+    const std::vector<uint8_t> sps = {0x67, 0x42, 0xC0, 0x1E, 0x95, 0xA0, 0x28, 0x0F, 0x68, 0x40};
+    std::string encoded;
+    Base64EncodeBytes(sps.data(), sps.size(), encoded);
+    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+                            "m=video 5004 RTP/AVP 96\r\nb=AS:768\r\na=rtpmap:96 H264/90000\r\n"
+                            "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=" + encoded + "\r\na=control:track1\r\n";
+    ScriptedResponder peer([&](const ScriptedResponder::Request& r, ScriptedResponder&) -> std::string {
+        if (r.method == "OPTIONS") return ScriptedResponder::Answer(r, 200, "OK", "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n");
+        if (r.method == "DESCRIBE") return ScriptedResponder::Answer(r, 200, "OK", "Content-Type: application/sdp\r\n", sdp);
+        if (r.method == "SETUP") return ScriptedResponder::Answer(r, 461, "Unsupported Transport");
+        return ScriptedResponder::Answer(r, 405, "Method Not Allowed");
+    });
+    ASSERT_NE(peer.Port(), 0);
+    LogCapture log;
+    RtspPath path;
+    path.Start("rtsp://127.0.0.1:" + std::to_string(peer.Port()) + "/cvVideo", nullptr, nullptr, true, 5);
+    ASSERT_TRUE(WaitUntil([&] { return !path.reports.Errors().empty(); }, 20000));
+    EXPECT_TRUE(path.scene.Shown(L"RTSP Multicast over TCP not supported (461)"));
+    EXPECT_EQ(log.Count(L"RTSP - Ignoring server specified port 5004 to avoid conflict with static unicast stream"), 1u);
+    ZRN_VideoComponent* decoder = path.pipeline->GetComponent(1);
+    const ZRN_VideoComponentFormat format = decoder->GetInputFormat();
+    EXPECT_EQ(format.m_info.m_sampleType, ZRN_SAMPLE_H264);
+    EXPECT_EQ(format.m_info.m_sampleBufferSize, 65536);
+    EXPECT_EQ(format.m_bitRateKbps, 768u);
+    std::vector<uint8_t> expected = {0, 0, 1};
+    expected.insert(expected.end(), sps.begin(), sps.end());
+    ASSERT_EQ(format.GetExtraDataSize(), expected.size());
+    EXPECT_EQ(std::vector<uint8_t>(format.GetExtraData(), format.GetExtraData() + format.GetExtraDataSize()), expected);
+    EXPECT_EQ(path.reports.Failed(), 1);
+}
+
+}  // namespace
