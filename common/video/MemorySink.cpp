@@ -129,8 +129,10 @@ void ZRN_MemorySink::OnUnit(unsigned frameSize, unsigned numTruncatedBytes, stru
         std::copy(kStartCode, kStartCode + 3, m_data + m_used);
         m_used += 3;
         const uint8_t nalType = frameSize > 0 ? (m_data[m_used] & 0x1F) : 0;
-        if (nalType == 7 || nalType == 8) {
-            // Parameter sets stay in front of the next picture unit, if they leave room for one.
+        if (nalType >= 6 && nalType <= 12) {
+            // Units that carry no picture (SEI, parameter sets, delimiters, filler) stay in front
+            // of the next picture unit, if they leave room for one: alone, they are no sample the
+            // decoder can turn into a picture.
             if (m_used + frameSize + m_reserve < m_capacity && numTruncatedBytes == 0) {
                 m_used += frameSize;
                 UpdateStatistics();
