@@ -491,6 +491,28 @@ TEST(PelcoDReply, MalformedFramesAreRefused) {
     }
 }
 
+TEST(PelcoDRequestFraming, ReceivedRequestsAreSevenBytesFromTheStartByte) {
+    LogCapture log;
+    CodecCamera camera;
+    ZRN_MessagePelcoD m;
+    m.SetCamera(&camera);
+    uint8_t buffer[16] = {0x11, 0x81, 0x00, 0xFF, 0x01, 0x00};
+    uint32_t count = 6, needed = 0, length = 0;
+    ASSERT_EQ(ZRN_STATUS_OK, m.CalculateMinBytesToReadForNextMessage(buffer, count, needed, length));
+    // Without pass-through a 0x81 starts nothing: three bytes go, four of seven are there.
+    EXPECT_EQ(3u, count);
+    EXPECT_EQ(0xFF, buffer[0]);
+    EXPECT_EQ(4u, needed);
+    EXPECT_EQ(7u, length);
+    const uint8_t rest[] = {0x07, 0x00, 0x01, 0x09, 0xFF};
+    std::copy(rest, rest + 5, buffer + count);
+    count += 5;
+    ASSERT_EQ(ZRN_STATUS_OK, m.CalculateMinBytesToReadForNextMessage(buffer, count, needed, length));
+    EXPECT_EQ(0u, needed);
+    EXPECT_EQ(7u, length);
+    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, m.CalculateMinBytesToReadForNextMessage(nullptr, count, needed, length));
+}
+
 TEST(PelcoDPool, HandsOutTheLastReturnedAndKeepsAtMostTen) {
     // Empty the pool of what earlier tests left.
     std::vector<ZRN_Message*> taken;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 #include <typeinfo>
 #include "PelcoDCameraHarness.h"
 #include "camera/MessageIds.h"
@@ -200,6 +201,16 @@ TEST_F(PelcoDSequencePeer, ModelGetTurnsPassThroughOffAndAsksAgain) {
     ASSERT_EQ(10u, frames.size());
     EXPECT_EQ((std::vector<uint8_t>{0x81, 0x00, 0xFF}), frames[6]);
     EXPECT_EQ(6, m_camera.Params().m_modelType.load());
+}
+
+TEST_F(PelcoDSequencePeer, ModelGetGivesUpOnACameraStuckInPassThrough) {
+    ZRN_Clock::SetScale(50);
+    m_far.SetPassThrough(true);
+    m_far.SetStuckInPassThrough(true);
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_MODEL_GET));
+    size_t disableFrames = 0;
+    for (const auto& f : m_far.Frames()) disableFrames += f.size() == 3;
+    EXPECT_LT(1u, disableFrames);  // asked again after each disable frame, within the bound
 }
 
 TEST_F(PelcoDSequencePeer, ModelGetOfASilentCameraEndsWithTimeOut) {
@@ -504,6 +515,20 @@ TEST_F(PelcoDSequencePeer, ProtocolChangeWritesTheConfigurationByte) {
     EXPECT_EQ(0x05, m_far.Configuration());
     EXPECT_EQ(6, Camera().GetProtocol());
     g_speaksCohu = false;
+}
+
+TEST_F(PelcoDSequencePeer, ProtocolChangeGivesUpOnACameraThatNeverAnswers) {
+    ZRN_Clock::SetScale(50);
+    // The configuration query is answered; after the change the camera says nothing more.
+    ZRN_Message* m = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, CreateMessage1(&Camera(), ZRN_MESSID_PROTOCOL_SET, 3, m));
+    std::thread silence([&] {
+        m_far.WaitFrames(2);
+        m_far.SetSilent(true);
+    });
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(m));
+    silence.join();
+    EXPECT_EQ(3, Camera().GetProtocol());
 }
 
 TEST_F(PelcoDSequencePeer, ProtocolChangeToPelcoPAsksNoModel) {

@@ -95,6 +95,8 @@ public:
     void SetRestartTime(std::chrono::milliseconds ms) { Locked([&] { m_restart = ms; }); }
     // While in pass-through the camera answers only the block camera's disable frame.
     void SetPassThrough(bool on) { Locked([&] { m_passThrough = on; }); }
+    // The disable frame is answered but leaves the camera in pass-through.
+    void SetStuckInPassThrough(bool stuck) { Locked([&] { m_stuck = stuck; }); }
     // The 17 bytes of the camera data answer.
     void SetCameraData(std::vector<uint8_t> block) { Locked([&] { m_cameraData = std::move(block); }); }
 
@@ -203,7 +205,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_silent || Restarting()) return;
-            m_passThrough = false;
+            if (!m_stuck) m_passThrough = false;
             reply = {0xFF, m_address, 0x00, m_address};  // checked against the address
         }
         Send(reply);
@@ -348,6 +350,7 @@ private:
     int m_lastPreset = -1;
     int m_resets = 0;
     bool m_passThrough = false;
+    bool m_stuck = false;
     std::chrono::milliseconds m_restart{0};
     std::chrono::steady_clock::time_point m_restartEnd{};
     std::vector<uint8_t> m_cameraData = {0, 9, 0xC3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x11, 0x09, 0};
