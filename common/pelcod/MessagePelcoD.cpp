@@ -124,6 +124,7 @@ ZRN_Status ZRN_MessagePelcoD::RegisterFactoryRows() {
     static ZRN_Status result = ZRN_STATUS_OK;
     std::call_once(once, [] {
         using F = ZRN_MessageFactory;
+        constexpr ZRN_eMessageId kSerialInstall = 0x8002;
         const int32_t p = ZRN_PROTOCOL_PELCOD;
         auto codec = &ZRN_MessagePelcoD::Create;
         auto sequence = &ZRN_MessageSequencePelcoD::Create;
@@ -173,7 +174,10 @@ ZRN_Status ZRN_MessagePelcoD::RegisterFactoryRows() {
             F::Create(p, 242, 243, codec, 42),
             F::Create(p, 247, 247, codec, 51),
             F::Create(p, 251, 253, codec, 53),
-            F::Create(p, ZRN_MessageFactoryRow::ZRN_ANY_FIRST, ZRN_MessageFactoryRow::ZRN_ANY_LAST, codec),
+            // Every other id, but the serial install of the maker's camera (0x8002), which its own
+            // protocol registers for Pelco-D links.
+            F::Create(p, ZRN_MessageFactoryRow::ZRN_ANY_FIRST, kSerialInstall - 1, codec),
+            F::Create(p, kSerialInstall + 1, ZRN_MessageFactoryRow::ZRN_ANY_LAST, codec),
         };
         result = F::Register(rows, sizeof(rows) / sizeof(rows[0]));
     });

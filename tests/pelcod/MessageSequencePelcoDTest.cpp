@@ -89,6 +89,7 @@ TEST(PelcoDSequenceFactory, ProtocolThreeRoutesByFeature) {
     EXPECT_EQ(codec, made(129));
     EXPECT_EQ(codec, made(0x4004));
     EXPECT_EQ(typeid(ZRN_MessageSequencePelcoDReset).name(), made(210));
+    EXPECT_EQ("failed", made(0x8002));  // the maker's serial install: its own protocol's row
     camera.SetFeatures(3, 21, 20, 50);
     EXPECT_EQ(typeid(ZRN_MessageSequencePelcoDImageStabilizationSet).name(), made(186));
     EXPECT_EQ(typeid(ZRN_MessageSequencePelcoDVideoOutputFormatSet).name(), made(221));
