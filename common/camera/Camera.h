@@ -1,0 +1,835 @@
+#pragma once
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "camera/CameraAxisState.h"
+#include "camera/CameraSetting.h"
+#include "camera/MessageIds.h"
+#include "comm/CameraContext.h"
+#include "comm/MacAddress.h"
+#include "comm/MessageParent.h"
+#include "core/CollectionSafeWaitable.h"
+#include "core/CriticalSection.h"
+#include "core/Guid.h"
+#include "core/Semaphore.h"
+#include "core/Status.h"
+#include "core/Timestamp.h"
+#include "core/Version.h"
+
+class ZRN_Address;
+class ZRN_BufferRam;
+class ZRN_CameraCallback;
+class ZRN_CameraCommParams;
+class ZRN_CameraParameters;
+class ZRN_CameraResponder;
+class ZRN_IDeviceProperties;
+class ZRN_Message;
+class ZRN_ThreadDelayQueue;
+class ZRN_Transport;
+class ZRN_VideoComponent;
+
+// The controller's model of one device on one link. It holds the last known value of every
+// camera setting with a read state and a write state, turns every change a caller asks for into
+// a pending write, and runs pending writes and reads one message at a time on the link (the
+// scheduler). Each message it starts is its child; when a child finishes, the response
+// dispatcher (OnChildDone) stores the result, updates the states, tells the owner through the
+// callback and runs the scheduler again.
+//
+// Threads: setters and getters run on the UI thread (or the device side of a codec),
+// completions on the Worker, delayed re-reads on the camera's delay-queue thread. Every change
+// that spans fields happens under the camera lock; single values are atomic, so getters of a
+// number read without the lock; getters of a text or a pair take the lock.
+class ZRN_Camera : public ZRN_MessageParent, public ZRN_CameraContext {
+public:
+    // Feature ids: one flag per id; a set flag means the device supports the operation.
+    enum ZRN_eCameraFeature : int32_t {
+        ZRN_FEATURE_ZOOM = 0,
+        ZRN_FEATURE_DIGITAL_ZOOM_SWITCH = 1,
+        ZRN_FEATURE_FOCUS = 2,
+        ZRN_FEATURE_AUTO_FOCUS = 3,
+        ZRN_FEATURE_IRIS = 4,
+        ZRN_FEATURE_AUTO_IRIS = 5,
+        ZRN_FEATURE_PAN = 6,
+        ZRN_FEATURE_TILT = 7,
+        ZRN_FEATURE_IR_TYPE = 8,
+        ZRN_FEATURE_VIDEO = 9,
+        ZRN_FEATURE_DEVICE_CONFIGURATION = 10,
+        ZRN_FEATURE_SOFTWARE_INSTALL = 11,
+        ZRN_FEATURE_PRESETS = 12,
+        ZRN_FEATURE_TOURS = 13,
+        ZRN_FEATURE_SERIAL_PROTOCOL = 14,
+        ZRN_FEATURE_DEVICE_MODE = 15,
+        ZRN_FEATURE_CAMERA_POWER = 16,
+        ZRN_FEATURE_WHITE_BALANCE = 17,
+        ZRN_FEATURE_WHITE_BALANCE_GAIN = 18,
+        ZRN_FEATURE_VIDEO_OUTPUT = 19,
+        ZRN_FEATURE_VIDEO_OUTPUT_FORMAT = 20,
+        ZRN_FEATURE_IMAGE_STABILIZATION = 21,
+        ZRN_FEATURE_EIS_PAN_TILT = 22,
+        ZRN_FEATURE_MAX_AGC = 23,
+        ZRN_FEATURE_SHUTTER_SPEED = 24,
+        ZRN_FEATURE_DAY_SHUTTER = 25,
+        ZRN_FEATURE_NIGHT_SHUTTER = 26,
+        ZRN_FEATURE_SLOW_SHUTTER = 27,
+        ZRN_FEATURE_DAY_NIGHT_MODE = 28,
+        ZRN_FEATURE_LIGHT_LEVEL = 29,
+        ZRN_FEATURE_DIGITAL_ZOOM = 30,
+        ZRN_FEATURE_ZONES = 31,
+        ZRN_FEATURE_ID_DISPLAY = 32,
+        ZRN_FEATURE_AZIMUTH_ELEVATION_DISPLAY = 33,
+        ZRN_FEATURE_DIRECTION_DISPLAY = 34,
+        ZRN_FEATURE_SINGLE_DIRECTION_DISPLAY = 35,
+        ZRN_FEATURE_DEVICE_LOG_RECENT = 36,
+        ZRN_FEATURE_DEVICE_LOG_PERSISTENT = 37,
+        ZRN_FEATURE_WIPER = 38,
+        ZRN_FEATURE_ON_SCREEN_MENU = 39,
+        ZRN_FEATURE_EXPOSURE_MODE = 40,
+        ZRN_FEATURE_DEFOG = 41,
+        ZRN_FEATURE_WIDE_DYNAMIC_RANGE = 42,
+        ZRN_FEATURE_BRIGHTNESS = 43,
+        ZRN_FEATURE_IRIS_POSITION = 44,
+        ZRN_FEATURE_GAIN_POSITION = 45,
+        ZRN_FEATURE_MAINTENANCE_MODE = 46,
+        ZRN_FEATURE_BLOCK_CAMERA_TYPE = 47,
+        ZRN_FEATURE_STATUS_WHITE_BALANCE = 48,
+        ZRN_FEATURE_STATUS_VIDEO_OUTPUT = 49,
+        ZRN_FEATURE_MAX_DIGITAL_ZOOM = 50,
+        ZRN_FEATURE_ZOOM_SPEED = 51,
+        ZRN_FEATURE_PASS_THROUGH = 52,
+        ZRN_FEATURE_BLOCK_CAMERA_PRESETS = 53,
+        ZRN_FEATURE_CURRENT_PRESET = 54,
+        ZRN_FEATURE_COUNT = 55,
+    };
+
+    // Setting ids fired through ZRN_CameraCallback::OnSettingChanged.
+    enum ZRN_eCameraSetting : int32_t {
+        ZRN_SETTING_MODEL_TYPE = 0,
+        ZRN_SETTING_ZOOM_POSITION = 1,
+        ZRN_SETTING_MAX_DIGITAL_ZOOM = 3,
+        ZRN_SETTING_ZOOM_SPEED = 4,
+        ZRN_SETTING_AUTO_FOCUS = 5,
+        ZRN_SETTING_BRIGHTNESS = 6,
+        ZRN_SETTING_AUTO_IRIS = 7,
+        ZRN_SETTING_IR_TYPE = 8,
+        ZRN_SETTING_PAN = 9,
+        ZRN_SETTING_TILT = 10,
+        ZRN_SETTING_CAMERA_POWER = 11,
+        ZRN_SETTING_VIDEO_OUTPUT = 12,
+        ZRN_SETTING_VIDEO_OUTPUT_FORMAT = 13,
+        ZRN_SETTING_WHITE_BALANCE = 14,
+        ZRN_SETTING_WHITE_BALANCE_GAIN = 15,
+        ZRN_SETTING_IMAGE_STABILIZATION = 16,
+        ZRN_SETTING_MAX_AGC = 17,
+        ZRN_SETTING_SHUTTER_SPEED = 18,
+        ZRN_SETTING_SLOW_SHUTTER = 19,
+        ZRN_SETTING_DAY_SHUTTER_SPEED = 20,
+        ZRN_SETTING_NIGHT_SHUTTER_SPEED = 21,
+        ZRN_SETTING_TOUR = 22,
+        ZRN_SETTING_PRESET_NAMES = 23,
+        ZRN_SETTING_CURRENT_PRESET = 24,
+        ZRN_SETTING_PRESSURE = 25,
+        ZRN_SETTING_TEMPERATURE = 26,
+        ZRN_SETTING_REFRESH_ALL = 27,
+        ZRN_SETTING_DEVICE_TIME = 28,
+        ZRN_SETTING_DEFAULTS = 29,
+        ZRN_SETTING_WIPER = 30,
+        ZRN_SETTING_ON_SCREEN_MENU = 31,
+        ZRN_SETTING_EXPOSURE_MODE = 32,
+        ZRN_SETTING_DEFOG = 33,
+        ZRN_SETTING_WIDE_DYNAMIC_RANGE = 34,
+        ZRN_SETTING_DAY_NIGHT_MODE = 35,
+        ZRN_SETTING_IRIS_POSITION = 36,
+        ZRN_SETTING_GAIN_POSITION = 37,
+        ZRN_SETTING_MAINTENANCE_MODE = 38,
+        ZRN_SETTING_ID_LINES = 39,
+        ZRN_SETTING_EIS_PAN_TILT = 40,
+        ZRN_SETTING_BLOCK_CAMERA_TYPE = 41,
+        ZRN_SETTING_PASS_THROUGH = 42,
+        ZRN_SETTING_CAMERA_PRESET_COUNT = 43,
+    };
+
+    // Property id fired with OnPropertyChanged (no object) when the serial number was read.
+    static constexpr int32_t ZRN_PROPERTY_SERIAL_NUMBER = 25;
+
+    static constexpr int32_t MAX_PRESETS = 64;
+    static constexpr int32_t MAX_CAMERA_PRESETS = 64;
+    static constexpr int32_t MAX_ID_LINES = 5;
+    static constexpr int32_t MAX_TOURS = 8;
+    static constexpr int32_t MAX_TOUR_STEPS = 32;
+    static constexpr int32_t MAX_TOUR_DWELL = 60;
+    static constexpr int32_t MAX_ZONES = 24;
+    static constexpr uint32_t READ_DELAY_MS = 1000;
+    static constexpr uint32_t CLOSE_WAIT_MS = 30000;
+    static constexpr int32_t POSITION_LIST_ATTEMPTS = 10;
+
+    // One motion command: axis 0..6, mode 0..5 (0 none; 1 and 4 continuous, 4 with a signed
+    // speed; 2 relative; 3 absolute), speed, position.
+    struct ZRN_stMotionCommand {
+        int32_t m_axis;
+        int32_t m_mode;
+        int32_t m_speed;
+        int32_t m_position;
+    };
+    // One tour step: a preset and its dwell 0..60 s; {-1, 0} beyond the step count.
+    struct ZRN_stTourStep {
+        int32_t m_preset;
+        int32_t m_dwell;
+    };
+    // One ID line as GetIdLine gives it (the line number is the input).
+    struct ZRN_stIdLineInfo {
+        int32_t m_line = 0;
+        int32_t m_mode = 0;
+        std::wstring m_text;
+        int32_t m_alarmBlink = 0;
+        bool m_extra = false;  // not set by the camera
+    };
+    // Mode lists for the user interface.
+    struct ZRN_stExposureMode {
+        int32_t m_mode;
+        int32_t m_controlMask;
+    };
+    struct ZRN_stWhiteBalanceMode {
+        int32_t m_mode;
+        bool m_flags[3];
+    };
+
+    ZRN_Camera(int32_t modelType, int32_t protocol);
+    ~ZRN_Camera() override;
+
+    // ----- Virtual operations (subclasses override) -----
+    // The response dispatcher.
+    ZRN_Status OnChildDone(ZRN_Message* message) override;
+    // Fires setting 27 (refresh all).
+    virtual ZRN_Status NotifyRefreshAll();
+    // Stores the model type in the communication parameters and the camera parameters (clearing
+    // the model-to-read flag) and, when they are not modified, in the device properties; fires 0.
+    virtual ZRN_Status SetModelType(int32_t modelType);
+    // 400 here; camera lines with live video build their source.
+    virtual ZRN_Status CreateVideoSource(ZRN_VideoComponent*& source);
+    virtual ZRN_Status RequestRespondersStop();
+    virtual ZRN_Status StopResponders();
+    // Creates operation 18, adopts and starts it.
+    virtual ZRN_Status SendPropertiesGet();
+    // Checks a model-get reply: 0, or 103 for another model.
+    virtual ZRN_Status VerifyModelReply(ZRN_Message* reply) = 0;
+    virtual ZRN_Status ResetReadStates();
+    // Resets every setting: values to their reset values, write states 0, read states s.
+    virtual ZRN_Status ResetState(ZRN_Status readState);
+    // Clears every feature flag; subclasses set theirs.
+    virtual ZRN_Status UpdateFeatureFlags();
+
+    // ----- ZRN_CameraContext -----
+    ZRN_CameraCommParams* GetCommParams() override { return m_commParams; }
+    ZRN_CameraParameters* GetCameraParameters() override { return m_parameters; }
+    int32_t GetProtocol() override { return m_protocol.load(); }
+    bool IsFeatureSupported(int32_t feature) override;
+    int32_t GetModelType() override;
+
+    // ----- Accessors -----
+    ZRN_IDeviceProperties* GetDeviceProperties() { return m_deviceProperties; }
+    ZRN_BufferRam* GetReadConfigurationBuffer() { return m_readConfiguration; }
+    void GetModelRecord(bool& modelToRead, int32_t& modelType);
+    ZRN_CameraAxisState* GetAxisStates();
+    ZRN_Status GetDeviceMode(int32_t& mode);
+    int32_t GetMode() const { return m_mode.load(); }
+    uint32_t GetModeTick() const { return m_modeTick.load(); }
+    ZRN_Timestamp GetModeTime();
+    ZRN_Timestamp GetDeviceTime();
+    ZRN_CriticalSection& GetLock() { return m_lock; }
+    ZRN_CameraCallback* GetCallback() const { return m_callback.load(); }
+    void SetCallback(ZRN_CameraCallback* callback) { m_callback.store(callback); }
+    // Versions (index 0 to 4; 1 is the device software version) and the device text.
+    ZRN_Version GetVersion(int32_t index);
+    ZRN_Status SetVersion(int32_t index, const ZRN_Version& version);
+    std::wstring GetDeviceText();
+    void SetDeviceText(const std::wstring& text);
+    ZRN_MacAddress GetMacAddress();
+    void SetMacAddress(const ZRN_MacAddress& mac);
+    ZRN_Status GetDeviceGuid(ZRN_Guid& guid);
+
+    // Link.
+    ZRN_Status SetProtocol(int32_t protocol);
+    ZRN_Status SetAddressAndTransport(ZRN_Transport* transport, const ZRN_Address& address);
+    ZRN_Status ClearAddressAndTransport();
+
+    // Features.
+    ZRN_Status SetFeatures(int32_t count, ...);
+    ZRN_Status SetFeature(int32_t feature, bool on);
+    ZRN_Status ClearFeatures();
+    // The value becomes 0 when the device is not responding or the feature is not supported.
+    void MaskUnsupportedFeature(int32_t feature, int32_t& value);
+    void NotifyPropertyChanged(void* object, int32_t propertyId);
+    bool IsVideoOutputEnabled(int32_t output);
+
+    // Process-wide developer flags (initially 2).
+    static void SetDeveloperFlag(uint32_t mask, bool on);
+    static bool IsDeveloperFlagSet(uint32_t mask);
+
+    // ----- Scheduler -----
+    // Takes the busy permit without waiting and runs one scheduler pass; busy is 0.
+    ZRN_Status ProcessPending();
+    // One scheduler pass (with the permit held).
+    ZRN_Status StartNextOperation();
+    // Queues a ready-made message; it runs before any pending setting.
+    ZRN_Status QueueMessage(ZRN_Message* message);
+    // Re-reads the setting of this read state after the delay (one entry per read state).
+    ZRN_Status ScheduleSettingRead(std::atomic<ZRN_Status>& readState, uint32_t delayMs);
+    // 0 when the device is not responding; 310 with the feature; else a state other than 310 0.
+    void MarkReadIfSupported(int32_t feature, std::atomic<ZRN_Status>& readState);
+    // Runs a delayed read of this state (from ZRN_TaskSettingRead): 313 becomes 310.
+    ZRN_Status RunDelayedRead(std::atomic<ZRN_Status>* readState);
+    // Test seam: whether the busy permit is taken.
+    bool IsBusy();
+    // The settings, rows and axes that still wait for a message or for its answer: writes not
+    // yet written or on their way, reads to come, on their way or delayed. 0 when the camera
+    // has nothing left to do.
+    // With a text, names each of them.
+    int32_t CountPendingStates(std::wstring* description = nullptr);
+
+    // ----- Open, reset, delayed tasks and responders -----
+    ZRN_Status Reopen(bool reverify);
+    ZRN_Status ResetCameraSettings(uint32_t argument);
+    // The defaults of a Pelco-D camera: the limits that Pelco-D cannot read, every setting the
+    // connected camera cannot report marked as read, and the in-camera preset count from the
+    // block camera type. 102 without camera parameters.
+    ZRN_Status SetPelcoDCameraDefaults();
+    ZRN_Status SendReset(bool flag);
+    ZRN_Status ScheduleReboot(uint32_t delayMs);
+    ZRN_Status Refresh();
+    ZRN_Status SendProtocolChange(int32_t protocol);
+    ZRN_Status SetDeviceTime(const ZRN_Timestamp& time);
+    ZRN_Status SendConsoleCommand(const std::wstring& text);
+    ZRN_Status SetMode(int32_t mode);
+    // Takes ownership of a responder.
+    ZRN_Status AddResponder(ZRN_CameraResponder* responder);
+    size_t GetResponderCount();
+    // The camera's shutdown on its link: responders, delay queue, transport, children.
+    ZRN_Status Close();
+    // Lets a failing reset of the motor board count as success (set by a scheduled reboot).
+    void SetAcceptMotorBoardReset(bool accept) { m_acceptMotorBoardReset.store(accept); }
+    bool IsAcceptMotorBoardReset() const { return m_acceptMotorBoardReset.load(); }
+    bool IsReadingAnnounced() const { return m_readingAnnounced.load(); }
+    bool IsReadingFinished() const { return m_readingFinished.load(); }
+    bool IsOpening() const { return m_opening.load(); }
+    // Whether a defaults read of the protocol completed since the state was last reset.
+    bool HasReadDefaults() const { return m_defaultsReadDone.load(); }
+    int32_t GetOpenAttempts() const { return m_openAttempts.load(); }
+
+    // ----- Motion -----
+    ZRN_Status MoveAxes(const ZRN_stMotionCommand* commands, int32_t count);
+    ZRN_Status MoveAxis(int32_t axis, int32_t mode, int32_t speed, int32_t position);
+    // count, then count commands of four ints each (axis, mode, speed, position).
+    ZRN_Status MoveAxesV(int32_t count, ...);
+    ZRN_Status MoveAxesList(const std::vector<ZRN_stMotionCommand>& commands);
+    ZRN_Status ZoomToSliderPosition(int32_t slider);
+    ZRN_Status ClampPan(int32_t& value);
+    ZRN_Status ClampTilt(int32_t& value);
+
+    // ----- Presets -----
+    ZRN_Status SavePreset(int32_t preset);
+    ZRN_Status GotoPreset(int32_t preset);
+    ZRN_Status SetPresetName(int32_t preset, const std::wstring& name);
+    ZRN_Status RequestPresetName(int32_t preset);
+    // The name as read; returns the row's name read state (200 for a bad index).
+    ZRN_Status GetPresetName(int32_t preset, std::wstring& name);
+    int32_t GetPresetCount() const { return m_presetCount.load(); }
+    ZRN_Status SetPresetCount(int32_t count);
+    // 105 and -1 when the camera is at no preset (or one not below the count).
+    ZRN_Status GetCurrentPreset(int32_t& preset);
+    int32_t GetLastSavedPreset() const { return m_lastSavedPreset.load(); }
+    int32_t GetLastGotoPreset() const { return m_lastGotoPreset.load(); }
+    ZRN_Status SavePowerOnDefault();
+    ZRN_Status RecallPowerOnDefault();
+    // In-camera presets.
+    ZRN_Status SaveCameraPreset(int32_t slot);
+    ZRN_Status LoadCameraPreset(int32_t slot);
+    ZRN_Status ResetCameraPreset(int32_t slot);
+    ZRN_Status GetCameraPresetName(int32_t slot, std::wstring& name);
+    int32_t GetCameraPresetCount() const;
+
+    // ----- Tours -----
+    ZRN_Status SetTour(int32_t tour, int32_t count, const ZRN_stTourStep* steps);
+    // count: the caller's room in, the step count out.
+    ZRN_Status GetTour(int32_t tour, int32_t& count, ZRN_stTourStep* steps);
+    ZRN_Status StartTour(int32_t tour);
+    ZRN_Status StopTour(int32_t tour);
+    ZRN_Status BeginTourEdit(int32_t tour);
+    ZRN_Status AddTourStep(int32_t preset, int32_t dwell);
+    ZRN_Status CommitTourEdit(int32_t tour);
+    int32_t GetTourCount() const { return m_tourCount.load(); }
+    int32_t GetMaxTourSteps() const { return m_maxTourSteps.load(); }
+    ZRN_Status GetTourStates(int32_t tour, ZRN_Status& writeState, ZRN_Status& readState);
+
+    // ----- Zones -----
+    ZRN_Status DeleteZone(int32_t zone);
+    ZRN_Status SetZoneLeftEdge(int32_t zone);
+    ZRN_Status SetZoneRightEdge(int32_t zone);
+    ZRN_Status SetPrivacyZoneVideoEnabled(int32_t zone, bool shown);
+    ZRN_Status SetSectorIdEnabled(int32_t zone, bool shown);
+    ZRN_Status SetSectorIdText(int32_t zone, const std::wstring& text);
+    ZRN_Status DeleteAllSectors();
+    ZRN_Status DeleteAllPrivacyZones();
+    ZRN_Status GetSectorIdEnabled(int32_t zone, bool& shown);
+    ZRN_Status GetPrivacyZoneVideoEnabled(int32_t zone, bool& shown);
+    ZRN_Status GetSectorIdText(int32_t zone, std::wstring& text);
+    // Index ranges (first, last) of sectors and privacy zones.
+    void GetSectorRange(int32_t& first, int32_t& last);
+    void GetPrivacyZoneRange(int32_t& first, int32_t& last);
+    ZRN_Status SetNorthOffsetPosition(int32_t position);
+    int32_t GetNorthOffsetPosition() const { return m_northOffsetPosition.load(); }
+
+    // ----- Zoom and speed scales -----
+    int32_t GetZoom();
+    int32_t GetMinZoomMagnification() const { return 100; }
+    int32_t GetOpticalZoomMagnification();
+    int32_t GetMaxZoomMagnification();
+    ZRN_Status ClampZoomMagnification(int32_t& magnification);
+    int32_t MagnificationToSlider(int32_t magnification, bool clamp);
+    int32_t SliderToMagnification(int32_t slider, bool clamp);
+    int32_t GetZoomSliderPosition();
+    int32_t GetMinZoomSliderPosition() const { return 0; }
+    int32_t GetMaxZoomSliderPosition();
+    int32_t GetMaxOpticalZoomSliderPosition();
+    int32_t GetZoomSliderStepsPerDoubling();
+    int32_t NormalizeZoomSpeed(int32_t value, int32_t minimum, int32_t maximum);
+    ZRN_Status SetZoomSpeed(int32_t value, int32_t minimum, int32_t maximum);
+    ZRN_Status SetZoomSpeedNormalized(int32_t value);
+    int32_t GetZoomSpeed();
+    int32_t GetZoomSpeedScaled(int32_t minimum, int32_t maximum);
+
+    // ----- Settings -----
+    ZRN_Status SetAutoFocusEnabled(bool on);
+    ZRN_Status SetAutoIrisEnabled(bool on);
+    ZRN_Status SetIrType(int32_t irType);
+    ZRN_Status SetBrightness(int32_t value);
+    ZRN_Status SetCameraPower(int32_t value);
+    ZRN_Status SetWiper(int32_t value);
+    ZRN_Status SetPressureLimits(int32_t low, int32_t high);
+    ZRN_Status SetVideoOutput(int32_t value);
+    ZRN_Status SetVideoOutputFormat(int32_t format);
+    ZRN_Status SetWhiteBalance(int32_t mode);
+    ZRN_Status SetWhiteBalanceGain(int32_t gainMode, int32_t value);
+    ZRN_Status SetExposureMode(int32_t mode);
+    ZRN_Status SetDefogMode(int32_t mode);
+    ZRN_Status SetWideDynamicRangeMode(int32_t mode);
+    ZRN_Status SetNorthOffset(int32_t value);
+    ZRN_Status SetDirectionLabel(int32_t mode);
+    ZRN_Status SetPositionLabel(int32_t mode);
+    ZRN_Status SetImageStabilization(int32_t mode);
+    ZRN_Status SetEisPanTilt(bool on);
+    ZRN_Status SetMaxDigitalZoom(int32_t percent);
+    ZRN_Status SetMaxAgc(int32_t value);
+    ZRN_Status SetShutterSpeed(int32_t speed);
+    ZRN_Status SetSlowShutterMode(int32_t mode);
+    ZRN_Status SetDayShutterSpeed(int32_t speed);
+    ZRN_Status SetNightShutterSpeed(int32_t speed);
+    ZRN_Status SetDayNightMode(int32_t mode);
+    ZRN_Status SetLightLevel(int32_t level);
+    ZRN_Status SetOnScreenMenu(int32_t shown);
+    ZRN_Status SendOnScreenMenuCommand(int32_t command);
+    ZRN_Status SetMaintenanceMode(int32_t mode);
+    ZRN_Status SetPassThrough(bool on);
+    ZRN_Status SetSerialNumber(const std::wstring& text);
+    ZRN_Status MarkPassThroughOff();
+    // Stores the serial number the device reported: read state 0, property 25 fired.
+    ZRN_Status StoreSerialNumber(const std::wstring& text);
+    // ID lines.
+    ZRN_Status SetIdLineText(int32_t line, const std::wstring& text);
+    ZRN_Status SetIdLineMode(int32_t line, int32_t mode);
+    ZRN_Status SetIdLineAlarmBlink(int32_t line, bool on);
+    ZRN_Status SetIdLinePosition(int32_t position);
+    ZRN_Status SetIdLineGrouping(int32_t grouping);
+    ZRN_Status SetIdLineCount(int32_t count);
+    // Values for the NTCIP agent side (no operation).
+    ZRN_Status SetTemperatureLimits(int32_t low, int32_t high);
+    ZRN_Status SetAgentLimits(int32_t low, int32_t high);
+    ZRN_Status SetAgentValue1(int32_t value);
+    ZRN_Status SetAgentValue2(int32_t value);
+    ZRN_Status SetAgentValue3(int32_t value);
+    ZRN_Status SetAgentValue4(int32_t value);
+    ZRN_Status SetAgentValue5(int32_t value);
+    ZRN_Status SetAgentValue6(int32_t value);
+    ZRN_Status SetAgentValue7(int32_t value);
+
+    // Getters.
+    int32_t GetAutoFocusEnabled();
+    int32_t GetAutoIrisEnabled();
+    int32_t GetAutoFocusWriteValue();
+    int32_t GetAutoIrisWriteValue();
+    ZRN_Status GetAutoFocusStatus();
+    ZRN_Status GetAutoIrisStatus();
+    ZRN_Status GetIrisPosition(int32_t& position);
+    int32_t GetIrisPositionMin();
+    int32_t GetIrisPositionMax();
+    int32_t GetGainPositionMin();
+    int32_t GetGainPositionMax();
+    ZRN_Status GetGainPosition(int32_t& position);
+    int32_t GetPan();
+    int32_t GetTilt();
+    int32_t GetPanMin();
+    int32_t GetPanMax();
+    int32_t GetTiltMin();
+    int32_t GetTiltMax();
+    ZRN_Status GetPanLimits(int32_t& minimum, int32_t& maximum);
+    ZRN_Status GetTiltLimits(int32_t& minimum, int32_t& maximum);
+    int32_t GetIrType();
+    ZRN_Status GetIrTypeStatus();
+    int32_t GetBrightness();
+    int32_t GetBrightnessMin();
+    int32_t GetBrightnessMax();
+    ZRN_Status GetBrightnessStatus();
+    ZRN_Status GetCameraPower(int32_t& value);
+    ZRN_Status GetCameraPowerWriteValue(int32_t& value);
+    ZRN_Status GetCameraPowerStatus();
+    ZRN_Status GetWiper(int32_t& value);
+    ZRN_Status GetTemperature(int32_t& value);
+    ZRN_Status GetPressure(int32_t& value);
+    ZRN_Status GetTemperatureLimits(int32_t& low, int32_t& high);
+    ZRN_Status GetAgentLimits(int32_t& low, int32_t& high);
+    ZRN_Status GetPressureLimits(int32_t& low, int32_t& high);
+    ZRN_Status GetAgentValue0(int32_t& value);
+    ZRN_Status GetAgentValue1(int32_t& value);
+    ZRN_Status GetAgentValue2(int32_t& value);
+    ZRN_Status GetAgentValue3(int32_t& value);
+    ZRN_Status GetAgentValue4(int32_t& value);
+    ZRN_Status GetAgentValue5(int32_t& value);
+    ZRN_Status GetAgentValue6(int32_t& value);
+    ZRN_Status GetAgentValue7(int32_t& value);
+    ZRN_Status GetVideoOutput(int32_t& value);
+    ZRN_Status GetVideoOutputFormat(int32_t& format);
+    ZRN_Status GetWhiteBalance(int32_t& mode);
+    ZRN_Status GetWhiteBalanceStatus();
+    ZRN_Status GetWhiteBalanceGain(int32_t& red, int32_t& blue);
+    int32_t GetWhiteBalanceGainRedMin();
+    int32_t GetWhiteBalanceGainRedMax();
+    int32_t GetWhiteBalanceGainBlueMin();
+    int32_t GetWhiteBalanceGainBlueMax();
+    ZRN_Status GetExposureMode(int32_t& mode);
+    ZRN_Status GetExposureModeStatus();
+    ZRN_Status GetDefogMode(int32_t& mode);
+    ZRN_Status GetWideDynamicRangeMode(int32_t& mode);
+    ZRN_Status GetDirectionLabel(int32_t& mode);
+    ZRN_Status GetPositionLabel(int32_t& mode);
+    ZRN_Status GetNorthOffset(int32_t& value);
+    ZRN_Status GetIdLineCount(int32_t& count);
+    ZRN_Status GetIdLinePosition(int32_t& position);
+    ZRN_Status GetIdLineGrouping(int32_t& grouping);
+    ZRN_Status GetIdLine(ZRN_stIdLineInfo& info);
+    // The ID line text as read with the row's text read state (200 for a bad line).
+    ZRN_Status GetIdLineText(int32_t line, std::wstring& text);
+    ZRN_Status GetImageStabilization(int32_t& mode);
+    ZRN_Status GetEisPanTilt(int32_t& on);
+    ZRN_Status GetMaxDigitalZoom(int32_t& percent);
+    ZRN_Status GetMaxDigitalZoomChoices(int32_t& off, int32_t& on);
+    ZRN_Status GetMaxAgc(int32_t& value);
+    ZRN_Status GetMaxAgcRange(int32_t& minimum, int32_t& maximum);
+    ZRN_Status SetMaxAgcRange(int32_t minimum, int32_t maximum);
+    ZRN_Status GetMaxAgcStatus();
+    ZRN_Status GetShutterSpeed(int32_t& speed);
+    ZRN_Status GetShutterSpeedStatus();
+    ZRN_Status GetSlowShutterMode(int32_t& mode);
+    ZRN_Status GetDayShutterSpeed(int32_t& speed);
+    ZRN_Status GetNightShutterSpeed(int32_t& speed);
+    ZRN_Status GetLightLevel(int32_t& level);
+    ZRN_Status GetDayNightMode(int32_t& mode);
+    ZRN_Status GetDayNightModeStatus();
+    ZRN_Status GetOnScreenMenu(int32_t& shown);
+    ZRN_Status GetOnScreenMenuCommand(int32_t& command);
+    ZRN_Status GetMaintenanceMode(int32_t& mode);
+    ZRN_Status GetMaintenanceModeWriteValue(int32_t& mode);
+    ZRN_Status GetBlockCameraType(int32_t& type);
+    ZRN_Status GetPassThrough(int32_t& on);
+    ZRN_Status GetSerialNumber(std::wstring& text);
+    ZRN_Status GetSerialNumberWriteValue(std::wstring& text);
+    // The write state of the setting that a write operation carries, and the read state of the
+    // setting that a read operation fills; 200 for an id that carries no single setting.
+    ZRN_Status GetWriteStateOf(uint32_t writeId, ZRN_Status& state);
+    ZRN_Status GetReadStateOf(uint32_t readId, ZRN_Status& state);
+    // Write values that the unsupported-operation sequence echoes.
+    int32_t GetWriteValueOf(uint32_t messageId);
+    ZRN_Status GetPressureLimitsWriteValues(int32_t& low, int32_t& high);
+    ZRN_Status GetTemperatureLimitsWriteValues(int32_t& low, int32_t& high);
+    ZRN_Status GetPresetNameWriteValue(int32_t preset, std::wstring& name);
+    ZRN_Status GetIdLineTextWriteValue(int32_t line, std::wstring& text);
+    int32_t GetLastOnScreenMenuCommand() const { return m_lastOnScreenMenuCommand.load(); }
+    // Mode lists by model type.
+    ZRN_Status GetExposureModeList(std::vector<ZRN_stExposureMode>& modes, std::vector<int32_t>& numbers);
+    ZRN_Status GetWhiteBalanceModeList(std::vector<ZRN_stWhiteBalanceMode>& modes);
+
+protected:
+    // Subclasses create the camera parameters (the camera owns and deletes them).
+    void SetCameraParameters(ZRN_CameraParameters* parameters);
+
+private:
+    // Table rows: every field is used under the camera lock; the states are atomic so that the
+    // status getters of the user interface may read them without it.
+    using State = std::atomic<ZRN_Status>;
+    struct PresetRow {
+        State m_saveState{ZRN_STATUS_OK};
+        State m_gotoState{ZRN_STATUS_OK};
+        State m_nameWriteState{ZRN_STATUS_OK};
+        State m_nameReadState{ZRN_STATUS_COM_READ_STATUS_NOT_READ};
+        std::wstring m_nameToWrite;
+        std::wstring m_nameRead;
+    };
+    struct CameraPresetRow {
+        State m_saveState{ZRN_STATUS_OK};
+        State m_loadState{ZRN_STATUS_OK};
+        State m_resetState{ZRN_STATUS_OK};
+        std::wstring m_name;
+    };
+    struct IdLineRow {
+        State m_textWriteState{ZRN_STATUS_OK};
+        State m_textReadState{ZRN_STATUS_COM_READ_STATUS_NOT_READ};
+        std::wstring m_textToWrite;
+        std::wstring m_textRead;
+        int32_t m_mode = 0;
+        State m_modeWriteState{ZRN_STATUS_OK};
+        int32_t m_alarmBlink = 0;
+        State m_alarmBlinkWriteState{ZRN_STATUS_OK};
+    };
+    struct TourRow {
+        State m_writeState{ZRN_STATUS_OK};
+        State m_readState{ZRN_STATUS_COM_READ_STATUS_NOT_READ};
+        bool m_startPending = false;
+        bool m_stopPending = false;
+        int32_t m_stepCount = 0;
+        ZRN_stTourStep m_steps[MAX_TOUR_STEPS];
+    };
+    struct ZoneRow {
+        bool m_deletePending = false;
+        bool m_leftPending = false;
+        bool m_rightPending = false;
+        bool m_privacyShown = true;
+        bool m_privacyPending = false;
+        bool m_labelShown = false;
+        bool m_labelShownPending = false;
+        std::wstring m_labelText;
+        State m_labelWriteState{ZRN_STATUS_OK};
+        State m_labelReadState{ZRN_STATUS_COM_READ_STATUS_NOT_READ};
+        std::wstring m_labelTextRead;
+    };
+
+    // Settings the camera itself holds (the lens and axis values live in the parameters).
+    enum SettingIndex : int32_t {
+        S_BRIGHTNESS,
+        S_CAMERA_POWER,
+        S_VIDEO_OUTPUT,
+        S_VIDEO_OUTPUT_FORMAT,
+        S_WHITE_BALANCE,
+        S_GAIN_RED,
+        S_GAIN_BLUE,
+        S_EXPOSURE_MODE,
+        S_NORTH_OFFSET,
+        S_DIRECTION_LABEL,
+        S_POSITION_LABEL,
+        S_DAY_NIGHT,
+        S_LIGHT_LEVEL,
+        S_MAX_AGC,
+        S_SHUTTER_SPEED,
+        S_SLOW_SHUTTER,
+        S_DAY_SHUTTER,
+        S_NIGHT_SHUTTER,
+        S_IMAGE_STABILIZATION,
+        S_EIS_PAN_TILT,
+        S_ON_SCREEN_MENU,
+        S_ON_SCREEN_MENU_COMMAND,
+        S_MAINTENANCE_MODE,
+        S_DEFOG,
+        S_WDR,
+        S_PASS_THROUGH,
+        S_SERIAL_NUMBER,
+        S_PRESSURE_LIMITS,
+        S_PRESSURE,
+        S_TEMPERATURE_LIMITS,
+        S_TEMPERATURE,
+        S_WIPER,
+        S_BLOCK_CAMERA_TYPE,
+        S_DEVICE_MODE,
+        S_DEVICE_VALUE,
+        S_CURRENT_PRESET,
+        S_CAMERA_PRESET_COUNT,
+        S_LOCAL_COUNT,
+        // Settings in the camera parameters.
+        S_AUTO_FOCUS = S_LOCAL_COUNT,
+        S_AUTO_IRIS,
+        S_IR_TYPE,
+        S_MAX_DIGITAL_ZOOM,
+        S_COUNT,
+    };
+
+    // A setting by index; null for a parameters setting on a camera without parameters.
+    ZRN_CameraSetting* Setting(int32_t index);
+    // A read state by an internal key (see ReadStateByKey).
+    std::atomic<ZRN_Status>* AxisReadState(int32_t axis);
+
+    // Scheduler helpers (under the lock, permit held).
+    ZRN_Status StartChild(ZRN_Message* message);
+    ZRN_Status CreateAndStart(uint32_t id, ZRN_Message** started = nullptr);
+    ZRN_Status StartRead(uint32_t id, std::atomic<ZRN_Status>& readState, int32_t settingId, bool& started);
+    ZRN_Status StartRecordWrite(uint32_t id, ZRN_CameraSetting& setting, int32_t settingId, bool& started);
+    ZRN_Status StartDirectWrite(uint32_t id, ZRN_CameraSetting& setting, int32_t settingId, bool& started);
+    ZRN_Status StartWhiteBalanceWrite(bool& started);
+    ZRN_Status StartWhiteBalanceGainWrite(bool& started);
+    ZRN_Status StartSerialNumberWrite(bool& started);
+    ZRN_Status StartPressureLimitsWrite(bool& started);
+    ZRN_Status StartPositionList(bool& started);
+    ZRN_Status StartPresetWork(bool& started);
+    ZRN_Status StartCameraPresetWork(bool& started);
+    ZRN_Status StartIdLineWork(bool& started);
+    ZRN_Status StartPresetNameRead(bool& started);
+    ZRN_Status StartIdLineRead(bool& started);
+    ZRN_Status StartTourWork(bool& started);
+    ZRN_Status StartZoneWork(bool& started);
+    ZRN_Status RunPendingWrites(bool& started);
+    ZRN_Status RunPendingReads(bool& started);
+    bool TakePermit();
+    void ReleasePermit();
+    ZRN_Status EndPassWithFailure(ZRN_Status status);
+    void OpenFailure(ZRN_Status status);
+    void FireSetting(int32_t settingId);
+    void FireOpenState(int32_t state, ZRN_Status status);
+    // A start that could not be made: the setting takes its failed state and is reported.
+    void FailedToStart(std::atomic<ZRN_Status>& state, bool isRead, int32_t settingId);
+
+    // Dispatcher helpers (under the lock).
+    // Stores the results of a finished operation. A failure is a store failure: with
+    // endsAsFailure set the completion ends at once, else the scheduler still runs.
+    ZRN_Status Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsFailure);
+    ZRN_Status ReadRule(ZRN_Message* message, uint32_t index, std::atomic<int32_t>& value,
+                        std::atomic<ZRN_Status>& readState, int32_t settingId, bool scheduleDelayed = true);
+    ZRN_Status RangeRule(ZRN_Message* message, std::atomic<int32_t>& minimum, std::atomic<int32_t>& maximum,
+                         std::atomic<ZRN_Status>& readState, int32_t settingId);
+    ZRN_Status WriteRule(ZRN_Message* message, std::atomic<ZRN_Status>& writeState, std::atomic<ZRN_Status>* readBack);
+    void ReadBack(std::atomic<ZRN_Status>& readState);
+    struct ExposureMember {
+        std::atomic<ZRN_Status>* m_read;
+        std::atomic<ZRN_Status>* m_write;
+        int32_t m_feature;
+    };
+    // The settings whose values depend on each other (auto iris, iris and gain positions,
+    // maximum AGC, brightness, shutter, slow shutter, day/night, exposure mode, defog, WDR).
+    int32_t GetExposureGroup(ExposureMember (&members)[11]);
+    void CompleteExposureGroup(ZRN_Message* message);
+    void MarkExposureReads();
+    void CompleteAxisWrite(int32_t axis, ZRN_Status status);
+    void CompleteAutoFocusWrite(ZRN_Status status);
+    ZRN_Status CompletePositionList(ZRN_Message* message, ZRN_Status n);
+    void PositionListTimeout(bool giveUp);
+    void ApplyMenuRule();
+    ZRN_Status CompleteTextRead(ZRN_Message* message, bool presets);
+    ZRN_Status CompleteTourRead(ZRN_Message* message);
+    ZRN_Status CompleteModelGet(ZRN_Message* message);
+    ZRN_Status CompleteStatusList(ZRN_Message* message);
+    ZRN_Status CompleteCohuStatus(ZRN_Message* message, bool dsp);
+    ZRN_Status CompletePropertiesList(ZRN_Message* message);
+    void LogBanner(const wchar_t* text);
+    // A store failure of an exchange that itself succeeded (the reply held no usable value)
+    // stays with its setting (read error) and the open goes on; other store failures pass.
+    static ZRN_Status KeepStoreFailure(ZRN_Message* message, ZRN_Status status, bool staysSuccess);
+
+    // Setter helpers.
+    ZRN_Status SetRecord(int32_t index, int32_t value, bool readBack, int32_t gate, bool exposure);
+    ZRN_Status CheckPreset(int32_t preset);
+    ZRN_Status CheckZone(int32_t zone, int32_t kind);
+    ZRN_Status CheckIdLine(int32_t line);
+    ZRN_Status MarkZone(int32_t zone, int32_t kind, bool value, const std::wstring* text);
+    void MarkPositionReadAfterMove(int32_t axis);
+    void MarkAutoFocusRead();
+
+    // Delay queue.
+    uint32_t KeyOf(const void* state);
+    static void OnDelayQueueIdle(void* argument);
+    ZRN_Status EnsureDelayQueue();
+
+    // Ownership.
+    ZRN_CameraCommParams* m_commParams = nullptr;
+    ZRN_CameraParameters* m_parameters = nullptr;
+    ZRN_IDeviceProperties* m_deviceProperties = nullptr;
+    ZRN_BufferRam* m_readConfiguration = nullptr;
+    ZRN_CriticalSection m_lock;
+    std::atomic<ZRN_CameraCallback*> m_callback{nullptr};
+    std::atomic<int32_t> m_protocol{-1};
+    ZRN_Version m_versions[5];
+    ZRN_Timestamp m_modeTime;
+    ZRN_Timestamp m_deviceTime;
+    ZRN_MacAddress m_macAddress;
+    std::wstring m_deviceText;
+    ZRN_Semaphore m_permit{1, 1};
+    ZRN_CollectionSafeWaitable<ZRN_Message*> m_queue;
+    std::vector<ZRN_CameraResponder*> m_responders;
+    std::atomic<uint64_t> m_features{0};
+    std::atomic<int32_t> m_mode{-1};
+    std::atomic<uint32_t> m_modeTick{0};
+    std::atomic<bool> m_modeSet{false};
+    std::atomic<int32_t> m_openAttempts{5};
+    std::atomic<int32_t> m_consecutiveTimeouts{0};
+    std::atomic<bool> m_readingAnnounced{false};
+    std::atomic<bool> m_readingFinished{false};
+    std::atomic<bool> m_opening{false};
+    std::atomic<bool> m_acceptMotorBoardReset{false};
+    std::atomic<bool> m_defaultsReadDone{false};
+    ZRN_ThreadDelayQueue* m_delayQueue = nullptr;
+    bool m_delayQueueEnded = false;
+    bool m_delayQueueUsedSinceIdle = false;
+    std::map<const void*, uint32_t> m_readKeys;
+    std::map<const ZRN_Message*, ZRN_BufferRam*> m_consoleBuffers;
+
+    // Settings.
+    ZRN_CameraSetting m_settings[S_LOCAL_COUNT];
+    std::atomic<int32_t> m_gainModeRed{-1};
+    std::atomic<int32_t> m_gainModeBlue{-1};
+    std::wstring m_serialNumberToWrite;  // under the lock
+    std::wstring m_serialNumberRead;     // under the lock
+    int32_t m_pressureLimitsWrite[2] = {-1, -1};      // under the lock
+    int32_t m_pressureLimitsRead[2] = {-1, -1};       // under the lock
+    int32_t m_temperatureLimitsWrite[2] = {-1, -1};   // under the lock
+    int32_t m_temperatureLimitsRead[2] = {-1, -1};    // under the lock
+    int32_t m_agentLimits[2] = {0, 0};                // under the lock
+    std::atomic<int32_t> m_agentValues[8] = {};
+    std::atomic<int32_t> m_maxAgcMin{0};
+    std::atomic<int32_t> m_maxAgcMax{255};
+    std::atomic<int32_t> m_northOffsetPosition{0};
+    std::atomic<int32_t> m_lastOnScreenMenuCommand{-1};
+
+    // Presets, in-camera presets, ID lines, tours and zones (under the lock).
+    PresetRow m_presets[MAX_PRESETS];
+    std::atomic<int32_t> m_presetCount{MAX_PRESETS};
+    std::atomic<int32_t> m_lastSavedPreset{-1};
+    std::atomic<int32_t> m_lastGotoPreset{-1};
+    bool m_presetsToWrite = false;
+    std::atomic<ZRN_Status> m_presetNamesToRead{ZRN_STATUS_COM_READ_STATUS_NOT_READ};
+    CameraPresetRow m_cameraPresets[MAX_CAMERA_PRESETS];
+    bool m_cameraPresetsToWrite = false;
+    IdLineRow m_idLines[MAX_ID_LINES];
+    std::atomic<int32_t> m_idLineCount{MAX_ID_LINES};
+    std::atomic<int32_t> m_idLinePosition{0};
+    State m_idLinePositionWriteState{ZRN_STATUS_OK};
+    std::atomic<int32_t> m_idLineGrouping{0};
+    State m_idLineGroupingWriteState{ZRN_STATUS_OK};
+    bool m_idLinesToWrite = false;
+    std::atomic<ZRN_Status> m_idLinesToRead{ZRN_STATUS_COM_READ_STATUS_NOT_READ};
+    TourRow m_tours[MAX_TOURS];
+    std::atomic<int32_t> m_tourCount{MAX_TOURS};
+    std::atomic<int32_t> m_maxTourSteps{MAX_TOUR_STEPS};
+    int32_t m_tourEditIndex = -1;
+    std::vector<ZRN_stTourStep> m_scratchTour;
+    bool m_toursPending = false;
+    ZoneRow m_zones[MAX_ZONES];
+    int32_t m_sectorFirst = 0;
+    int32_t m_sectorLast = 15;
+    int32_t m_privacyFirst = 16;
+    int32_t m_privacyLast = 23;
+    bool m_zonesPending = false;
+
+    static std::atomic<uint32_t> s_developerFlags;
+};
+
+// Speed and range helpers of the codecs.
+int32_t ScaleSpeed(int32_t value, int32_t inMax, int32_t outMax);
+int32_t MapRange(int32_t value, int32_t fromMin, int32_t fromMax, int32_t toMin, int32_t toMax);
+float MapRangeToFloat(float value, float fromMin, float fromMax, float toMin, float toMax);
+int32_t MapFloatRange(float value, float fromMin, float fromMax, int32_t toMin, int32_t toMax);

@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+#include "core/Status.h"
+
+class ZRN_Camera;
+
+// The camera owner's interface. Calls come on the thread that completed the operation (mostly
+// the Worker), under the camera's lock: an owner hands the event to its own thread.
+class ZRN_CameraCallback {
+public:
+    virtual ~ZRN_CameraCallback() = default;
+    // A setting (ZRN_Camera::ZRN_eCameraSetting) was read or changed.
+    virtual void OnSettingChanged(ZRN_Camera* camera, int32_t settingId) = 0;
+    // State 0 open failed (with its status), 2 reading the camera state, 3 finished reading.
+    virtual void OnOpenState(ZRN_Camera* camera, int32_t state, ZRN_Status status) = 0;
+    // A device property changed (object null for properties of the camera itself).
+    virtual void OnPropertyChanged(ZRN_Camera* camera, void* object, int32_t propertyId) = 0;
+};

@@ -1,0 +1,52 @@
+#include "camera/DevicePropertiesPlain.h"
+
+bool ZRN_DevicePropertiesPlain::IsModified(bool /*includeGroups*/) { return m_modified.load(); }
+void ZRN_DevicePropertiesPlain::SetModified(bool modified) { m_modified.store(modified); }
+void ZRN_DevicePropertiesPlain::SetModelType(int32_t modelType) { m_modelType.store(modelType); }
+void ZRN_DevicePropertiesPlain::SetLoaded(int32_t loaded) { m_loaded.store(loaded); }
+int32_t ZRN_DevicePropertiesPlain::GetLoaded() { return m_loaded.load(); }
+bool ZRN_DevicePropertiesPlain::IsOutputEnabled(int32_t /*output*/) { return false; }
+
+ZRN_Status ZRN_DevicePropertiesPlain::EditAddress(const ZRN_Address& address) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_address = address;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_DevicePropertiesPlain::EditGateway(const ZRN_Address& gateway) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_gateway = gateway;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_DevicePropertiesPlain::EditNetmask(const ZRN_Address& netmask) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_netmask = netmask;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_DevicePropertiesPlain::EditDeviceName(const std::wstring& name) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_deviceName = name;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Address ZRN_DevicePropertiesPlain::GetAddress() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_address;
+}
+
+ZRN_Address ZRN_DevicePropertiesPlain::GetGateway() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_gateway;
+}
+
+ZRN_Address ZRN_DevicePropertiesPlain::GetNetmask() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_netmask;
+}
+
+std::wstring ZRN_DevicePropertiesPlain::GetDeviceName() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_deviceName;
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <atomic>
+#include <mutex>
+#include "camera/IDeviceProperties.h"
+#include "comm/Address.h"
+
+// The device properties a camera gets while no configuration model is installed: it keeps the
+// states and values of ZRN_IDeviceProperties and nothing more (no video outputs).
+class ZRN_DevicePropertiesPlain : public ZRN_IDeviceProperties {
+public:
+    ZRN_DevicePropertiesPlain() = default;
+    ~ZRN_DevicePropertiesPlain() override = default;
+
+    bool IsModified(bool includeGroups) override;
+    void SetModified(bool modified) override;
+    void SetModelType(int32_t modelType) override;
+    int32_t GetModelType() const { return m_modelType.load(); }
+    void SetLoaded(int32_t loaded) override;
+    int32_t GetLoaded() override;
+    bool IsOutputEnabled(int32_t output) override;
+    ZRN_Status EditAddress(const ZRN_Address& address) override;
+    ZRN_Status EditGateway(const ZRN_Address& gateway) override;
+    ZRN_Status EditNetmask(const ZRN_Address& netmask) override;
+    ZRN_Status EditDeviceName(const std::wstring& name) override;
+
+    ZRN_Address GetAddress();
+    ZRN_Address GetGateway();
+    ZRN_Address GetNetmask();
+    std::wstring GetDeviceName();
+
+private:
+    std::atomic<bool> m_modified{false};
+    std::atomic<int32_t> m_modelType{-1};
+    std::atomic<int32_t> m_loaded{0};
+    std::mutex m_lock;
+    ZRN_Address m_address;
+    ZRN_Address m_gateway;
+    ZRN_Address m_netmask;
+    std::wstring m_deviceName;
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include "core/Status.h"
+
+class ZRN_Address;
+
+// What the camera needs of the configuration model of the maker's cameras: the loaded and
+// modified states, the model type, the video outputs, and the device's network identity that
+// the properties list reply fills. The configuration model implements it and installs its
+// factory at start-up; until then cameras get ZRN_DevicePropertiesPlain, which only keeps these
+// values.
+class ZRN_IDeviceProperties {
+public:
+    using Factory = ZRN_IDeviceProperties* (*)();
+
+    // The installed factory's object, or a ZRN_DevicePropertiesPlain. Null only when the
+    // allocation failed.
+    static ZRN_IDeviceProperties* Create();
+    // Installs the factory (null restores the plain one).
+    static void SetFactory(Factory factory);
+
+    virtual ~ZRN_IDeviceProperties() = default;
+
+    // Modified state of the properties, or with the flag of any of their groups too.
+    virtual bool IsModified(bool includeGroups) = 0;
+    virtual void SetModified(bool modified) = 0;
+    // Stores the model type in the properties and passes it to their groups.
+    virtual void SetModelType(int32_t modelType) = 0;
+    // 0 not loaded, 1 loaded by another protocol or the properties get, 3 loaded by the
+    // properties list. Not a modification.
+    virtual void SetLoaded(int32_t loaded) = 0;
+    virtual int32_t GetLoaded() = 0;
+    // Whether a video output of the video group is enabled (false without a video group).
+    virtual bool IsOutputEnabled(int32_t output) = 0;
+    // The device's network identity, edited without marking the properties modified.
+    virtual ZRN_Status EditAddress(const ZRN_Address& address) = 0;
+    virtual ZRN_Status EditGateway(const ZRN_Address& gateway) = 0;
+    virtual ZRN_Status EditNetmask(const ZRN_Address& netmask) = 0;
+    virtual ZRN_Status EditDeviceName(const std::wstring& name) = 0;
+};
