@@ -50,8 +50,10 @@ uint32_t ZRN_PelcoDCameraValues::GetCameraPresetCount(ZRN_Message& message) {
 int32_t ZRN_PelcoDCameraValues::GetOnScreenMenu(ZRN_Message& message) {
     ZRN_Camera* camera = CameraOf(message);
     if (!camera) return -1;
+    // The value last read (-1 until the camera has one), whether or not a new read is pending.
     int32_t shown = -1;
-    return camera->GetOnScreenMenu(shown) == ZRN_STATUS_OK ? shown : -1;
+    camera->GetOnScreenMenu(shown);
+    return shown;
 }
 
 bool ZRN_PelcoDCameraValues::IsFeatureSupported(ZRN_Message& message, int32_t feature) {
@@ -62,12 +64,13 @@ bool ZRN_PelcoDCameraValues::IsFeatureSupported(ZRN_Message& message, int32_t fe
 bool ZRN_PelcoDCameraValues::GetPassThrough(ZRN_Message& message) {
     ZRN_Camera* camera = CameraOf(message);
     int32_t on = 0;
-    return camera && camera->GetPassThrough(on) == ZRN_STATUS_OK && on != 0;
+    if (camera) camera->GetPassThrough(on);
+    return on != 0;
 }
 
 int32_t ZRN_PelcoDCameraValues::GetBlockCameraType(ZRN_Message& message) {
     ZRN_Camera* camera = CameraOf(message);
     int32_t type = 255;
-    if (!camera || camera->GetBlockCameraType(type) != ZRN_STATUS_OK) return 255;
+    if (camera) camera->GetBlockCameraType(type);
     return type;
 }

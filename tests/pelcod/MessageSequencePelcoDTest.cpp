@@ -71,7 +71,7 @@ TEST(PelcoDSequenceFactory, EachOperationHasItsClass) {
 TEST(PelcoDSequenceFactory, ProtocolThreeRoutesByFeature) {
     LogCapture log;
     ZRN_MessagePelcoD::RegisterFactoryRows();
-    ZRN_MessageFactory::SetUnsupportedCreate(&NothingToSend::Create);
+    ZRN_MessageSequenceUnsupported::Register();
     PelcoDCamera camera;
     auto made = [&](uint32_t id) -> std::string {
         ZRN_Message* m = nullptr;
@@ -81,7 +81,7 @@ TEST(PelcoDSequenceFactory, ProtocolThreeRoutesByFeature) {
         return name;
     };
     const std::string codec = typeid(ZRN_MessagePelcoD).name();
-    const std::string nothing = typeid(NothingToSend).name();
+    const std::string nothing = typeid(ZRN_MessageSequenceUnsupported).name();
     EXPECT_EQ(nothing, made(186));
     EXPECT_EQ(nothing, made(221));
     EXPECT_EQ(nothing, made(72));
@@ -465,7 +465,7 @@ void RegisterCohuStandIn() {
         const ZRN_MessageFactoryRow rows[] = {
             ZRN_MessageFactory::Create(6, 16, 16, &CohuModelGetStandIn::Create),
             ZRN_MessageFactory::Create(6, ZRN_MessageFactoryRow::ZRN_ANY_FIRST, ZRN_MessageFactoryRow::ZRN_ANY_LAST,
-                                       &NothingToSend::Create),
+                                       &ZRN_MessageSequenceUnsupported::Create),
         };
         return ZRN_MessageFactory::Register(rows, 2) == ZRN_STATUS_OK;
     }();

@@ -12,6 +12,7 @@
 #include "comm/MessageCallback.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequence.h"
+#include "comm/MessageSequenceUnsupported.h"
 #include "comm/TransportEthernet.h"
 #include "comm/TransportSerial.h"
 #include "core/Clock.h"
@@ -45,17 +46,6 @@ public:
 
 private:
     std::vector<int32_t> m_modelFeatures;
-};
-
-// Stands in for the unsupported-operation sequence of the message framework: it sends nothing
-// and ends at once with 0 and no result.
-class NothingToSend : public ZRN_MessageSequence {
-public:
-    static ZRN_Status Create(ZRN_eMessageId, ZRN_Message*& out) {
-        out = new NothingToSend;
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status RunStep() override { return StepDone(nullptr, true, ZRN_STATUS_OK); }
 };
 
 // Waits for the end of one message: phase 1 at 100 percent for a codec message, the final
@@ -141,7 +131,7 @@ public:
 
     explicit LinkedCamera(int32_t modelType = 6) : m_camera(new PelcoDCamera(modelType)) {
         ZRN_MessagePelcoD::RegisterFactoryRows();
-        ZRN_MessageFactory::SetUnsupportedCreate(&NothingToSend::Create);
+        ZRN_MessageSequenceUnsupported::Register();
         m_camera->SetCallback(&m_events);
     }
     ~LinkedCamera() {

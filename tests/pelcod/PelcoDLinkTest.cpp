@@ -71,6 +71,28 @@ TEST_P(PelcoDLinkPeer, OperationsWithoutAFrameSendNothing) {
     EXPECT_TRUE(m_far.Frames().empty());
 }
 
+TEST_P(PelcoDLinkPeer, HidingAHiddenMenuSendsNothing) {
+    ZRN_Camera& camera = m_camera.Camera();
+    ASSERT_EQ(ZRN_STATUS_OK, camera.SetOnScreenMenu(1));
+    ASSERT_TRUE(m_camera.WaitIdle());
+    ASSERT_EQ(ZRN_STATUS_OK, camera.SetOnScreenMenu(0));
+    ASSERT_TRUE(m_camera.WaitIdle());
+    std::vector<std::vector<uint8_t>> commands;
+    for (const auto& r : m_far.Requests()) commands.push_back({r.command1, r.command2, r.data1, r.data2});
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x00, 0x03, 0x00, 0x5F}, {0x00, 0x80, 0x00, 0x00}}), commands);
+    // The camera reads the menu state back a little later (without a frame on Pelco-D).
+    int32_t shown = -1;
+    for (int i = 0; i < 500 && camera.GetOnScreenMenu(shown) != ZRN_STATUS_OK; ++i) SleepMilliseconds(10);
+    ASSERT_TRUE(m_camera.WaitIdle());
+    EXPECT_EQ(ZRN_STATUS_OK, camera.GetOnScreenMenu(shown));
+    EXPECT_EQ(0, shown);
+    // Hidden already: the operation ends without a frame.
+    m_far.ClearReadings();
+    ASSERT_EQ(ZRN_STATUS_OK, camera.SetOnScreenMenu(0));
+    ASSERT_TRUE(m_camera.WaitIdle());
+    EXPECT_TRUE(m_far.Frames().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, PelcoDLinkPeer, ::testing::Values(Link::Udp, Link::Serial),
                          [](const ::testing::TestParamInfo<Link>& info) {
                              return info.param == Link::Udp ? std::string("Udp") : std::string("Serial");
