@@ -3652,12 +3652,14 @@ ZRN_Status ZRN_Camera::SetMaxDigitalZoom(int32_t percent) {
 ZRN_Status ZRN_Camera::SetMaxAgc(int32_t value) { return SetRecord(S_MAX_AGC, value, false, -1, true); }
 ZRN_Status ZRN_Camera::SetShutterSpeed(int32_t speed) { return SetRecord(S_SHUTTER_SPEED, speed, false, -1, true); }
 ZRN_Status ZRN_Camera::SetSlowShutterMode(int32_t mode) { return SetRecord(S_SLOW_SHUTTER, mode, false, -1, true); }
-ZRN_Status ZRN_Camera::SetDayShutterSpeed(int32_t speed) { return SetRecord(S_DAY_SHUTTER, speed, false, -1, false); }
+// The day and night shutter speeds and the light level are read back after their write: their
+// completion re-reads them only when the setter marked the read.
+ZRN_Status ZRN_Camera::SetDayShutterSpeed(int32_t speed) { return SetRecord(S_DAY_SHUTTER, speed, true, -1, false); }
 ZRN_Status ZRN_Camera::SetNightShutterSpeed(int32_t speed) {
-    return SetRecord(S_NIGHT_SHUTTER, speed, false, -1, false);
+    return SetRecord(S_NIGHT_SHUTTER, speed, true, -1, false);
 }
 ZRN_Status ZRN_Camera::SetDayNightMode(int32_t mode) { return SetRecord(S_DAY_NIGHT, mode, false, -1, true); }
-ZRN_Status ZRN_Camera::SetLightLevel(int32_t level) { return SetRecord(S_LIGHT_LEVEL, level, false, -1, false); }
+ZRN_Status ZRN_Camera::SetLightLevel(int32_t level) { return SetRecord(S_LIGHT_LEVEL, level, true, -1, false); }
 ZRN_Status ZRN_Camera::SetOnScreenMenu(int32_t shown) { return SetRecord(S_ON_SCREEN_MENU, shown, true, -1, false); }
 ZRN_Status ZRN_Camera::SendOnScreenMenuCommand(int32_t command) {
     m_lastOnScreenMenuCommand = command;
