@@ -663,7 +663,7 @@ private:
 
     // A setting by index; null for a parameters setting on a camera without parameters.
     ZRN_CameraSetting* Setting(int32_t index);
-    // A read state by an internal key (see ReadStateByKey).
+    // The read state of an axis position; null without parameters.
     std::atomic<ZRN_Status>* AxisReadState(int32_t axis);
 
     // Scheduler helpers (under the lock, permit held).
