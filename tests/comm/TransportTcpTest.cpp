@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <chrono>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -203,6 +204,8 @@ TEST_F(TransportTcpPeer, IdleConnectionClosesAfterSixtySeconds) {
     uint32_t closed = 0;
     ASSERT_TRUE(WaitForLine(m_log, L"Transport - Idle timeout, disconnecting from camera", &closed));
     EXPECT_GE(static_cast<int32_t>(closed - sent), 60000);
+    // The line comes just before the link closes.
+    for (int i = 0; i < 1000 && t->IsConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(t->IsConnected());
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "VideoTestSupport.h"
 #include "core/TextUtf.h"
@@ -318,8 +319,15 @@ TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns
     ASSERT_TRUE(WaitUntil([&] { return path.scene.Shown(L"RTSP - Video stream lost for 4 seconds"); }, 15000));
     ASSERT_TRUE(WaitUntil([&] { return path.scene.Shown(L"seconds; reconnecting ..."); }, 15000));
     EXPECT_GE(log.Count(L"RTSP - Missed "), 1u);
-    server = std::make_unique<PeerProcess>();
-    ASSERT_EQ(server->StartRtspServer({"--port", std::to_string(port)}, 120), port);
+    // The port may take a moment to be free again for a listener on a loaded machine; the source
+    // keeps reconnecting meanwhile.
+    int restarted = 0;
+    for (int attempt = 0; attempt < 10 && restarted != port; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+        server = std::make_unique<PeerProcess>();
+        restarted = server->StartRtspServer({"--port", std::to_string(port)}, 120);
+    }
+    ASSERT_EQ(restarted, port);
     const size_t before = path.scene.PictureCount();
     ASSERT_TRUE(WaitUntil([&] { return path.reports.Playing() == 2; }, 30000));
     ASSERT_TRUE(path.WaitForPictures(before + 5, 20000));
