@@ -28,6 +28,7 @@ uint32_t ZRN_Clock::GetTickCount() {
     const uint32_t baseTick = g_baseTick.load(std::memory_order_acquire);
     const uint32_t scale = g_scale.load(std::memory_order_acquire);
     if (baseReal == 0 && scale == 1 && baseTick == 0) return static_cast<uint32_t>(real);
+    if (scale == 0) return baseTick;
     return baseTick + static_cast<uint32_t>((real - baseReal) * scale);
 }
 
@@ -44,6 +45,15 @@ void ZRN_Clock::SetScale(uint32_t scale) {
     g_baseTick.store(now, std::memory_order_release);
     g_baseReal.store(RealMilliseconds(), std::memory_order_release);
     g_scale.store(scale == 0 ? 1 : scale, std::memory_order_release);
+}
+
+void ZRN_Clock::Freeze() {
+    std::lock_guard<std::mutex> guard(g_changeMutex);
+    const uint32_t now = GetTickCount();
+    g_baseTick.store(now, std::memory_order_release);
+    g_baseReal.store(RealMilliseconds(), std::memory_order_release);
+    // Scale 0: real time adds nothing; waits still take their real time.
+    g_scale.store(0, std::memory_order_release);
 }
 
 uint32_t ZRN_Clock::GetScale() { return g_scale.load(std::memory_order_relaxed); }

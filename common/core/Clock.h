@@ -14,6 +14,7 @@ public:
 
     // Test seam.
     static void SetScale(uint32_t scale);   // 1 = real time
+    static void Freeze();                   // the tick moves only through AdvanceTick/SetTickCount
     static uint32_t GetScale();
     static void AdvanceTick(uint32_t ms);   // moves the tick forward at once
     static void SetTickCount(uint32_t tick); // moves the tick so that it reads this value now

@@ -28,31 +28,40 @@ public:
     }
     // Waits up to the given time for an element; 0 makes it a non-blocking take.
     ZRN_Status WaitPop(uint32_t milliseconds, T& element) {
-        ZRN_Status st = m_semaphore.Wait(milliseconds);
-        if (st != ZRN_STATUS_OK) {
-            element = T();
-            return st;
+        return WaitPopThen(milliseconds, element, nullptr);
+    }
+    // As WaitPop, and hands the element to a step that runs before the queue's lock is left, so
+    // that moving it on to another collection leaves no moment in which a remover misses it.
+    ZRN_Status WaitPopThen(uint32_t milliseconds, T& element, const std::function<void(T&)>& underLock) {
+        for (;;) {
+            ZRN_Status st = m_semaphore.Wait(milliseconds);
+            if (st != ZRN_STATUS_OK) {
+                element = T();
+                return st;
+            }
+            ZRN_Lock lock(m_lock);
+            // A remover may have taken the element that this count stood for.
+            if (m_items.empty()) continue;
+            element = m_items.front();
+            m_items.pop_front();
+            if (underLock) underLock(element);
+            return ZRN_STATUS_OK;
         }
-        ZRN_Lock lock(m_lock);
-        element = m_items.front();
-        m_items.pop_front();
-        return ZRN_STATUS_OK;
     }
     size_t GetCount() {
         ZRN_Lock lock(m_lock);
         return m_items.size();
     }
-    // Removes the first element that matches; false when there is none (the count is given back).
+    // Removes the first element that matches; false when there is none. The element's count is
+    // taken with it unless a waiter already holds it (that waiter then finds one element fewer
+    // and waits again), so a removal never misses an element that is in the queue.
     bool RemoveIf(const std::function<bool(const T&)>& match, T* removed = nullptr) {
-        if (m_semaphore.Wait(0) != ZRN_STATUS_OK) return false;
         ZRN_Lock lock(m_lock);
         auto it = std::find_if(m_items.begin(), m_items.end(), match);
-        if (it == m_items.end()) {
-            m_semaphore.Release(1);
-            return false;
-        }
+        if (it == m_items.end()) return false;
         if (removed) *removed = *it;
         m_items.erase(it);
+        m_semaphore.Wait(0);
         return true;
     }
     bool Remove(const T& element) {

@@ -41,6 +41,7 @@ ZRN_Status ZRN_ThreadDelayQueue::AddTask(ZRN_Task* task, uint32_t key, uint32_t 
 
 ZRN_Status ZRN_ThreadDelayQueue::Reschedule(uint32_t key, uint32_t delayMs) {
     const uint32_t due = ZRN_Clock::GetTickCount() + delayMs;
+    ZRN_Lock guard(m_incoming.GetLock());
     bool found = false, earlier = false;
     auto update = [&](ZRN_stQueueEntry*& e) {
         if (e->key != key) return;
@@ -56,6 +57,8 @@ ZRN_Status ZRN_ThreadDelayQueue::Reschedule(uint32_t key, uint32_t delayMs) {
 }
 
 ZRN_Status ZRN_ThreadDelayQueue::RemoveByKey(uint32_t key) {
+    // The queue's thread moves entries between the lists under the incoming lock.
+    ZRN_Lock guard(m_incoming.GetLock());
     ZRN_stQueueEntry* entry = nullptr;
     auto match = [key](ZRN_stQueueEntry* const& e) { return e->key == key; };
     if (!m_incoming.RemoveIf(match, &entry) && !m_pending.RemoveIf(match, &entry)) return ZRN_STATUS_NOT_FOUND;
@@ -65,6 +68,7 @@ ZRN_Status ZRN_ThreadDelayQueue::RemoveByKey(uint32_t key) {
 }
 
 ZRN_Status ZRN_ThreadDelayQueue::RemoveByTask(ZRN_Task* task) {
+    ZRN_Lock guard(m_incoming.GetLock());
     ZRN_stQueueEntry* entry = nullptr;
     auto match = [task](ZRN_stQueueEntry* const& e) { return e->task == task; };
     if (!m_incoming.RemoveIf(match, &entry) && !m_pending.RemoveIf(match, &entry)) return ZRN_STATUS_NOT_FOUND;
@@ -89,11 +93,12 @@ ZRN_Status ZRN_ThreadDelayQueue::Run() {
     int idleCount = 0;
     while (!IsStopRequested()) {
         ZRN_stQueueEntry* entry = nullptr;
-        ZRN_Status st = m_incoming.WaitPop(waitMs, entry);
+        ZRN_Status st = m_incoming.WaitPopThen(waitMs, entry, [this](ZRN_stQueueEntry*& e) {
+            if (e) InsertPending(e);
+        });
         bool runDue = true;
         if (st == ZRN_STATUS_OK && entry) {
             idleCount = 0;
-            InsertPending(entry);
         } else if (st == ZRN_STATUS_TIME_OUT && m_pending.GetCount() == 0) {
             if (++idleCount >= kIdleTimeouts) {
                 idleCount = 0;
@@ -106,6 +111,9 @@ ZRN_Status ZRN_ThreadDelayQueue::Run() {
         }
         if (runDue) {
             for (;;) {
+                // Held while the first entry is out of the pending list, so removals and
+                // reschedules always find an entry that has not started to run.
+                ZRN_Lock guard(m_incoming.GetLock());
                 m_pending.Sort([](ZRN_stQueueEntry* a, ZRN_stQueueEntry* b) {
                     return ZRN_TickTimer::IsEarlier(a->due, b->due);
                 });
@@ -113,6 +121,7 @@ ZRN_Status ZRN_ThreadDelayQueue::Run() {
                 if (m_pending.WaitPop(0, first) != ZRN_STATUS_OK || !first) break;
                 const uint32_t now = ZRN_Clock::GetTickCount();
                 if (!ZRN_TickTimer::IsEarlier(now, first->due)) {
+                    guard.Unlock();
                     if (first->task) {
                         first->task->Run();
                         first->task->Release();

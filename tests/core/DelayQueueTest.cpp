@@ -137,3 +137,19 @@ TEST_F(ThreadsDelayQueue, DestroyingReleasesTasksThatDidNotRun) {
     EXPECT_EQ(runs.released.load(), 2);
     EXPECT_TRUE(runs.Ids().empty());
 }
+
+TEST_F(ThreadsDelayQueue, ATaskOnItsWayIntoThePendingListIsStillFoundForRemoval) {
+    Start();
+    // The queue's thread moves each entry from the incoming list to the pending list; a removal
+    // right after the add must find it wherever it is.
+    for (int i = 0; i < 2000; ++i) {
+        auto* task = new RunTask(runs, i);
+        ASSERT_EQ(queue->AddTask(task, 1, 100000), ZRN_STATUS_OK);
+        ASSERT_EQ(queue->RemoveByTask(task), ZRN_STATUS_OK) << i;
+        task->Release();
+        ASSERT_EQ(queue->AddTask(new RunTask(runs, i), 2, 100000), ZRN_STATUS_OK);
+        ASSERT_EQ(queue->RemoveByKey(2), ZRN_STATUS_OK) << i;
+    }
+    EXPECT_EQ(runs.released.load(), 4000);
+    EXPECT_TRUE(runs.Ids().empty());
+}

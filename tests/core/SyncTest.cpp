@@ -158,3 +158,46 @@ TEST(ThreadsQueue, ManyProducersAndConsumersLoseNothing) {
     EXPECT_EQ(sum.load(), n * (n + 1) / 2);
     EXPECT_EQ(q.GetCount(), 0u);
 }
+
+TEST(ThreadsQueue, RemovalsRacingWaitersNeitherLoseNorDuplicateElements) {
+    ZRN_CollectionSafeWaitable<intptr_t> q;
+    constexpr intptr_t kCount = 20000;
+    std::atomic<long long> popped{0}, removed{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < 2; ++c)
+        threads.emplace_back([&] {
+            intptr_t v;
+            while (!done.load()) {
+                if (q.WaitPop(5, v) == ZRN_STATUS_OK) popped += v;
+            }
+        });
+    threads.emplace_back([&] {
+        for (intptr_t i = 1; i <= kCount; ++i) {
+            q.Push(i);
+            if (q.Remove(i)) removed += i;
+        }
+    });
+    threads.back().join();
+    threads.pop_back();
+    intptr_t v;
+    while (q.GetCount() > 0)
+        if (q.WaitPop(0, v) == ZRN_STATUS_OK) popped += v;
+    done = true;
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(popped.load() + removed.load(), static_cast<long long>(kCount) * (kCount + 1) / 2);
+    EXPECT_EQ(q.WaitPop(0, v), ZRN_STATUS_TIME_OUT);
+}
+
+TEST(CoreClock, FrozenTickMovesOnlyWhenAdvanced) {
+    ZRN_Clock::SetTickCount(1000);
+    ZRN_Clock::Freeze();
+    const uint32_t frozen = ZRN_Clock::GetTickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ZRN_Clock::GetTickCount(), frozen);
+    ZRN_Clock::AdvanceTick(250);
+    EXPECT_EQ(ZRN_Clock::GetTickCount(), frozen + 250);
+    ZRN_Clock::Reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NE(ZRN_Clock::GetTickCount(), frozen + 250);
+}

@@ -32,6 +32,8 @@ struct Pacing : ::testing::Test {
     uint64_t ts = 5000000;
 
     Pacing() {
+        // The output's own timer reads the tick: only the steps of the test move it.
+        ZRN_Clock::Freeze();
         pool.SetSurfaceMode(true);
         output.SetScene(&scene);
     }
