@@ -5,7 +5,7 @@
 #include "core/LogSite.h"
 #include "core/StringHelpers.h"
 #include "core/TextUtf.h"
-#include "platform/os/SpecialFolder.h"
+#include "platform/os/ProgramFolders.h"
 
 ZRN_SOURCE_FILE();
 

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <cstdlib>
 #include <string>
-#include "platform/os/SpecialFolder.h"
+#include "platform/os/ProgramFolders.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -16,7 +16,7 @@ mode_t ModeOf(const std::string& path) {
 
 }  // namespace
 
-TEST(OsSpecialFolder, ApplicationDataFollowsXdgDataHome) {
+TEST(OsProgramFolders, ApplicationDataFollowsXdgDataHome) {
     TempFolder temp;
     ASSERT_FALSE(temp.Path().empty());
     struct Row { const char* xdg; std::string expected; };
@@ -38,7 +38,7 @@ TEST(OsSpecialFolder, ApplicationDataFollowsXdgDataHome) {
     }
 }
 
-TEST(OsSpecialFolder, ProgramFolderIsTheFolderOfTheExecutable) {
+TEST(OsProgramFolders, ProgramFolderIsTheFolderOfTheExecutable) {
     std::wstring folder;
     ASSERT_EQ(OsGetProgramFolder(folder), ZRN_STATUS_OK);
     ASSERT_FALSE(folder.empty());
