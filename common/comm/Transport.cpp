@@ -342,6 +342,8 @@ ZRN_Status ZRN_Transport::ReadResponse(ZRN_MessagePhysical* message) {
     return st;
 }
 
+uint32_t ZRN_Transport::ReadRequestSize(uint32_t) const { return BUFFER_SIZE; }
+
 ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
     const wchar_t* name = GetName().c_str();
     const bool text = message->IsTextProtocol();
@@ -485,7 +487,7 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
             break;
         }
         if (!ready) continue;
-        uint32_t count = BUFFER_SIZE;
+        uint32_t count = ReadRequestSize(needed);
         const ZRN_Status readStatus = ReadBytes(m_readBuffer, count, m_sourceAddress);
         m_lastReadLength = count;
         if (count > 0) {

@@ -67,6 +67,10 @@ public:
     virtual ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) = 0;
     // Reads what is there, up to count; count becomes the bytes read.
     virtual ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) = 0;
+    // How many bytes the next read asks for, given the bytes the codec still needs for a frame
+    // (0 when it cannot tell). Datagram links take whole datagrams; a byte stream may ask for
+    // just what completes the frame.
+    virtual uint32_t ReadRequestSize(uint32_t needed) const;
 
     // Appends the message to the queue; after a stop request it completes the message with
     // ZRN_STATUS_SHUTTING_DOWN instead and answers that.

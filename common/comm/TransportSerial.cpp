@@ -101,6 +101,12 @@ ZRN_Status ZRN_TransportSerial::WriteBytes(const uint8_t* data, uint32_t& count,
     return ZRN_STATUS_OK;
 }
 
+// A read ends when the bytes it asked for have come, or 3 ms after the last byte of a burst.
+// Asking for just the bytes that complete the frame ends it with the frame's last byte.
+uint32_t ZRN_TransportSerial::ReadRequestSize(uint32_t needed) const {
+    return needed > 0 && needed < BUFFER_SIZE ? needed : BUFFER_SIZE;
+}
+
 ZRN_Status ZRN_TransportSerial::ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) {
     const ZRN_Status st = m_port.Read(buffer, count);
     if (st != ZRN_STATUS_OK) {

@@ -21,6 +21,7 @@ public:
     ZRN_Status WaitForData(const timeval& wait, bool& ready) override;
     ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) override;
     ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) override;
+    uint32_t ReadRequestSize(uint32_t needed) const override;
 
     // The port's handle, for diagnostics (invalid while closed).
     int GetHandle() const { return m_port.GetHandle(); }
