@@ -523,12 +523,8 @@ TEST_F(PelcoDSequencePeer, ProtocolChangeGivesUpOnACameraThatNeverAnswers) {
     // The configuration query is answered; after the change the camera says nothing more.
     ZRN_Message* m = nullptr;
     ASSERT_EQ(ZRN_STATUS_OK, CreateMessage1(&Camera(), ZRN_MESSID_PROTOCOL_SET, 3, m));
-    std::thread silence([&] {
-        m_far.WaitFrames(2);
-        m_far.SetSilent(true);
-    });
+    m_far.SetSilentAfterFrames(2);
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(m));
-    silence.join();
     EXPECT_EQ(3, Camera().GetProtocol());
 }
 

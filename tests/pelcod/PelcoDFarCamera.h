@@ -82,6 +82,8 @@ public:
     // ----- Knobs -----
     void SetAddress(uint8_t address) { Locked([&] { m_address = address; }); }
     void SetSilent(bool silent) { Locked([&] { m_silent = silent; }); }
+    // The camera answers the first n frames it takes and none after them.
+    void SetSilentAfterFrames(size_t n) { Locked([&] { m_silentAfter = n; }); }
     // Bytes sent in front of the next reply.
     void SetJunkBeforeNextReply(std::vector<uint8_t> junk) { Locked([&] { m_junk = std::move(junk); }); }
     // The next reply goes out with its last byte changed.
@@ -216,6 +218,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_silent || Restarting()) return;
+            if (m_silentAfter != 0 && m_frames.size() > m_silentAfter) return;
             const bool configurationFrame = r.address == 254 && r.command1 == 0x00 && r.command2 == 0x0F;
             if (r.address != m_address && !configurationFrame) return;
             if (m_passThrough) return;
@@ -339,6 +342,7 @@ private:
     std::condition_variable m_changed;
     uint8_t m_address = 1;
     bool m_silent = false;
+    size_t m_silentAfter = 0;
     bool m_badChecksum = false;
     std::vector<uint8_t> m_junk;
     std::string m_model = "CV390P-H.264205";
