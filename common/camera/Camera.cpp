@@ -1090,23 +1090,24 @@ ZRN_Status ZRN_Camera::StartIdLineWork(bool& started) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_Camera::StartPresetNameRead(bool& started) {
-    m_presetNamesToRead = ZRN_STATUS_OK;
-    for (int32_t row = 0; row < MAX_PRESETS; ++row) {
-        PresetRow& r = m_presets[row];
-        if (r.m_nameReadState != kNotRead) continue;
-        r.m_nameReadState = kReadInProgress;
-        for (int32_t later = row + 1; later < MAX_PRESETS; ++later) {
-            if (m_presets[later].m_nameReadState == kNotRead) {
-                m_presetNamesToRead = kNotRead;
+ZRN_Status ZRN_Camera::StartRowRead(int32_t rowCount, const std::function<State&(int32_t)>& stateOf,
+                                    State& tableToRead, uint32_t messageId, int32_t settingId, bool& started) {
+    tableToRead = ZRN_STATUS_OK;
+    for (int32_t row = 0; row < rowCount; ++row) {
+        State& state = stateOf(row);
+        if (state != kNotRead) continue;
+        state = kReadInProgress;
+        for (int32_t later = row + 1; later < rowCount; ++later) {
+            if (stateOf(later) == kNotRead) {
+                tableToRead = kNotRead;
                 break;
             }
         }
         ZRN_Message* message = nullptr;
-        ZRN_Status st = CreateMessage1(this, ZRN_MESSID_PRESET_NAME_GET, static_cast<uint32_t>(row), message);
+        ZRN_Status st = CreateMessage1(this, messageId, static_cast<uint32_t>(row), message);
         if (st == ZRN_STATUS_OK) st = StartChild(message);
         if (st != ZRN_STATUS_OK) {
-            FailedToStart(r.m_nameReadState, true, ZRN_SETTING_PRESET_NAMES);
+            FailedToStart(state, true, settingId);
             return ZRN_FAIL(st);
         }
         started = true;
@@ -1116,30 +1117,16 @@ ZRN_Status ZRN_Camera::StartPresetNameRead(bool& started) {
     return ZRN_STATUS_OK;
 }
 
+ZRN_Status ZRN_Camera::StartPresetNameRead(bool& started) {
+    return StartRowRead(
+        MAX_PRESETS, [this](int32_t row) -> State& { return m_presets[row].m_nameReadState; }, m_presetNamesToRead,
+        ZRN_MESSID_PRESET_NAME_GET, ZRN_SETTING_PRESET_NAMES, started);
+}
+
 ZRN_Status ZRN_Camera::StartIdLineRead(bool& started) {
-    m_idLinesToRead = ZRN_STATUS_OK;
-    for (int32_t row = 0; row < MAX_ID_LINES; ++row) {
-        IdLineRow& r = m_idLines[row];
-        if (r.m_textReadState != kNotRead) continue;
-        r.m_textReadState = kReadInProgress;
-        for (int32_t later = row + 1; later < MAX_ID_LINES; ++later) {
-            if (m_idLines[later].m_textReadState == kNotRead) {
-                m_idLinesToRead = kNotRead;
-                break;
-            }
-        }
-        ZRN_Message* message = nullptr;
-        ZRN_Status st = CreateMessage1(this, ZRN_MESSID_ID_LINE_TEXT_GET, static_cast<uint32_t>(row), message);
-        if (st == ZRN_STATUS_OK) st = StartChild(message);
-        if (st != ZRN_STATUS_OK) {
-            FailedToStart(r.m_textReadState, true, ZRN_SETTING_ID_LINES);
-            return ZRN_FAIL(st);
-        }
-        started = true;
-        return ZRN_STATUS_OK;
-    }
-    ZRN_SITE.Error(ZRN_STATUS_INTERNAL_ERROR);
-    return ZRN_STATUS_OK;
+    return StartRowRead(
+        MAX_ID_LINES, [this](int32_t row) -> State& { return m_idLines[row].m_textReadState; }, m_idLinesToRead,
+        ZRN_MESSID_ID_LINE_TEXT_GET, ZRN_SETTING_ID_LINES, started);
 }
 
 ZRN_Status ZRN_Camera::StartTourWork(bool& started) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -682,6 +683,10 @@ private:
     ZRN_Status StartIdLineWork(bool& started);
     ZRN_Status StartPresetNameRead(bool& started);
     ZRN_Status StartIdLineRead(bool& started);
+    // Starts the read of the first row of a table that is not read yet; the table's flag stays
+    // "not read" while later rows wait.
+    ZRN_Status StartRowRead(int32_t rowCount, const std::function<State&(int32_t)>& stateOf, State& tableToRead,
+                            uint32_t messageId, int32_t settingId, bool& started);
     ZRN_Status StartTourWork(bool& started);
     ZRN_Status StartZoneWork(bool& started);
     ZRN_Status RunPendingWrites(bool& started);
