@@ -1,0 +1,96 @@
+// ZRN_Camera: the per-protocol camera defaults.
+#include "camera/Camera.h"
+#include "camera/CameraParameters.h"
+#include "comm/CameraCommParams.h"
+#include "core/LogSite.h"
+
+ZRN_SOURCE_FILE();
+
+// ================================================================================ protocol defaults
+
+ZRN_Status ZRN_Camera::SetPelcoDCameraDefaults() {
+    ZRN_Lock lock(m_lock);
+    if (!m_parameters) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    ZRN_CameraParameters& p = *m_parameters;
+    const bool responding = m_commParams && m_commParams->IsResponding();
+    auto markRead = [](ZRN_CameraSetting& s) { s.m_readState = ZRN_STATUS_OK; };
+    auto markUnsupported = [&](int32_t feature, ZRN_CameraSetting& s) {
+        if (!IsFeatureSupported(feature)) markRead(s);
+    };
+
+    // The device is in its normal mode; Pelco-D has no other.
+    ZRN_CameraSetting& mode = m_settings[S_DEVICE_MODE];
+    mode.m_writeValue = 0;
+    mode.m_writeState = ZRN_STATUS_OK;
+    mode.m_readValue = 0;
+    mode.m_readState = ZRN_STATUS_OK;
+
+    // Limits that Pelco-D cannot read: the full circle for pan and tilt, the zoom span of the
+    // model (the HD unit's span follows its block camera), full-range white balance gains.
+    p.m_panMin = 0;
+    p.m_panMax = 35999;
+    p.m_panLimitsState = ZRN_STATUS_OK;
+    p.m_tiltMin = 0;
+    p.m_tiltMax = 35999;
+    p.m_tiltLimitsState = ZRN_STATUS_OK;
+    const int32_t model = p.m_modelType;
+    const int32_t blockType = m_settings[S_BLOCK_CAMERA_TYPE].m_readValue;
+    int32_t zoomMax = 3500;
+    if (model == 9 || model == 13) zoomMax = blockType == 9 ? 3000 : 2000;
+    p.m_zoomWideMagnification = 100;
+    p.m_zoomTeleMagnification = zoomMax;
+    p.m_zoomRangeState = ZRN_STATUS_OK;
+    p.m_redGainMin = 0;
+    p.m_redGainMax = 255;
+    p.m_redGainRangeState = ZRN_STATUS_OK;
+    p.m_blueGainMin = 0;
+    p.m_blueGainMax = 255;
+    p.m_blueGainRangeState = ZRN_STATUS_OK;
+
+    // What the connected camera cannot report counts as read.
+    markUnsupported(ZRN_FEATURE_WHITE_BALANCE, m_settings[S_WHITE_BALANCE]);
+    markUnsupported(ZRN_FEATURE_WHITE_BALANCE_GAIN, m_settings[S_GAIN_RED]);
+    markUnsupported(ZRN_FEATURE_WHITE_BALANCE_GAIN, m_settings[S_GAIN_BLUE]);
+    markUnsupported(ZRN_FEATURE_EXPOSURE_MODE, m_settings[S_EXPOSURE_MODE]);
+    markUnsupported(ZRN_FEATURE_DEFOG, m_settings[S_DEFOG]);
+    if (!responding) markRead(m_settings[S_WDR]);
+    markUnsupported(ZRN_FEATURE_WIDE_DYNAMIC_RANGE, m_settings[S_WDR]);
+    markRead(m_settings[S_SLOW_SHUTTER]);
+
+    p.ResetModelLimits();
+    p.m_brightnessRangeState = ZRN_STATUS_OK;
+    p.m_irisRangeState = ZRN_STATUS_OK;
+    p.m_gainRangeState = ZRN_STATUS_OK;
+    if (!IsFeatureSupported(ZRN_FEATURE_IRIS_POSITION))
+        p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_IRIS).m_readState = ZRN_STATUS_OK;
+    if (!IsFeatureSupported(ZRN_FEATURE_GAIN_POSITION))
+        p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_GAIN).m_readState = ZRN_STATUS_OK;
+    markUnsupported(ZRN_FEATURE_BRIGHTNESS, m_settings[S_BRIGHTNESS]);
+    if (!IsFeatureSupported(ZRN_FEATURE_EXPOSURE_MODE)) {
+        markRead(p.m_autoFocus);
+        markRead(p.m_autoIris);
+    }
+    markUnsupported(ZRN_FEATURE_BLOCK_CAMERA_TYPE, m_settings[S_BLOCK_CAMERA_TYPE]);
+    markUnsupported(ZRN_FEATURE_PASS_THROUGH, m_settings[S_PASS_THROUGH]);
+
+    // Presets kept in the camera itself: their number follows the block camera.
+    ZRN_CameraSetting& cameraPresets = m_settings[S_CAMERA_PRESET_COUNT];
+    cameraPresets.m_readValue = 0;
+    int32_t count = 0;
+    if (IsFeatureSupported(ZRN_FEATURE_BLOCK_CAMERA_PRESETS)) {
+        if (blockType == 2) {
+            count = 6;
+        } else if (blockType == 9) {
+            count = 16;
+        } else if (blockType != 255) {
+            ZRN_LOG(ZRN_LOG_ERROR,
+                    L"PelcoD - Camera presets are supported but the block camera type is unknown (%d); setting zero "
+                    L"presets",
+                    blockType);
+        }
+    }
+    cameraPresets.m_readValue = count;
+    cameraPresets.m_readState = ZRN_STATUS_OK;
+    m_settings[S_CURRENT_PRESET].m_readState = ZRN_STATUS_OK;
+    return ZRN_STATUS_OK;
+}
