@@ -86,7 +86,9 @@ ZRN_Status ZRN_DevicePropertiesTimeZones::Read(ZRN_XmlReader& reader, ZRN_Token*
     ZRN_Status status = ReadAttributes(parent);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     ZRN_TokenTimeZones token;
-    while (true) {
+    // An empty-element "timezones" has no children to read.
+    const bool empty = parent && parent->IsEmptyElement();
+    while (!empty) {
         status = token.Read(reader);
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
         const int32_t kind = token.GetElement().GetKind();

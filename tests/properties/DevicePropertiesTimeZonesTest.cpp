@@ -138,6 +138,11 @@ TEST(DevicePropertiesTimeZones, UnexpectedElementsFail) {
         {"a text that does not parse", "<tz>EST5EDT</tz>", ZRN_STATUS_OPERATION_FAILED},
         {"a comment is passed over", "<!-- note --><tz>CET-1CEST,M3.5.0,M10.5.0/3</tz>", ZRN_STATUS_OK},
     };
+    ZRN_DevicePropertiesTimeZones empty;
+    empty.SetTimeZoneTable(EasternTable());
+    EXPECT_EQ(ReadDocument<ZRN_TokenTimeZones>(empty, "<?xml version=\"1.0\"?>\n<timezones id=\"a\"/>"), ZRN_STATUS_OK);
+    EXPECT_EQ(empty.GetTimeZoneTable().GetCount(), 0u);
+    EXPECT_EQ(empty.GetId(), L"a");
     for (const Case& c : cases) {
         ZRN_DevicePropertiesTimeZones group;
         group.SetAutoDst(true);
