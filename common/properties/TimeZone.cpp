@@ -1,4 +1,5 @@
 #include "properties/TimeZone.h"
+#include <cstdint>
 #include <cstdlib>
 #include "core/LogSite.h"
 
@@ -15,6 +16,14 @@ bool SameRule(const ZRN_Timestamp& a, const ZRN_Timestamp& b) {
     return a.m_year == b.m_year && a.m_month == b.m_month && a.m_day == b.m_day && a.m_dayOfWeek == b.m_dayOfWeek &&
            a.m_hour == b.m_hour && a.m_minute == b.m_minute && a.m_second == b.m_second &&
            a.m_millisecond == b.m_millisecond;
+}
+
+// Biases read from a file may be any numbers; their sums stay within 32 bits and can be negated.
+int32_t SumOfBiases(int32_t a, int32_t b) {
+    const int64_t sum = int64_t(a) + b;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < -INT32_MAX) return -INT32_MAX;
+    return static_cast<int32_t>(sum);
 }
 
 std::wstring CutName(const std::wstring& name) {
@@ -151,8 +160,8 @@ ZRN_TimeZone::YearRules ZRN_TimeZone::GetYearRules(int32_t year) const {
 ZRN_Status ZRN_TimeZone::GetTransitions(int32_t year, ZRN_Timestamp& standardDate, int32_t& standardOffset,
                                         ZRN_Timestamp& daylightDate, int32_t& daylightOffset) const {
     const YearRules r = GetYearRules(year);
-    standardOffset = r.bias + r.standardBias;
-    daylightOffset = r.bias + r.daylightBias;
+    standardOffset = SumOfBiases(r.bias, r.standardBias);
+    daylightOffset = SumOfBiases(r.bias, r.daylightBias);
     ZRN_Status status = ComputeTransitionDate(year, *r.standardDate, r.standardRuleType, standardDate);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     status = ComputeTransitionDate(year, *r.daylightDate, r.daylightRuleType, daylightDate);
@@ -194,7 +203,7 @@ ZRN_Status ZRN_TimeZone::UtcToLocal(ZRN_Timestamp& time, bool useDaylightTime) c
     // The rules of the year decide whether there is daylight time to look at: a year's entry may
     // have daylight time in a zone that has none today, or none in a zone that has it.
     const YearRules r = GetYearRules(time.m_year);
-    int32_t offset = r.bias + r.standardBias;
+    int32_t offset = SumOfBiases(r.bias, r.standardBias);
     if (useDaylightTime && HasDaylightRules(r)) {
         // Both offsets stay 0 when the transitions cannot be computed: the time is not shifted.
         int32_t stdOffset = 0, dltOffset = 0;

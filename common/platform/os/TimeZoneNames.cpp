@@ -11,6 +11,7 @@ ZRN_SOURCE_FILE();
 struct ZRN_TimeZoneNames::Impl {
     std::unique_ptr<icu::TimeZoneNames> names;
     UErrorCode openStatus = U_ZERO_ERROR;
+    bool reported = false;  // the failure to open is logged once
 };
 
 namespace {
@@ -35,6 +36,8 @@ ZRN_Status ZRN_TimeZoneNames::GetLongNames(const std::string& zoneId, std::wstri
     standard.clear();
     daylight.clear();
     if (!m_impl->names) {
+        if (m_impl->reported) return ZRN_STATUS_OPERATION_FAILED;
+        m_impl->reported = true;
         std::wstring error = ZRN_Utf8ToWide(u_errorName(m_impl->openStatus));
         ZRN_LOG(ZRN_LOG_ERROR, L"Time zone names are not available: %S", error.c_str());
         return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);

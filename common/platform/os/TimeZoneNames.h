@@ -13,7 +13,7 @@ public:
     ZRN_TimeZoneNames& operator=(const ZRN_TimeZoneNames&) = delete;
 
     // Either name is empty when the library has none for the zone. ZRN_STATUS_OPERATION_FAILED
-    // (logged) when the library's name data could not be opened.
+    // when the library's name data could not be opened (logged on the first call only).
     ZRN_Status GetLongNames(const std::string& zoneId, std::wstring& standard, std::wstring& daylight);
 
 private:
