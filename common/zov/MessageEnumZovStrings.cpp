@@ -324,17 +324,21 @@ static_assert(std::size(kItemNames) == 314, "one name per identifier 0 to 313");
 }  // namespace
 
 std::wstring GetItemIdText(uint32_t itemId) {
+    std::wstring text;
+    AppendItemIdText(text, itemId);
+    return text;
+}
+
+void AppendItemIdText(std::wstring& text, uint32_t itemId) {
     const uint32_t identifier = GetItemIdentifier(itemId);
     const uint32_t index = GetItemIndex(itemId);
-    std::wstring text;
     if (identifier < std::size(kItemNames) && kItemNames[identifier]) {
-        text = L"ZRN_ZMGID_";
+        text += L"ZRN_ZMGID_";
         text += kItemNames[identifier];
     } else {
-        text = L"ZovMessageGetID_" + std::to_wstring(identifier);
+        text += L"ZovMessageGetID_" + std::to_wstring(identifier);
     }
     if (index != 0) text += L"[" + std::to_wstring(index) + L"]";
-    return text;
 }
 
 std::wstring GetFileTypeText(uint32_t fileTypeId) {

@@ -224,25 +224,27 @@ ZRN_Status ZRN_MessageZov::WriteFrameHeader() {
     ClearRawBuffer();
     if (!IsSequenceAssigned()) AssignSequenceNumber();
 
+    std::wstring trace;
+    trace.reserve(128);
+    ZRN_ZovTrace::Field(trace, L"<ZOV><AdrOpt=", options, L">");
     ZRN_Status st = WriteBytes(kStart, sizeof(kStart));
     if (st == ZRN_STATUS_OK) st = WriteVarUint(options);
-    m_logText << L"<ZOV><AdrOpt=" << options << L">";
     if (st == ZRN_STATUS_OK && broadcast) {
         st = WriteVarUint(ZRN_ZOV_OPTION_BROADCAST);
         if (st == ZRN_STATUS_OK) st = WriteVarUint(0);
-        m_logText << L"<Broadcast>";
+        trace += L"<Broadcast>";
     }
     if (st == ZRN_STATUS_OK && filter.IsSet()) {
         st = WriteVarUint(ZRN_ZOV_OPTION_MAC_FILTER);
         if (st == ZRN_STATUS_OK) st = WriteVarUint(ZRN_MacAddress::GetLength());
         if (st == ZRN_STATUS_OK) st = WriteBytes(filter.GetBytes(), ZRN_MacAddress::GetLength());
-        m_logText << L"<Mac=" << filter << L">";
+        trace += L"<Mac=" + filter.ToString() + L">";
     }
     for (size_t i = 0; st == ZRN_STATUS_OK && i < ignored.size(); ++i) {
         st = WriteVarUint(ZRN_ZOV_OPTION_MAC_IGNORE);
         if (st == ZRN_STATUS_OK) st = WriteVarUint(ZRN_MacAddress::GetLength());
         if (st == ZRN_STATUS_OK) st = WriteBytes(ignored[i].GetBytes(), ZRN_MacAddress::GetLength());
-        m_logText << L"<MacIgnore=" << ignored[i] << L">";
+        trace += L"<MacIgnore=" + ignored[i].ToString() + L">";
     }
     if (st == ZRN_STATUS_OK && delay != 0) {
         const uint32_t value = static_cast<uint32_t>(delay);
@@ -251,10 +253,11 @@ ZRN_Status ZRN_MessageZov::WriteFrameHeader() {
         st = WriteVarUint(ZRN_ZOV_OPTION_RESPONSE_DELAY);
         if (st == ZRN_STATUS_OK) st = WriteVarUint(4);
         if (st == ZRN_STATUS_OK) st = WriteBytes(bytes, 4);
-        m_logText << L"<RespDelayMax=" << value << L">";
+        ZRN_ZovTrace::Field(trace, L"<RespDelayMax=", value, L">");
     }
     if (st == ZRN_STATUS_OK) st = WriteVarUint(GetSequenceNumber());
-    m_logText << L"<Seq=" << GetSequenceNumber() << L">";
+    ZRN_ZovTrace::Field(trace, L"<Seq=", GetSequenceNumber(), L">");
+    m_logText << trace;
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
@@ -284,12 +287,16 @@ ZRN_Status ZRN_MessageZov::WriteGetItems(const uint32_t* itemIds, uint32_t count
     ZRN_Status st = WriteFrameHeader();
     if (st == ZRN_STATUS_OK) st = WriteVarUint(ZRN_ZOV_GET_REQUEST);
     if (st == ZRN_STATUS_OK) st = WriteVarUint(count);
-    m_logText << L"<GetRequest><" << count << L">";
+    std::wstring trace;
+    trace.reserve(64 + 40 * static_cast<size_t>(count < 100 ? count : 100));
+    ZRN_ZovTrace::Field(trace, L"<GetRequest><", count, L">");
     for (uint32_t i = 0; st == ZRN_STATUS_OK && i < count; ++i) {
         st = WriteVarUint(itemIds[i]);
         NoteSecretItem(itemIds[i]);
-        m_logText << L"<" << GetItemIdText(itemIds[i]) << L">";
+        ZRN_ZovTrace::Item(trace, itemIds[i]);
+        trace += L'>';
     }
+    m_logText << trace;
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
@@ -298,7 +305,9 @@ ZRN_Status ZRN_MessageZov::WriteSetRequestStart(uint32_t count) {
     ZRN_Status st = WriteFrameHeader();
     if (st == ZRN_STATUS_OK) st = WriteVarUint(ZRN_ZOV_SET_REQUEST);
     if (st == ZRN_STATUS_OK) st = WriteVarUint(count);
-    m_logText << L"<SetRequest><" << count << L">";
+    std::wstring trace;
+    ZRN_ZovTrace::Field(trace, L"<SetRequest><", count, L">");
+    m_logText << trace;
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
@@ -324,10 +333,14 @@ ZRN_Status ZRN_MessageZov::WriteIntegerItem(uint32_t itemId, int32_t value) {
     if (st == ZRN_STATUS_OK) st = WriteVarUint(type);
     const uint32_t word = static_cast<uint32_t>(value);
     for (int32_t i = static_cast<int32_t>(bytes) - 1; st == ZRN_STATUS_OK && i >= 0; --i) st = WriteUint8(word >> (8 * i));
-    m_logText << L"<" << GetItemIdText(itemId) << L"==";
-    if (ZRN_ZovTrace::IsPassword(itemId)) ZRN_ZovTrace::Redacted(m_logText, bytes);
-    else m_logText << value;
-    m_logText << L">";
+    std::wstring trace;
+    trace.reserve(64);
+    ZRN_ZovTrace::Item(trace, itemId);
+    trace += L"==";
+    if (ZRN_ZovTrace::IsPassword(itemId)) ZRN_ZovTrace::Redacted(trace, bytes);
+    else ZRN_ZovTrace::Field(trace, L"", value, L"");
+    trace += L'>';
+    m_logText << trace;
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
@@ -341,9 +354,13 @@ ZRN_Status ZRN_MessageZov::WriteTextItem(uint32_t itemId, const std::wstring& te
     if (st == ZRN_STATUS_OK) st = WriteVarUint(ZRN_ZOV_TYPE_TEXT);
     if (st == ZRN_STATUS_OK) st = WriteVarUint(static_cast<uint32_t>(utf8.size()));
     if (st == ZRN_STATUS_OK) st = WriteBytes(utf8.data(), static_cast<uint32_t>(utf8.size()));
-    m_logText << L"<" << GetItemIdText(itemId) << L"==";
-    ZRN_ZovTrace::Text(m_logText, itemId, text, utf8.size(), true);
-    m_logText << L">";
+    std::wstring trace;
+    trace.reserve(64);
+    ZRN_ZovTrace::Item(trace, itemId);
+    trace += L"==";
+    ZRN_ZovTrace::Text(trace, itemId, text, utf8.size(), true);
+    trace += L'>';
+    m_logText << trace;
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
@@ -354,9 +371,13 @@ ZRN_Status ZRN_MessageZov::WriteBytesItem(uint32_t itemId, const std::string& by
     if (st == ZRN_STATUS_OK) st = WriteVarUint(ZRN_ZOV_TYPE_BYTES);
     if (st == ZRN_STATUS_OK) st = WriteVarUint(static_cast<uint32_t>(bytes.size()));
     if (st == ZRN_STATUS_OK) st = WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    m_logText << L"<" << GetItemIdText(itemId) << L"==";
-    ZRN_ZovTrace::Bytes(m_logText, itemId, bytes);
-    m_logText << L">";
+    std::wstring trace;
+    trace.reserve(64);
+    ZRN_ZovTrace::Item(trace, itemId);
+    trace += L"==";
+    ZRN_ZovTrace::Bytes(trace, itemId, bytes);
+    trace += L'>';
+    m_logText << trace;
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }

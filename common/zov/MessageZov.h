@@ -151,7 +151,7 @@ private:
     // Response side.
     ZRN_Status ParseItemList();
     ZRN_Status ParseFileResponse();
-    ZRN_Status ReadTypedValue(uint32_t itemId, ZRN_Variant& value);
+    ZRN_Status ReadTypedValue(uint32_t itemId, ZRN_Variant& value, std::wstring& trace);
     // The camera's own MAC address (all zero without a camera object).
     void GetOwnMac(uint8_t mac[6]);
     // The request's adaptation of this response's results.

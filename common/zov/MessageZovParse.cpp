@@ -2,6 +2,7 @@
 // and file responses, and the adaptation of a response's results to its request.
 #include <cstring>
 #include <random>
+#include <sstream>
 #include "camera/Camera.h"
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
@@ -71,12 +72,21 @@ ZRN_Status ZRN_MessageZov::ParseRawReadBufferForARequest() {
     ZRN_Status st = ReadBytes(start, sizeof(start));
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (std::memcmp(start, kStart, sizeof(kStart)) != 0) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
-    m_logText << L"<ZOV>";
+    std::wstring trace;
+    trace.reserve(64);
+    trace += L"<ZOV>";
+    struct Flush {  // the trace so far goes to the log text on every way out
+        std::wostringstream& log;
+        std::wstring& text;
+        ~Flush() { log << text; }
+    } flush{m_logText, trace};
 
     uint32_t count = 0;
     if ((st = ReadVarUint(count)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    m_logText << L"<AdrOpt=" << count << L">";
-    ZRN_Address response = GetResponseAddress();
+    ZRN_ZovTrace::Field(trace, L"<AdrOpt=", count, L">");
+    // Only a frame with options changes the answer's address.
+    ZRN_Address response;
+    if (count > 0) response = GetResponseAddress();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t option = 0;
         uint32_t length = 0;
@@ -88,7 +98,7 @@ ZRN_Status ZRN_MessageZov::ParseRawReadBufferForARequest() {
                 if ((st = needLength(0)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
                 response.SetProtocolBroadcast(true);
                 if (response.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) response.SetIPv4(0xFFFFFFFFu);
-                m_logText << L"<Broadcast>";
+                trace += L"<Broadcast>";
                 break;
             case ZRN_ZOV_OPTION_MAC_FILTER:
             case ZRN_ZOV_OPTION_MAC_IGNORE: {
@@ -101,7 +111,7 @@ ZRN_Status ZRN_MessageZov::ParseRawReadBufferForARequest() {
                 const ZRN_MacAddress mine(ownBytes);
                 if (option == ZRN_ZOV_OPTION_MAC_FILTER) {
                     response.SetMacFilter(theirs);
-                    m_logText << L"<Mac=" << theirs << L">";
+                    trace += L"<Mac=" + theirs.ToString() + L">";
                     if (mine != theirs) {
                         ZRN_LOG(ZRN_LOG_INFO, L"MAC 'filter' flag is set; rejecting request.  Mine(%S) != Message(%S)",
                                 mine.ToString().c_str(), theirs.ToString().c_str());
@@ -109,7 +119,7 @@ ZRN_Status ZRN_MessageZov::ParseRawReadBufferForARequest() {
                     }
                 } else {
                     response.AddIgnoredMac(theirs);
-                    m_logText << L"<MacIgnore=" << theirs << L">";
+                    trace += L"<MacIgnore=" + theirs.ToString() + L">";
                     if (mine == theirs) {
                         ZRN_LOG(ZRN_LOG_INFO, L"MAC 'ignore' flag is set; rejecting request.  Mine(%S) == Message(%S)",
                                 mine.ToString().c_str(), theirs.ToString().c_str());
@@ -124,27 +134,27 @@ ZRN_Status ZRN_MessageZov::ParseRawReadBufferForARequest() {
                 if ((st = ReadBytes(bytes, sizeof(bytes))) != ZRN_STATUS_OK) return ZRN_FAIL(st);
                 const uint32_t value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                                        static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-                m_logText << L"<RespDelayMax=" << value << L">";
+                ZRN_ZovTrace::Field(trace, L"<RespDelayMax=", value, L">");
                 if (value >= 1 && value <= 1999) {
                     const int32_t delay = RandomDelay(value);
                     response.SetResponseDelayMax(delay);
-                    m_logText << L"<CalcDelay=" << delay << L">";
+                    ZRN_ZovTrace::Field(trace, L"<CalcDelay=", delay, L">");
                 }
                 break;
             }
             default:
                 if ((st = ReadBytes(nullptr, length)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
-                m_logText << L"<IgnoreUnknownAddressOption=" << option << L">";
+                ZRN_ZovTrace::Field(trace, L"<IgnoreUnknownAddressOption=", option, L">");
                 break;
         }
     }
-    SetResponseAddress(response);
+    if (count > 0) SetResponseAddress(response);
 
     uint32_t number = 0;
     if ((st = ReadVarUint(number)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
     SetSequenceNumber(number);
     SetSequenceAssigned(true);
-    m_logText << L"<Seq=" << number << L">";
+    ZRN_ZovTrace::Field(trace, L"<Seq=", number, L">");
     return ZRN_STATUS_OK;
 }
 
@@ -177,7 +187,14 @@ ZRN_Status ZRN_MessageZov::ParseItemList() {
     uint32_t count = 0;
     ZRN_Status st = ReadVarUint(count);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    m_logText << L"<" << count << L">";
+    std::wstring trace;
+    trace.reserve(64 + 48 * static_cast<size_t>(count < 100 ? count : 100));
+    struct Flush {  // the trace so far goes to the log text on every way out
+        std::wostringstream& log;
+        std::wstring& text;
+        ~Flush() { log << text; }
+    } flush{m_logText, trace};
+    ZRN_ZovTrace::Field(trace, L"<", count, L">");
     if (count > MAX_RESPONSE_ITEMS) {
         ZRN_LOG(ZRN_LOG_ERROR, L"MessageZov - A response of %u items holds more than %u", count, MAX_RESPONSE_ITEMS);
         return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
@@ -186,10 +203,11 @@ ZRN_Status ZRN_MessageZov::ParseItemList() {
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t itemId = 0;
         if ((st = ReadVarUint(itemId)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        m_logText << L"<" << GetItemIdText(itemId) << L"==";
+        ZRN_ZovTrace::Item(trace, itemId);
+        trace += L"==";
         ZRN_Variant value;
-        if ((st = ReadTypedValue(itemId, value)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        m_logText << L">";
+        if ((st = ReadTypedValue(itemId, value, trace)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        trace += L'>';
         if (GetItemIdentifier(itemId) == ZRN_ZMGID_ZMGID_STATUS) {
             ZRN_Status itemStatus = ZRN_STATUS_OK;
             if (m_results.empty() || value.GetStatus(itemStatus) != ZRN_STATUS_OK) {
@@ -203,7 +221,7 @@ ZRN_Status ZRN_MessageZov::ParseItemList() {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MessageZov::ReadTypedValue(uint32_t itemId, ZRN_Variant& value) {
+ZRN_Status ZRN_MessageZov::ReadTypedValue(uint32_t itemId, ZRN_Variant& value, std::wstring& trace) {
     uint32_t type = 0;
     ZRN_Status st = ReadVarUint(type);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -216,14 +234,14 @@ ZRN_Status ZRN_MessageZov::ReadTypedValue(uint32_t itemId, ZRN_Variant& value) {
         uint32_t word = (bytes[0] & 0x80u) ? 0xFFFFFFFFu : 0;  // the sign of the first byte
         for (uint32_t i = 0; i < type; ++i) word = (word << 8) | bytes[i];
         value.SetInt32(static_cast<int32_t>(word));
-        if (password) ZRN_ZovTrace::Redacted(m_logText, type);
-        else m_logText << static_cast<int32_t>(word);
+        if (password) ZRN_ZovTrace::Redacted(trace, type);
+        else ZRN_ZovTrace::Field(trace, L"", static_cast<int32_t>(word), L"");
         return ZRN_STATUS_OK;
     }
     switch (type) {
         case ZRN_ZOV_TYPE_NULL:
             value.SetNull();
-            m_logText << L"NULL";
+            trace += L"NULL";
             return ZRN_STATUS_OK;
         case ZRN_ZOV_TYPE_TEXT:
         case ZRN_ZOV_TYPE_BYTES: {
@@ -233,28 +251,28 @@ ZRN_Status ZRN_MessageZov::ReadTypedValue(uint32_t itemId, ZRN_Variant& value) {
                 return ZRN_FAIL(st);
             if (type == ZRN_ZOV_TYPE_BYTES) {
                 value.SetOctetString(bytes);
-                ZRN_ZovTrace::Bytes(m_logText, itemId, bytes);
+                ZRN_ZovTrace::Bytes(trace, itemId, bytes);
                 return ZRN_STATUS_OK;
             }
             std::wstring text;
             Utf8ToWide(bytes.c_str(), text, ZRN_CONVERT_REPLACE_FAIL);  // malformed: question marks
             value.SetUnicode(text);
-            ZRN_ZovTrace::Text(m_logText, itemId, text, bytes.size(), false);
+            ZRN_ZovTrace::Text(trace, itemId, text, bytes.size(), false);
             return ZRN_STATUS_OK;
         }
         case ZRN_ZOV_TYPE_STATUS: {
             uint32_t word = 0;
             if ((st = ReadUint32(word)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
             value.SetStatus(static_cast<ZRN_Status>(static_cast<int32_t>(word)));
-            if (password) ZRN_ZovTrace::Redacted(m_logText, 4);
-            else m_logText << GetStatusName(static_cast<ZRN_Status>(static_cast<int32_t>(word)));
+            if (password) ZRN_ZovTrace::Redacted(trace, 4);
+            else trace += GetStatusName(static_cast<ZRN_Status>(static_cast<int32_t>(word)));
             return ZRN_STATUS_OK;
         }
         default:
             break;
     }
     if (type < ZRN_ZOV_TYPE_TEXT) {
-        m_logText << L"ErrorBadTypeCode(" << type << L">";
+        ZRN_ZovTrace::Field(trace, L"ErrorBadTypeCode(", type, L">");
         return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     }
     // A type of a later protocol revision: its bytes are skipped, its result stays null.
@@ -263,8 +281,8 @@ ZRN_Status ZRN_MessageZov::ReadTypedValue(uint32_t itemId, ZRN_Variant& value) {
     if ((st = ReadVarUint(length)) != ZRN_STATUS_OK || (st = ReadString(bytes, length)) != ZRN_STATUS_OK)
         return ZRN_FAIL(st);
     value.SetNull();
-    m_logText << L"UnknownType==" << type << L"><Data=";
-    ZRN_ZovTrace::Bytes(m_logText, itemId, bytes);
+    ZRN_ZovTrace::Field(trace, L"UnknownType==", type, L"><Data=");
+    ZRN_ZovTrace::Bytes(trace, itemId, bytes);
     return ZRN_STATUS_OK;
 }
 

@@ -1,5 +1,5 @@
 #include "zov/ZovTrace.h"
-#include <ostream>
+#include <sstream>
 #include "core/TextUtf.h"
 #include "ntcip/NtcipPrintableText.h"
 #include "zov/MessageEnumZov.h"
@@ -11,33 +11,54 @@ bool ZRN_ZovTrace::IsSecret(uint32_t itemId) {
     return IsPassword(itemId) || GetItemIdentifier(itemId) == ZRN_ZMGID_SNAPSHOT_UPLOAD_URL;
 }
 
-void ZRN_ZovTrace::Redacted(std::wostream& stream, size_t byteCount) {
-    stream << L"<redacted " << byteCount << L" bytes>";
+void ZRN_ZovTrace::Field(std::wstring& trace, const wchar_t* open, int64_t value, const wchar_t* close) {
+    wchar_t digits[24];
+    wchar_t* end = digits + 24;
+    wchar_t* p = end;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--p = L'-';
+    trace += open;
+    trace.append(p, end);
+    trace += close;
 }
 
-void ZRN_ZovTrace::Text(std::wostream& stream, uint32_t itemId, const std::wstring& text, size_t byteCount,
+void ZRN_ZovTrace::Item(std::wstring& trace, uint32_t itemId) {
+    trace += L'<';
+    AppendItemIdText(trace, itemId);
+}
+
+void ZRN_ZovTrace::Redacted(std::wstring& trace, size_t byteCount) {
+    Field(trace, L"<redacted ", static_cast<int64_t>(byteCount), L" bytes>");
+}
+
+void ZRN_ZovTrace::Text(std::wstring& trace, uint32_t itemId, const std::wstring& text, size_t byteCount,
                         bool quoted) {
     if (IsPassword(itemId)) {
-        Redacted(stream, byteCount);
+        Redacted(trace, byteCount);
         return;
     }
-    const std::wstring shown = IsSecret(itemId) ? UrlWithoutPassword(text) : text;
-    if (quoted) stream << L'"' << shown << L'"';
-    else stream << shown;
+    if (quoted) trace += L'"';
+    trace += IsSecret(itemId) ? UrlWithoutPassword(text) : text;
+    if (quoted) trace += L'"';
 }
 
-void ZRN_ZovTrace::Bytes(std::wostream& stream, uint32_t itemId, const std::string& bytes) {
+void ZRN_ZovTrace::Bytes(std::wstring& trace, uint32_t itemId, const std::string& bytes) {
     if (IsPassword(itemId)) {
-        Redacted(stream, bytes.size());
+        Redacted(trace, bytes.size());
         return;
     }
     if (IsSecret(itemId)) {
         // A URL sent as bytes: shown as text without its password.
-        std::wstring text = ZRN_Utf8ToWide(bytes);
-        stream << UrlWithoutPassword(text);
+        trace += UrlWithoutPassword(ZRN_Utf8ToWide(bytes));
         return;
     }
-    NtcipPrintableText(stream, bytes);
+    std::wostringstream printable;
+    NtcipPrintableText(printable, bytes);
+    trace += printable.str();
 }
 
 std::wstring ZRN_ZovTrace::UrlWithoutPassword(const std::wstring& url) {

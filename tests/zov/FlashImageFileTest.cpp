@@ -97,7 +97,7 @@ ZRN_Status ReadImage(const Bytes& bytes, ZRN_FlashImageFile& image) {
 
 std::string Python(const std::vector<std::string>& args) {
     CommandOutput out;
-    std::vector<std::string> command = {"python3", std::string(ZRN_SOURCE_DIR) + "/tests/zov/flash_image.py"};
+    std::vector<std::string> command = {"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/zov/flash_image.py"};
     command.insert(command.end(), args.begin(), args.end());
     EXPECT_TRUE(out.Run(command, 120));
     EXPECT_EQ(0, out.exitCode) << out.text;

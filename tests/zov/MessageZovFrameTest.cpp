@@ -5,6 +5,7 @@
 #include "ZovTestSupport.h"
 #include "support/LogCapture.h"
 #include "zov/MessageEnumZov.h"
+#include "zov/ZovTrace.h"
 
 using namespace zovtest;
 
@@ -126,6 +127,34 @@ TEST(ZovRequest, TraceNamesTheItemsAndTheirValues) {
     m->AddArgWString(L"Gate");
     ASSERT_EQ(ZRN_STATUS_OK, m->GenerateRawSendBuffer());
     EXPECT_EQ(L"<ZOV><AdrOpt=0><Seq=100><SetRequest><1><ZRN_ZMGID_PRESET_INDEX_NAME[3]==\"Gate\">", m->LogText().str());
+}
+
+TEST(ZovRequest, SecretItemsAreRedactedInTheTraceAndNeverDumped) {
+    CodecContext context;
+    auto plain = Request(&context, 33);
+    ASSERT_EQ(ZRN_STATUS_OK, plain->GenerateRawSendBuffer());
+    EXPECT_EQ(ZRN_MessagePhysical::ZRN_DUMP_AS_SENT, plain->GetDumpForm());
+
+    auto m = Request(&context, ZRN_MessageZov::ZRN_MESSID_ZOV_SET, {ZRN_ZMGID_SNAPSHOT_UPLOAD_URL});
+    m->AddArgWString(L"ftp://cam:pw1@host:21/snap");
+    m->AddArgUint(ZRN_ZMGID_USER_PASSWORD_INDEXED + 65536);
+    m->AddArgWString(L"xyz\u00C4");
+    ASSERT_EQ(ZRN_STATUS_OK, m->GenerateRawSendBuffer());
+    EXPECT_EQ(ZRN_MessagePhysical::ZRN_DUMP_NONE, m->GetDumpForm());
+    const std::wstring trace = m->LogText().str();
+    EXPECT_NE(std::wstring::npos, trace.find(L"<ZRN_ZMGID_SNAPSHOT_UPLOAD_URL==\"ftp://cam@host:21/snap\">")) << trace;
+    EXPECT_NE(std::wstring::npos, trace.find(L"<ZRN_ZMGID_USER_PASSWORD_INDEXED[1]==<redacted 5 bytes>>")) << trace;
+    EXPECT_EQ(std::wstring::npos, trace.find(L"pw1"));
+    EXPECT_EQ(std::wstring::npos, trace.find(L"xyz"));
+}
+
+TEST(ZovTrace, UrlLosesOnlyItsPassword) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"ftp://u:p@h/x", L"ftp://u@h/x"},   {L"ftp://u:p:q@r@h:21", L"ftp://u@h:21"},
+        {L"ftp://h/x", L"ftp://h/x"},         {L"ftp://u@h/x", L"ftp://u@h/x"},
+        {L"u:p@h", L"u@h"},                   {L"http://h/a:b@c", L"http://h/a:b@c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.second, ZRN_ZovTrace::UrlWithoutPassword(c.first)) << c.first;
 }
 
 TEST(ZovRequest, OperationsThatCannotBeSentFailBeforeAnything) {

@@ -164,7 +164,7 @@ public:
     bool Start(const std::vector<std::string>& options = {}) {
         m_portFile = m_folder.Path() + "/port";
         m_journal = m_folder.Path() + "/journal";
-        std::vector<std::string> args = {"python3", std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_camera.py",
+        std::vector<std::string> args = {"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_camera.py",
                                          m_portFile, m_journal};
         args.insert(args.end(), options.begin(), options.end());
         if (!m_process.Start(args, 300)) return false;
