@@ -362,7 +362,7 @@ ZRN_Status ZRN_IoHandleSocket::WriteMessage(ZRN_MessagePhysical* message, uint32
             if (st == ZRN_STATUS_OK && length <= 0) st = ZRN_STATUS_SOCKET_WOULDBLOCK;  // no progress
             if (st == ZRN_STATUS_TIME_OUT || st == ZRN_STATUS_SOCKET_CLOSED) return st;
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-            ZRN_SITE.PrintBuffer(message->IsTextProtocol(), ZRN_LOG_MSGHEX, data + done, static_cast<size_t>(length));
+            message->DumpBytes(ZRN_SITE, ZRN_LOG_MSGHEX, data + done, static_cast<uint32_t>(length));
             done += static_cast<uint32_t>(length);
             total += length;
             if (sent) *sent = total;

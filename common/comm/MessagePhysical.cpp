@@ -66,6 +66,7 @@ ZRN_Status ZRN_MessagePhysical::Reset() {
     m_gapTimeout = 0;
     m_timeoutOverrideSet = false;
     m_timeoutOverride = 0;
+    m_dumpForm = ZRN_DUMP_AS_SENT;
     return ZRN_STATUS_OK;
 }
 
@@ -105,28 +106,67 @@ ZRN_Status ZRN_MessagePhysical::ThrowAwayBuffer(bool text, uint8_t* data, uint32
     static const wchar_t digits[] = L"0123456789ABCDEF";
     std::wstring dump = L"Throwing away buffer of " + std::to_wstring(n) + L" characters.  \"";
     const uint32_t shown = std::min<uint32_t>(std::min(n, count), 64);
-    for (uint32_t i = 0; i < shown; ++i) {
-        const uint8_t b = data[i];
-        if (text) {
-            if (b >= 32 && b <= 126) {
-                dump += static_cast<wchar_t>(b);
+    std::vector<uint8_t> masked;
+    const uint8_t* bytes = data;
+    if (m_dumpForm == ZRN_DUMP_MASKED) {
+        MaskDumpBytes(data, shown, masked);
+        masked.resize(shown, 0);
+        bytes = masked.data();
+    }
+    if (m_dumpForm == ZRN_DUMP_NONE) {
+        dump += L"<not shown>";
+    } else {
+        for (uint32_t i = 0; i < shown; ++i) {
+            const uint8_t b = bytes[i];
+            if (text) {
+                if (b >= 32 && b <= 126) {
+                    dump += static_cast<wchar_t>(b);
+                } else {
+                    dump += L'<';
+                    dump += digits[b >> 4];
+                    dump += digits[b & 0x0F];
+                    dump += L'>';
+                }
             } else {
-                dump += L'<';
+                if (i > 0 && i % 8 == 0) dump += L"  ";
+                dump += L' ';
                 dump += digits[b >> 4];
                 dump += digits[b & 0x0F];
-                dump += L'>';
             }
-        } else {
-            if (i > 0 && i % 8 == 0) dump += L"  ";
-            dump += L' ';
-            dump += digits[b >> 4];
-            dump += digits[b & 0x0F];
         }
+        if (n > 64) dump += L"...";
     }
-    if (n > 64) dump += L"...";
     dump += L'"';
     ZRN_LOG(ZRN_LOG_RSPHEX, L"%S", dump.c_str());
     return DropBytes(data, count, n);
+}
+
+void ZRN_MessagePhysical::MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const {
+    if (data) masked.assign(data, data + length);
+    else masked.assign(length, 0);
+}
+
+void ZRN_MessagePhysical::DumpBytes(const ZRN_LogSite& site, uint32_t category, const uint8_t* data,
+                                    uint32_t length) const {
+    switch (m_dumpForm) {
+        case ZRN_DUMP_NONE: {
+            std::wstring text;
+            ZRN_LogSite::FormatBuffer(IsTextProtocol(), category, nullptr, length, text);
+            text += L"<not shown>";
+            site.Print(category, L"%S", text.c_str());
+            return;
+        }
+        case ZRN_DUMP_MASKED: {
+            std::vector<uint8_t> masked;
+            MaskDumpBytes(data, length, masked);
+            masked.resize(length, 0);
+            site.PrintBuffer(IsTextProtocol(), category, masked.data(), length);
+            return;
+        }
+        default:
+            site.PrintBuffer(IsTextProtocol(), category, data, length);
+            return;
+    }
 }
 
 ZRN_Status ZRN_MessagePhysical::DropBytes(uint8_t* data, uint32_t& count, uint32_t n) {

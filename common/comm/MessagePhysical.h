@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "comm/Message.h"
 
 class ZRN_Buffer;
+class ZRN_LogSite;
 
 // The base of every protocol codec: one exchange on a link. It owns the 4096-byte frame buffer
 // with big-endian and variable-length writers and readers, and the operations through which the
@@ -37,16 +39,41 @@ public:
     virtual ZRN_Status ValidateResponse();
     virtual bool IsRequestComplete();
     virtual bool IsResponseComplete();
-    // Logs what is dropped (at most 64 bytes shown), then DropBytes.
+    // Logs what is dropped (at most 64 bytes shown, in the dump form), then DropBytes.
     virtual ZRN_Status ThrowAwayBuffer(bool text, uint8_t* data, uint32_t& count, uint32_t n);
     // Removes n bytes from the front of a byte buffer (zero-filling what is freed).
     virtual ZRN_Status DropBytes(uint8_t* data, uint32_t& count, uint32_t n);
+
+    // How the log shows the bytes of this message's exchange. Every site that dumps them (the
+    // frame written, the bytes read while this request waits, bytes thrown away) goes through
+    // DumpBytes, which follows the message's dump form:
+    //   ZRN_DUMP_AS_SENT  the bytes as they are (the default);
+    //   ZRN_DUMP_NONE     no bytes, only their count ("<not shown>");
+    //   ZRN_DUMP_MASKED   the copy that MaskDumpBytes makes (secrets replaced, same length).
+    // A codec sets the form while it builds or parses a frame that carries secrets (passwords,
+    // keys, communities); Reset puts AS_SENT back. The bytes received for a request are shown in
+    // the request's form, so a request that asks for a secret sets it before it is sent.
+    enum ZRN_eDumpForm : int32_t {
+        ZRN_DUMP_AS_SENT = 0,
+        ZRN_DUMP_NONE = 1,
+        ZRN_DUMP_MASKED = 2,
+    };
+    void SetDumpForm(ZRN_eDumpForm form) { m_dumpForm = form; }
+    ZRN_eDumpForm GetDumpForm() const { return m_dumpForm; }
+    // The copy of bytes about to be shown (a whole frame or one piece of it), of the same length,
+    // with every secret byte replaced. The base copies them unchanged.
+    virtual void MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const;
+    // Logs the bytes as one dump entry (hex, or text for a text protocol) at the caller's site
+    // and category, in the message's dump form.
+    void DumpBytes(const ZRN_LogSite& site, uint32_t category, const uint8_t* data, uint32_t length) const;
 
     // Raw buffer.
     const uint8_t* GetRawBuffer() const { return m_raw; }
     uint8_t* GetRawBuffer() { return m_raw; }
     uint32_t GetByteCount() const { return m_byteCount; }
     uint32_t GetReadIndex() const { return m_readIndex; }
+    // Moves the read index (a codec reading its own frame again); at most the byte count.
+    void SetReadIndex(uint32_t index) { m_readIndex = index < m_byteCount ? index : m_byteCount; }
     void ClearRawBuffer();
     ZRN_Status SetRawBuffer(const uint8_t* data, uint32_t n);
     ZRN_Status SetRawByteCount(uint32_t n);
@@ -95,4 +122,5 @@ private:
     uint32_t m_gapTimeout = 0;
     bool m_timeoutOverrideSet = false;
     uint32_t m_timeoutOverride = 0;
+    ZRN_eDumpForm m_dumpForm = ZRN_DUMP_AS_SENT;
 };

@@ -327,7 +327,7 @@ ZRN_Status ZRN_Transport::Write(ZRN_MessagePhysical* message) {
     }
     NotifyMessageSent(1);
     message->FlushLogText(ZRN_LOG_MSGPARSED2);
-    ZRN_SITE.PrintBuffer(message->IsTextProtocol(), ZRN_LOG_MSGHEX2, data, total);
+    message->DumpBytes(ZRN_SITE, ZRN_LOG_MSGHEX2, data, total);
     return ZRN_STATUS_OK;
 }
 
@@ -395,7 +395,7 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
             // d. Parse.
             NotifyResponseReceived(1);
             uint32_t length = frameLength != 0 ? std::min(frameLength, m_receiveCount) : m_receiveCount;
-            ZRN_SITE.PrintBuffer(text, ZRN_LOG_RSPHEX2, m_receiveBuffer, length);
+            message->DumpBytes(ZRN_SITE, ZRN_LOG_RSPHEX2, m_receiveBuffer, length);
             if (!response) {
                 ZRN_Message* created = nullptr;
                 status = CreateMessage(message->GetCamera(), message->GetMessageId(), created);
