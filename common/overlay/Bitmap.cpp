@@ -108,8 +108,8 @@ ZRN_Status ZRN_Bitmap::ReadBmp(ZRN_Buffer& buffer) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Bitmap header specifies unsupported compression: %d", static_cast<int32_t>(compression));
         return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     }
-    // A negative height means rows stored top-down; kept in 64 bits so that the smallest int32
-    // stays negative-free.
+    // A negative height means rows stored top-down; negated in 64 bits, where even the smallest
+    // int32 turns positive.
     const bool bottomUp = storedHeight > 0;
     const int64_t height = bottomUp ? int64_t(storedHeight) : -int64_t(storedHeight);
     if (width < 1 || height < 1) {

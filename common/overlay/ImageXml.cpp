@@ -57,8 +57,11 @@ ZRN_Status ZRN_Image::Read(ZRN_XmlReader& reader) {
     int32_t height = 0;
     int32_t format = ZRN_PF_NONE;
     std::vector<uint8_t> palette;
-    bool created = false;  // the first scan made the image; its size and format are fixed
+    // The rows as they come: the image is made only once all of them are there, so the memory
+    // taken grows with the document, never with the size it claims.
+    int32_t stride = 0;  // fixed by the first scan, and with it the size and format
     int32_t rows = 0;
+    std::vector<uint8_t> pixels;
     ZRN_TokenImage token;
     while (true) {
         ZRN_Status status = token.Read(reader);
@@ -73,7 +76,7 @@ ZRN_Status ZRN_Image::Read(ZRN_XmlReader& reader) {
         case ID_WIDTH:
         case ID_HEIGHT:
         case ID_PIXELFORMAT:
-            if (created) {
+            if (stride != 0) {
                 ZRN_LOG(ZRN_LOG_ERROR, L"Image - Size or pixel format given after the first scan");
                 return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
             }
@@ -95,7 +98,7 @@ ZRN_Status ZRN_Image::Read(ZRN_XmlReader& reader) {
         case ID_SCAN: {
             if (width == 0 || height == 0 || format == ZRN_PF_NONE) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
             const uint32_t count = token.GetHexLength();
-            if (!created) {
+            if (stride == 0) {
                 if (!IsFileDimension(width, 1) || !IsFileDimension(height, 1) || !IsFileFormat(format) ||
                     count < static_cast<uint32_t>(ComputeStride(width, format, 0)) ||
                     uint64_t(count) * uint64_t(height) > INT32_MAX) {
@@ -108,16 +111,14 @@ ZRN_Status ZRN_Image::Read(ZRN_XmlReader& reader) {
                             format);
                     return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
                 }
-                status = Create(width, height, format, static_cast<int32_t>(count));
-                if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-                if (!palette.empty()) std::memcpy(GetPaletteData(), palette.data(), palette.size());
-                created = true;
+                stride = static_cast<int32_t>(count);
             }
-            if (count != static_cast<uint32_t>(m_stride[0]) || rows >= m_height) {
-                ZRN_LOG(ZRN_LOG_ERROR, L"Image - Scan %d of %u bytes in rows of %d", rows, count, m_stride[0]);
+            if (count != static_cast<uint32_t>(stride) || rows >= height) {
+                ZRN_LOG(ZRN_LOG_ERROR, L"Image - Scan %d of %u bytes in rows of %d", rows, count, stride);
                 return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
             }
-            status = token.GetHexBytes(GetPlane(0) + int64_t(rows) * m_stride[0], count);
+            pixels.resize(pixels.size() + count);
+            status = token.GetHexBytes(pixels.data() + pixels.size() - count, count);
             if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
             ++rows;
             break;
@@ -129,22 +130,21 @@ ZRN_Status ZRN_Image::Read(ZRN_XmlReader& reader) {
         status = token.ReadEndIfNotEmpty(reader);
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     }
-    if (created) {
-        // Every row must come with the document, so that a few bytes cannot claim a huge image.
-        if (rows != m_height) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Image - %d scans for %d rows", rows, m_height);
-            return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
-        }
-    } else if (width != 0 || height != 0 || format != ZRN_PF_NONE) {
-        // An image without rows: its width and palette still travel.
-        if (height != 0 || !IsFileDimension(width, 0) || format >= ZRN_PF_YUV_420_SEMI ||
-            (!palette.empty() && palette.size() != GetFormatPaletteBytes(format))) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Image - Image of %d x %d, format %d, without scans", width, height, format);
-            return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
-        }
-        ZRN_Status status = Create(width, 0, format);
-        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-        if (!palette.empty()) std::memcpy(GetPaletteData(), palette.data(), palette.size());
+    if (stride == 0 && width == 0 && height == 0 && format == ZRN_PF_NONE) return ZRN_STATUS_OK;
+    if (stride != 0 && rows != height) {
+        // Every row comes with the document.
+        ZRN_LOG(ZRN_LOG_ERROR, L"Image - %d scans for %d rows", rows, height);
+        return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     }
+    if (stride == 0 && (height != 0 || !IsFileDimension(width, 0) || format >= ZRN_PF_YUV_420_SEMI ||
+                        (!palette.empty() && palette.size() != GetFormatPaletteBytes(format)))) {
+        // An image without rows carries its width and palette only.
+        ZRN_LOG(ZRN_LOG_ERROR, L"Image - Image of %d x %d, format %d, without scans", width, height, format);
+        return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+    }
+    ZRN_Status status = Create(width, height, format, stride);
+    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+    if (!palette.empty()) std::memcpy(GetPaletteData(), palette.data(), palette.size());
+    if (!pixels.empty()) std::memcpy(GetPlane(0), pixels.data(), pixels.size());
     return ZRN_STATUS_OK;
 }
