@@ -106,6 +106,7 @@ class Member:
         self.content = False
         self.row = -1
         self.owner = None         # class that declares the data member
+        self.table = None         # carried attributes: the token class that names them
 
 
 class ClassDef:
@@ -439,7 +440,7 @@ class Generator:
             elif w == 'default':
                 member.default = c.word('a value')
             elif w == 'from' and carried:
-                c.word('a table')
+                member.table = c.word('a table')
             else:
                 raise DescriptionError('%s: unexpected "%s" in %s' % (c.where, w, member.name))
 
@@ -628,6 +629,10 @@ class Model:
             raise DescriptionError('%s: only a single simple element carries attributes' % where)
         if m.optional and m.kind in ('RECORD', 'RECORD_LIST', 'INCLUDE', 'STRING_LIST', 'INT_LIST', 'ENUM_LIST', 'ROW'):
             raise DescriptionError('%s: records and lists are absent when empty; no optional' % where)
+        if m.table is not None:
+            table = self.tables.get(m.table)
+            if table is None or not any(row[0] == m.name for row in table.rows):
+                raise DescriptionError('%s: no table %s with a row "%s"' % (where, m.table, m.name))
         if m.kind == 'ROW' and (m.attribute or m.carried):
             raise DescriptionError('%s: a row without member' % where)
 
@@ -676,12 +681,14 @@ class Writer:
                     includes.add('core/Duration.h')
                 if m.kind == 'DATE_TIME':
                     includes.add('core/Timestamp.h')
-                if m.kind == 'RECORD':
-                    includes.add('onvif/RecordPtr.h')
-                    forward.add(m.record)
-                if m.kind == 'RECORD_LIST':
-                    includes.add('onvif/RecordList.h')
-                    forward.add(m.record)
+                if m.kind in ('RECORD', 'RECORD_LIST'):
+                    includes.add('onvif/RecordPtr.h' if m.kind == 'RECORD' else 'onvif/RecordList.h')
+                    # Records of another description come complete with their header; those of this
+                    # one are declared ahead.
+                    if self.model.owner[m.record] is d:
+                        forward.add(m.record)
+                    else:
+                        includes.add(self.header_of(m.record))
                 if m.kind == 'INCLUDE':
                     includes.add('memory')
                     forward.add(INCLUDE_CLASS)
