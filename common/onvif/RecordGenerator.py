@@ -683,11 +683,10 @@ class Writer:
                     includes.add('core/Timestamp.h')
                 if m.kind in ('RECORD', 'RECORD_LIST'):
                     includes.add('onvif/RecordPtr.h' if m.kind == 'RECORD' else 'onvif/RecordList.h')
-                    # Records of another description come complete with their header; those of this
-                    # one are declared ahead.
-                    if self.model.owner[m.record] is d:
-                        forward.add(m.record)
-                    else:
+                    # Every record class is declared ahead (descriptions may refer to each other);
+                    # those of another description also come complete with their header.
+                    forward.add(m.record)
+                    if self.model.owner[m.record] is not d:
                         includes.add(self.header_of(m.record))
                 if m.kind == 'INCLUDE':
                     includes.add('memory')
