@@ -518,11 +518,6 @@ class Model:
         where[name] = item
         self.owner[name] = desc
 
-    def base_chain_members(self, cls):
-        if not cls.base:
-            return []
-        return self.classes[cls.base].rows
-
     def complete(self):
         # Resolve every class of the whole model once (bases before derived classes).
         done = set()
@@ -804,8 +799,6 @@ class Writer:
                 '#pragma GCC diagnostic ignored "-Winvalid-offsetof"', '']
         out.append('namespace {')
         out.append('')
-        for enum in d.enums:
-            pass
         for cls in d.classes:
             out.extend(self.class_tables(cls))
         for table in d.tables:
