@@ -1,10 +1,12 @@
 # zrn_library(<target> [DEPS <targets>...] [PUBLIC_LIBS <libs>...])
 # One static library of every .cpp in the calling folder. Headers are included as
 # "<folder>/<Class>.h" relative to common/ (for example "core/Log.h").
+# Record descriptions (*.records) in the folder are generated into the library (zrn_records).
 function(zrn_library target)
   cmake_parse_arguments(A "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT srcs)
+  file(GLOB records CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.records)
+  if(NOT srcs AND NOT records)
     # A folder whose classes are still to come.
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/common)
@@ -14,6 +16,49 @@ function(zrn_library target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/common)
   target_link_libraries(${target} PUBLIC ${A_DEPS} ${A_PUBLIC_LIBS} Threads::Threads)
+  if(records)
+    zrn_records(${target} ${records})
+  endif()
+endfunction()
+
+# zrn_records(<target> <description files>...)
+# Generates the records of each description (see common/onvif/RecordGenerator.py) into
+# <build>/generated/<folder of the description>/ and adds them to the target: <Name>.h (data
+# classes), <Name>Tables.h (token classes, enumeration tables) and <Name>.cpp. Included as
+# "<folder>/<Name>.h".
+function(zrn_records target)
+  set(generator ${CMAKE_SOURCE_DIR}/common/onvif/RecordGenerator.py)
+  foreach(description ${ARGN})
+    get_filename_component(path ${description} ABSOLUTE)
+    get_filename_component(name ${path} NAME_WE)
+    get_filename_component(folder ${path} DIRECTORY)
+    get_filename_component(folder ${folder} NAME)
+    set(out ${CMAKE_BINARY_DIR}/generated/${folder})
+    add_custom_command(
+      OUTPUT ${out}/${name}.cpp ${out}/${name}.h ${out}/${name}Tables.h
+      COMMAND python3 ${generator} --source-root ${CMAKE_SOURCE_DIR} --output ${out}
+              --depfile ${out}/${name}.d ${path}
+      DEPENDS ${path} ${generator} ${CMAKE_SOURCE_DIR}/common/xml/NamespaceUris.cpp
+      DEPFILE ${out}/${name}.d
+      COMMENT "Generating the records of ${folder}/${name}"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${out}/${name}.cpp ${out}/${name}.h ${out}/${name}Tables.h)
+  endforeach()
+  target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/generated)
+endfunction()
+
+# zrn_record_library(<target> DESCRIPTIONS <files>... DEPS <targets>...)
+# A static library of generated records alone (the test descriptions of tests, fuzz targets and
+# benchmarks). Made once: later calls with the same target do nothing.
+function(zrn_record_library target)
+  cmake_parse_arguments(A "" "" "DESCRIPTIONS;DEPS" ${ARGN})
+  if(TARGET ${target})
+    return()
+  endif()
+  add_library(${target} STATIC)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/common)
+  target_link_libraries(${target} PUBLIC ${A_DEPS})
+  zrn_records(${target} ${A_DESCRIPTIONS})
 endfunction()
 
 # zrn_test(<executable> LIBS <targets>...)

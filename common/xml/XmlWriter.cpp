@@ -225,11 +225,24 @@ ZRN_Status ZRN_XmlWriter::GetPrefix(const std::wstring& uri, std::wstring& prefi
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_XmlWriter::WriteStartTag(const ZRN_XmlElement& element, const std::wstring* namespaceUri,
-                                        bool& emptyClose, bool leftOpen) {
+ZRN_Status ZRN_XmlWriter::WriteStartTag(const ZRN_XmlElement& element, const std::wstring& name,
+                                        const std::wstring* namespaceUri, bool& emptyClose, bool leftOpen) {
+    const ZRN_XmlNamespaceScope* outer = m_namespaces.GetCurrentScope();
     ZRN_Status status = m_namespaces.PushElement();
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-    if (namespaceUri) {
+    if (namespaceUri && name.size() != element.GetName().size()) {
+        // A prefixed element: its prefix is declared here unless the enclosing scope binds it so.
+        const std::wstring prefix = name.substr(0, name.size() - element.GetName().size() - 1);
+        const std::wstring* bound = outer ? outer->FindUri(prefix) : nullptr;
+        m_pending.erase(*namespaceUri);
+        if (!bound || *bound != *namespaceUri) {
+            status = m_namespaces.DeclarePrefix(prefix, *namespaceUri);
+            if (status != ZRN_STATUS_OK) {
+                m_pending.clear();
+                return ZRN_FAIL(status);
+            }
+        }
+    } else if (namespaceUri) {
         status = m_namespaces.DeclareDefaultNamespace(*namespaceUri);
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     }
@@ -245,7 +258,7 @@ ZRN_Status ZRN_XmlWriter::WriteStartTag(const ZRN_XmlElement& element, const std
 
     WriteIndent(m_open.size());
     m_out.push_back('<');
-    status = WriteName(element.GetName());
+    status = WriteName(name);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
 
     bool wroteDefault = false;
@@ -336,9 +349,17 @@ ZRN_Status ZRN_XmlWriter::WriteOpenElement(const ZRN_XmlElement& element, const 
     }
     m_out.clear();
     bool emptyClose = complete && (m_options & ZRN_OPTION_SELF_CLOSE_EMPTY) != 0;
-    ZRN_Status status = WriteStartTag(element, namespaceUri, emptyClose, !complete);
+    std::wstring name = element.GetName();
+    if (namespaceUri && (m_options & ZRN_OPTION_PREFIXED_ELEMENTS) && name.find(L':') == std::wstring::npos) {
+        std::wstring prefix;
+        ZRN_Status status = m_prefixHandler ? m_prefixHandler->GetPrefix(*namespaceUri, prefix)
+                                            : ZRN_STATUS_INVALID_CALL;
+        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        name = prefix + L":" + name;
+    }
+    ZRN_Status status = WriteStartTag(element, name, namespaceUri, emptyClose, !complete);
     if (status == ZRN_STATUS_OK && !emptyClose) status = WriteString(element.GetValue(), true);
-    if (status == ZRN_STATUS_OK && complete && !emptyClose) status = WriteEndTag(element.GetName());
+    if (status == ZRN_STATUS_OK && complete && !emptyClose) status = WriteEndTag(name);
     if (status != ZRN_STATUS_OK) {
         // Nothing of a failed element reaches the buffer.
         m_out.clear();
@@ -355,7 +376,7 @@ ZRN_Status ZRN_XmlWriter::WriteOpenElement(const ZRN_XmlElement& element, const 
         status = m_namespaces.PopElement();
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     } else {
-        m_open.push_back(element.GetName());
+        m_open.push_back(std::move(name));
         GrowIndent();
     }
     return ZRN_STATUS_OK;

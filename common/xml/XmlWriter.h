@@ -24,6 +24,9 @@ public:
     enum : uint32_t {
         // An element with an empty value closes as an empty-element tag " />".
         ZRN_OPTION_SELF_CLOSE_EMPTY = 2,
+        // An element in a namespace is written with the namespace's prefix (ns0, ns1, ...), declared
+        // where it is not in scope yet, instead of as a default namespace (SOAP documents).
+        ZRN_OPTION_PREFIXED_ELEMENTS = 4,
     };
 
     ZRN_XmlWriter();
@@ -61,8 +64,8 @@ public:
 
 private:
     ZRN_Status WriteOpenElement(const ZRN_XmlElement& element, const std::wstring* namespaceUri, bool complete);
-    ZRN_Status WriteStartTag(const ZRN_XmlElement& element, const std::wstring* namespaceUri, bool& emptyClose,
-                             bool leftOpen);
+    ZRN_Status WriteStartTag(const ZRN_XmlElement& element, const std::wstring& name,
+                             const std::wstring* namespaceUri, bool& emptyClose, bool leftOpen);
     ZRN_Status WriteEndTag(const std::wstring& name);
     ZRN_Status WriteComment(const ZRN_XmlElement& element);
     // Appends text to the pending output as UTF-8, escaped or not. Characters that XML cannot

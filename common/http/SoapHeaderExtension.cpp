@@ -1,0 +1,3 @@
+#include "http/SoapHeaderExtension.h"
+
+ZRN_SoapHeaderExtension::~ZRN_SoapHeaderExtension() = default;
