@@ -86,8 +86,9 @@ TEST_F(CohuCameraPeer, DspStatusSetsTheImageSettings) {
     dsp[24] = 'A';  // video frozen
     m_far.SetDspStatus(dsp);
     EXPECT_EQ(ZRN_STATUS_OK, m_linked.Run(ZRN_MESSID_IRIS_ENABLED_GET));
-    EXPECT_EQ(ZRN_MESSID_COHU_DSP_STATUS, m_linked.LastFinishedId());
-    EXPECT_EQ((std::vector<std::string>{"cDS"}), m_far.Commands());
+    ASSERT_TRUE(m_linked.WaitIdle());
+    // A new digital zoom range has the camera read its zoom again.
+    EXPECT_EQ((std::vector<std::string>{"cDS", "V?"}), m_far.Commands());
     EXPECT_EQ(13, Value(&ZRN_Camera::GetWhiteBalance));
     EXPECT_EQ(60, Value(&ZRN_Camera::GetShutterSpeed));
     EXPECT_EQ(1, Value(&ZRN_Camera::GetWideDynamicRangeMode));
@@ -116,13 +117,9 @@ TEST_F(CohuCameraPeer, CameraDataWithTheBlockCameraTypeAndPassThroughFraming) {
     EXPECT_EQ(1, Value(&ZRN_Camera::GetCameraPower));
 
     // With the camera in pass-through to a block camera of type 2, a received 0x81 starts a
-    // block camera frame of three bytes; of type 4 it is junk. (The camera reads the switch
-    // back a second later.)
-    ZRN_Clock::SetScale(10);
-    ASSERT_EQ(ZRN_STATUS_OK, Camera().SetPassThrough(1));
-    int32_t on = 0;
-    for (int i = 0; i < 1000 && !(Camera().GetPassThrough(on) == ZRN_STATUS_OK && on == 1); ++i) SleepMilliseconds(10);
-    ASSERT_EQ(1, on);
+    // block camera frame of three bytes; of type 4 it is junk.
+    Deliver(ZRN_MESSID_PASS_THROUGH_GET, 1);
+    ASSERT_EQ(1, Value(&ZRN_Camera::GetPassThrough));
     auto frameOf = [&](std::vector<uint8_t> bytes, uint32_t& length) {
         ZRN_MessageCohu m;
         m.SetCamera(&Camera());

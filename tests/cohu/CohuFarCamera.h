@@ -84,6 +84,8 @@ public:
     void SetLongerNextReply() { Locked([&] { m_longer = true; }); }
     // Position in tenths of a degree, as the camera reports it.
     void SetPanTilt(int pan, int tilt) { Locked([&] { m_pan = pan, m_tilt = tilt; }); }
+    // The six characters of the zoom and focus reply that follow its "V".
+    void SetZoomFocus(const std::string& six) { Locked([&] { m_zoomFocus = six; }); }
     // The five characters of the latch status that follow its "L".
     void SetLatchStatus(const std::string& five) { Locked([&] { m_latch = five; }); }
     // The 32 characters of the DSP status that follow its "cW".
@@ -215,6 +217,7 @@ private:
     std::string Reply(const std::string& command) {
         if (command == "cPS") return "cP" + Digits(m_pan, 4) + Digits(m_tilt, 4);
         if (command == "L?") return "L" + m_latch;
+        if (command == "V?") return "V" + m_zoomFocus;
         if (command == "cDS") return "cW" + m_dsp;
         if (command == "#WX?") {
             std::string hex = "WX";
@@ -260,6 +263,7 @@ private:
     bool m_longer = false;
     std::vector<uint8_t> m_junk;
     int m_pan = 0, m_tilt = 0;
+    std::string m_zoomFocus = "000000";
     std::string m_latch = "00000";
     std::string m_dsp = std::string(32, '0');
     std::vector<uint8_t> m_cameraData = std::vector<uint8_t>(17, 0);
