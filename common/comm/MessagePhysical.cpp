@@ -83,7 +83,7 @@ ZRN_Status ZRN_MessagePhysical::Send() {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MessagePhysical::CalculateMinBytesToReadForNextMessage(const uint8_t*, uint32_t&, uint32_t& bytesNeeded,
+ZRN_Status ZRN_MessagePhysical::CalculateMinBytesToReadForNextMessage(uint8_t*, uint32_t&, uint32_t& bytesNeeded,
                                                                       uint32_t& minimumLength) {
     bytesNeeded = 0;
     minimumLength = 0;

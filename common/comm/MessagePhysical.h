@@ -26,7 +26,7 @@ public:
     // Queues the message on its link's transport without the link-holding test (device side).
     virtual ZRN_Status Send();
     // A codec's own frame-length step; 202 here.
-    virtual ZRN_Status CalculateMinBytesToReadForNextMessage(const uint8_t* buffer, uint32_t& count,
+    virtual ZRN_Status CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count,
                                                              uint32_t& bytesNeeded, uint32_t& minimumLength);
     // Finds the next frame in the receive buffer: 0 with needed 0 and the frame's length (0 = all)
     // when a frame starts at the front, 0 with the bytes still missing, 202 without a finder.

@@ -231,7 +231,7 @@ ZRN_Status ZRN_MessagePelcoD::ReturnToPool() {
     return Pool().Return(self);
 }
 
-ZRN_Status ZRN_MessagePelcoD::CalculateMinBytesToReadForNextMessage(const uint8_t* buffer, uint32_t& count,
+ZRN_Status ZRN_MessagePelcoD::CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count,
                                                                      uint32_t& bytesNeeded, uint32_t& minimumLength) {
     bytesNeeded = 0;
     minimumLength = 0;
@@ -243,7 +243,7 @@ ZRN_Status ZRN_MessagePelcoD::CalculateMinBytesToReadForNextMessage(const uint8_
     }
     uint32_t start = 0;
     while (start < count && buffer[start] != 0xFF && !(passThrough && buffer[start] == 0x81)) ++start;
-    if (start > 0) ThrowAwayBuffer(IsTextProtocol(), const_cast<uint8_t*>(buffer), count, start);
+    if (start > 0) ThrowAwayBuffer(IsTextProtocol(), buffer, count, start);
     const uint32_t expected = (passThrough && count > 0 && buffer[0] == 0x81) ? 3 : 7;
     bytesNeeded = expected > count ? expected - count : 0;
     minimumLength = expected;

@@ -41,7 +41,7 @@ public:
 
     // Request side of the device: how many bytes a received request still needs (a 7-byte
     // request, or the 3-byte block-camera frame while the camera is in pass-through).
-    ZRN_Status CalculateMinBytesToReadForNextMessage(const uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
+    ZRN_Status CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
                                                      uint32_t& minimumLength) override;
     // Reply side, on the request that was sent: drops what cannot start its reply and answers
     // the reply length (total) and the bytes still missing (0 or below when complete).

@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include "comm/MessagePhysical.h"
+
+// The codec of the Cohu protocol: one camera operation as one request frame (0xF8, the camera's
+// address, a command text with its data, and a checksum 0x80 OR the low four bits of the
+// exclusive-or of the bytes from the address on) and its answer: the acknowledgement 0x06, the
+// refusal 0x15, or for a query the acknowledgement and a reply frame of the same layout. The
+// command and response tables (CohuTables.h) give every length. Objects come from the pool
+// "MsgCohu".
+//
+// The transport thread asks the request for the length of its reply (ScanRawReadBufferForNextMessage
+// over CalculateMinBytesToReadForResponse), creates a response of the request's id, has it parse
+// the frame and then asks the request to check the adopted response (ValidateResponse).
+class ZRN_MessageCohu : public ZRN_MessagePhysical {
+public:
+    // Message ids of the protocol; 0x5002, 0x5003 and 0x5005 carry the camera's own names
+    // (camera/MessageIds.h).
+    enum : uint32_t {
+        ZRN_MESSID_COHU = 0x5001,              // a frame put in the raw buffer by the caller
+        ZRN_MESSID_COHU_RAW_COMMAND = 0x5004,  // argument 0: command text and data as a wide text
+    };
+    enum : int32_t { ZRN_PROTOCOL_COHU = 6 };
+    enum : uint8_t {
+        COHU_START = 0xF8,
+        COHU_ACK = 0x06,
+        COHU_NAK = 0x15,
+        COHU_PASS_THROUGH_START = 0x81,
+    };
+
+    ZRN_MessageCohu();
+    ~ZRN_MessageCohu() override;
+
+    // A pooled object (the one returned last), else a new one; 101 when none can be had.
+    static ZRN_Status Create(ZRN_eMessageId id, ZRN_Message*& out);
+    // Puts the codec into the message factory: 0x5001 by id, and the rows of protocol 6 (the
+    // unsupported ids, the ids that need a feature of the camera, every other id to the codec).
+    // Once per process; later calls do nothing.
+    static ZRN_Status RegisterFactoryRows();
+
+    uint32_t GetExtraTimeout() override;
+    ZRN_Status Reset() override;
+    ZRN_Status ReturnToPool() override;
+
+    // Request side of the device: how many bytes a received request still needs. Bytes that
+    // start no frame are dropped from the front of the buffer.
+    ZRN_Status CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
+                                                     uint32_t& frameLength) override;
+    // Reply side, on the request that was sent: takes acknowledgements out of the buffer, drops
+    // what cannot start the reply and answers the reply's length and the bytes still missing.
+    ZRN_Status CalculateMinBytesToReadForResponse(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
+                                                  uint32_t& frameLength);
+    // The transport's frame finder: CalculateMinBytesToReadForResponse.
+    ZRN_Status ScanRawReadBufferForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
+                                               uint32_t& frameLength) override;
+    ZRN_Status GenerateRawSendBuffer() override;
+    ZRN_Status ParseRawReadBufferForAResponse() override;
+    // On the request, once the transport has adopted the parsed response: checks echoed indexes
+    // (306 on a mismatch) and translates the video format and exposure mode codes.
+    ZRN_Status ValidateResponse() override;
+
+    // Appends the preset code of the index to the raw buffer; 200 above 63 or when it is full.
+    ZRN_Status WritePresetCode(uint32_t index);
+    // Appends (raw byte at offset >> shift) AND mask as a result, with "<name=value>" in the
+    // trace text; 200 (and nothing appended) for an offset outside the frame.
+    ZRN_Status AddResultBits(uint32_t offset, uint32_t shift, uint32_t mask, const wchar_t* name);
+
+    // An acknowledgement was taken from the receive buffer during this exchange.
+    bool IsAckSeen() const { return m_ackSeen; }
+
+private:
+    // The command of the message's id after the start byte and the address.
+    ZRN_Status WriteCommand();
+    // Appends a wide text as exactly width ASCII bytes (cut, or filled with blanks); the bytes
+    // written go to ascii. 105 for a character outside 1..127.
+    ZRN_Status WriteFixedText(const std::wstring& text, uint32_t width, std::string& ascii);
+    // The payload of a reply frame by its kind.
+    ZRN_Status ParsePayload(int32_t kind, uint32_t prefixLength);
+    ZRN_Status ParsePressure(bool negative, const uint8_t* payload, uint32_t length);
+    ZRN_Status ParseTemperature(bool negative, const uint8_t* payload, uint32_t length);
+    // The response adopted last.
+    ZRN_MessageCohu* LastResponse();
+
+    bool m_ackSeen = false;
+};
