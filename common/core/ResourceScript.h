@@ -28,6 +28,8 @@
 //       LTEXT RTEXT CTEXT PUSHBUTTON DEFPUSHBUTTON CHECKBOX AUTOCHECKBOX STATE3 AUTO3STATE
 //       RADIOBUTTON AUTORADIOBUTTON GROUPBOX   "text", id, x, y, cx, cy [, style [, exstyle]]
 //       EDITTEXT COMBOBOX LISTBOX SCROLLBAR    id, x, y, cx, cy [, style [, exstyle]]
+//       (the styles given add to the statement's own, except that COMBOBOX and LISTBOX drop
+//       theirs - CBS_SIMPLE | WS_TABSTOP, LBS_NOTIFY | WS_BORDER - when a style is given)
 //       ICON "image id", id, x, y [, cx, cy [, style [, exstyle]]]
 //       CONTROL "text", id, "class", style, x, y, cx, cy [, exstyle]
 //   id MENU BEGIN items END, items being  MENUITEM "text", id [, options]  /  MENUITEM SEPARATOR

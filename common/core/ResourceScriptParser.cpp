@@ -35,27 +35,29 @@ struct ControlStatement {
     const wchar_t* className;
     uint32_t style;
     bool hasText;
+    // The defaults hold only when the statement gives no style of its own.
+    bool replaceable;
 };
 
 using namespace ZRN_ResourceStyles;
 
 const ControlStatement kControlStatements[] = {
-    {"LTEXT", L"Static", SS_LEFT | WS_GROUP, true},
-    {"RTEXT", L"Static", SS_RIGHT | WS_GROUP, true},
-    {"CTEXT", L"Static", SS_CENTER | WS_GROUP, true},
-    {"PUSHBUTTON", L"Button", BS_PUSHBUTTON | WS_TABSTOP, true},
-    {"DEFPUSHBUTTON", L"Button", BS_DEFPUSHBUTTON | WS_TABSTOP, true},
-    {"CHECKBOX", L"Button", BS_CHECKBOX | WS_TABSTOP, true},
-    {"AUTOCHECKBOX", L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, true},
-    {"STATE3", L"Button", BS_3STATE | WS_TABSTOP, true},
-    {"AUTO3STATE", L"Button", BS_AUTO3STATE | WS_TABSTOP, true},
-    {"RADIOBUTTON", L"Button", BS_RADIOBUTTON, true},
-    {"AUTORADIOBUTTON", L"Button", BS_AUTORADIOBUTTON, true},
-    {"GROUPBOX", L"Button", BS_GROUPBOX, true},
-    {"EDITTEXT", L"Edit", WS_BORDER | WS_TABSTOP, false},
-    {"COMBOBOX", L"ComboBox", CBS_SIMPLE | WS_TABSTOP, false},
-    {"LISTBOX", L"ListBox", 0x1u /* LBS_NOTIFY */ | WS_BORDER, false},
-    {"SCROLLBAR", L"ScrollBar", 0, false},
+    {"LTEXT", L"Static", SS_LEFT | WS_GROUP, true, false},
+    {"RTEXT", L"Static", SS_RIGHT | WS_GROUP, true, false},
+    {"CTEXT", L"Static", SS_CENTER | WS_GROUP, true, false},
+    {"PUSHBUTTON", L"Button", BS_PUSHBUTTON | WS_TABSTOP, true, false},
+    {"DEFPUSHBUTTON", L"Button", BS_DEFPUSHBUTTON | WS_TABSTOP, true, false},
+    {"CHECKBOX", L"Button", BS_CHECKBOX | WS_TABSTOP, true, false},
+    {"AUTOCHECKBOX", L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, true, false},
+    {"STATE3", L"Button", BS_3STATE | WS_TABSTOP, true, false},
+    {"AUTO3STATE", L"Button", BS_AUTO3STATE | WS_TABSTOP, true, false},
+    {"RADIOBUTTON", L"Button", BS_RADIOBUTTON, true, false},
+    {"AUTORADIOBUTTON", L"Button", BS_AUTORADIOBUTTON, true, false},
+    {"GROUPBOX", L"Button", BS_GROUPBOX, true, false},
+    {"EDITTEXT", L"Edit", WS_BORDER | WS_TABSTOP, false, false},
+    {"COMBOBOX", L"ComboBox", CBS_SIMPLE | WS_TABSTOP, false, true},
+    {"LISTBOX", L"ListBox", 0x1u /* LBS_NOTIFY */ | WS_BORDER, false, true},
+    {"SCROLLBAR", L"ScrollBar", 0, false, false},
 };
 
 }  // namespace
@@ -456,7 +458,9 @@ bool ZRN_ResourceScriptParser::ParseControl(ZRN_DialogTemplate& dialog) {
         control.m_style = base | statement->style;
         if (!Advance()) return false;
         if (statement->hasText && (!parseTextOrNumber() || !ExpectComma())) return false;
-        if (!parseId() || !ExpectComma() || !parseRect() || !parseStyles()) return false;
+        if (!parseId() || !ExpectComma() || !parseRect()) return false;
+        if (statement->replaceable && m_token.kind == TOKEN_COMMA) control.m_style = base;
+        if (!parseStyles()) return false;
     }
     dialog.m_controls.push_back(std::move(control));
     return true;

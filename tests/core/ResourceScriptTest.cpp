@@ -34,6 +34,8 @@ const char kScript[] =
     "    CONTROL \"\", 1004, \"SysListView32\", LVS_REPORT | WS_BORDER, 7, 55, -0, 20, WS_EX_CLIENTEDGE\n"
     "    ICON \"251\", 1005, -4, 60\n"
     "    CONTROL 134, 1029, \"Static\", SS_BITMAP | SS_CENTERIMAGE | SS_NOTIFY | WS_TABSTOP, 150, 40, 17, 15\n"
+    "    COMBOBOX 1006, 0, 0, 10, 10\n"
+    "    COMBOBOX 1007, 0, 0, 10, 10, CBS_DROPDOWN\n"
     "END\n"
     "128 MENU\n"
     "BEGIN\n"
@@ -123,7 +125,7 @@ TEST(ResourceScript, ReadsEveryResourceType) {
     EXPECT_EQ(dialog->m_caption, L"Panel");
     EXPECT_EQ(dialog->m_fontPoints, 8);
     EXPECT_EQ(dialog->m_fontFace, L"MS Shell Dlg");
-    ASSERT_EQ(dialog->m_controls.size(), 8u);
+    ASSERT_EQ(dialog->m_controls.size(), 10u);
     const struct {
         const wchar_t* cls;
         int32_t id;
@@ -137,8 +139,10 @@ TEST(ResourceScript, ReadsEveryResourceType) {
         {L"SysListView32", 1004, WS_CHILD | WS_VISIBLE | 0x1u | WS_BORDER},
         {L"Static", 1005, WS_CHILD | WS_VISIBLE | SS_ICON},
         {L"Static", 1029, 0x5001030Eu},
+        {L"ComboBox", 1006, WS_CHILD | WS_VISIBLE | CBS_SIMPLE | WS_TABSTOP},
+        {L"ComboBox", 1007, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN},
     };
-    for (size_t i = 0; i < 8; ++i) {
+    for (size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(dialog->m_controls[i].m_class, controls[i].cls) << i;
         EXPECT_EQ(dialog->m_controls[i].m_id, controls[i].id) << i;
         EXPECT_EQ(dialog->m_controls[i].m_style, controls[i].style) << i;

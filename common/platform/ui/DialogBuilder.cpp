@@ -309,13 +309,15 @@ ZRN_Status ZRN_DialogBuilder::Build(const ZRN_DialogTemplate& dialog, QWidget* w
 
         if (c.m_style & WS_DISABLED) w->setEnabled(false);
         const bool tabStop = (c.m_style & WS_TABSTOP) != 0;
-        if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w)) {
+        const bool takesFocus = cls == L"SysLink" || (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(w) &&
+                                                      !qobject_cast<QGroupBox*>(w));
+        if (takesFocus) {
             w->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
             if (tabStop) {
                 if (previousTabStop) QWidget::setTabOrder(previousTabStop, w);
                 previousTabStop = w;
             }
-        } else if (qobject_cast<QLabel*>(w) && cls != L"SysLink") {
+        } else {
             w->setFocusPolicy(Qt::NoFocus);
         }
         if (!(c.m_style & WS_VISIBLE)) w->setVisible(false);

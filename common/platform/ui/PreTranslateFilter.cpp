@@ -40,6 +40,9 @@ bool ZRN_PreTranslateFilter::eventFilter(QObject* watched, QEvent* event) {
 
 void ZRN_PreTranslateTarget::EnsureFilter() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->findChild<ZRN_PreTranslateFilter*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    app->installEventFilter(new ZRN_PreTranslateFilter(app));
+    static const QString name = QStringLiteral("zrnPreTranslateFilter");
+    if (!app || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* filter = new ZRN_PreTranslateFilter(app);
+    filter->setObjectName(name);
+    app->installEventFilter(filter);
 }
