@@ -26,7 +26,10 @@ int ZRN_ComboBoxEnum::AddString(const std::wstring& wide, int32_t data) {
             }
         }
     }
+    // Adding an entry selects nothing by itself.
+    const int selected = currentIndex();
     insertItem(at, text, data);
+    if (selected < 0) setCurrentIndex(-1);
     return at;
 }
 
