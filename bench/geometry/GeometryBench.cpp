@@ -60,8 +60,9 @@ struct Panel {
         for (int s = 0; s < 2; ++s) {
             int32_t carryX = 0, carryY = 0;
             for (size_t i = 0; i < list.GetCount(); ++i)
-                places[s].push_back(Geometry::CResizeCtlList::ComputePlacement(
-                    list.GetAt(i), kSizes[s].width(), kSizes[s].height(), kInitialWidth, kInitialHeight, carryX, carryY));
+                places[s].push_back(Geometry::CResizeCtlList::ComputePlacement(list.GetAt(i), kSizes[s].width(),
+                                                                               kSizes[s].height(), kInitialWidth,
+                                                                               kInitialHeight, carryX, carryY));
         }
     }
     std::unique_ptr<QWidget> window;

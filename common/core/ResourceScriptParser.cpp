@@ -208,7 +208,9 @@ bool ZRN_ResourceScriptParser::ReadString(Token& t) {
                 case 'r': t.text += '\r'; break;
                 case '\\': t.text += '\\'; break;
                 case '"': t.text += '"'; break;
-                default: return Fail(std::string("unknown escape \\") + (std::isprint(static_cast<unsigned char>(e)) ? e : '?'));
+                default:
+                    return Fail(std::string("unknown escape \\") +
+                                (std::isprint(static_cast<unsigned char>(e)) ? e : '?'));
             }
         } else {
             if (c == '\0') return Fail("zero byte in a text");
@@ -266,7 +268,8 @@ bool ZRN_ResourceScriptParser::ParseRanged(int32_t& value, int64_t low, int64_t 
     int64_t v = 0;
     if (!ParseInteger(v, what)) return false;
     if (v < low || v > high)
-        return FailAt(at, std::string(what) + " out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
+        return FailAt(
+            at, std::string(what) + " out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
     value = static_cast<int32_t>(v);
     return true;
 }

@@ -117,7 +117,8 @@ int CConstraint::Parse(const char* text) {
             if (factor) *factor = (q < termEnd && *q == '[') ? ReadFactor(q + 1, termEnd) : 1.0f;
         }
         m_flags |= term;
-        if (scaled) m_flags |= static_cast<uint16_t>((term & (GEOMETRY_CX | GEOMETRY_CY | GEOMETRY_X | GEOMETRY_Y)) << 8);
+        if (scaled)
+            m_flags |= static_cast<uint16_t>((term & (GEOMETRY_CX | GEOMETRY_CY | GEOMETRY_X | GEOMETRY_Y)) << 8);
     }
     // Scaled beats centred, and centred beats the plain terms of the same direction.
     if (m_flags & (GEOMETRY_M_X | GEOMETRY_M_CX)) m_flags &= static_cast<uint16_t>(~GEOMETRY_CENTRE_X);

@@ -128,8 +128,9 @@ ZRN_Status ZRN_ListCtrlEdit::BeginEdit(int32_t column, int32_t row, const std::w
         const QModelIndex first = model()->index(row, 0);
         scrollTo(first, QAbstractItemView::EnsureVisible);
         if (!selectionModel()->isRowSelected(row, QModelIndex())) {
-            const auto mode = selectionMode() == QAbstractItemView::SingleSelection ? QItemSelectionModel::ClearAndSelect
-                                                                                    : QItemSelectionModel::Select;
+            const auto mode = selectionMode() == QAbstractItemView::SingleSelection
+                                  ? QItemSelectionModel::ClearAndSelect
+                                  : QItemSelectionModel::Select;
             selectionModel()->setCurrentIndex(first, mode | QItemSelectionModel::Rows);
         }
     }

@@ -58,7 +58,8 @@ void ZRN_ListCtrlEditDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     QColor text = option.palette.color(QPalette::WindowText);
     if (selected && m_list->hasFocus()) {
         background = option.palette.brush(QPalette::Active, QPalette::Highlight);
-        text = hasMapped ? ZRN_Controls::ToQColor(mapped) : option.palette.color(QPalette::Active, QPalette::HighlightedText);
+        text = hasMapped ? ZRN_Controls::ToQColor(mapped)
+                         : option.palette.color(QPalette::Active, QPalette::HighlightedText);
     } else if (selected) {
         background = option.palette.brush(QPalette::Inactive, QPalette::Highlight);
         if (hasMapped) text = ZRN_Controls::ToQColor(mapped);

@@ -61,7 +61,8 @@ TEST(CommandsGui, MenusTakeTheirStateWhenTheyOpenAndRunTheirCommands) {
         opened.push_back(menu->title());
         if (menu->title() != QStringLiteral("&Layouts")) return;
         menu->clear();
-        for (int i = 0; i < 2; ++i) ZRN_CommandBinder::SetCommandId(menu->addAction(QStringLiteral("Layout %1").arg(i)), 32993 + i);
+        for (int i = 0; i < 2; ++i)
+            ZRN_CommandBinder::SetCommandId(menu->addAction(QStringLiteral("Layout %1").arg(i)), 32993 + i);
     });
     binder.BindMenuBar(window.menuBar());
     window.show();
@@ -105,7 +106,8 @@ TEST(CommandsGui, MenusTakeTheirStateWhenTheyOpenAndRunTheirCommands) {
     layouts->actions()[1]->trigger();
     layouts->hide();
     EXPECT_EQ(target.runs, (std::map<int32_t, int>{{32771, 1}, {32801, 1}, {32994, 1}}));
-    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("&File"), QStringLiteral("&File"), QStringLiteral("&Layouts")}));
+    EXPECT_EQ(opened,
+              (std::vector<QString>{QStringLiteral("&File"), QStringLiteral("&File"), QStringLiteral("&Layouts")}));
 
     // A context-menu resource: pop-ups found by position, separators counted.
     QMenu context;

@@ -125,7 +125,8 @@ TEST(DialogBuilderGui, TemplateGivesChildrenInOrderAtTheirPlacesInThePinnedFont)
     std::vector<int32_t> tabbing;
     QWidget* w = made[1];
     for (int guard = 0; guard < 100 && (tabbing.empty() || w != made[1]); ++guard, w = w->nextInFocusChain())
-        if (w->parentWidget() == &window && (w->focusPolicy() & Qt::TabFocus)) tabbing.push_back(ZRN_Controls::GetId(w));
+        if (w->parentWidget() == &window && (w->focusPolicy() & Qt::TabFocus))
+            tabbing.push_back(ZRN_Controls::GetId(w));
     EXPECT_EQ(tabbing, (std::vector<int32_t>{1101, 1103, 1104, 1106, 1109, 1110, 1111, 1112, 1113, 1114, 1116, 1, 2}));
     EXPECT_EQ(manual->focusPolicy(), Qt::ClickFocus);
     EXPECT_EQ(name->focusPolicy(), Qt::NoFocus);

@@ -111,7 +111,8 @@ TEST(StringIdCheck, EveryIdTheCodeAsksForIsInItsProgramsTable) {
         const std::string text = ReadFile(resources);
         ZRN_ResourceScript script;
         std::string error;
-        ASSERT_EQ(script.Parse(text.data(), text.size(), &error), ZRN_STATUS_OK) << program.resourceText << ": " << error;
+        ASSERT_EQ(script.Parse(text.data(), text.size(), &error), ZRN_STATUS_OK)
+            << program.resourceText << ": " << error;
         std::string missing;
         for (const auto& entry : asked) {
             ++checked;

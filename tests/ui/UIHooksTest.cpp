@@ -18,7 +18,8 @@ TEST(UIHooks, StatusErrorBoxShowsTheTextAndTheStatusNameOnlyForAFailure) {
     ShowStatusErrorBox(L"Plain text", ZRN_STATUS_OPERATION_FAILED);
     ShowStatusErrorText(L"Own text", 0);
     ASSERT_EQ(hooks.boxes.size(), 2u);
-    EXPECT_EQ(hooks.boxes[0].text, L"An error occurred while attempting to display the log window:\n\nZRN_STATUS_TIME_OUT");
+    EXPECT_EQ(hooks.boxes[0].text,
+              L"An error occurred while attempting to display the log window:\n\nZRN_STATUS_TIME_OUT");
     EXPECT_EQ(hooks.boxes[0].caption, L"UI Test");
     EXPECT_EQ(hooks.boxes[0].type, static_cast<uint32_t>(ZRN_UIHooks::ZRN_MB_OK));
     EXPECT_EQ(hooks.boxes[1].text, L"Plain text:\n\nZRN_STATUS_OPERATION_FAILED");

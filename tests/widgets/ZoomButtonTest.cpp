@@ -13,9 +13,12 @@ struct Rig {
         button = new ZRN_ZoomButton(&window);
         button->setGeometry(4, 4, 26, 24);
         button->LoadButtonBitmap(bitmap, holdMode);
-        QObject::connect(button, &ZRN_ZoomButton::pressed, [this] { codes.push_back(ZRN_ZoomButton::ZRN_NOTIFY_PRESSED); });
-        QObject::connect(button, &ZRN_ZoomButton::released, [this] { codes.push_back(ZRN_ZoomButton::ZRN_NOTIFY_RELEASED); });
-        QObject::connect(button, &ZRN_ZoomButton::clicked, [this] { codes.push_back(ZRN_ZoomButton::ZRN_NOTIFY_CLICKED); });
+        QObject::connect(button, &ZRN_ZoomButton::pressed,
+                         [this] { codes.push_back(ZRN_ZoomButton::ZRN_NOTIFY_PRESSED); });
+        QObject::connect(button, &ZRN_ZoomButton::released,
+                         [this] { codes.push_back(ZRN_ZoomButton::ZRN_NOTIFY_RELEASED); });
+        QObject::connect(button, &ZRN_ZoomButton::clicked,
+                         [this] { codes.push_back(ZRN_ZoomButton::ZRN_NOTIFY_CLICKED); });
         window.resize(40, 40);
         window.show();
     }

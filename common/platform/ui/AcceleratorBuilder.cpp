@@ -16,7 +16,8 @@ namespace {
 QKeyCombination VirtualKey(int32_t vk) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return QKeyCombination(static_cast<Qt::Key>(vk));
     if (vk >= 0x70 && vk <= 0x87) return QKeyCombination(static_cast<Qt::Key>(Qt::Key_F1 + (vk - 0x70)));
-    if (vk >= 0x60 && vk <= 0x69) return QKeyCombination(Qt::KeypadModifier, static_cast<Qt::Key>(Qt::Key_0 + (vk - 0x60)));
+    if (vk >= 0x60 && vk <= 0x69)
+        return QKeyCombination(Qt::KeypadModifier, static_cast<Qt::Key>(Qt::Key_0 + (vk - 0x60)));
     switch (vk) {
         case 0x08: return QKeyCombination(Qt::Key_Backspace);
         case 0x09: return QKeyCombination(Qt::Key_Tab);

@@ -51,7 +51,8 @@ bool ZRN_ClipboardQt::SetData(uint32_t format, const std::vector<uint8_t>& data)
         return true;
     }
     auto* mime = new QMimeData;
-    mime->setData(MimeType(format), QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
+    mime->setData(MimeType(format),
+                  QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
     QGuiApplication::clipboard()->setMimeData(mime);
     return true;
 }

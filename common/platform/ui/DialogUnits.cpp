@@ -22,7 +22,8 @@ bool ZRN_DialogUnits::IsPinnedFontAvailable() {
         const bool ok = info.family() == QString::fromLatin1(ZRN_PINNED_FAMILY);
         if (!ok)
             ZRN_LOG(ZRN_LOG_ERROR, L"Dialog font - '%S' is not installed; '%S' draws the dialogs instead",
-                    QString::fromLatin1(ZRN_PINNED_FAMILY).toStdWString().c_str(), info.family().toStdWString().c_str());
+                    QString::fromLatin1(ZRN_PINNED_FAMILY).toStdWString().c_str(),
+                    info.family().toStdWString().c_str());
         return ok;
     }();
     return available;
