@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include "support/TestApplication.h"
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -29,10 +30,7 @@ struct CountingTask : ZRN_Task {
 }  // namespace
 
 TEST(ThreadsUIQt, TasksFromOtherThreadsRunOnTheGuiThreadAndPurgeReleasesTheRest) {
-    int argc = 1;
-    char name[] = "ui_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    ZrnTestApp();
     LogCapture log;
     std::vector<int> ran;
     std::atomic<int> released{0};

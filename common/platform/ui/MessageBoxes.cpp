@@ -1,0 +1,45 @@
+#include "platform/ui/MessageBoxes.h"
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include "core/StringTable.h"
+#include "core/TextHelpers.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/UIHooks.h"
+
+std::wstring ZRN_GetProgramTitle() {
+    std::wstring title;
+    LoadStringResource(ZRN_IDS(0xE000), title);
+    if (title.empty()) title = ZRN_Controls::FromQString(QGuiApplication::applicationDisplayName());
+    return title;
+}
+
+int ZRN_AppMessageBox(const std::wstring& text, uint32_t type) {
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    return ZRN_UIHooks::Get()->MessageBox(owner, text, ZRN_GetProgramTitle(), type);
+}
+
+int ZRN_AppMessageBox(int32_t stringId, uint32_t type) {
+    std::wstring text;
+    LoadStringResource(stringId, text);
+    return ZRN_AppMessageBox(text, type);
+}
+
+void ShowStatusErrorText(const std::wstring& text, int32_t status) {
+    if (status == 0) return;
+    std::wstring name;
+    StatusNameText(name, status);
+    ZRN_AppMessageBox(text + L":\n\n" + name, ZRN_UIHooks::ZRN_MB_OK);
+}
+
+void ShowStatusErrorBox(int32_t stringId, int32_t status) {
+    if (status == 0) return;
+    std::wstring text;
+    LoadStringResource(stringId, text);
+    ShowStatusErrorText(text, status);
+}
+
+void ShowStatusErrorBox(const wchar_t* text, int32_t status) {
+    ShowStatusErrorText(text ? std::wstring(text) : std::wstring(), status);
+}

@@ -1,0 +1,126 @@
+#include "platform/ui/Resources.h"
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include "core/LogSite.h"
+#include "core/StringTable.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+std::atomic<ZRN_Resources*> g_resources{nullptr};
+}
+
+ZRN_Status ZRN_Resources::Load(const QString& path) {
+    m_script.Clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to open '%S': %S", path.toStdWString().c_str(),
+                file.errorString().toStdWString().c_str());
+        return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
+    }
+    if (file.size() > static_cast<qint64>(ZRN_ResourceScript::ZRN_MAX_TEXT_SIZE)) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Resources - '%S' is larger than 8 MiB", path.toStdWString().c_str());
+        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    }
+    const QByteArray bytes = file.readAll();
+    ZRN_Status st = LoadText(std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
+                             QFileInfo(path).path());
+    if (st != ZRN_STATUS_OK) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to read '%S'", path.toStdWString().c_str());
+        return ZRN_FAIL(st);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Resources::LoadText(const std::string& text, const QString& folder) {
+    m_folder = folder;
+    ZRN_Status st = m_script.Parse(text.data(), text.size());
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+std::wstring ZRN_Resources::GetString(int32_t id) const {
+    const std::wstring* text = m_script.GetStrings().Find(id);
+    return text ? *text : std::wstring();
+}
+
+QString ZRN_Resources::ResolveImage(ZRN_ResourceScript::ZRN_eImageKind kind, int32_t id, const char* what) const {
+    const std::string* name = m_script.FindImage(kind, id);
+    if (!name) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Resources - No %S %d", QString::fromLatin1(what).toStdWString().c_str(), id);
+        return QString();
+    }
+    return m_folder + QLatin1Char('/') + QString::fromStdString(*name);
+}
+
+QImage ZRN_Resources::ReadBitmap(int32_t id) const {
+    const QString path = ResolveImage(ZRN_ResourceScript::ZRN_IMAGE_BITMAP, id, "bitmap");
+    if (path.isEmpty()) return QImage();
+    QImage image(path);
+    if (image.isNull()) ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to read bitmap '%S'", path.toStdWString().c_str());
+    return image;
+}
+
+QImage ZRN_Resources::LoadBitmap(int32_t id) const {
+    QImage image = ReadBitmap(id);
+    return image.isNull() ? image : KeyMagenta(image);
+}
+
+QImage ZRN_Resources::LoadGreyBitmap(int32_t id) const {
+    QImage image = ReadBitmap(id);
+    return image.isNull() ? image : KeyMagenta(GreyKeepingMagenta(image));
+}
+
+QImage ZRN_Resources::LoadIcon(int32_t id) const {
+    const QString path = ResolveImage(ZRN_ResourceScript::ZRN_IMAGE_ICON, id, "icon");
+    if (path.isEmpty()) return QImage();
+    QImage image(path);
+    if (image.isNull()) ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to read icon '%S'", path.toStdWString().c_str());
+    return image;
+}
+
+QByteArray ZRN_Resources::LoadRawData(int32_t id) const {
+    const QString path = ResolveImage(ZRN_ResourceScript::ZRN_IMAGE_RAW, id, "raw data");
+    if (path.isEmpty()) return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to read '%S'", path.toStdWString().c_str());
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
+QImage ZRN_Resources::KeyMagenta(const QImage& source) {
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xFFFFFFu) == 0xFF00FFu) line[x] = 0;
+    }
+    return image;
+}
+
+QImage ZRN_Resources::GreyKeepingMagenta(const QImage& source) {
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if ((p & 0xFFFFFFu) == 0xFF00FFu) continue;
+            const float sum = 0.299f * static_cast<float>(qRed(p)) + 0.587f * static_cast<float>(qGreen(p)) +
+                              0.114f * static_cast<float>(qBlue(p));
+            int g = static_cast<int>(sum);
+            if (g > 255) g = 255;
+            line[x] = qRgba(g, g, g, qAlpha(p));
+        }
+    }
+    return image;
+}
+
+void ZRN_Resources::Install(ZRN_Resources* resources) {
+    g_resources.store(resources, std::memory_order_release);
+    ZRN_StringTable::Install(resources ? &resources->m_script.GetStrings() : nullptr);
+}
+
+ZRN_Resources* ZRN_Resources::Get() { return g_resources.load(std::memory_order_acquire); }

@@ -1,0 +1,51 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <string>
+#include "core/ResourceScript.h"
+#include "core/Status.h"
+
+// The resources of the running program: its resource text (kept in Qt's resource system, for
+// example ":/quorrel/Quorrel.rc") and the picture files it names beside it. Installing the
+// resources also installs their string table for the text functions of the core.
+class ZRN_Resources {
+public:
+    // Reads and parses the resource text; picture paths are taken relative to its folder.
+    // Failures are logged; the object then holds nothing.
+    ZRN_Status Load(const QString& path);
+    // The same from a text in memory, its pictures relative to the folder given.
+    ZRN_Status LoadText(const std::string& text, const QString& folder);
+
+    const ZRN_ResourceScript& GetScript() const { return m_script; }
+    const ZRN_DialogTemplate* FindDialog(int32_t id) const { return m_script.FindDialog(id); }
+    const ZRN_MenuTemplate* FindMenu(int32_t id) const { return m_script.FindMenu(id); }
+    const ZRN_ToolBarTemplate* FindToolBar(int32_t id) const { return m_script.FindToolBar(id); }
+    const ZRN_AcceleratorTable* FindAccelerators(int32_t id) const { return m_script.FindAccelerators(id); }
+    // The text of a string id; empty when there is none.
+    std::wstring GetString(int32_t id) const;
+
+    // A bitmap resource as 32-bit ARGB, its magenta (0xFF00FF) pixels made transparent; a null
+    // image (logged) when the resource or its file is missing or unreadable.
+    QImage LoadBitmap(int32_t id) const;
+    // The same picture with every pixel that is not magenta turned grey
+    // (g = 0.299 red + 0.587 green + 0.114 blue, truncated), magenta made transparent.
+    QImage LoadGreyBitmap(int32_t id) const;
+    QImage LoadIcon(int32_t id) const;
+    QByteArray LoadRawData(int32_t id) const;
+
+    // The process-wide resources; none until a program installs them. They must outlive their use.
+    static void Install(ZRN_Resources* resources);
+    static ZRN_Resources* Get();
+
+    // Magenta to transparency, and the grey form, on an image already loaded.
+    static QImage KeyMagenta(const QImage& image);
+    static QImage GreyKeepingMagenta(const QImage& image);
+
+private:
+    QString ResolveImage(ZRN_ResourceScript::ZRN_eImageKind kind, int32_t id, const char* what) const;
+    QImage ReadBitmap(int32_t id) const;
+
+    ZRN_ResourceScript m_script;
+    QString m_folder;
+};
