@@ -204,6 +204,7 @@ ZRN_Status ZRN_XmlReader::Begin(ZRN_Buffer* buffer, int32_t forcedFormat) {
     if (m_buffer) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     m_buffer = buffer;
     m_peeked = false;
+    m_depth = 0;
     m_format = forcedFormat;
     m_window.clear();
     m_position = m_end = 0;
@@ -391,7 +392,13 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     } else {
         if (c >= 0) StepBack();
         kind = ZRN_XmlElement::ZRN_KIND_START;
-        if (!m_peeked) m_namespaces.PushElement();
+        if (!m_peeked) {
+            // A bounded depth keeps what callers build from a document (and write back) in
+            // proportion to its size.
+            if (m_depth >= MAX_DEPTH) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            m_namespaces.PushElement();
+            ++m_depth;
+        }
     }
 
     int terminator = -1;
@@ -429,6 +436,7 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     if (kind != ZRN_XmlElement::ZRN_KIND_START && !m_peeked) {
         status = m_namespaces.PopElement();
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        if (m_depth > 0) --m_depth;
     }
     element.SetKind(kind);
     m_peeked = false;
