@@ -31,10 +31,19 @@ ZRN_MemorySink::ZRN_MemorySink(UsageEnvironment& env, MediaSession& session, Eve
 
 ZRN_MemorySink::~ZRN_MemorySink() {
     stopPlaying();
-    DropFrames();
+    ReleaseFrames();
 }
 
 void ZRN_MemorySink::DropFrames() {
+    // The depacketiser writes into the frame being filled until its read is withdrawn: withdraw
+    // it before the frame goes back to the pool, then read on into a fresh frame.
+    const bool reading = m_source && m_source->isCurrentlyAwaitingData();
+    if (reading) m_source->stopGettingFrames();
+    ReleaseFrames();
+    if (reading) continuePlaying();
+}
+
+void ZRN_MemorySink::ReleaseFrames() {
     if (m_filling) {
         if (m_data) m_filling->Unlock(m_data);
         m_filling->Release();

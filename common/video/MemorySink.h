@@ -23,7 +23,8 @@ public:
     ZRN_VideoFrame* TakeCompletedFrame();
     uint32_t GetReadySize() const { return m_readySize; }
     uint32_t GetTruncated() const { return m_truncated; }
-    // Drops the frame being filled and the completed one.
+    // Drops the frame being filled and the completed one; a pending read of the source is
+    // withdrawn first and asked for again into a fresh frame. On the event loop's thread.
     void DropFrames();
 
 protected:
@@ -38,6 +39,7 @@ private:
                                   struct timeval presentationTime, unsigned durationInMicroseconds);
     void OnUnit(unsigned frameSize, unsigned numTruncatedBytes, struct timeval presentationTime);
     void UpdateStatistics();
+    void ReleaseFrames();
     void RaiseSocketBuffer(unsigned size);
 
     MediaSession& m_session;

@@ -377,6 +377,26 @@ TEST(RtspSourceTruncationPeer, SamplesLargerThanTheFrameGrowTheFrames) {
     ExpectMovingPictures(path.scene.Pictures());
 }
 
+// Flushing the source while samples stream in runs on the source's own thread, between units:
+// the stream goes on, and no unit is ever written into a frame the flush gave back.
+TEST(RtspSourceFlushPeer, FlushesWhileStreamingLeaveTheStreamWhole) {
+    ASSERT_NE(RtspServer::Get().Port(), 0);
+    LogCapture log;
+    RtspPath path;
+    path.Start(RtspServer::Get().Url("/jpeg"), nullptr, nullptr, false, 5);
+    ASSERT_TRUE(path.WaitForPictures(3, 20000));
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(path.source->FlushQueue(), ZRN_STATUS_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    const size_t shown = path.scene.PictureCount();
+    EXPECT_TRUE(path.WaitForPictures(shown + 5, 20000));
+    path.Stop();
+    EXPECT_EQ(log.Count(L"MemSink - Frame too small"), 0u);
+    EXPECT_EQ(log.Count(L"A unit was asked for while another request was still open"), 0u);
+    ExpectMovingPictures(path.scene.Pictures());
+}
+
 TEST(RtspSourceScriptedPeer, DescriptionGivesConfigurationBitRateAndPorts) {
     // A sequence parameter set alone (no comma), a fixed unicast port, a SETUP the peer refuses.
     const std::vector<uint8_t> sps = {0x67, 0x42, 0xC0, 0x1E, 0x95, 0xA0, 0x28, 0x0F, 0x68, 0x40};
