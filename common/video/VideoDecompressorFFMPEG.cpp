@@ -12,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -250,9 +251,7 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, cons
         av_image_copy(planes, lineSizes, const_cast<const uint8_t**>(m_picture->data), m_picture->linesize, dstFormat,
                       width, height);
     } else {
-        m_scaler = sws_getCachedContext(m_scaler, width, height, srcFormat, width, height, dstFormat, SWS_FAST_BILINEAR,
-                                        nullptr, nullptr, nullptr);
-        if (!m_scaler) {
+        if (!PrepareScaler(width, height, srcFormat, dstFormat)) {
             destination->Unlock(bits);
             return ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
         }
@@ -262,6 +261,49 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, cons
     m_picturePending = false;
     destination->Unlock(bits);
     return ZRN_STATUS_OK;
+}
+
+bool ZRN_VideoDecompressorFFMPEG::PrepareScaler(int width, int height, int source, int target) {
+    if (m_scaler && width == m_scalerWidth && height == m_scalerHeight && source == m_scalerSource &&
+        target == m_scalerTarget)
+        return true;
+    sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    // The full-range JPEG formats go to the converter as their plain formats with the full range
+    // set on it: handed over as they are, it warns and would be set up again for every picture.
+    AVPixelFormat plain = static_cast<AVPixelFormat>(source);
+    bool fullRange = true;
+    switch (plain) {
+    case AV_PIX_FMT_YUVJ420P: plain = AV_PIX_FMT_YUV420P; break;
+    case AV_PIX_FMT_YUVJ422P: plain = AV_PIX_FMT_YUV422P; break;
+    case AV_PIX_FMT_YUVJ444P: plain = AV_PIX_FMT_YUV444P; break;
+    case AV_PIX_FMT_YUVJ440P: plain = AV_PIX_FMT_YUV440P; break;
+    case AV_PIX_FMT_YUVJ411P: plain = AV_PIX_FMT_YUV411P; break;
+    default: fullRange = false; break;
+    }
+    // The ranges are known before the converter is set up, so that it chooses its way of
+    // converting with them.
+    m_scaler = sws_alloc_context();
+    if (!m_scaler) return false;
+    av_opt_set_int(m_scaler, "srcw", width, 0);
+    av_opt_set_int(m_scaler, "srch", height, 0);
+    av_opt_set_int(m_scaler, "src_format", plain, 0);
+    av_opt_set_int(m_scaler, "dstw", width, 0);
+    av_opt_set_int(m_scaler, "dsth", height, 0);
+    av_opt_set_int(m_scaler, "dst_format", target, 0);
+    av_opt_set_int(m_scaler, "sws_flags", SWS_FAST_BILINEAR, 0);
+    av_opt_set_int(m_scaler, "src_range", fullRange ? 1 : 0, 0);
+    av_opt_set_int(m_scaler, "dst_range", 0, 0);
+    if (sws_init_context(m_scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(m_scaler);
+        m_scaler = nullptr;
+        return false;
+    }
+    m_scalerWidth = width;
+    m_scalerHeight = height;
+    m_scalerSource = source;
+    m_scalerTarget = target;
+    return true;
 }
 
 ZRN_Status ZRN_VideoDecompressorFFMPEG::DetermineSize(const uint8_t* data, uint32_t size) {

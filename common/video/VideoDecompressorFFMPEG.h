@@ -58,6 +58,8 @@ private:
     ZRN_Status SendSample(const uint8_t* data, uint32_t size, uint64_t timestamp);
     ZRN_Status ReceivePicture(bool& got);
     void ApplyOptions();
+    // The pixel converter for the size and the two libavutil formats, set up when they change.
+    bool PrepareScaler(int width, int height, int source, int target);
 
     AVFormatContext* m_formatContext = nullptr;
     AVCodecContext* m_context = nullptr;
@@ -66,6 +68,10 @@ private:
     AVFrame* m_picture = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr;
+    int m_scalerWidth = 0;
+    int m_scalerHeight = 0;
+    int m_scalerSource = -1;
+    int m_scalerTarget = -1;
     uint32_t m_flags = 0;
     std::vector<uint8_t> m_input;
     bool m_sampleSent = false;
