@@ -163,7 +163,8 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::ReceivePicture(bool& got) {
     return ZRN_FAIL(ZRN_STATUS_VIDEO_READ_ERROR);
 }
 
-ZRN_Status ZRN_VideoDecompressorFFMPEG::SendSample(const uint8_t* data, uint32_t size, uint64_t timestamp) {
+ZRN_Status ZRN_VideoDecompressorFFMPEG::SendSample(const uint8_t* data, uint32_t size, uint64_t timestamp,
+                                                   uint64_t streamTime) {
     if (m_sampleSent) return ZRN_STATUS_OK;
     m_sampleSent = true;
     if (!data || size == 0) return ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
@@ -177,7 +178,13 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::SendSample(const uint8_t* data, uint32_t
     m_packet->data = m_input.data();
     m_packet->size = static_cast<int>(size);
     m_packet->stream_index = m_streamIndex;
-    m_packet->pts = static_cast<int64_t>(timestamp);
+    // The sample's number goes through the codec with it; its times wait here.
+    const int64_t number = m_sampleNumber++;
+    SampleTimes& times = m_sampleTimes[static_cast<size_t>(number) % kSampleTimes];
+    times.number = number;
+    times.timestamp = timestamp;
+    times.streamTime = streamTime;
+    m_packet->pts = number;
     m_packet->dts = 0;
     int r = avcodec_send_packet(m_context, m_packet);
     for (int attempt = 0; r == AVERROR(EAGAIN) && attempt < 4; ++attempt) {
@@ -200,9 +207,9 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::SendSample(const uint8_t* data, uint32_t
 }
 
 ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, const uint8_t* data, uint32_t size,
-                                               uint64_t timestamp) {
+                                               uint64_t timestamp, uint64_t streamTime) {
     if (!m_context) return ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
-    ZRN_Status st = SendSample(data, size, timestamp);
+    ZRN_Status st = SendSample(data, size, timestamp, streamTime);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     bool got = false;
     st = ReceivePicture(got);
@@ -230,9 +237,16 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, cons
         destination->Unlock(bits);
         return ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
     }
-    const uint64_t pictureTimestamp =
-        m_picture->pts != AV_NOPTS_VALUE ? static_cast<uint64_t>(m_picture->pts) : timestamp;
+    uint64_t pictureTimestamp = timestamp, pictureStreamTime = streamTime;
+    if (m_picture->pts != AV_NOPTS_VALUE && m_picture->pts >= 0) {
+        const SampleTimes& times = m_sampleTimes[static_cast<size_t>(m_picture->pts) % kSampleTimes];
+        if (times.number == m_picture->pts) {
+            pictureTimestamp = times.timestamp;
+            pictureStreamTime = times.streamTime;
+        }
+    }
     destination->SetTimes(static_cast<uint64_t>(m_context->frame_number), pictureTimestamp);
+    destination->SetStreamTime(pictureStreamTime);
     const int pictType = static_cast<int>(m_picture->pict_type);
     destination->SetFrameType(pictType >= 0 && pictType <= 7 ? pictType : 0);
     uint8_t* planes[4] = {};
@@ -306,9 +320,10 @@ bool ZRN_VideoDecompressorFFMPEG::PrepareScaler(int width, int height, int sourc
     return true;
 }
 
-ZRN_Status ZRN_VideoDecompressorFFMPEG::DetermineSize(const uint8_t* data, uint32_t size) {
+ZRN_Status ZRN_VideoDecompressorFFMPEG::DetermineSize(const uint8_t* data, uint32_t size, uint64_t timestamp,
+                                                      uint64_t streamTime) {
     if (!m_context) return ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
-    if (SendSample(data, size, 0) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_VIDEO_READ_ERROR);
+    if (SendSample(data, size, timestamp, streamTime) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_VIDEO_READ_ERROR);
     bool got = false;
     if (ReceivePicture(got) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_VIDEO_READ_ERROR);
     if (got && (m_picture->width <= 0 || m_picture->height <= 0)) {

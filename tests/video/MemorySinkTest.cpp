@@ -68,9 +68,10 @@ protected:
         m_rtp->incomingPacket(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
     }
     // The bytes of the completed sample, taken from the sink.
-    std::string TakeSample() {
+    std::string TakeSample(uint64_t* streamTime = nullptr) {
         ZRN_VideoFrame* frame = m_sink->TakeCompletedFrame();
         if (!frame) return std::string();
+        if (streamTime) *streamTime = frame->GetStreamTime();
         uint8_t* data = nullptr;
         ZRN_VideoFormatInfo format;
         frame->Lock(data, format);
@@ -119,6 +120,26 @@ TEST_F(VideoMemorySink, DroppingTheFramesWithdrawsThePendingReadFirst) {
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4096), std::vector<uint8_t>(4096, 0xAA));
     other->Unlock(bytes);
     other->Release();
+}
+
+// Samples carry their time on the stream's own clock from the first one on (the timestamp stays 0
+// until the sender's first report): RTP timestamps over the clock rate, wraps included.
+TEST_F(VideoMemorySink, SamplesCarryTheirTimeOnTheStreamsClock) {
+    const uint32_t start = 0xFFFFF000u;
+    uint64_t times[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t rtp = start + uint32_t(i) * 1500;  // the second step wraps
+        Feed(Rtp(uint16_t(1 + 2 * i), rtp, false, Fragment(0, "ab")));
+        Feed(Rtp(uint16_t(2 + 2 * i), rtp, true, Fragment(2, "cd")));
+        ZRN_VideoFrame* frame = m_sink->TakeCompletedFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetTimestamp(), 0u);
+        times[i] = frame->GetStreamTime();
+        frame->Release();
+    }
+    EXPECT_EQ(times[0], 10000000u);
+    EXPECT_EQ(times[1], 10016666u);
+    EXPECT_EQ(times[2], 10033333u);
 }
 
 }  // namespace
