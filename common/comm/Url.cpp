@@ -242,10 +242,14 @@ ZRN_Status PercentDecode(std::wstring& text, int32_t mode) {
             const int lo = HexValue(text[i + 2]);
             if (hi < 0 || lo < 0) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
             const unsigned char b = static_cast<unsigned char>(hi * 16 + lo);
-            if (b <= 127 && pending.empty())
+            if (b <= 127) {
+                // An ASCII byte ends any sequence before it (a zero byte included, which the
+                // conversion of the sequence would take as its end).
+                if (!flush()) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
                 out += static_cast<wchar_t>(b);
-            else
+            } else {
                 pending += static_cast<char>(b);
+            }
             i += 2;
             continue;
         }

@@ -1,6 +1,7 @@
 #include "xml/XmlReader.h"
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include "core/Buffer.h"
 #include "core/LogSite.h"
 
@@ -470,6 +471,9 @@ ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
 
 ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
     ZRN_XmlElement::Attributes& attributes = element.GetAttributesBuffer();
+    // An attribute named twice in one tag makes no well-formed document (and a namespace declared
+    // twice would leave the element's names in doubt).
+    std::unordered_set<std::wstring> names;
     for (;;) {
         SkipWhiteSpace();
         int c = ReadByte();
@@ -501,6 +505,7 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
         }
         ZRN_Status status = BytesToText(m_bytes, high, name);
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        if (!names.insert(name).second) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
 
         SkipWhiteSpace();
         int quote = ReadByte();

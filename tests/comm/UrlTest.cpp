@@ -241,6 +241,10 @@ TEST(PercentEncoding, ClassesAndDecodeModes) {
         EXPECT_EQ(c.status, PercentDecode(text, c.mode)) << Narrow(c.text);
         EXPECT_EQ(std::wstring(c.decoded), text) << Narrow(c.text);
     }
+    // A zero byte right after a multi-byte sequence stays in the text.
+    std::wstring zero = L"%C3%A9%00x";
+    EXPECT_EQ(ZRN_STATUS_OK, PercentDecode(zero, 2));
+    EXPECT_EQ(std::wstring(L"\u00e9") + L'\0' + L"x", zero);
     // Round trip of every class over text with non-ASCII characters, the escape character, a
     // plus sign and a zero character.
     for (int32_t escape = 1; escape <= 3; ++escape) {

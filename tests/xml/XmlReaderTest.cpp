@@ -196,6 +196,21 @@ TEST(XmlReader, NestingDeeperThanSixtyFourElementsIsRefused) {
     EXPECT_EQ(st, ZRN_STATUS_FILE_END_OF_FILE);
 }
 
+// An attribute named twice in one tag (a namespace declared twice included) is no well-formed
+// document: refused where it is read, as the writer never writes one.
+TEST(XmlReader, AnAttributeNamedTwiceIsRefused) {
+    for (const char* text : {"<r a=\"1\" a=\"2\"></r>", "<r xmlns=\"u1\" xmlns=\"u2\"/>",
+                             "<r xmlns:p=\"u1\" p:b=\"x\" xmlns:p=\"u2\"></r>"}) {
+        LogCapture log;
+        ZRN_BufferRam buffer;
+        FillBuffer(buffer, text);
+        ZRN_XmlReader reader;
+        ASSERT_EQ(reader.Begin(&buffer, ZRN_XmlReader::ZRN_FORMAT_XML), ZRN_STATUS_OK);
+        ZRN_XmlElement element;
+        EXPECT_EQ(reader.ReadElement(element), ZRN_STATUS_FILE_INVALID_FORMAT) << text;
+    }
+}
+
 TEST(XmlReader, HeaderValuesAreKept) {
     ZRN_BufferRam buffer;
     FillBuffer(buffer, std::string(kHeader11) + kRootStart + "<filename>cam &amp; co.zovcfg</filename></zov>");
