@@ -60,14 +60,17 @@ protected:
 }  // namespace
 
 TEST_F(ThreadsDelayQueue, RunsByDueTimeAndKeepsPostingOrderForEqualTimes) {
-    ZRN_Clock::SetScale(10);
     Start();
+    // The clock stands still while the tasks are posted, so that none falls due before the last
+    // one is in (however slowly the posting goes); then all of them fall due together.
+    ZRN_Clock::Freeze();
     runs.expected = 5;
     queue->AddTask(new RunTask(runs, 300), 1, 300);
     queue->AddTask(new RunTask(runs, 100), 2, 100);
     queue->AddTask(new RunTask(runs, 200), 3, 200);
     queue->AddTask(new RunTask(runs, 401), 4, 400);
     queue->AddTask(new RunTask(runs, 402), 5, 400);
+    ZRN_Clock::AdvanceTick(500);
     ASSERT_EQ(runs.all.Wait(60000), ZRN_STATUS_OK);
     EXPECT_EQ(runs.Ids(), (std::vector<int>{100, 200, 300, 401, 402}));
     EXPECT_EQ(runs.released.load(), 5);
@@ -101,9 +104,9 @@ TEST_F(ThreadsDelayQueue, RescheduleRemoveAndNotFound) {
 }
 
 TEST_F(ThreadsDelayQueue, TheTickWrapDoesNotMakeATaskDueEarly) {
+    Start();
     ZRN_Clock::SetScale(10);
     ZRN_Clock::SetTickCount(0xFFFFFFFFu - 255);  // 256 ms before the wrap
-    Start();
     runs.expected = 1;
     uint32_t added = ZRN_Clock::GetTickCount();
     queue->AddTask(new RunTask(runs, 1), 1, 512);
