@@ -73,6 +73,8 @@ TEST_F(ThreadsDelayQueue, RunsByDueTimeAndKeepsPostingOrderForEqualTimes) {
     ZRN_Clock::AdvanceTick(500);
     ASSERT_EQ(runs.all.Wait(60000), ZRN_STATUS_OK);
     EXPECT_EQ(runs.Ids(), (std::vector<int>{100, 200, 300, 401, 402}));
+    // The last task is released just after it ran.
+    for (int i = 0; i < 500 && runs.released.load() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(runs.released.load(), 5);
 }
 
