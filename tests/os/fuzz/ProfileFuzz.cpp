@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "core/TextUtf.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::string Folder() {
     static const std::string folder = [] {
-        std::string pattern = "/tmp/zrn-profile-fuzz-XXXXXX";
+        std::string pattern = (std::filesystem::temp_directory_path() / "zrn-profile-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return std::string();
         return pattern;
     }();
