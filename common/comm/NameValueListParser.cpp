@@ -28,9 +28,12 @@ ZRN_Status ZRN_NameValueListParser::Parse(const std::wstring& text) {
         size_t end = text.find(m_pairSeparator, position);
         const bool atSeparator = end != std::wstring::npos;
         if (!atSeparator) end = text.size();
-        const size_t split = text.find(m_valueSeparator, position);
+        // Searched within the piece only, so that the parse stays linear in the text.
+        const auto pieceEnd = text.begin() + static_cast<std::ptrdiff_t>(end);
+        const auto found = std::find(text.begin() + static_cast<std::ptrdiff_t>(position), pieceEnd, m_valueSeparator);
+        const size_t split = found == pieceEnd ? std::wstring::npos : static_cast<size_t>(found - text.begin());
         Pair pair;
-        if (split != std::wstring::npos && split < end) {
+        if (split != std::wstring::npos) {
             pair.first = text.substr(position, split - position);
             pair.second = text.substr(split + 1, end - split - 1);
         } else {

@@ -105,10 +105,17 @@ ZRN_Status ZRN_QueryStringDevice::Parse(const std::wstring& query) {
     Reset();
     ZRN_Status st = ZRN_QueryString::Parse(query);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // The first pair of a name counts; the names already taken are remembered, so that the
+    // parse stays linear in the number of pairs.
+    bool seen[9] = {};
+    static const wchar_t* const kKeys[9] = {L"prot", L"tran", L"tms", L"baud", L"byte", L"par", L"stop", L"devid", L"devdes"};
     for (auto it = Begin(); it != End(); ++it) {
         const std::wstring& key = it->first;
         const std::wstring& value = it->second;
-        if (Find(key) != it) continue;  // the first pair of a name counts
+        size_t index = 0;
+        while (index < 9 && key != kKeys[index]) ++index;
+        if (index == 9 || seen[index]) continue;
+        seen[index] = true;
         if (key == L"prot") {
             m_protocol = ValueOf(kProtocols, value, -1);
         } else if (key == L"tran") {

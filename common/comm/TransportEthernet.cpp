@@ -1,8 +1,12 @@
 #include "comm/TransportEthernet.h"
+#include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/errqueue.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <cerrno>
 #include "core/LogSite.h"
 
 ZRN_SOURCE_FILE();
@@ -32,7 +36,17 @@ bool ZRN_TransportEthernet::IsUnicast(const ZRN_Address& address) {
 ZRN_Status ZRN_TransportEthernet::Open(const ZRN_Address& address, ZRN_MessagePhysical*) {
     const wchar_t* name = GetName().c_str();
     ZRN_Status st = m_socket.Open(ZRN_IoHandleSocket::ZRN_SOCKET_KIND_UDP);
-    if (st == ZRN_STATUS_OK && IsUnicast(address)) st = m_socket.Connect(address, 0);
+    m_unicast = IsUnicast(address);
+    if (st == ZRN_STATUS_OK && m_unicast) {
+        // The socket stays unconnected, so that another port of the camera's host may answer;
+        // the system's error reports still tell of a closed port.
+        const int on = 1;
+        if (setsockopt(m_socket.GetSocket(), IPPROTO_IP, IP_RECVERR, &on, sizeof(on)) != 0) {
+            ZRN_SITE.PrintSocketError(ZRN_LOG_ERROR);
+            ZRN_LOG(ZRN_LOG_ERROR, L"%S - setsockopt( IP_RECVERR ) failed; a closed port is found by its time-out",
+                    name);
+        }
+    }
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);
         Close();
@@ -62,10 +76,61 @@ ZRN_Status ZRN_TransportEthernet::WriteBytes(const uint8_t* data, uint32_t& coun
     return ZRN_STATUS_OK;
 }
 
+bool ZRN_TransportEthernet::TakePortUnreachable() {
+    bool unreachable = false;
+    for (int i = 0; i < 64; ++i) {
+        uint8_t data[64];
+        uint8_t control[512];
+        sockaddr_in offender {};
+        iovec io {data, sizeof(data)};
+        msghdr message {};
+        message.msg_name = &offender;
+        message.msg_namelen = sizeof(offender);
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        if (recvmsg(m_socket.GetSocket(), &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) break;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
+            const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
+            // The report names the datagram's destination: only the camera's own counts.
+            if (error->ee_origin == SO_EE_ORIGIN_ICMP && error->ee_errno == ECONNREFUSED &&
+                ntohl(offender.sin_addr.s_addr) == m_connectedAddress.GetIPv4())
+                unreachable = true;
+        }
+    }
+    if (unreachable) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Socket receive returned ZRN_SOCKET_ERROR.");
+        ZRN_LOG(ZRN_LOG_ERROR, L"The remote device is not listening on the specified port");
+    }
+    return unreachable;
+}
+
 ZRN_Status ZRN_TransportEthernet::ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) {
+    if (m_unicast) {
+        // Error reports first; a wake-up for a report alone has no datagram to read.
+        if (TakePortUnreachable()) {
+            count = 0;
+            source.Clear();
+            return ZRN_STATUS_TIME_OUT;
+        }
+        struct pollfd p {m_socket.GetSocket(), POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) {
+            count = 0;
+            source.Clear();
+            return ZRN_STATUS_OK;
+        }
+    }
     int32_t size = static_cast<int32_t>(count);
     const ZRN_Status st = m_socket.Receive(buffer, size, &source);
     count = static_cast<uint32_t>(size);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (m_unicast && source.GetIPv4() != m_connectedAddress.GetIPv4()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"%S - Ignoring %d bytes from %S, which is not the camera at %S", GetName().c_str(),
+                static_cast<int>(count), source.GetText().c_str(), m_connectedAddress.GetText().c_str());
+        count = 0;
+        source.Clear();
+    }
     return ZRN_STATUS_OK;
 }

@@ -2,10 +2,11 @@
 #include "comm/IoHandleSocket.h"
 #include "comm/Transport.h"
 
-// The UDP link. A link to one camera connects its socket to the camera's address: it then takes
-// answers only from that address, and the system reports an unreachable port at once. A link to
-// a broadcast or multicast address (learning) stays unconnected and takes answers from any
-// sender. Datagrams go to each message's own address.
+// The UDP link. A link to one camera takes answers from the camera's host on any port (devices
+// behind serial-to-network servers answer from another port than the one asked), drops
+// datagrams from other hosts with a log line, and learns of an unreachable port at once from the
+// system's error reports. A link to a broadcast or multicast address (learning) takes answers
+// from any sender. Datagrams go to each message's own address.
 class ZRN_TransportEthernet : public ZRN_Transport {
 public:
     ZRN_TransportEthernet();
@@ -23,5 +24,10 @@ public:
     static bool IsUnicast(const ZRN_Address& address);
 
 private:
+    // Takes the error reports the system queued on the socket: true when one says that the
+    // camera's port is closed (logged as a receive would log it).
+    bool TakePortUnreachable();
+
     ZRN_IoHandleSocket m_socket;
+    bool m_unicast = false;
 };

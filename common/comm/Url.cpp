@@ -21,7 +21,10 @@ const SchemeRow kSchemes[] = {
 
 bool IsUnsafe(unsigned char b, int32_t escape) {
     if (b <= 32 || b == 127 || b >= 128) return true;
-    if (escape == ZRN_Url::ZRN_URL_ESCAPE_USERINFO) return b == ':' || b == '@' || b == '/';
+    // In user information '%' starts an escape, '?' and '#' would end the authority.
+    if (escape == ZRN_Url::ZRN_URL_ESCAPE_USERINFO) return std::strchr(":@/%?#", b) != nullptr;
+    // A form reads '+' as a blank.
+    if (escape == ZRN_Url::ZRN_URL_ESCAPE_FORM && b == '+') return true;
     return std::strchr("<>#%\"{}|\\^[]`", b) != nullptr;
 }
 
@@ -188,9 +191,19 @@ ZRN_Status PercentEncode(std::wstring& text, int32_t escape) {
     if (escape < 0 || escape > ZRN_Url::ZRN_URL_ESCAPE_USERINFO) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     if (escape == ZRN_Url::ZRN_URL_ESCAPE_NONE) return ZRN_STATUS_OK;
     static const wchar_t digits[] = L"0123456789ABCDEF";
+    // The text piece by piece between zero characters, which the conversion would take as its end.
     std::string bytes;
-    ZRN_Status st = WideToUtf8(text.c_str(), bytes, ZRN_CONVERT_REPLACE);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    for (size_t start = 0;;) {
+        const size_t zero = text.find(L'\0', start);
+        std::string piece;
+        ZRN_Status st = WideToUtf8(text.substr(start, zero == std::wstring::npos ? std::wstring::npos : zero - start).c_str(),
+                                   piece, ZRN_CONVERT_REPLACE);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        bytes += piece;
+        if (zero == std::wstring::npos) break;
+        bytes += '\0';
+        start = zero + 1;
+    }
     std::wstring out;
     out.reserve(bytes.size());
     for (char ch : bytes) {
@@ -229,10 +242,14 @@ ZRN_Status PercentDecode(std::wstring& text, int32_t mode) {
             const int lo = HexValue(text[i + 2]);
             if (hi < 0 || lo < 0) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
             const unsigned char b = static_cast<unsigned char>(hi * 16 + lo);
-            if (b <= 127 && pending.empty())
+            if (b <= 127) {
+                // An ASCII byte ends any sequence before it (a zero byte included, which the
+                // conversion of the sequence would take as its end).
+                if (!flush()) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
                 out += static_cast<wchar_t>(b);
-            else
+            } else {
                 pending += static_cast<char>(b);
+            }
             i += 2;
             continue;
         }

@@ -25,17 +25,22 @@ ZRN_Status ZRN_UrlDevice::SetParts(int32_t protocol, int32_t transport, const st
     query.SetDescription(description);
 
     std::wstring authority;
-    if (address && address->IsValid()) {
-        if (address->GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) {
-            authority = L"eth@" + address->GetText();
-        } else if (address->GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_SERIAL) {
-            std::wstring link = linkName;
-            ZRN_Status st = PercentEncode(link, ZRN_URL_ESCAPE_USERINFO);
-            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-            authority = link + L'@' + std::to_wstring(static_cast<uint32_t>(address->GetDeviceId()));
-        } else {
-            ZRN_LOG(ZRN_LOG_ERROR, L"UrlDev - Unknown address type %d", address->GetType());
+    if (address && address->GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) {
+        // Also the any-address 0.0.0.0, which reads back as it is written.
+        authority = L"eth@" + address->GetText();
+    } else if (address && address->GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_SERIAL) {
+        // The link name is the serial port's name; without one the address's own name stands.
+        std::wstring link = linkName.empty() ? address->GetText() : linkName;
+        if (link.empty()) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"UrlDev - A serial address needs the name of its port");
+            return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
         }
+        ZRN_Status st = PercentEncode(link, ZRN_URL_ESCAPE_USERINFO);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        // Signed, as it is read back.
+        authority = link + L'@' + std::to_wstring(address->GetDeviceId());
+    } else if (address && address->IsValid()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"UrlDev - Unknown address type %d", address->GetType());
     }
     if (address && address->GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_SERIAL) {
         int32_t baud, bits, parity, stop;
@@ -70,15 +75,19 @@ ZRN_Status ZRN_UrlDevice::GetParts(int32_t* protocol, int32_t* transport, std::w
     if (at != std::wstring::npos) {
         std::wstring prefix = authority.substr(0, at);
         const std::wstring rest = authority.substr(at + 1);
+        // "eth" names an Ethernet address, any other prefix a serial port: a text of the other
+        // kind would read into values that are written back differently.
         if (prefix == L"eth") {
             st = target.SetText(rest);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            if (target.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
             if (linkName) *linkName = L"Ethernet";
         } else {
             st = PercentDecode(prefix, 2);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             st = target.SetText(prefix);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            if (target.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_SERIAL) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
             std::string narrow;
             for (wchar_t c : rest) narrow += (c > 0 && c < 128) ? static_cast<char>(c) : '?';
             int32_t id = 0;

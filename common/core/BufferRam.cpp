@@ -33,7 +33,7 @@ ZRN_Status ZRN_BufferRam::Write(const void* data, uint32_t& length) {
     std::vector<uint8_t> own;  // a copy of bytes that come from this very buffer
     if (m_capacity - m_writePosition < length) {
         if (uint64_t(m_writePosition) + length > UINT32_MAX) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-        if (m_capacity >= 2 * uint64_t(m_growStep) && m_growStep < 1048576) m_growStep *= 2;
+        if (m_capacity >= 2 * uint64_t(m_growStep) && m_growStep < 0x80000000u) m_growStep *= 2;
         uint64_t size = uint64_t(m_writePosition) + uint64_t(m_growStep) * ((uint64_t(length) + m_growStep) / m_growStep);
         if (size > UINT32_MAX) size = UINT32_MAX;
         // Bytes of this very buffer would go with the old array.

@@ -13,7 +13,8 @@ public:
 
     ZRN_Status Read(void* data, uint32_t& length) override;
     ZRN_Status GetReadableSize(uint32_t& size) override;
-    // Grows in steps of 512 bytes that double (up to 1 MiB) as the buffer grows.
+    // Grows in steps of 512 bytes that double as the buffer grows (without an upper bound, so that
+    // a large buffer written in small pieces is copied a bounded number of times per byte).
     ZRN_Status Write(const void* data, uint32_t& length) override;
     ZRN_Status GetWritableSize(uint32_t& size) override;
     // Takes every readable byte of the source in one read.

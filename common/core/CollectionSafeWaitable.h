@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include "core/Clock.h"
 #include "core/CriticalSection.h"
 #include "core/Semaphore.h"
 
@@ -33,15 +34,24 @@ public:
     // As WaitPop, and hands the element to a step that runs before the queue's lock is left, so
     // that moving it on to another collection leaves no moment in which a remover misses it.
     ZRN_Status WaitPopThen(uint32_t milliseconds, T& element, const std::function<void(T&)>& underLock) {
+        const uint32_t start = ZRN_Clock::GetTickCount();
+        uint32_t wait = milliseconds;
         for (;;) {
-            ZRN_Status st = m_semaphore.Wait(milliseconds);
+            ZRN_Status st = m_semaphore.Wait(wait);
             if (st != ZRN_STATUS_OK) {
                 element = T();
                 return st;
             }
             ZRN_Lock lock(m_lock);
-            // A remover may have taken the element that this count stood for.
-            if (m_items.empty()) continue;
+            if (m_items.empty()) {
+                // A remover took the element that this count stood for: wait again, for what is
+                // left of the time-out only.
+                if (milliseconds != ZRN_INFINITE && wait != 0) {
+                    const uint32_t elapsed = ZRN_Clock::GetTickCount() - start;
+                    wait = elapsed >= milliseconds ? 0 : milliseconds - elapsed;
+                }
+                continue;
+            }
             element = m_items.front();
             m_items.pop_front();
             if (underLock) underLock(element);

@@ -10,7 +10,8 @@ ZRN_SOURCE_FILE();
 
 namespace {
 std::atomic<ZRN_Log*> g_instance{nullptr};
-// Bytes of the persistent operations log "CorvaneOplog".
+// Bytes of the persistent operations log "CorvaneOplog", kept in the user's application data (the
+// program's own folder is read-only once the program is installed).
 constexpr uint32_t OPERATIONS_LOG_SIZE = 30720;
 }
 
@@ -213,7 +214,7 @@ void ZRN_Log::UpdateOperationsLog() {
         auto* operations = new ZRN_ReaderWriterLogBinary(OPERATIONS_LOG_SIZE, ZRN_ReaderWriterLogBinary::ZRN_OLT_PERSISTENT);
         auto* file = new ZRN_BufferDiskFile;
         ZRN_FilePath path;
-        ZRN_Status st = path.SetSpecialFolderPath(ZRN_FilePath::ZRN_FOLDER_PROGRAM, L"CorvaneOplog");
+        ZRN_Status st = path.SetSpecialFolderPath(ZRN_FilePath::ZRN_FOLDER_APPLICATION_DATA, L"CorvaneOplog");
         if (st == ZRN_STATUS_OK)
             st = file->Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ | ZRN_BufferDiskFile::ZRN_ACCESS_WRITE,
                             ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_ALWAYS, 0600);

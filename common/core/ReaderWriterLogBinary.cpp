@@ -162,12 +162,68 @@ ZRN_Status ZRN_ReaderWriterLogBinary::Check(bool deep) {
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     // An empty log has no record to look at.
     if (!deep || (m_first == HEADER_SIZE && m_end == HEADER_SIZE)) return ZRN_STATUS_OK;
-    uint32_t category = END_MARK;
-    st = ReadUint32At(m_first, category);
+    // A first record without a category (erased space included) is no log at all.
+    uint32_t firstCategory = END_MARK;
+    st = ReadUint32At(m_first, firstCategory);
     ZRN_Status restore = Position(m_end);
-    if (st != ZRN_STATUS_OK || category > kMaxCategory || m_end > m_maximum)
-        return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+    if (st != ZRN_STATUS_OK || firstCategory > kMaxCategory) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     if (restore != ZRN_STATUS_OK) return ZRN_FAIL(restore);
+
+    // Every record, as the reader goes: where it stops before the end, the log ends.
+    uint32_t position = m_first;
+    bool secondPart = false;
+    for (;;) {
+        uint32_t category = 0, next = 0;
+        uint8_t head[RECORD_HEADER_SIZE - 4];
+        st = FindRecord(position, secondPart, category, head, next);
+        if (st != ZRN_STATUS_OK) break;
+        position = next;
+    }
+    if (st == ZRN_STATUS_NO_MORE_ITEMS && position == m_end && (!IsWrapped() || secondPart)) {
+        st = Position(m_end);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        return ZRN_STATUS_OK;
+    }
+    st = EndAt(position, secondPart);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+bool ZRN_ReaderWriterLogBinary::IsWrapped() const {
+    // A full ring has first = end (other than 22), which is not empty.
+    return m_first > m_end || (m_first == m_end && m_first != HEADER_SIZE);
+}
+
+ZRN_Status ZRN_ReaderWriterLogBinary::EndAt(uint32_t position, bool secondPart) {
+    const uint32_t oldFirst = m_first, oldEnd = m_end;
+    const uint8_t oldSelector = m_selector;
+    ZRN_Status st = ZRN_STATUS_OK;
+    if (!IsWrapped() || secondPart) {
+        // In the only part, or in the newer part of a wrapped log: the end moves back to it.
+        m_end = position;
+    } else if (position == m_first) {
+        // The oldest record already: nothing before it is left.
+        m_first = m_end = HEADER_SIZE;
+    } else {
+        // In the older part: it ends in erased space there, and the newer part goes.
+        if (position < m_maximum) st = FillAt(position, m_maximum - position);
+        m_end = HEADER_SIZE;
+    }
+    if (st == ZRN_STATUS_OK) {
+        m_selector ^= 1;
+        st = WriteHeader();
+    }
+    if (st == ZRN_STATUS_OK) st = Position(m_end);
+    if (st != ZRN_STATUS_OK) {
+        m_first = oldFirst;
+        m_end = oldEnd;
+        m_selector = oldSelector;
+        return ZRN_FAIL(st);
+    }
+    m_readPosition = m_first;
+    m_readSecondPart = false;
+    ZRN_LOG(ZRN_LOG_ERROR, L"The persistent device log is damaged at offset %u; the records from there on are dropped.",
+            position);
     return ZRN_STATUS_OK;
 }
 
@@ -210,40 +266,51 @@ ZRN_Status ZRN_ReaderWriterLogBinary::RestartRead() {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_ReaderWriterLogBinary::ReadNextRecord(ZRN_LogEntry& entry) {
-    ZRN_Lock lock(m_lock);
-    if (!m_stream) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+ZRN_Status ZRN_ReaderWriterLogBinary::FindRecord(uint32_t& position, bool& secondPart, uint32_t& category,
+                                                  uint8_t* head, uint32_t& next) {
     // Wrapped: the older records run from first up to an end mark or the maximum, the newer
-    // ones from 22 up to end. A full ring has first = end (other than 22), which is not empty.
-    const bool wrapped = m_first > m_end || (m_first == m_end && m_first != HEADER_SIZE);
-    if (m_readPosition == m_end && (!wrapped || m_readSecondPart)) return ZRN_STATUS_NO_MORE_ITEMS;
-    uint32_t category = END_MARK;
+    // ones from 22 up to end.
+    const bool wrapped = IsWrapped();
+    if (position == m_end && (!wrapped || secondPart)) return ZRN_STATUS_NO_MORE_ITEMS;
+    category = END_MARK;
     // In the older part, a tail too short for a record ends it like an end mark (an erased tail
     // of fewer than four bytes cannot even hold one).
-    if (uint64_t(m_readPosition) + RECORD_HEADER_SIZE <= m_maximum || !wrapped || m_readSecondPart) {
-        ZRN_Status st = ReadUint32At(m_readPosition, category);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (uint64_t(position) + RECORD_HEADER_SIZE <= m_maximum || !wrapped || secondPart) {
+        ZRN_Status st = ReadUint32At(position, category);
+        if (st != ZRN_STATUS_OK) return st;
     }
     if (category == END_MARK) {
         // Only the older part continues at the start of the ring, and only once, so a damaged
         // log cannot send the reader round for ever.
-        if (!wrapped || m_readSecondPart) return ZRN_STATUS_NO_MORE_ITEMS;
-        m_readSecondPart = true;
-        m_readPosition = HEADER_SIZE;
-        if (m_readPosition == m_end) return ZRN_STATUS_NO_MORE_ITEMS;
-        ZRN_Status st = ReadUint32At(m_readPosition, category);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        if (!wrapped || secondPart) return ZRN_STATUS_NO_MORE_ITEMS;
+        secondPart = true;
+        position = HEADER_SIZE;
+        if (position == m_end) return ZRN_STATUS_NO_MORE_ITEMS;
+        ZRN_Status st = ReadUint32At(position, category);
+        if (st != ZRN_STATUS_OK) return st;
         if (category == END_MARK) return ZRN_STATUS_NO_MORE_ITEMS;
     }
+    ZRN_Status st = ReadAt(position + 4, head, RECORD_HEADER_SIZE - 4);
+    if (st != ZRN_STATUS_OK) return st;
+    const uint32_t length = GetUint32(head + 12);
+    if (length > MAX_TEXT) return ZRN_STATUS_FILE_INVALID_FORMAT;
+    // A record may not run past the end of its part of the ring.
+    const uint64_t after = uint64_t(position) + RECORD_HEADER_SIZE + length;
+    const uint64_t limit = (!wrapped || secondPart) ? m_end : m_maximum;
+    if (after > limit) return ZRN_STATUS_FILE_INVALID_FORMAT;
+    next = static_cast<uint32_t>(after);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_ReaderWriterLogBinary::ReadNextRecord(ZRN_LogEntry& entry) {
+    ZRN_Lock lock(m_lock);
+    if (!m_stream) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    uint32_t category = END_MARK, next = 0;
     uint8_t head[RECORD_HEADER_SIZE - 4];
-    ZRN_Status st = ReadAt(m_readPosition + 4, head, sizeof(head));
+    ZRN_Status st = FindRecord(m_readPosition, m_readSecondPart, category, head, next);
+    if (st == ZRN_STATUS_NO_MORE_ITEMS) return st;
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     const uint32_t length = GetUint32(head + 12);
-    if (length > MAX_TEXT) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
-    // A record may not run past the end of its part of the ring.
-    const uint64_t next = uint64_t(m_readPosition) + RECORD_HEADER_SIZE + length;
-    const uint64_t limit = (!wrapped || m_readSecondPart) ? m_end : m_maximum;
-    if (next > limit) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
 
     std::string text;
     text.reserve(length);
@@ -257,7 +324,7 @@ ZRN_Status ZRN_ReaderWriterLogBinary::ReadNextRecord(ZRN_LogEntry& entry) {
         text.append(piece, n);
         offset += n;
     }
-    m_readPosition = static_cast<uint32_t>(next);
+    m_readPosition = next;
 
     entry.m_category = category;
     entry.m_tick.Set(GetUint32(head));

@@ -31,7 +31,10 @@ public:
     ZRN_ReaderWriterLogBinary(uint32_t maximum, uint8_t version);
     ~ZRN_ReaderWriterLogBinary() override;
 
-    // Validates an opened log: the header, and with deep also the record at the first offset.
+    // Validates an opened log: the header, and with deep also the category of the record at the
+    // first offset and then every record as the reader goes. A record that the reader cannot pass (an erased mark inside the used area included) ends
+    // the log there: the records before it are kept, the header is rewritten so that appends
+    // follow them, and one line is logged; the check then succeeds.
     ZRN_Status Check(bool deep);
     // Makes the log empty: 42 bytes of 0xFF from the start, then the header (first = end = 22).
     ZRN_Status EraseAll();
@@ -60,6 +63,15 @@ private:
     ZRN_Status ReadHeader();
     ZRN_Status WriteHeader();
     ZRN_Status MakeRoom(uint32_t size);
+    bool IsWrapped() const;
+    // One step of the reading rules from (position, secondPart): the record there (position
+    // moves to it when the reading continues at 22), its category, the 16 bytes after the
+    // category (tick, time, length) and the offset after it. ZRN_STATUS_NO_MORE_ITEMS where
+    // reading ends, ZRN_STATUS_FILE_INVALID_FORMAT or the stream's failure at a record that
+    // cannot be passed. Logs nothing.
+    ZRN_Status FindRecord(uint32_t& position, bool& secondPart, uint32_t& category, uint8_t* head, uint32_t& next);
+    // Ends the log at a record that cannot be read (Check).
+    ZRN_Status EndAt(uint32_t position, bool secondPart);
     ZRN_Status WriteRecord(const ZRN_LogEntry& entry, uint32_t textLength);
 
     mutable ZRN_CriticalSection m_lock;

@@ -1,28 +1,65 @@
 #include "core/TextUtf.h"
 
+namespace {
+
+// The range the second byte of a sequence must lie in, by lead byte; the other trailing bytes
+// are 0x80..0xBF. Leads that begin no sequence (0x80..0xC1, 0xF5..0xFF) have length 0. The ranges
+// leave out the overlong forms, the surrogates (ED A0..BF) and everything above U+10FFFF.
+struct Lead {
+    size_t length;
+    unsigned char low;
+    unsigned char high;
+};
+
+Lead LeadOf(unsigned char c) {
+    if (c >= 0xC2 && c <= 0xDF) return {2, 0x80, 0xBF};
+    if (c == 0xE0) return {3, 0xA0, 0xBF};
+    if (c == 0xED) return {3, 0x80, 0x9F};
+    if (c >= 0xE1 && c <= 0xEF) return {3, 0x80, 0xBF};
+    if (c == 0xF0) return {4, 0x90, 0xBF};
+    if (c >= 0xF1 && c <= 0xF3) return {4, 0x80, 0xBF};
+    if (c == 0xF4) return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+}  // namespace
+
 std::wstring ZRN_Utf8ToWide(const std::string& s) {
     std::wstring out;
     out.reserve(s.size());
-    size_t i = 0, n = s.size();
+    const size_t n = s.size();
+    size_t i = 0;
     while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp;
-        size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else { out.push_back(0xFFFD); ++i; continue; }
-        if (i + len > n) { out.push_back(0xFFFD); break; }
-        bool ok = true;
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (cc & 0x3F);
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<wchar_t>(c));
+            ++i;
+            continue;
         }
-        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+        const Lead lead = LeadOf(c);
+        if (lead.length == 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        // The longest valid beginning of the sequence becomes one U+FFFD when the sequence
+        // breaks off; reading goes on at the byte that broke it.
+        uint32_t cp = c & (0x7Fu >> lead.length);
+        size_t k = 1;
+        for (; k < lead.length && i + k < n; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            const unsigned char low = k == 1 ? lead.low : 0x80;
+            const unsigned char high = k == 1 ? lead.high : 0xBF;
+            if (cc < low || cc > high) break;
+            cp = (cp << 6) | (cc & 0x3Fu);
+        }
+        if (k < lead.length) {
+            out.push_back(0xFFFD);
+            i += k;
+            continue;
+        }
         out.push_back(static_cast<wchar_t>(cp));
-        i += len;
+        i += lead.length;
     }
     return out;
 }

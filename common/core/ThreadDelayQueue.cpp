@@ -99,6 +99,13 @@ ZRN_Status ZRN_ThreadDelayQueue::Run() {
         bool runDue = true;
         if (st == ZRN_STATUS_OK && entry) {
             idleCount = 0;
+            // Everything else already posted goes to the pending list too before any task runs,
+            // so that tasks run by due time whatever order they came in.
+            ZRN_stQueueEntry* more = nullptr;
+            while (m_incoming.WaitPopThen(0, more, [this](ZRN_stQueueEntry*& e) {
+                if (e) InsertPending(e);
+            }) == ZRN_STATUS_OK) {
+            }
         } else if (st == ZRN_STATUS_TIME_OUT && m_pending.GetCount() == 0) {
             if (++idleCount >= kIdleTimeouts) {
                 idleCount = 0;

@@ -38,7 +38,10 @@ public:
     // Byte order over the shorter length; of two identifiers where one begins the other, neither
     // is less. The object table's search relies on this.
     bool IsLessThan(const ZRN_ObjectIdentifier& other) const;
-    // Same encoded bytes and the same length.
+    // Same encoded bytes and the same length: exact. An identifier that begins another, or that
+    // differs from it in the last sub-identifier only, is not equal to it (typed values of tag 69
+    // compare with this). Code that needs the prefix meaning instead (the NTCIP object table's
+    // lookups, the flash image's items of type 69) asks IsPrefixOf explicitly and says so there.
     bool Equals(const ZRN_ObjectIdentifier& other) const;
 
     // Builds the identifier from dotted decimal text ("1.3.6.1"). A character other than a digit

@@ -31,10 +31,19 @@ ZRN_MemorySink::ZRN_MemorySink(UsageEnvironment& env, MediaSession& session, Eve
 
 ZRN_MemorySink::~ZRN_MemorySink() {
     stopPlaying();
-    DropFrames();
+    ReleaseFrames();
 }
 
 void ZRN_MemorySink::DropFrames() {
+    // The depacketiser writes into the frame being filled until its read is withdrawn: withdraw
+    // it before the frame goes back to the pool, then read on into a fresh frame.
+    const bool reading = m_source && m_source->isCurrentlyAwaitingData();
+    if (reading) m_source->stopGettingFrames();
+    ReleaseFrames();
+    if (reading) continuePlaying();
+}
+
+void ZRN_MemorySink::ReleaseFrames() {
     if (m_filling) {
         if (m_data) m_filling->Unlock(m_data);
         m_filling->Release();
@@ -152,9 +161,11 @@ void ZRN_MemorySink::OnUnit(unsigned frameSize, unsigned numTruncatedBytes, stru
         m_used += frameSize;
     }
     m_truncated = numTruncatedBytes;
+    const uint64_t streamTime = rtp ? StreamTime(rtp->curFrameRTPTimestamp(), rtp->timestampFrequency()) : 0;
     if (m_filling && m_data) {
         m_readySize = m_used;
         m_filling->UnlockData(m_data, m_used, m_timestamp);
+        m_filling->SetStreamTime(streamTime);
         m_data = nullptr;
         m_capacity = 0;
         m_used = 0;
@@ -166,6 +177,21 @@ void ZRN_MemorySink::OnUnit(unsigned frameSize, unsigned numTruncatedBytes, stru
     if (m_watch) m_watch->store(1);
     UpdateStatistics();
     continuePlaying();
+}
+
+uint64_t ZRN_MemorySink::StreamTime(uint32_t rtpTimestamp, unsigned frequency) {
+    if (frequency == 0) return 0;
+    if (!m_haveRtpTimestamp) {
+        // The stream clock starts ten seconds above 0, so that units sent before the first one
+        // (B pictures) still have a time.
+        m_haveRtpTimestamp = true;
+        m_streamTicks = int64_t(frequency) * 10;
+    } else {
+        m_streamTicks += static_cast<int32_t>(rtpTimestamp - m_lastRtpTimestamp);
+    }
+    m_lastRtpTimestamp = rtpTimestamp;
+    const int64_t microseconds = m_streamTicks * 1000000 / int64_t(frequency);
+    return microseconds > 0 ? uint64_t(microseconds) : 1;
 }
 
 void ZRN_MemorySink::UpdateStatistics() {

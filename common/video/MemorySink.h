@@ -10,8 +10,9 @@ class ZRN_VideoSourceRTSP;
 
 // The sink of an RTSP source: every received unit is written straight into a frame of the source's
 // pool, H.264 units behind a start code (parameter sets travel in front of the next picture unit),
-// stamped with its RTCP-synchronised presentation time and left for the source's next step. Units
-// that do not fit are marked truncated and make the next frames larger.
+// stamped with its RTCP-synchronised presentation time (0 before the sender's first report) and
+// its time on the stream's own clock (from its RTP timestamp), and left for the source's next
+// step. Units that do not fit are marked truncated and make the next frames larger.
 class ZRN_MemorySink : public MediaSink {
 public:
     static ZRN_MemorySink* createNew(UsageEnvironment& env, MediaSession& session, EventLoopWatchVariable* watch,
@@ -23,7 +24,8 @@ public:
     ZRN_VideoFrame* TakeCompletedFrame();
     uint32_t GetReadySize() const { return m_readySize; }
     uint32_t GetTruncated() const { return m_truncated; }
-    // Drops the frame being filled and the completed one.
+    // Drops the frame being filled and the completed one; a pending read of the source is
+    // withdrawn first and asked for again into a fresh frame. On the event loop's thread.
     void DropFrames();
 
 protected:
@@ -38,6 +40,10 @@ private:
                                   struct timeval presentationTime, unsigned durationInMicroseconds);
     void OnUnit(unsigned frameSize, unsigned numTruncatedBytes, struct timeval presentationTime);
     void UpdateStatistics();
+    void ReleaseFrames();
+    // Microseconds on the stream's clock for a unit's RTP timestamp (never 0; 0 without a clock
+    // rate).
+    uint64_t StreamTime(uint32_t rtpTimestamp, unsigned frequency);
     void RaiseSocketBuffer(unsigned size);
 
     MediaSession& m_session;
@@ -55,6 +61,9 @@ private:
     uint32_t m_truncated = 0;
     uint32_t m_reserve = 0;
     int32_t m_sampleType = 0;
+    bool m_haveRtpTimestamp = false;
+    uint32_t m_lastRtpTimestamp = 0;
+    int64_t m_streamTicks = 0;
     // Receive statistics.
     uint32_t m_sizes[150] = {};
     uint32_t m_sizeIndex = 0, m_sizeCount = 0;

@@ -68,7 +68,6 @@ ZRN_Status ZRN_VideoDecoder::SetInputFormat(ZRN_VideoComponent* sender, const ZR
 
 ZRN_Status ZRN_VideoDecoder::DecodeSample(ZRN_VideoFrame* sample, const uint8_t* data, uint32_t size,
                                           uint64_t timestamp, ZRN_VideoFrame*& destination) {
-    (void)sample;
     m_decompressor.BeginSample();
     ZRN_Status previous = ZRN_STATUS_OK;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -78,7 +77,7 @@ ZRN_Status ZRN_VideoDecoder::DecodeSample(ZRN_VideoFrame* sample, const uint8_t*
             changed = width != m_outputFormat.m_info.m_width || height != m_outputFormat.m_info.m_height ||
                       previous == ZRN_STATUS_VIDEO_DIMENSIONS_CHANGED;
         } else {
-            ZRN_Status st = m_decompressor.DetermineSize(data, size);
+            ZRN_Status st = m_decompressor.DetermineSize(data, size, timestamp, sample ? sample->GetStreamTime() : 0);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             width = m_decompressor.GetWidth();
             height = m_decompressor.GetHeight();
@@ -105,7 +104,7 @@ ZRN_Status ZRN_VideoDecoder::DecodeSample(ZRN_VideoFrame* sample, const uint8_t*
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             if (!destination) return ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
         }
-        ZRN_Status st = m_decompressor.Decode(destination, data, size, timestamp);
+        ZRN_Status st = m_decompressor.Decode(destination, data, size, timestamp, sample ? sample->GetStreamTime() : 0);
         if (st == ZRN_STATUS_OK) {
             ZRN_VideoStatistics::CountDecodedFrame();
             SendFrameToOutputs(destination);

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -162,7 +163,8 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::ReceivePicture(bool& got) {
     return ZRN_FAIL(ZRN_STATUS_VIDEO_READ_ERROR);
 }
 
-ZRN_Status ZRN_VideoDecompressorFFMPEG::SendSample(const uint8_t* data, uint32_t size, uint64_t timestamp) {
+ZRN_Status ZRN_VideoDecompressorFFMPEG::SendSample(const uint8_t* data, uint32_t size, uint64_t timestamp,
+                                                   uint64_t streamTime) {
     if (m_sampleSent) return ZRN_STATUS_OK;
     m_sampleSent = true;
     if (!data || size == 0) return ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
@@ -176,7 +178,13 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::SendSample(const uint8_t* data, uint32_t
     m_packet->data = m_input.data();
     m_packet->size = static_cast<int>(size);
     m_packet->stream_index = m_streamIndex;
-    m_packet->pts = static_cast<int64_t>(timestamp);
+    // The sample's number goes through the codec with it; its times wait here.
+    const int64_t number = m_sampleNumber++;
+    SampleTimes& times = m_sampleTimes[static_cast<size_t>(number) % kSampleTimes];
+    times.number = number;
+    times.timestamp = timestamp;
+    times.streamTime = streamTime;
+    m_packet->pts = number;
     m_packet->dts = 0;
     int r = avcodec_send_packet(m_context, m_packet);
     for (int attempt = 0; r == AVERROR(EAGAIN) && attempt < 4; ++attempt) {
@@ -199,9 +207,9 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::SendSample(const uint8_t* data, uint32_t
 }
 
 ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, const uint8_t* data, uint32_t size,
-                                               uint64_t timestamp) {
+                                               uint64_t timestamp, uint64_t streamTime) {
     if (!m_context) return ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
-    ZRN_Status st = SendSample(data, size, timestamp);
+    ZRN_Status st = SendSample(data, size, timestamp, streamTime);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     bool got = false;
     st = ReceivePicture(got);
@@ -229,9 +237,16 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, cons
         destination->Unlock(bits);
         return ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
     }
-    const uint64_t pictureTimestamp =
-        m_picture->pts != AV_NOPTS_VALUE ? static_cast<uint64_t>(m_picture->pts) : timestamp;
+    uint64_t pictureTimestamp = timestamp, pictureStreamTime = streamTime;
+    if (m_picture->pts != AV_NOPTS_VALUE && m_picture->pts >= 0) {
+        const SampleTimes& times = m_sampleTimes[static_cast<size_t>(m_picture->pts) % kSampleTimes];
+        if (times.number == m_picture->pts) {
+            pictureTimestamp = times.timestamp;
+            pictureStreamTime = times.streamTime;
+        }
+    }
     destination->SetTimes(static_cast<uint64_t>(m_context->frame_number), pictureTimestamp);
+    destination->SetStreamTime(pictureStreamTime);
     const int pictType = static_cast<int>(m_picture->pict_type);
     destination->SetFrameType(pictType >= 0 && pictType <= 7 ? pictType : 0);
     uint8_t* planes[4] = {};
@@ -250,9 +265,7 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, cons
         av_image_copy(planes, lineSizes, const_cast<const uint8_t**>(m_picture->data), m_picture->linesize, dstFormat,
                       width, height);
     } else {
-        m_scaler = sws_getCachedContext(m_scaler, width, height, srcFormat, width, height, dstFormat, SWS_FAST_BILINEAR,
-                                        nullptr, nullptr, nullptr);
-        if (!m_scaler) {
+        if (!PrepareScaler(width, height, srcFormat, dstFormat)) {
             destination->Unlock(bits);
             return ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
         }
@@ -264,9 +277,53 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, cons
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_VideoDecompressorFFMPEG::DetermineSize(const uint8_t* data, uint32_t size) {
+bool ZRN_VideoDecompressorFFMPEG::PrepareScaler(int width, int height, int source, int target) {
+    if (m_scaler && width == m_scalerWidth && height == m_scalerHeight && source == m_scalerSource &&
+        target == m_scalerTarget)
+        return true;
+    sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    // The full-range JPEG formats go to the converter as their plain formats with the full range
+    // set on it: handed over as they are, it warns and would be set up again for every picture.
+    AVPixelFormat plain = static_cast<AVPixelFormat>(source);
+    bool fullRange = true;
+    switch (plain) {
+    case AV_PIX_FMT_YUVJ420P: plain = AV_PIX_FMT_YUV420P; break;
+    case AV_PIX_FMT_YUVJ422P: plain = AV_PIX_FMT_YUV422P; break;
+    case AV_PIX_FMT_YUVJ444P: plain = AV_PIX_FMT_YUV444P; break;
+    case AV_PIX_FMT_YUVJ440P: plain = AV_PIX_FMT_YUV440P; break;
+    case AV_PIX_FMT_YUVJ411P: plain = AV_PIX_FMT_YUV411P; break;
+    default: fullRange = false; break;
+    }
+    // The ranges are known before the converter is set up, so that it chooses its way of
+    // converting with them.
+    m_scaler = sws_alloc_context();
+    if (!m_scaler) return false;
+    av_opt_set_int(m_scaler, "srcw", width, 0);
+    av_opt_set_int(m_scaler, "srch", height, 0);
+    av_opt_set_int(m_scaler, "src_format", plain, 0);
+    av_opt_set_int(m_scaler, "dstw", width, 0);
+    av_opt_set_int(m_scaler, "dsth", height, 0);
+    av_opt_set_int(m_scaler, "dst_format", target, 0);
+    av_opt_set_int(m_scaler, "sws_flags", SWS_FAST_BILINEAR, 0);
+    av_opt_set_int(m_scaler, "src_range", fullRange ? 1 : 0, 0);
+    av_opt_set_int(m_scaler, "dst_range", 0, 0);
+    if (sws_init_context(m_scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(m_scaler);
+        m_scaler = nullptr;
+        return false;
+    }
+    m_scalerWidth = width;
+    m_scalerHeight = height;
+    m_scalerSource = source;
+    m_scalerTarget = target;
+    return true;
+}
+
+ZRN_Status ZRN_VideoDecompressorFFMPEG::DetermineSize(const uint8_t* data, uint32_t size, uint64_t timestamp,
+                                                      uint64_t streamTime) {
     if (!m_context) return ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
-    if (SendSample(data, size, 0) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_VIDEO_READ_ERROR);
+    if (SendSample(data, size, timestamp, streamTime) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_VIDEO_READ_ERROR);
     bool got = false;
     if (ReceivePicture(got) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_VIDEO_READ_ERROR);
     if (got && (m_picture->width <= 0 || m_picture->height <= 0)) {

@@ -42,10 +42,13 @@ public:
     // Decodes the current sample into the frame: 0 with a picture written, ZRN_STATUS_NO_MORE_ITEMS
     // without one, ZRN_STATUS_VIDEO_DIMENSIONS_CHANGED when the picture's size is not the frame's
     // (the picture keeps waiting), ZRN_STATUS_VIDEO_READ_ERROR when decoding fails.
-    ZRN_Status Decode(ZRN_VideoFrame* destination, const uint8_t* data, uint32_t size, uint64_t timestamp);
+    // The picture gets the timestamp and stream time of the sample it was decoded from (pictures
+    // may come out in another order than their samples went in).
+    ZRN_Status Decode(ZRN_VideoFrame* destination, const uint8_t* data, uint32_t size, uint64_t timestamp,
+                      uint64_t streamTime = 0);
     // Decodes the current sample until the picture size is known (0; the size may still be 0 when
     // the sample tells nothing); ZRN_STATUS_VIDEO_READ_ERROR when decoding fails.
-    ZRN_Status DetermineSize(const uint8_t* data, uint32_t size);
+    ZRN_Status DetermineSize(const uint8_t* data, uint32_t size, uint64_t timestamp = 0, uint64_t streamTime = 0);
     // The size of the waiting picture, else the codec's; 0 without a codec.
     int32_t GetWidth() const;
     int32_t GetHeight() const;
@@ -55,9 +58,11 @@ public:
     uint32_t GetFlags() const { return m_flags; }
 
 private:
-    ZRN_Status SendSample(const uint8_t* data, uint32_t size, uint64_t timestamp);
+    ZRN_Status SendSample(const uint8_t* data, uint32_t size, uint64_t timestamp, uint64_t streamTime);
     ZRN_Status ReceivePicture(bool& got);
     void ApplyOptions();
+    // The pixel converter for the size and the two libavutil formats, set up when they change.
+    bool PrepareScaler(int width, int height, int source, int target);
 
     AVFormatContext* m_formatContext = nullptr;
     AVCodecContext* m_context = nullptr;
@@ -66,8 +71,21 @@ private:
     AVFrame* m_picture = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr;
+    int m_scalerWidth = 0;
+    int m_scalerHeight = 0;
+    int m_scalerSource = -1;
+    int m_scalerTarget = -1;
     uint32_t m_flags = 0;
     std::vector<uint8_t> m_input;
     bool m_sampleSent = false;
+    // The times of the samples sent lately, by the number each sample carries through the codec.
+    struct SampleTimes {
+        int64_t number = -1;
+        uint64_t timestamp = 0;
+        uint64_t streamTime = 0;
+    };
+    static constexpr size_t kSampleTimes = 64;
+    SampleTimes m_sampleTimes[kSampleTimes];
+    int64_t m_sampleNumber = 0;
     bool m_picturePending = false;
 };

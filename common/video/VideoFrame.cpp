@@ -34,12 +34,14 @@ ZRN_Status ZRN_VideoFrame::UnlockData(uint8_t*& data, uint32_t dataSize, uint64_
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     m_dataSize = dataSize;
     m_timestamp = timestamp;
+    m_streamTime = 0;
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_VideoFrame::CopyData(const void* source, uint32_t size, uint64_t timestamp) {
     m_dataSize = 0;
     m_timestamp = 0;
+    m_streamTime = 0;
     uint8_t* data = nullptr;
     ZRN_VideoFormatInfo format;
     ZRN_Status st = Lock(data, format);
@@ -76,12 +78,14 @@ bool ZRN_VideoFrame::IsValid() {
 void ZRN_VideoFrame::SetTimes(uint64_t frameNumber, uint64_t timestamp) {
     m_frameNumber = frameNumber;
     m_timestamp = timestamp;
+    m_streamTime = 0;
     m_dataSize = 0;
 }
 
 ZRN_Status ZRN_VideoFrame::CopyFrom(ZRN_VideoFrame* other) {
     if (!other) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     m_timestamp = other->m_timestamp;
+    m_streamTime = other->m_streamTime;
     ZRN_Status st = ZRN_STATUS_OK;
     if (m_texture) {
         if (other->m_texture) st = m_texture->CopyFrom(0, 0, 0, 0, other->m_texture, 0, 0);

@@ -29,7 +29,8 @@ public:
     // 0 and a null address without a buffer.
     virtual ZRN_Status Lock(uint8_t*& data, ZRN_VideoFormatInfo& format);
     virtual ZRN_Status Unlock(uint8_t*& data);
-    // Unlocks and, on success, records the bytes written and the timestamp.
+    // Unlocks and, on success, records the bytes written and the timestamp (the stream time
+    // becomes unknown).
     virtual ZRN_Status UnlockData(uint8_t*& data, uint32_t dataSize, uint64_t timestamp);
     // Copies a sample into the buffer; ZRN_STATUS_INVALID_PARAMETER when it does not fit.
     virtual ZRN_Status CopyData(const void* source, uint32_t size, uint64_t timestamp);
@@ -44,10 +45,17 @@ public:
 
     // The texture, else the surface, reports itself usable.
     bool IsValid();
-    // The frame number and the timestamp; the data size goes back to 0.
+    // The frame number and the timestamp; the data size goes back to 0 and the stream time
+    // becomes unknown.
     void SetTimes(uint64_t frameNumber, uint64_t timestamp);
+    // The time of the frame on the stream's own clock in microseconds (from the sender's RTP
+    // timestamps), 0 when unknown. Unlike the timestamp, which stays 0 until the sender's first
+    // report ties the stream to the wall clock, it is there from the first frame: the
+    // differences between frames pace them until then.
+    void SetStreamTime(uint64_t microseconds) { m_streamTime = microseconds; }
+    uint64_t GetStreamTime() const { return m_streamTime; }
     void SetFrameType(int32_t type) { m_frameType = type; }
-    // The other frame's timestamp and picture.
+    // The other frame's timestamp, stream time and picture.
     ZRN_Status CopyFrom(ZRN_VideoFrame* other);
     // Takes the buffer; the other kind and a previous buffer of the same kind are deleted.
     void SetTexture(ZRN_Texture* texture);
@@ -68,6 +76,7 @@ private:
     std::atomic<int32_t> m_refCount{1};
     uint64_t m_frameNumber = 0;
     uint64_t m_timestamp = 0;
+    uint64_t m_streamTime = 0;
     uint32_t m_dataSize = 0;
     ZRN_Texture* m_texture = nullptr;
     ZRN_Surface* m_surface = nullptr;

@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kInitialQueueWaitMs = 1030;
 constexpr uint64_t kStallMs = 4000;
 constexpr int64_t kDefaultDelta = 33333;
+// A larger step on the stream's clock is a jump (a new sender, a gap), not a frame's duration.
+constexpr int64_t kMaxStreamStep = 2000000;
 constexpr size_t kQueueLimit = 10;
 constexpr size_t kQueueKeep = 8;
 }  // namespace
@@ -107,7 +109,10 @@ ZRN_Status ZRN_VideoOutput::ReceiveFrame(ZRN_VideoComponent* sender, ZRN_VideoFr
         while (m_queue.GetCount() > kQueueKeep) {
             FramePair* pair = nullptr;
             if (m_queue.WaitPop(0, pair) != ZRN_STATUS_OK || !pair) break;
-            if (pair->frame) pair->frame->Release();
+            if (pair->frame) {
+                pair->frame->Release();
+                m_framesDropped.fetch_add(1);
+            }
             delete pair;
         }
     }
@@ -166,6 +171,7 @@ ZRN_Status ZRN_VideoOutput::Process() {
             Present(frame);
             m_clockBase = GetMicroseconds();
             m_lastTimestamp = frame->GetTimestamp();
+            m_lastStreamTime = frame->GetStreamTime();
             m_expectedTime = static_cast<int64_t>(m_clockBase);
             m_frameDelta = 0;
         } else {
@@ -177,12 +183,27 @@ ZRN_Status ZRN_VideoOutput::Process() {
         int64_t delta = kDefaultDelta;
         bool detail = false;
         const uint64_t timestamp = frame->GetTimestamp();
-        if (timestamp != 0) {
+        const uint64_t streamTime = frame->GetStreamTime();
+        // The step on the stream's own clock: what paces frames that have no timestamp yet, and
+        // the frame with which the timestamps begin.
+        int64_t streamDelta = -1;
+        if (streamTime != 0 && m_lastStreamTime != 0) {
+            const int64_t step = static_cast<int64_t>(streamTime - m_lastStreamTime);
+            if (step >= 0 && step <= kMaxStreamStep) streamDelta = step;
+        }
+        if (timestamp == 0) {
+            if (streamDelta >= 0) delta = streamDelta;
+        } else {
             if (!m_timestampsSynchronized) {
                 ZRN_LOG(ZRN_LOG_DEV, L"VideoOutput - Timestamps are now synchronized");
                 m_timestampsSynchronized = true;
-                m_expectedTime = now;
-                m_frameDelta = kDefaultDelta;
+                if (streamDelta >= 0) {
+                    // Paced by the stream's clock so far: the pace goes on without a jump.
+                    delta = streamDelta;
+                } else {
+                    m_expectedTime = now;
+                    m_frameDelta = kDefaultDelta;
+                }
                 detail = true;
             } else {
                 delta = static_cast<int64_t>(timestamp - m_lastTimestamp);
@@ -210,8 +231,10 @@ ZRN_Status ZRN_VideoOutput::Process() {
                 m_presentationTimer.Start();
                 m_clockBase = static_cast<uint64_t>(now);
                 m_lastTimestamp = timestamp;
+                m_lastStreamTime = streamTime;
                 ++m_framesSeen;
                 ++m_framesSkipped;
+                m_framesDropped.fetch_add(1);
                 frame->Release();
                 return ZRN_STATUS_OK;
             }
@@ -241,6 +264,7 @@ ZRN_Status ZRN_VideoOutput::Process() {
         Present(frame);
         m_clockBase = GetMicroseconds();
         m_lastTimestamp = timestamp;
+        m_lastStreamTime = streamTime;
     }
     ++m_framesSeen;
     frame->Release();

@@ -1,11 +1,13 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "core/Size.h"
 #include "core/TickTimer.h"
 #include "video/VideoComponent.h"
 
-// The last stage of a pipeline: paces the decoded frames by their timestamps and hands each to
-// the scene when it is due. It drifts its clock towards the stream when it runs late or early,
+// The last stage of a pipeline: paces the decoded frames by their timestamps (by their times on
+// the stream's own clock while the timestamps are still 0) and hands each to the scene when it is
+// due. It drifts its clock towards the stream when it runs late or early,
 // skips frames when it is far behind, and after a gap waits for the next I picture (or the queue
 // wait) before it shows video again.
 class ZRN_VideoOutput : public ZRN_VideoComponent {
@@ -36,6 +38,9 @@ public:
     int32_t GetFramesSkipped() const { return m_framesSkipped; }
     int64_t GetExpectedTime() const { return m_expectedTime; }
     int64_t GetFrameDelta() const { return m_frameDelta; }
+    // Frames that were never shown: thrown away from a full queue or dropped far behind time
+    // (the frames skipped while waiting for an I picture after a gap are not counted).
+    int32_t GetFramesDropped() const { return m_framesDropped.load(); }
 
 protected:
     // The pacing clock in microseconds.
@@ -55,6 +60,8 @@ private:
     uint32_t m_queueWait = 1030;
     int32_t m_consecutiveTimeouts = 0;
     uint64_t m_lastTimestamp = 0;
+    uint64_t m_lastStreamTime = 0;
+    std::atomic<int32_t> m_framesDropped{0};
     int64_t m_frameDelta = 0;
     uint64_t m_clockBase = 0;
     int64_t m_expectedTime = 0;

@@ -406,6 +406,8 @@ void ZRN_VideoSourceRTSP::FreeSession() {
     m_client = nullptr;
     if (m_scheduler && m_stopTask) m_scheduler->unscheduleDelayedTask(m_stopTask);
     m_stopTask = 0;
+    if (m_scheduler && m_flushTask) m_scheduler->unscheduleDelayedTask(m_flushTask);
+    m_flushTask = 0;
     if (m_environment) m_environment->reclaim();
     m_environment = nullptr;
     delete m_scheduler;
@@ -418,8 +420,17 @@ void ZRN_VideoSourceRTSP::FreeSession() {
 
 ZRN_Status ZRN_VideoSourceRTSP::FlushQueue() {
     ZRN_Lock lock(m_lock);
-    if (m_sink) m_sink->DropFrames();
+    // The sink and the depacketiser belong to the event loop: the frames are dropped on the
+    // source's thread, inside its next slice, between two units.
+    if (m_scheduler && m_sink && m_flushTask == 0) m_flushTask = m_scheduler->scheduleDelayedTask(0, FlushTask, this);
     return ZRN_STATUS_OK;
+}
+
+void ZRN_VideoSourceRTSP::FlushTask(void* clientData) {
+    auto* self = static_cast<ZRN_VideoSourceRTSP*>(clientData);
+    ZRN_Lock lock(self->m_lock);
+    self->m_flushTask = 0;
+    if (self->m_sink) self->m_sink->DropFrames();
 }
 
 void ZRN_VideoSourceRTSP::HandlerFailed(ZRN_Status status, bool notifyState) {

@@ -30,7 +30,7 @@ public:
     ZRN_Status Reset() override;
     ZRN_Status OnThreadStarted() override;
     ZRN_Status Process() override;
-    // Drops the sink's frames.
+    // Drops the sink's frames; that happens on the source's thread, inside its next slice.
     ZRN_Status FlushQueue() override;
     ZRN_Status OnStateChange(int32_t newState) override;
     // Pausing completes only when the stream plays (the PLAY answer moves the source to paused).
@@ -70,6 +70,7 @@ private:
     // DESCRIBE, unless the stream was not found), the error report.
     void HandlerFailed(ZRN_Status status, bool notifyState);
     void RunSlice();
+    static void FlushTask(void* clientData);
     bool IsStopping();
 
     ZRN_UsageEnvironment* m_environment = nullptr;
@@ -82,6 +83,7 @@ private:
     bool m_closedByServer = false;
     bool m_reconnecting = false;
     TaskToken m_stopTask = 0;
+    TaskToken m_flushTask = 0;
     ZRN_TickTimer m_connectTimer;
     ZRN_TickTimer m_frameTimer;
     EventLoopWatchVariable m_watch{0};

@@ -1,6 +1,7 @@
 #include "xml/XmlReader.h"
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include "core/Buffer.h"
 #include "core/LogSite.h"
 
@@ -204,6 +205,7 @@ ZRN_Status ZRN_XmlReader::Begin(ZRN_Buffer* buffer, int32_t forcedFormat) {
     if (m_buffer) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     m_buffer = buffer;
     m_peeked = false;
+    m_depth = 0;
     m_format = forcedFormat;
     m_window.clear();
     m_position = m_end = 0;
@@ -391,7 +393,13 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     } else {
         if (c >= 0) StepBack();
         kind = ZRN_XmlElement::ZRN_KIND_START;
-        if (!m_peeked) m_namespaces.PushElement();
+        if (!m_peeked) {
+            // A bounded depth keeps what callers build from a document (and write back) in
+            // proportion to its size.
+            if (m_depth >= MAX_DEPTH) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            m_namespaces.PushElement();
+            ++m_depth;
+        }
     }
 
     int terminator = -1;
@@ -429,6 +437,7 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     if (kind != ZRN_XmlElement::ZRN_KIND_START && !m_peeked) {
         status = m_namespaces.PopElement();
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        if (m_depth > 0) --m_depth;
     }
     element.SetKind(kind);
     m_peeked = false;
@@ -462,6 +471,9 @@ ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
 
 ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
     ZRN_XmlElement::Attributes& attributes = element.GetAttributesBuffer();
+    // An attribute named twice in one tag makes no well-formed document (and a namespace declared
+    // twice would leave the element's names in doubt).
+    std::unordered_set<std::wstring> names;
     for (;;) {
         SkipWhiteSpace();
         int c = ReadByte();
@@ -493,6 +505,7 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
         }
         ZRN_Status status = BytesToText(m_bytes, high, name);
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        if (!names.insert(name).second) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
 
         SkipWhiteSpace();
         int quote = ReadByte();

@@ -23,6 +23,9 @@ public:
         ZRN_FORMAT_INTERNAL_1_1 = 2,
         ZRN_FORMAT_XML = 3,
     };
+    // Elements open at once (the root included); a start tag deeper than this is refused with
+    // ZRN_STATUS_FILE_INVALID_FORMAT.
+    static constexpr uint32_t MAX_DEPTH = 64;
 
     ZRN_XmlReader();
     virtual ~ZRN_XmlReader();
@@ -83,6 +86,7 @@ private:
     std::wstring m_fileName;
     ZRN_Buffer* m_buffer = nullptr;
     bool m_peeked = false;
+    uint32_t m_depth = 0;
     const ZRN_XmlNamespaceScope* m_peekedScope = nullptr;
     ZRN_XmlNamespace m_namespaces;
 

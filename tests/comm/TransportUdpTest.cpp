@@ -117,20 +117,58 @@ TEST_F(TransportUdpPeer, EmptyDatagramIsDataAndTheLinkStaysOpen) {
     EXPECT_EQ(m_log.Count(L"gracefully closed"), 0u);
 }
 
-TEST_F(TransportUdpPeer, UnicastLinkTakesAnswersOnlyFromTheAddressItSentTo) {
-    const int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+// A UDP socket on loopback bound to the given host address and any port.
+int BoundUdpSocket(const char* host) {
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, host, &a.sin_addr);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    return s;
+}
+
+// Devices behind serial-to-network servers answer from another port of the camera's host: the
+// answer is taken, and the response's address is the sender's.
+TEST_F(TransportUdpPeer, AnswerFromAnotherPortOfTheCamerasHostIsTaken) {
+    const int other = BoundUdpSocket("127.0.0.1");
+    const int otherPort = LocalPort(other);
     {
-        UdpResponder responder([stranger](const std::string& request, const sockaddr_in& from) {
-            // Another host answers first, with a valid frame.
-            const std::string fake = FrameCodec::Frame(static_cast<uint8_t>(request[1]), 99);
-            sendto(stranger, fake.data(), fake.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof(from));
-            return UdpResponder::Increment(request, from);
+        UdpResponder responder([other](const std::string& request, const sockaddr_in& from) {
+            for (const std::string& d : UdpResponder::Increment(request, from))
+                sendto(other, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof(from));
+            return std::vector<std::string>{};
         });
         Link(responder.Port());
         const Outcome o = Exchange(5);
         EXPECT_EQ(o.status, ZRN_STATUS_OK);
         EXPECT_EQ(o.value, 6u);
+        EXPECT_EQ(o.tries, 1);
+        EXPECT_EQ(o.responseAddress, L"127.0.0.1:" + std::to_wstring(otherPort));
+    }
+    close(other);
+}
+
+// A datagram from another host is dropped with a log line, and the camera's answer still counts.
+TEST_F(TransportUdpPeer, DatagramFromAnotherHostIsDroppedWithALogLine) {
+    const int stranger = BoundUdpSocket("127.0.0.2");
+    {
+        UdpResponder responder([stranger](const std::string& request, const sockaddr_in& from) {
+            // Another host answers first, with a valid frame.
+            const std::string fake = FrameCodec::Frame(static_cast<uint8_t>(request[1]), 99);
+            sendto(stranger, fake.data(), fake.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof(from));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return UdpResponder::Increment(request, from);
+        });
+        ZRN_TransportEthernet* t = Link(responder.Port());
+        const Outcome o = Exchange(5);
+        EXPECT_EQ(o.status, ZRN_STATUS_OK);
+        EXPECT_EQ(o.value, 6u);
+        EXPECT_EQ(o.tries, 1);
         EXPECT_EQ(o.responseAddress, L"127.0.0.1:" + std::to_wstring(responder.Port()));
+        EXPECT_EQ(m_log.Count(L"Transport - Ignoring 4 bytes from 127.0.0.2:" + std::to_wstring(LocalPort(stranger)) +
+                              L", which is not the camera at 127.0.0.1:" + std::to_wstring(responder.Port())),
+                  1u);
+        EXPECT_TRUE(t->IsConnected());
     }
     close(stranger);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cwchar>
 #include <sstream>
 #include "comm/Address.h"
 #include "comm/QueryStringDevice.h"
@@ -197,7 +198,11 @@ TEST(PercentEncoding, ClassesAndDecodeModes) {
         {L"a b#c", 1, L"a+b%23c"},
         {L"a b#c", 2, L"a%20b%23c"},
         {L"a:b@c/d", 3, L"a%3Ab%40c%2Fd"},
-        {L"100%", 3, L"100%"},
+        // '%', '?' and '#' would end or change the user information; '+' reads as a blank in
+        // a form.
+        {L"50%off?#", 3, L"50%25off%3F%23"},
+        {L"a+b c", 1, L"a%2Bb+c"},
+        {L"a+b", 3, L"a+b"},
         {L"100%", 2, L"100%25"},
         {L"\u00e9", 2, L"%C3%A9"},
         {L"<>\"{}|\\^[]`\x7f\t", 2, L"%3C%3E%22%7B%7D%7C%5C%5E%5B%5D%60%7F%09"},
@@ -236,10 +241,14 @@ TEST(PercentEncoding, ClassesAndDecodeModes) {
         EXPECT_EQ(c.status, PercentDecode(text, c.mode)) << Narrow(c.text);
         EXPECT_EQ(std::wstring(c.decoded), text) << Narrow(c.text);
     }
-    // Round trip of every class over text with non-ASCII characters (class 3 leaves '%' as it
-    // is, so its text holds none).
+    // A zero byte right after a multi-byte sequence stays in the text.
+    std::wstring zero = L"%C3%A9%00x";
+    EXPECT_EQ(ZRN_STATUS_OK, PercentDecode(zero, 2));
+    EXPECT_EQ(std::wstring(L"\u00e9") + L'\0' + L"x", zero);
+    // Round trip of every class over text with non-ASCII characters, the escape character, a
+    // plus sign and a zero character.
     for (int32_t escape = 1; escape <= 3; ++escape) {
-        const std::wstring text = escape == 3 ? L"G\u00e4ste & <x> \u20ac/:@" : L"G\u00e4ste & 100% <x> \u20ac/:@";
+        const std::wstring text = std::wstring(L"G\u00e4ste & 100% <x> \u20ac/:@ 1+1 #?") + L'\0' + L"end";
         std::wstring encoded = text;
         ASSERT_EQ(ZRN_STATUS_OK, PercentEncode(encoded, escape));
         for (wchar_t c : encoded) EXPECT_LT(c, 128);
@@ -463,6 +472,54 @@ TEST(UrlDeviceText, RoundTripsEveryField) {
     }
 }
 
+// What the device URL writer produces reads back to the same values, and a text whose address
+// part does not fit its form is refused rather than read into values it cannot write.
+TEST(UrlDeviceText, WhatIsWrittenReadsBackAndAddressesMustFitTheirForm) {
+    struct Case {
+        const wchar_t* addressText;
+        const wchar_t* link;
+        int32_t deviceId;
+        const wchar_t* description;
+    } cases[] = {
+        {L"COM3", L"", 2, L"empty link name"},
+        {L"COM3", L"COM3", -5, L"negative device id"},
+        {L"/dev/ttyS0", L"/dev/ttyS0", 2147483647, L"largest device id"},
+        {L"COM4", L"COM4", 7, L"%00"},
+        {L"COM5", L"COM5", 1, L"zero "},  // with a zero character and more text after it
+        {L"0.0.0.0", L"Ethernet", 1, L"any address"},
+        {L"0.0.0.0:55000;16384", L"Ethernet", 16384, L"any address, port and id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.description));
+        ZRN_Address address;
+        ASSERT_EQ(ZRN_STATUS_OK, address.Parse(c.addressText));
+        const bool serial = address.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_SERIAL;
+        if (serial) address.SetDeviceId(c.deviceId);
+        const std::wstring description = std::wcscmp(c.description, L"zero ") == 0
+                                             ? std::wstring(L"zero ") + L'\0' + L" inside"
+                                             : std::wstring(c.description);
+        ZRN_UrlDevice written;
+        ASSERT_EQ(ZRN_STATUS_OK, written.SetParts(3, serial ? 2 : 0, c.link, &address, 0, description, L"",
+                                                  ZRN_Url::ZRN_URL_ESCAPE_TEXT));
+        ZRN_UrlDevice read;
+        ASSERT_EQ(ZRN_STATUS_OK, read.SetText(written.GetText())) << Narrow(written.GetText());
+        std::wstring link, readDescription;
+        ZRN_Address back;
+        ASSERT_EQ(ZRN_STATUS_OK, read.GetParts(nullptr, nullptr, &link, &back, nullptr, &readDescription, nullptr));
+        EXPECT_EQ(description, readDescription) << Narrow(written.GetText());
+        EXPECT_EQ(back.GetType(), address.GetType()) << Narrow(written.GetText());
+        EXPECT_EQ(back.GetText(), address.GetText()) << Narrow(written.GetText());
+        EXPECT_EQ(back.GetDeviceId(), address.GetDeviceId()) << Narrow(written.GetText());
+        EXPECT_EQ(back.GetPort(), address.GetPort()) << Narrow(written.GetText());
+        EXPECT_EQ(link, serial ? address.GetText() : std::wstring(L"Ethernet"));
+    }
+    // "eth" names an Ethernet address, anything else a serial port.
+    LogCapture log;
+    ZRN_UrlDevice url;
+    for (const wchar_t* text : {L"zovdev://eth@COM3/?prot=zov", L"zovdev://10.0.0.5@2/?prot=zov", L"zovdev://@2/?prot=zov"})
+        EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, url.SetText(text)) << Narrow(text);
+}
+
 TEST(UrlFtpText, BuildsAndReadsSnapshotUrls) {
     std::wstring user = L"u", password, folder = L"snaps", file = L"a.jpg";
     int32_t port = 21;
@@ -494,6 +551,30 @@ TEST(UrlFtpText, BuildsAndReadsSnapshotUrls) {
     EXPECT_EQ(L"", q);
 
     EXPECT_EQ(ZRN_STATUS_OK, url.SetText(L" not a url"));
+}
+
+// User names and passwords with the URL's own delimiters read back as written.
+TEST(UrlFtpText, CredentialsWithDelimitersReadBackAsWritten) {
+    struct Case {
+        const wchar_t* user;
+        const wchar_t* password;
+    } cases[] = {
+        {L"op", L"pa#ss"}, {L"op", L"50%off"}, {L"who?", L"a?b#c%d"}, {L"a+b", L"c+d e"}, {L"x@y:z", L"/p/"},
+    };
+    for (const Case& c : cases) {
+        std::wstring user = c.user, password = c.password, folder = L"snaps", file = L"a.jpg";
+        ZRN_UrlFtp url;
+        ASSERT_EQ(ZRN_STATUS_OK, url.SetParts(L"10.0.0.9", nullptr, &user, &password, &folder, &file, L""));
+        ZRN_UrlFtp read;
+        read.SetText(url.GetText());
+        std::wstring host, u, p;
+        int32_t port = 0;
+        ASSERT_EQ(ZRN_STATUS_OK, read.GetParts(&host, &port, &u, &p, nullptr, nullptr, nullptr)) << Narrow(url.GetText());
+        EXPECT_EQ(L"10.0.0.9", host) << Narrow(url.GetText());
+        EXPECT_EQ(21, port);
+        EXPECT_EQ(std::wstring(c.user), u);
+        EXPECT_EQ(std::wstring(c.password), p);
+    }
 }
 
 TEST(UrlFtpText, AuthorityHelpers) {

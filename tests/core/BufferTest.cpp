@@ -86,6 +86,24 @@ TEST(CoreBuffer, RamGrowsInDoublingSteps) {
     EXPECT_EQ(std::memcmp(self.GetData(), self.GetData() + 512, 512), 0);
 }
 
+// Large buffers keep growing geometrically, so that writing n bytes in small pieces moves O(n)
+// bytes in all, not O(n^2).
+TEST(CoreBuffer, RamGrowthStaysGeometricPastOneMebibyte) {
+    ZRN_BufferRam buffer;
+    const std::vector<uint8_t> block(64 * 1024, 0x5A);
+    uint32_t capacity = 0;
+    uint64_t moved = 0;  // bytes a resize copies: the old capacity, at most
+    for (int i = 0; i < 512; ++i) {  // 32 MiB
+        WriteAll(buffer, block);
+        if (buffer.GetCapacity() != capacity) {
+            moved += capacity;
+            capacity = buffer.GetCapacity();
+        }
+    }
+    EXPECT_GE(capacity, 32u << 20);
+    EXPECT_LT(moved, 3 * uint64_t(capacity));
+}
+
 TEST(CoreBuffer, EmptyReadsEndTheData) {
     LogCapture log;
     ZRN_BufferRam ram;

@@ -16,6 +16,7 @@
 #include "core/ReaderWriterLogBinary.h"
 #include "core/TextUtf.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -306,6 +307,62 @@ TEST(ReaderWriterLogBinary, DamagedRecordsEndTheReadingInsteadOfLooping) {
     }
 }
 
+// At the start-up check, a record that the reader cannot pass ends the log: the records before it
+// stay readable (one log line says so), and new records follow them where a reader finds them.
+TEST(ReaderWriterLogBinary, TheCheckEndsTheLogAtTheFirstRecordThatCannotBeReadAndAppendsFollowIt) {
+    // Records of 20 + 80 bytes in a ring of 1000: 0..8 fill it, 9..11 wrap to 22 and drop 0..2,
+    // so the older part holds 3..8 (from 322) and the newer part 9..11 (22 up to 322).
+    auto text = [](int i) {
+        wchar_t t[81];
+        std::swprintf(t, 81, L"%080d", i);
+        return std::wstring(t);
+    };
+    auto texts = [&](std::initializer_list<int> numbers) {
+        std::vector<std::wstring> out;
+        for (int i : numbers) out.push_back(i < 0 ? L"new" : text(i));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int records;         // written before the damage
+        uint32_t offset;     // where the damage goes
+        Bytes bytes;         // what it is
+        std::vector<std::wstring> kept;
+    } cases[] = {
+        {"length above 8192", 3, 22 + 100 + 16, {0x01, 0x20, 0, 0}, texts({0})},
+        {"erased mark in the used area", 3, 22 + 100, {0xFF, 0xFF, 0xFF, 0xFF}, texts({0})},
+        {"record past the end", 3, 22 + 200 + 16, {0xF0, 0, 0, 0}, texts({0, 1})},
+        {"first record", 3, 22 + 16, {0xFF, 0xFF, 0, 0}, {}},
+        {"older part of a wrapped log", 12, 522 + 16, {0x01, 0x20, 0, 0}, texts({3, 4})},
+        {"newer part of a wrapped log", 12, 122, {0xFF, 0xFF, 0xFF, 0xFF}, texts({3, 4, 5, 6, 7, 8, 9})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RamLog r(1000, 1000);
+        ASSERT_EQ(r.log.EraseAll(), ZRN_STATUS_OK);
+        for (int i = 0; i < c.records; ++i) ASSERT_EQ(Append(r.log, 1, 0, text(i)), ZRN_STATUS_OK);
+        r.Poke(c.offset, c.bytes);
+        // The next start of the program.
+        ZRN_ReaderWriterLogBinary log(1000, 2);
+        log.Attach(&r.stream, false);
+        LogCapture capture;
+        EXPECT_EQ(log.Check(true), ZRN_STATUS_OK);
+        EXPECT_EQ(capture.Count(L"The persistent device log is damaged"), 1u);
+        std::vector<std::wstring> read;
+        EXPECT_EQ(ReadAll(log, read), ZRN_STATUS_NO_MORE_ITEMS);
+        EXPECT_EQ(read, c.kept);
+        ASSERT_EQ(Append(log, 3, 0, L"new"), ZRN_STATUS_OK);
+        std::vector<std::wstring> after = c.kept;
+        after.push_back(L"new");
+        EXPECT_EQ(ReadAll(log, read), ZRN_STATUS_NO_MORE_ITEMS);
+        EXPECT_EQ(read, after);
+        // A sound log passes the check as it is.
+        capture.Clear();
+        EXPECT_EQ(log.Check(true), ZRN_STATUS_OK);
+        EXPECT_EQ(capture.Count(L"damaged"), 0u);
+    }
+}
+
 TEST(ReaderWriterLogBinary, AFailedWriteLeavesTheOffsetsAndTheStoredHeaderAsTheyWere) {
     LogCapture capture;
     // The stream is shorter than the maximum claims: the record does not fit in it.
@@ -402,11 +459,13 @@ TEST(ReaderWriterLogBinary, AttachDeletesOnlyAnOwnedStream) {
     EXPECT_EQ(deleted, 2);
 }
 
+// The operations log lives in the user's application data, where an installed program may write.
 TEST(ReaderWriterLogBinary, TheProcessLogRecordsSystemErrorAndAbortLinesInCorvaneOplog) {
+    TempFolder data;
+    ScopedEnv dataHome("XDG_DATA_HOME", data.Path().c_str());
+    const std::string file = data.Path() + "/ZOV/CorvaneOplog";
     ZRN_FilePath path;
-    ASSERT_EQ(path.SetSpecialFolderPath(ZRN_FilePath::ZRN_FOLDER_PROGRAM, L"CorvaneOplog"), ZRN_STATUS_OK);
-    const std::string file = ZRN_WideToUtf8(path.GetPath());
-    std::filesystem::remove(file);
+    path.Assign(ZRN_Utf8ToWide(file).c_str());
     static ZRN_SourceFile source(L"common/core/Sample.cpp");
     {
         LogCapture capture;
@@ -441,5 +500,4 @@ TEST(ReaderWriterLogBinary, TheProcessLogRecordsSystemErrorAndAbortLinesInCorvan
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"line of category 1", L"line of category 3", L"line of category 4",
                                                 L"recorded again", L"second run"}));
     stream.Close();
-    std::filesystem::remove(file);
 }

@@ -201,3 +201,38 @@ TEST(CoreClock, FrozenTickMovesOnlyWhenAdvanced) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_NE(ZRN_Clock::GetTickCount(), frozen + 250);
 }
+
+// A waiter whose element a removal took waits only for what is left of its time-out. The clock is
+// frozen: the whole time-out passes through the seam while the waiter is held at the queue's lock,
+// so that it must give up at once when it finds the queue empty.
+TEST(ThreadsQueue, AWaiterRobbedByARemovalWaitsOnlyForTheRestOfItsTime) {
+    ZRN_Clock::Freeze();
+    ZRN_CollectionSafeWaitable<intptr_t> q;
+    std::atomic<bool> done{false};
+    std::atomic<ZRN_Status> status{ZRN_STATUS_OK};
+    const uint32_t kTimeout = 600000;  // ten minutes of clock time
+    std::thread waiter([&] {
+        intptr_t v = 0;
+        status = q.WaitPop(kTimeout, v);
+        done = true;
+    });
+    {
+        ZRN_Lock lock(q.GetLock());
+        // Push until the waiter, not this thread, holds the element's count.
+        for (;;) {
+            q.Push(7);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            intptr_t v = 0;
+            if (q.WaitPop(0, v) != ZRN_STATUS_OK) break;  // the waiter has it
+        }
+        ASSERT_TRUE(q.Remove(7));
+        ZRN_Clock::AdvanceTick(kTimeout);
+    }
+    for (int i = 0; i < 500 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool gaveUp = done.load();
+    if (!gaveUp) q.Push(8);  // lets a waiter that waits its whole time again go
+    waiter.join();
+    ZRN_Clock::Reset();
+    EXPECT_TRUE(gaveUp);
+    EXPECT_EQ(status.load(), ZRN_STATUS_TIME_OUT);
+}

@@ -6,6 +6,7 @@
 #include "core/Hex.h"
 #include "core/StringConvert.h"
 #include "core/StringHelpers.h"
+#include "core/TextUtf.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -92,6 +93,34 @@ TEST(CoreText, Utf8DecodingOfWellFormedAndMalformedSequences) {
     EXPECT_EQ(wide, L"");
     EXPECT_EQ(Utf8ToWide(Bytes({0x41, 0xC3, 0x41}).c_str(), wide, 2), ZRN_STATUS_OPERATION_FAILED);
     EXPECT_EQ(wide, L"A?");
+}
+
+// The core's own decoding: every ill-formed sequence (overlong forms, surrogates, values above
+// U+10FFFF, broken or cut-off sequences) becomes U+FFFD, one for each longest valid beginning.
+TEST(CoreText, CoreUtf8DecodingReplacesEveryIllFormedSequence) {
+    struct Row { std::string bytes; std::wstring wide; };
+    const Row rows[] = {
+        {Bytes({0x41, 0xC3, 0xA9}), L"A\u00E9"},
+        {Bytes({0xE2, 0x82, 0xAC}), L"\u20AC"},
+        {Bytes({0xF0, 0x9F, 0x98, 0x80}), L"\U0001F600"},
+        {Bytes({0xF4, 0x8F, 0xBF, 0xBF}), L"\U0010FFFF"},
+        {Bytes({0xEF, 0xBF, 0xBD}), L"\uFFFD"},
+        {Bytes({0xC0, 0x80}), L"\uFFFD\uFFFD"},                     // overlong zero
+        {Bytes({0xE0, 0x80, 0xAF}), L"\uFFFD\uFFFD\uFFFD"},         // overlong slash
+        {Bytes({0xF0, 0x8F, 0xBF, 0xBF}), L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {Bytes({0xED, 0xA0, 0x80}), L"\uFFFD\uFFFD\uFFFD"},         // a surrogate
+        {Bytes({0xF4, 0x90, 0x80, 0x80}), L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+        {Bytes({0xF5, 0x80}), L"\uFFFD\uFFFD"},
+        {Bytes({0xC3, 0x41}), L"\uFFFDA"},
+        {Bytes({0xE2, 0x82, 0x41}), L"\uFFFDA"},
+        {Bytes({0x41, 0xE2, 0x82}), L"A\uFFFD"},                       // ends inside a sequence
+        {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+    };
+    for (const auto& r : rows) EXPECT_EQ(ZRN_Utf8ToWide(r.bytes), r.wide) << r.bytes;
+    // No zero character comes out of anything but a zero byte.
+    for (int lead = 0xC0; lead <= 0xFF; ++lead)
+        for (const std::string& tail : {Bytes({0x80}), Bytes({0x80, 0x80}), Bytes({0x80, 0x80, 0x80})})
+            EXPECT_EQ(ZRN_Utf8ToWide(Bytes({lead}) + tail).find(L'\0'), std::wstring::npos) << lead;
 }
 
 TEST(CoreText, Utf8EncodingIsRealUtf8) {

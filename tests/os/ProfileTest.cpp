@@ -230,6 +230,44 @@ TEST(OsProfile, DamagedLinesAreSkippedWithALogLineAndTheRestIsKept) {
     EXPECT_FALSE(p.IsModified());
 }
 
+// What the profile writes, it reads back: ill-formed UTF-8 of a file written elsewhere becomes
+// U+FFFD (never a zero character, which no line may hold), and a line holding a zero byte is
+// skipped like any other line that does not read.
+TEST(OsProfile, WhatTheWriterWritesItsReaderReadsBack) {
+    LogCapture log;
+    TempFolder dir;
+    const std::wstring path = dir.File("p.conf");
+    const char kText[] = "\"Overlong\"=\"a\xC0\x80" "b\"\n"
+                         "\"Surrogate\"=\"\xED\xA0\x80\"\n"
+                         "\"Big\"=\"\xF4\x90\x80\x80\"\n"
+                         "\"Raw\"=\"a\0b\"\n"
+                         "\"Kept\"=\"ok\"\n";
+    WriteAll(path, std::string(kText, sizeof kText - 1));
+    ZRN_Profile p;
+    EXPECT_EQ(p.OpenFile(path), ZRN_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(log.Count(L"Line 4 of"), 1u);
+    std::wstring text;
+    p.GetString(L"", L"Overlong", text, nullptr);
+    EXPECT_EQ(text, L"a\uFFFD\uFFFDb");
+    p.GetString(L"", L"Surrogate", text, nullptr);
+    EXPECT_EQ(text, L"\uFFFD\uFFFD\uFFFD");
+    p.GetString(L"", L"Big", text, nullptr);
+    EXPECT_EQ(text, L"\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(p.GetValueType(L"", L"Raw"), ZRN_Profile::ZRN_VALUE_NONE);
+    ASSERT_EQ(p.Save(), ZRN_STATUS_OK);
+
+    log.Clear();
+    ZRN_Profile again;
+    EXPECT_EQ(again.OpenFile(path), ZRN_STATUS_OK);
+    EXPECT_EQ(log.Count(L"does not read as a setting"), 0u);
+    for (const wchar_t* name : {L"Overlong", L"Surrogate", L"Big", L"Kept"}) {
+        std::wstring before, after;
+        p.GetString(L"", name, before, nullptr);
+        again.GetString(L"", name, after, nullptr);
+        EXPECT_EQ(after, before) << ZRN_WideToUtf8(name);
+    }
+}
+
 TEST(OsProfile, ANonFileOrAnOversizedFileIsNotRead) {
     LogCapture log;
     TempFolder dir;

@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include "LogCapture.h"
 #include "ScriptedResponder.h"
 #include "StreamReceiver.h"
@@ -212,6 +214,29 @@ TEST(RtspScriptedTest, ByeFromTheServerCallsTheByeHandler) {
     EXPECT_FALSE(receiver.Run(Options(server.Port(), 100)));
     EXPECT_TRUE(receiver.byeReceived);
     EXPECT_EQ(receiver.units.size(), 1u);
+}
+
+// A server may send its RTCP BYE before the answer to TEARDOWN: the answer is still waited for.
+TEST(RtspScriptedTest, TeardownAnswerAfterAByeIsStillTaken) {
+    const auto play = H264Server([] { return ScriptedResponder::Interleaved(0, Rtp(1, 0, true, "\x65\x88\x84")); });
+    std::thread later;
+    ScriptedResponder server([&](const ScriptedResponder::Request& request, ScriptedResponder& responder) -> std::string {
+        if (request.method != "TEARDOWN") return play(request, responder);
+        // The BYE goes now; the answer follows in a write of its own, after the client has
+        // handled the BYE.
+        responder.Push(ScriptedResponder::Interleaved(1, Bye()));
+        const std::string answer = ScriptedResponder::Answer(request, 200, "OK", "Session: 4711\r\n");
+        later = std::thread([&responder, answer] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            responder.Push(answer);
+        });
+        return "";
+    });
+    StreamReceiver receiver;
+    EXPECT_TRUE(receiver.Run(Options(server.Port(), 1))) << receiver.failure;
+    if (later.joinable()) later.join();
+    EXPECT_EQ(receiver.teardownResult, 0);
+    EXPECT_TRUE(receiver.byeReceived);
 }
 
 TEST(RtspScriptedTest, UnitLargerThanTheBufferIsTruncatedAndTheNextOneFits) {

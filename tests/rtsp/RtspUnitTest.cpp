@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "LogCapture.h"
 #include "platform/rtsp/Authenticator.h"
 #include "platform/rtsp/BasicTaskScheduler.h"
 #include "platform/rtsp/BasicUsageEnvironment.h"
@@ -289,6 +290,100 @@ TEST_F(RtspSdpTest, JpegFragmentsWithAGapAreDropped) {
     ASSERT_EQ(reader.units.size(), 1u);
     const std::string& unit = reader.units[0];
     EXPECT_EQ(unit.substr(unit.size() - 8), std::string("abcdef\xff\xd9", 8));
+    Medium::close(source);
+}
+
+namespace {
+
+// A JPEG packet of a 40x32 4:2:0 picture: main header, the quantisation table header when given
+// (precision, then the table bytes; none for a picture that refers to tables sent before), then
+// the scan bytes.
+std::string JpegPacket(size_t offset, uint8_t q, const std::string* tables, uint8_t precision, const std::string& scan) {
+    std::string p{0, char(offset >> 16), char(offset >> 8), char(offset), 1, char(q), 5, 4};
+    if (tables) p += std::string{0, char(precision), char(tables->size() >> 8), char(tables->size())} + *tables;
+    return p + scan;
+}
+
+// The quantisation tables a picture's headers define: (precision and id byte, table bytes).
+std::vector<std::pair<int, std::string>> Dqts(const std::string& unit) {
+    std::vector<std::pair<int, std::string>> out;
+    for (size_t i = 2; i + 4 < unit.size() && !(uint8_t(unit[i]) == 0xFF && uint8_t(unit[i + 1]) == 0xDA);) {
+        const size_t length = (size_t(uint8_t(unit[i + 2])) << 8) | uint8_t(unit[i + 3]);
+        if (uint8_t(unit[i + 1]) == 0xDB) out.emplace_back(uint8_t(unit[i + 4]), unit.substr(i + 5, length - 3));
+        i += 2 + length;
+    }
+    return out;
+}
+
+std::string Table(size_t size, char first) {
+    std::string t(size, '\0');
+    for (size_t i = 0; i < size; ++i) t[i] = char(first + i);
+    return t;
+}
+
+}  // namespace
+
+// Dynamic tables (Q of 128 and above) come with the first picture that uses them and are kept for
+// the pictures that refer to them; 16-bit tables take 128 bytes each. A table header whose length
+// does not fit its precision is refused whole (no read past its bytes), counted and logged once.
+TEST_F(RtspSdpTest, JpegDynamicAnd16BitTablesAreCheckedCachedAndReused) {
+    JPEGVideoRTPSource* source = JPEGVideoRTPSource::createNew(*m_env, -1);
+    source->setPacketReorderingThresholdTime(0);
+    Reader reader(source, 8192);
+    reader.Next();
+    LogCapture log;
+    const std::string luma = Table(64, 1), chroma = Table(64, 65), wide = Table(128, 2), wide2 = Table(128, 3);
+    uint16_t seq = 1;
+    uint32_t time = 0;
+    struct Case {
+        const char* what;
+        uint8_t q;
+        std::string tables;
+        uint8_t precision;
+        std::vector<std::pair<int, std::string>> dqts;  // empty: the picture is refused
+    } cases[] = {
+        {"two 8-bit tables", 200, luma + chroma, 0, {{0x00, luma}, {0x01, chroma}}},
+        {"the cached tables of Q 200", 200, "", 0, {{0x00, luma}, {0x01, chroma}}},
+        {"one table for both", 130, luma, 0, {{0x00, luma}, {0x01, luma}}},
+        {"two 16-bit tables", 201, wide + wide2, 3, {{0x10, wide}, {0x11, wide2}}},
+        {"a 16-bit and an 8-bit table", 202, wide + chroma, 1, {{0x10, wide}, {0x01, chroma}}},
+        {"an 8-bit and a 16-bit table", 203, luma + wide, 2, {{0x00, luma}, {0x11, wide}}},
+        {"the cached 16-bit tables of Q 201", 201, "", 0, {{0x10, wide}, {0x11, wide2}}},
+        {"tables never sent", 204, "", 0, {}},
+        {"Q 255 without tables", 255, "", 0, {}},
+        {"a 16-bit table in 64 bytes", 128, luma, 1, {}},
+        {"16-bit tables in 192 bytes", 205, wide + luma, 3, {}},
+        {"a length between two tables", 206, luma + luma.substr(0, 10), 0, {}},
+        {"again a 16-bit table in 64 bytes", 129, luma, 1, {}},
+        {"Q 200 still cached", 200, "", 0, {{0x00, luma}, {0x01, chroma}}},
+    };
+    unsigned refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = reader.units.size();
+        const unsigned discarded = source->numFramesDiscarded();
+        time += 3000;
+        reader.Feed(source, Rtp(26, seq++, time, false, JpegPacket(0, c.q, &c.tables, c.precision, "ab")));
+        reader.Feed(source, Rtp(26, seq++, time, true, JpegPacket(2, c.q, nullptr, 0, "cd")));
+        if (c.dqts.empty()) {
+            ++refused;
+            EXPECT_EQ(reader.units.size(), before);
+            EXPECT_EQ(source->numFramesDiscarded(), discarded + 1);
+            continue;
+        }
+        ASSERT_EQ(reader.units.size(), before + 1);
+        EXPECT_EQ(Dqts(reader.units.back()), c.dqts);
+        EXPECT_EQ(reader.units.back().substr(reader.units.back().size() - 6), std::string("abcd\xff\xd9", 6));
+    }
+    EXPECT_EQ(refused, 6u);
+    // Only the tables that do not fit their precision are logged, and only once.
+    size_t lines = 0;
+    for (const std::wstring& line : log.Lines())
+        if (line.find(L"RTSP - JPEG quantisation tables") != std::wstring::npos) ++lines;
+    EXPECT_EQ(lines, 1u);
+    // The header builder itself refuses tables shorter than their precision says.
+    EXPECT_TRUE(JPEGVideoRTPSource::makeHeaders(1, 40, 32, reinterpret_cast<const uint8_t*>(luma.data()), 64, 1, 0).empty());
+    EXPECT_FALSE(JPEGVideoRTPSource::makeHeaders(1, 40, 32, reinterpret_cast<const uint8_t*>(wide.data()), 128, 1, 0).empty());
     Medium::close(source);
 }
 

@@ -87,17 +87,30 @@ bool StreamReceiver::Run(const Options& options) {
     bool done = units.size() >= options.units;
     if (m_sink != nullptr) m_sink->stopPlaying();
     if (options.teardown && m_session != nullptr && playResult == 0) {
-        m_watch = 0;
+        // Only the answer or the time limit ends this wait: a server may send its RTCP BYE
+        // first.
+        m_tearingDown = true;
+        m_teardownLimit = false;
         m_client->sendTeardownCommand(*m_session, OnTeardown, m_authenticator.get());
-        TaskToken limit = m_scheduler->scheduleDelayedTask(5000000, OnDeadline, this);
-        m_scheduler->doEventLoop(&m_watch);
+        TaskToken limit = m_scheduler->scheduleDelayedTask(5000000, OnTeardownLimit, this);
+        while (!m_teardownAnswered && !m_teardownLimit) {
+            m_watch = 0;
+            m_scheduler->doEventLoop(&m_watch);
+        }
         m_scheduler->unscheduleDelayedTask(limit);
+        m_tearingDown = false;
     }
     return done;
 }
 
 void StreamReceiver::OnDeadline(void* clientData) {
     static_cast<StreamReceiver*>(clientData)->Stop("time limit reached");
+}
+
+void StreamReceiver::OnTeardownLimit(void* clientData) {
+    auto* self = static_cast<StreamReceiver*>(clientData);
+    self->m_teardownLimit = true;
+    self->m_watch = 1;
 }
 
 void StreamReceiver::OnOptions(RTSPClient* client, int code, const char* text) {
@@ -169,7 +182,7 @@ void StreamReceiver::OnTeardown(RTSPClient* client, int code, const char* text) 
 void StreamReceiver::OnBye(void* clientData) {
     auto* self = static_cast<StreamReceiver*>(clientData);
     self->byeReceived = true;
-    self->Stop("BYE");
+    if (!self->m_tearingDown) self->Stop("BYE");
 }
 
 bool StreamReceiver::Sink::continuePlaying() {

@@ -83,6 +83,7 @@ private:
     static void OnTeardown(RTSPClient* client, int code, const char* text);
     static void OnBye(void* clientData);
     static void OnDeadline(void* clientData);
+    static void OnTeardownLimit(void* clientData);
     static StreamReceiver* Of(RTSPClient* client);
     void Stop(const std::string& why);
     void NoteResult(const char* text);
@@ -96,4 +97,6 @@ private:
     Sink* m_sink = nullptr;
     EventLoopWatchVariable m_watch{0};
     bool m_teardownAnswered = false;
+    bool m_tearingDown = false;
+    bool m_teardownLimit = false;
 };

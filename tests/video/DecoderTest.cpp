@@ -90,10 +90,14 @@ TEST_P(ThreadsVideoDecodePeer, PicturesEqualTheToolsOwnDecode) {
     ASSERT_TRUE(TestMedia::Make(folder.Path(), c.name, c.sampleType, 176, 144, 12, media));
     ASSERT_EQ(media.samples.size(), 12u);
 
+    LogCapture log;
     DecodePath path;
     ASSERT_EQ(path.pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK);
     path.source->SetStream(c.sampleType, {}, 512);
     ASSERT_TRUE(path.Play(media.samples));
+    // The pixel converter is set up once and says nothing per picture (full-range JPEG pictures
+    // included).
+    EXPECT_EQ(log.Count(L"VID FFmpeg:"), 0u);
 
     ExpectPicturesMatch(path.scene.Pictures(), {&media}, c.minimumPsnr);
     EXPECT_EQ(path.decoder->GetCodecName(), c.codecName);

@@ -38,21 +38,22 @@ struct Pacing : ::testing::Test {
         output.SetScene(&scene);
     }
     ~Pacing() override { ZRN_Clock::Reset(); }
-    void Queue(int32_t type, uint64_t timestamp) {
+    void Queue(int32_t type, uint64_t timestamp, uint64_t streamTime = 0) {
         ZRN_VideoFormatInfo format;
         format.SetCompressed(1, 16);
         ZRN_VideoFrame* f = nullptr;
         ASSERT_EQ(pool.Allocate(0, format, false, f), ZRN_STATUS_OK);
         f->SetTimes(0, timestamp);
+        f->SetStreamTime(streamTime);
         f->SetFrameType(type);
         output.ReceiveFrame(nullptr, f);
         f->Release();
     }
     // One frame arriving after the given time, stepped through the output.
-    void Arrive(int32_t type, uint64_t timestamp, uint32_t afterMs = 5) {
+    void Arrive(int32_t type, uint64_t timestamp, uint32_t afterMs = 5, uint64_t streamTime = 0) {
         ZRN_Clock::AdvanceTick(afterMs);
         output.now += uint64_t(afterMs) * 1000;
-        Queue(type, timestamp);
+        Queue(type, timestamp, streamTime);
         ASSERT_EQ(output.Process(), ZRN_STATUS_OK);
     }
     // An I picture and a first stamped picture: the clock follows the stream from here on.
@@ -81,6 +82,35 @@ TEST_F(Pacing, TwentyFiveFramesPerSecondWaitNinetyFivePercent) {
     // The mean of the ring's slots 0 to 8 once every one of them holds 100 ms.
     for (int i = 0; i < 10; ++i) Arrive(2, ts += 40000, 100);
     EXPECT_EQ(output.GetQueueWait(), 130u);
+}
+
+// Until the sender's first report the frames carry timestamp 0: the steps of their stream times
+// pace them (60 per second here), and the first stamped frame goes on at that pace.
+TEST_F(Pacing, UnstampedFramesArePacedByTheirStreamTimes) {
+    uint64_t stream = 10000000;
+    Arrive(1, 0, 5, stream);
+    for (int i = 0; i < 3; ++i) {
+        Arrive(2, 0, 5, stream += 16667);
+        EXPECT_EQ(output.GetFrameDelta(), 16667);
+    }
+    // The second frame is due 16667 us after the first; 5 ms of it passed on the way, 95 % of the
+    // rest is waited.
+    EXPECT_EQ(output.waits.front(), uint32_t((16667 - 5000) * 95 / 100 / 1000));
+    const int64_t due = output.GetExpectedTime() + 16667;
+    Arrive(2, ts, 5, stream += 16667);
+    EXPECT_EQ(log.Count(L"VideoOutput - Timestamps are now synchronized"), 1u);
+    EXPECT_EQ(output.GetFrameDelta(), 16667);
+    EXPECT_EQ(output.GetExpectedTime(), due);
+    Arrive(2, ts += 16667, 5, stream += 16667);
+    EXPECT_EQ(output.GetFrameDelta(), 16667);
+    EXPECT_EQ(output.GetExpectedTime(), due + 16667);
+    EXPECT_EQ(output.GetFramesDropped(), 0);
+}
+
+TEST_F(Pacing, FramesWithoutTimestampOrStreamTimeGoAtThirtyASecond) {
+    Arrive(1, 0);
+    Arrive(2, 0);
+    EXPECT_EQ(output.GetFrameDelta(), 33333);
 }
 
 TEST_F(Pacing, QueuedFramesShortenTheWait) {

@@ -377,6 +377,111 @@ TEST(RtspSourceTruncationPeer, SamplesLargerThanTheFrameGrowTheFrames) {
     ExpectMovingPictures(path.scene.Pictures());
 }
 
+// Flushing the source while samples stream in runs on the source's own thread, between units:
+// the stream goes on, and no unit is ever written into a frame the flush gave back.
+TEST(RtspSourceFlushPeer, FlushesWhileStreamingLeaveTheStreamWhole) {
+    ASSERT_NE(RtspServer::Get().Port(), 0);
+    LogCapture log;
+    RtspPath path;
+    path.Start(RtspServer::Get().Url("/jpeg"), nullptr, nullptr, false, 5);
+    ASSERT_TRUE(path.WaitForPictures(3, 20000));
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(path.source->FlushQueue(), ZRN_STATUS_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    const size_t shown = path.scene.PictureCount();
+    EXPECT_TRUE(path.WaitForPictures(shown + 5, 20000));
+    path.Stop();
+    EXPECT_EQ(log.Count(L"MemSink - Frame too small"), 0u);
+    EXPECT_EQ(log.Count(L"A unit was asked for while another request was still open"), 0u);
+    ExpectMovingPictures(path.scene.Pictures());
+}
+
+// A scene that keeps, for every picture shown, its timestamp and the step by which the output
+// paced it.
+class PacingScene : public StatusScene {
+public:
+    struct Shown {
+        uint64_t timestamp;
+        int64_t step;
+        int32_t dropped;  // frames the output had dropped so far
+    };
+    ZRN_Status OnFrame(ZRN_VideoComponent* component, ZRN_VideoFrame* frame) override {
+        auto* output = static_cast<ZRN_VideoOutput*>(component);
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_shown.push_back({frame->GetTimestamp(), output->GetFrameDelta(), output->GetFramesDropped()});
+        return ZRN_STATUS_OK;
+    }
+    std::vector<Shown> ShownFrames() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_shown;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Shown> m_shown;
+};
+
+// A 60 fps stream is paced at 60 fps from its first pictures, by the steps of its RTP timestamps,
+// before the sender's first report gives the frames their timestamps, and nothing is thrown away
+// when it comes. Counted through what the output reports, not timed.
+TEST(RtspSourcePacingPeer, SixtyFramesASecondFromTheFirstPictureAndNothingDroppedAtTheFirstReport) {
+    PeerProcess server;
+    const int port = server.StartRtspServer({"--fps", "60"}, 90);
+    ASSERT_NE(port, 0);
+    LogCapture log;
+    ZRN_VideoDeviceMemory device{640, 480, 640, 480};
+    PacingScene scene;
+    scene.SetDevice(&device);
+    auto pipeline = std::make_unique<ZRN_VideoPipeline>(9, &device, &scene);
+    pipeline->SetDevice(&device, true);
+    auto* source = new ZRN_VideoSourceRTSP(9);
+    auto* decoder = new ZRN_VideoDecoder(9);
+    auto* output = new ZRN_VideoOutput(9);
+    pipeline->AddComponent(source);
+    pipeline->AddComponent(decoder);
+    pipeline->AddComponent(output);
+    pipeline->Connect(source, decoder);
+    pipeline->Connect(decoder, output);
+    ASSERT_EQ(source->Connect(("rtsp://127.0.0.1:" + std::to_string(port) + "/h264").c_str(), nullptr, nullptr, 0, 5, false),
+              ZRN_STATUS_OK);
+    ASSERT_EQ(pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK);
+    // The first report comes some seconds after PLAY; a second of pictures after it is enough.
+    auto synchronised = [&] {
+        size_t count = 0;
+        for (const auto& f : scene.ShownFrames()) count += f.timestamp != 0;
+        return count;
+    };
+    const bool reported = WaitUntil([&] { return synchronised() >= 60; }, 40000);
+    pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
+    ASSERT_TRUE(reported);
+    const std::vector<PacingScene::Shown> shown = scene.ShownFrames();
+    // Every step is a whole number of frame times of 1500 ticks of the 90 kHz clock, before the
+    // first report and after it (a unit that the sink replaced before the source took it, as it
+    // does when the source falls behind, makes a step of two).
+    size_t before = 0, single = 0;
+    for (size_t i = 1; i < shown.size(); ++i) {
+        if (shown[i].timestamp == 0) ++before;
+        const int64_t frames = (shown[i].step * 60 + 500000) / 1000000;
+        EXPECT_GE(frames, 1) << "picture " << i;
+        EXPECT_NEAR(double(shown[i].step), frames * 1000000.0 / 60, 1.0) << "picture " << i;
+        single += frames == 1;
+    }
+    EXPECT_GE(before, 10u);
+    // Most steps are one frame time; a source that falls far behind under load loses more.
+    EXPECT_GE(single * 2, shown.size() - 1);
+    EXPECT_EQ(log.Count(L"VideoOutput - Timestamps are now synchronized"), 1u);
+    // Nothing is thrown away as the timestamps begin: the count of frames the output dropped
+    // stays the same over the frames shown around the first report. (Paced at 30 frames a second,
+    // the queue of a 60 fps stream overflows every few frames; a machine too loaded to keep up
+    // may make the output drop frames elsewhere too, which this does not judge.)
+    const size_t first = before + 1;
+    ASSERT_LT(first, shown.size());
+    const size_t from = first > 10 ? first - 10 : 0, to = std::min(shown.size() - 1, first + 10);
+    EXPECT_EQ(shown[to].dropped, shown[from].dropped) << "pictures " << from << " to " << to;
+    pipeline.reset();
+}
+
 TEST(RtspSourceScriptedPeer, DescriptionGivesConfigurationBitRateAndPorts) {
     // A sequence parameter set alone (no comma), a fixed unicast port, a SETUP the peer refuses.
     const std::vector<uint8_t> sps = {0x67, 0x42, 0xC0, 0x1E, 0x95, 0xA0, 0x28, 0x0F, 0x68, 0x40};

@@ -45,6 +45,12 @@ std::string Layout(const std::string& body) {
     return text.substr(0, close) + body + text.substr(close);
 }
 
+std::string Repeat(const char* text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
 std::vector<std::wstring> Names(const ZRN_LayoutPartXml& part) {
     std::vector<std::wstring> names;
     for (const auto& n : part.GetNodes())
@@ -124,6 +130,11 @@ TEST(XmlConfigUI, DocumentsThatAreNotLayoutsFailToLoad) {
          "   <userinterface><panelmanager><panelmanager></panelmanager></panelmanager></userinterface>\r\n",
          ZRN_STATUS_FILE_INVALID_FORMAT},
         {"a document whose root closes inside a part", "   <userinterface><dockstate>\r\n",
+         ZRN_STATUS_FILE_INVALID_FORMAT},
+        // Nesting past the reader's bound: refused as it is read, not kept for the next save.
+        {"a panel manager nested 8000 deep",
+         "   <userinterface><panelmanager>" + Repeat("<p>", 8000) + Repeat("</p>", 8000) +
+             "</panelmanager></userinterface>\r\n",
          ZRN_STATUS_FILE_INVALID_FORMAT},
     };
     for (const auto& c : cases) {

@@ -155,6 +155,62 @@ TEST(XmlReader, DocumentFormatEdgeCases) {
     for (const Case& c : cases) RunCase(c);
 }
 
+// Documents nest at most 64 elements deep (the root included); a deeper start tag is refused as
+// an invalid format where it is read.
+TEST(XmlReader, NestingDeeperThanSixtyFourElementsIsRefused) {
+    for (int depth : {64, 65, 8000}) {
+        SCOPED_TRACE(depth);
+        std::string body;
+        for (int i = 0; i < depth; ++i) body += "<e>";
+        for (int i = 0; i < depth; ++i) body += "</e>";
+        LogCapture log;
+        ZRN_BufferRam buffer;
+        FillBuffer(buffer, body);
+        ZRN_XmlReader reader;
+        ASSERT_EQ(reader.Begin(&buffer, ZRN_XmlReader::ZRN_FORMAT_XML), ZRN_STATUS_OK);
+        ZRN_XmlElement element;
+        int nodes = 0;
+        ZRN_Status st;
+        while ((st = reader.ReadElement(element)) == ZRN_STATUS_OK) ++nodes;
+        if (depth <= 64) {
+            EXPECT_EQ(st, ZRN_STATUS_FILE_END_OF_FILE);
+            EXPECT_EQ(nodes, 2 * depth);
+        } else {
+            EXPECT_EQ(st, ZRN_STATUS_FILE_INVALID_FORMAT);
+            EXPECT_EQ(nodes, 64);
+        }
+    }
+    // Depth is what is open at once: siblings and empty elements do not add to it.
+    std::string wide;
+    for (int i = 0; i < 63; ++i) wide += "<e>";
+    for (int i = 0; i < 100; ++i) wide += "<s/><t></t>";
+    for (int i = 0; i < 63; ++i) wide += "</e>";
+    ZRN_BufferRam buffer;
+    FillBuffer(buffer, wide);
+    ZRN_XmlReader reader;
+    ASSERT_EQ(reader.Begin(&buffer, ZRN_XmlReader::ZRN_FORMAT_XML), ZRN_STATUS_OK);
+    ZRN_XmlElement element;
+    ZRN_Status st;
+    while ((st = reader.ReadElement(element)) == ZRN_STATUS_OK) {
+    }
+    EXPECT_EQ(st, ZRN_STATUS_FILE_END_OF_FILE);
+}
+
+// An attribute named twice in one tag (a namespace declared twice included) is no well-formed
+// document: refused where it is read, as the writer never writes one.
+TEST(XmlReader, AnAttributeNamedTwiceIsRefused) {
+    for (const char* text : {"<r a=\"1\" a=\"2\"></r>", "<r xmlns=\"u1\" xmlns=\"u2\"/>",
+                             "<r xmlns:p=\"u1\" p:b=\"x\" xmlns:p=\"u2\"></r>"}) {
+        LogCapture log;
+        ZRN_BufferRam buffer;
+        FillBuffer(buffer, text);
+        ZRN_XmlReader reader;
+        ASSERT_EQ(reader.Begin(&buffer, ZRN_XmlReader::ZRN_FORMAT_XML), ZRN_STATUS_OK);
+        ZRN_XmlElement element;
+        EXPECT_EQ(reader.ReadElement(element), ZRN_STATUS_FILE_INVALID_FORMAT) << text;
+    }
+}
+
 TEST(XmlReader, HeaderValuesAreKept) {
     ZRN_BufferRam buffer;
     FillBuffer(buffer, std::string(kHeader11) + kRootStart + "<filename>cam &amp; co.zovcfg</filename></zov>");

@@ -292,7 +292,9 @@ ZRN_Status ZRN_Profile::Parse(const std::string& text) {
                     SkipBlanks(line, p);
                     if (p < line.size() && line[p] == L'"') {
                         value.type = ZRN_VALUE_STRING;
-                        ok = ReadQuoted(line, p, value.text) && p == line.size();
+                        // A zero character is no text the writer could write back.
+                        ok = ReadQuoted(line, p, value.text) && p == line.size() &&
+                             value.text.find(L'\0') == std::wstring::npos;
                     } else if (StartsWith(line, p, L"dword:")) {
                         p += 6;
                         size_t digits = line.size() - p;

@@ -1,5 +1,8 @@
 #include "platform/rtsp/JPEGVideoRTPSource.h"
 #include <new>
+#include "core/LogSite.h"
+
+ZRN_SOURCE_FILE();
 
 namespace {
 
@@ -85,6 +88,8 @@ std::vector<uint8_t> JPEGVideoRTPSource::makeHeaders(unsigned type, unsigned wid
     // SOI, then APP0 "JFIF", version 1.1, no density, no thumbnail.
     static const uint8_t start[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
                                     0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+    // The first table must be whole for its precision; the second falls back to the first.
+    if (qTables == nullptr || qTablesLength < ((precision & 1) ? 128u : 64u)) return {};
     std::vector<uint8_t> out(start, start + sizeof start);
     out.reserve(700);
     // DQT: table 0 and table 1 (table 0 again when only one came).
@@ -179,13 +184,30 @@ bool JPEGVideoRTPSource::consumePacket(Packet& packet) {
             if (size < position + length) return true;
             std::vector<uint8_t>& cached = m_dynamicTables[q - 128];
             if (length > 0) {
+                // One table or two, each of 64 bytes (8-bit) or 128 bytes (16-bit) as its
+                // precision bit says; anything else is not cached and not used.
+                const size_t first = (precision & 1) ? 128 : 64, second = (precision & 2) ? 128 : 64;
+                if (length != first && length != first + second) {
+                    if (!m_loggedBadTables) {
+                        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - JPEG quantisation tables of %u bytes do not fit precision %u; "
+                                               L"pictures with such tables are dropped",
+                                static_cast<unsigned>(length), static_cast<unsigned>(precision));
+                        m_loggedBadTables = true;
+                    }
+                    discardFrame();
+                    return true;
+                }
                 cached.assign(payload + position, payload + position + length);
                 m_dynamicPrecision[q - 128] = precision;
                 position += length;
             } else if (q == 255) {
+                discardFrame();
                 return true;  // Q 255 must carry its tables
             }
-            if (cached.size() < 64) return true;  // tables never received
+            if (cached.empty()) {
+                discardFrame();
+                return true;  // tables never received
+            }
             tables = cached.data();
             tablesLength = cached.size();
             precision = m_dynamicPrecision[q - 128];
@@ -195,6 +217,10 @@ bool JPEGVideoRTPSource::consumePacket(Packet& packet) {
             tablesLength = sizeof computed;
         }
         std::vector<uint8_t> headers = makeHeaders(type, width, height, tables, tablesLength, precision, dri);
+        if (headers.empty()) {
+            discardFrame();
+            return true;
+        }
         beginFrame(packet);
         appendToFrame(headers.data(), headers.size());
         m_expectedOffset = 0;

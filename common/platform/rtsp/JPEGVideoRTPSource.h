@@ -16,6 +16,7 @@ public:
     // width and height in pixels; qTables: 64 bytes (128 with 16-bit precision) per table, table 0 for
     // luminance and table 1 (or 0 again when only one is given) for chrominance, in zig-zag order;
     // precision: bit i set when table i has 16-bit entries; dri: restart interval, 0 for none.
+    // Empty when the first table is shorter than its precision says.
     static std::vector<uint8_t> makeHeaders(unsigned type, unsigned width, unsigned height, const uint8_t* qTables,
                                             size_t qTablesLength, uint8_t precision, unsigned dri);
     // The two 8-bit tables (luminance then chrominance, zig-zag order) of a Q factor from 1 to 99.
@@ -33,4 +34,5 @@ private:
     // The tables of each dynamic Q (128 to 255) as last sent, for pictures that refer to them.
     std::vector<uint8_t> m_dynamicTables[128];
     uint8_t m_dynamicPrecision[128] = {};
+    bool m_loggedBadTables = false;
 };

@@ -57,6 +57,8 @@ public:
     unsigned timestampFrequency() const { return m_timestampFrequency; }
     uint32_t lastReceivedSSRC() const { return m_lastReceivedSSRC; }
     bool curPacketMarkerBit() const { return m_curPacketMarkerBit; }
+    // The RTP timestamp of the unit delivered last (valid in the reader's after-getting call).
+    uint32_t curFrameRTPTimestamp() const { return m_frameTimestamp; }
     // The datagram socket of RTP, -1 when there is none.
     int socketNum() const { return m_socket; }
     // Units dropped because a packet of them was lost or malformed.

@@ -1,0 +1,145 @@
+// The memory sink of the RTSP source between the depacketiser and the frames of the source's pool,
+// driven packet by packet without a server.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "platform/rtsp/BasicTaskScheduler.h"
+#include "platform/rtsp/BasicUsageEnvironment.h"
+#include "platform/rtsp/MediaSession.h"
+#include "platform/rtsp/MediaSubsession.h"
+#include "platform/rtsp/RTPSource.h"
+#include "video/MemorySink.h"
+#include "video/PixelFormat.h"
+#include "video/VideoFrame.h"
+#include "video/VideoFrameAllocatorMemory.h"
+#include "video/VideoSourceRTSP.h"
+
+namespace {
+
+// An RTSP source that only lends the sink its sample format and its pool.
+class SampleSource : public ZRN_VideoSourceRTSP {
+public:
+    explicit SampleSource(ZRN_VideoFrameAllocator* allocator) : ZRN_VideoSourceRTSP(5) {
+        m_outputFormat.m_info.SetCompressed(ZRN_SAMPLE_MJPEG, 4096);
+        SetAllocator(allocator);
+    }
+};
+
+std::string Rtp(uint16_t seq, uint32_t timestamp, bool marker, const std::string& payload) {
+    std::string packet(12, '\0');
+    packet[0] = char(0x80);
+    packet[1] = char((marker ? 0x80 : 0) | 26);
+    packet[2] = char(seq >> 8);
+    packet[3] = char(seq);
+    for (int i = 0; i < 4; ++i) packet[4 + i] = char(timestamp >> (24 - 8 * i));
+    packet[8] = 0x55;
+    return packet + payload;
+}
+
+// A fragment of a 40x32 JPEG picture with the tables of Q 50.
+std::string Fragment(size_t offset, const std::string& data) {
+    return std::string{0, char(offset >> 16), char(offset >> 8), char(offset), 1, 50, 5, 4} + data;
+}
+
+class VideoMemorySink : public testing::Test {
+protected:
+    void SetUp() override {
+        m_allocator->SetSurfaceMode(true);
+        m_scheduler = BasicTaskScheduler::createNew();
+        m_env = BasicUsageEnvironment::createNew(*m_scheduler);
+        m_session = MediaSession::createNew(*m_env, "v=0\r\ns=jpeg\r\nm=video 0 RTP/AVP 26\r\na=control:track1\r\n");
+        ASSERT_NE(m_session, nullptr);
+        m_subsession = m_session->subsession(0);
+        ASSERT_TRUE(m_subsession->initiate());
+        m_rtp = m_subsession->rtpSource();
+        m_rtp->setPacketReorderingThresholdTime(0);
+        m_sink = ZRN_MemorySink::createNew(*m_env, *m_session, &m_watch, &m_source);
+        ASSERT_TRUE(m_sink->Start(*m_subsession->readSource()));
+    }
+    void TearDown() override {
+        Medium::close(m_sink);
+        Medium::close(m_session);
+        m_env->reclaim();
+        delete m_scheduler;
+        ZRN_VideoFrameAllocator::Retire(m_allocator);
+    }
+    void Feed(const std::string& packet) {
+        m_rtp->incomingPacket(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
+    }
+    // The bytes of the completed sample, taken from the sink.
+    std::string TakeSample(uint64_t* streamTime = nullptr) {
+        ZRN_VideoFrame* frame = m_sink->TakeCompletedFrame();
+        if (!frame) return std::string();
+        if (streamTime) *streamTime = frame->GetStreamTime();
+        uint8_t* data = nullptr;
+        ZRN_VideoFormatInfo format;
+        frame->Lock(data, format);
+        std::string bytes(reinterpret_cast<char*>(data), frame->GetDataSize());
+        frame->Unlock(data);
+        frame->Release();
+        return bytes;
+    }
+
+    ZRN_VideoFrameAllocatorMemory* m_allocator = new ZRN_VideoFrameAllocatorMemory;
+    SampleSource m_source{m_allocator};
+    BasicTaskScheduler* m_scheduler = nullptr;
+    BasicUsageEnvironment* m_env = nullptr;
+    MediaSession* m_session = nullptr;
+    MediaSubsession* m_subsession = nullptr;
+    RTPSource* m_rtp = nullptr;
+    ZRN_MemorySink* m_sink = nullptr;
+    EventLoopWatchVariable m_watch{0};
+};
+
+// Dropping the frames while a sample is being received withdraws the depacketiser's pending read
+// first: the rest of that sample lands in no frame that went back to the pool, and the next
+// sample arrives whole in a frame of its own.
+TEST_F(VideoMemorySink, DroppingTheFramesWithdrawsThePendingReadFirst) {
+    Feed(Rtp(1, 3000, false, Fragment(0, "first")));
+    m_sink->DropFrames();
+    EXPECT_EQ(m_allocator->GetInUseCount(), 1u);  // the sink reads into a fresh frame again
+    // The pool's next frame belongs to someone else now; nothing may write into it.
+    ZRN_VideoFrame* other = nullptr;
+    ASSERT_EQ(m_allocator->Allocate(0, m_source.GetSampleFormat(), false, other), ZRN_STATUS_OK);
+    uint8_t* bytes = nullptr;
+    ZRN_VideoFormatInfo format;
+    ASSERT_EQ(other->Lock(bytes, format), ZRN_STATUS_OK);
+    std::memset(bytes, 0xAA, 4096);
+    other->Unlock(bytes);
+
+    Feed(Rtp(2, 3000, true, Fragment(5, "-rest")));
+    EXPECT_TRUE(TakeSample().empty());
+    Feed(Rtp(3, 6000, false, Fragment(0, "next")));
+    Feed(Rtp(4, 6000, true, Fragment(4, "-whole")));
+    const std::string sample = TakeSample();
+    ASSERT_GT(sample.size(), 12u);
+    EXPECT_EQ(sample.substr(sample.size() - 12), std::string("next-whole\xff\xd9", 12));
+
+    ASSERT_EQ(other->Lock(bytes, format), ZRN_STATUS_OK);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4096), std::vector<uint8_t>(4096, 0xAA));
+    other->Unlock(bytes);
+    other->Release();
+}
+
+// Samples carry their time on the stream's own clock from the first one on (the timestamp stays 0
+// until the sender's first report): RTP timestamps over the clock rate, wraps included.
+TEST_F(VideoMemorySink, SamplesCarryTheirTimeOnTheStreamsClock) {
+    const uint32_t start = 0xFFFFF000u;
+    uint64_t times[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t rtp = start + uint32_t(i) * 1500;  // the second step wraps
+        Feed(Rtp(uint16_t(1 + 2 * i), rtp, false, Fragment(0, "ab")));
+        Feed(Rtp(uint16_t(2 + 2 * i), rtp, true, Fragment(2, "cd")));
+        ZRN_VideoFrame* frame = m_sink->TakeCompletedFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetTimestamp(), 0u);
+        times[i] = frame->GetStreamTime();
+        frame->Release();
+    }
+    EXPECT_EQ(times[0], 10000000u);
+    EXPECT_EQ(times[1], 10016666u);
+    EXPECT_EQ(times[2], 10033333u);
+}
+
+}  // namespace
