@@ -297,6 +297,10 @@ public:
     // connected camera cannot report marked as read, and the in-camera preset count from the
     // block camera type. 102 without camera parameters.
     ZRN_Status SetPelcoDCameraDefaults();
+    // The defaults of a Javelin camera: no lens or picture settings but auto iris, auto focus
+    // and camera power, which stay to be read; every other setting counts as read, the ranges
+    // are empty (zoom 100..100) and no tour waits. 102 without camera parameters.
+    ZRN_Status SetJavelinCameraDefaults();
     ZRN_Status SendReset(bool flag);
     ZRN_Status ScheduleReboot(uint32_t delayMs);
     ZRN_Status Refresh();

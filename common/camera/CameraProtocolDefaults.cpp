@@ -1,10 +1,14 @@
 // ZRN_Camera: the per-protocol camera defaults.
 #include "camera/Camera.h"
+#include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
+#include "camera/IDeviceProperties.h"
 #include "comm/CameraCommParams.h"
 #include "core/LogSite.h"
 
 ZRN_SOURCE_FILE();
+
+using namespace ZRN_CameraInternal;
 
 // ================================================================================ protocol defaults
 
@@ -92,5 +96,63 @@ ZRN_Status ZRN_Camera::SetPelcoDCameraDefaults() {
     cameraPresets.m_readValue = count;
     cameraPresets.m_readState = ZRN_STATUS_OK;
     m_settings[S_CURRENT_PRESET].m_readState = ZRN_STATUS_OK;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Camera::SetJavelinCameraDefaults() {
+    ZRN_Lock lock(m_lock);
+    if (!m_parameters) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    ZRN_CameraParameters& p = *m_parameters;
+
+    if (m_deviceProperties) m_deviceProperties->SetLoaded(1);
+    // Everything counts as read; the few settings the camera reports follow below.
+    ResetState(ZRN_STATUS_OK);
+    for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis)
+        p.GetAxis(axis).m_readState = ZRN_STATUS_OK;
+
+    // No pan, tilt or optical zoom, no white balance gains, brightness or iris range.
+    p.m_panMin = 0;
+    p.m_panMax = 0;
+    p.m_panLimitsState = ZRN_STATUS_OK;
+    p.m_tiltMin = 0;
+    p.m_tiltMax = 0;
+    p.m_tiltLimitsState = ZRN_STATUS_OK;
+    p.m_zoomWideMagnification = 100;
+    p.m_zoomTeleMagnification = 100;
+    p.m_zoomRangeState = ZRN_STATUS_OK;
+    p.m_maxDigitalZoom.m_readState = ZRN_STATUS_OK;
+    p.m_redGainMin = 0;
+    p.m_redGainMax = 0;
+    p.m_redGainRangeState = ZRN_STATUS_OK;
+    p.m_blueGainMin = 0;
+    p.m_blueGainMax = 0;
+    p.m_blueGainRangeState = ZRN_STATUS_OK;
+    m_settings[S_EXPOSURE_MODE].m_readState = ZRN_STATUS_OK;
+    m_settings[S_DEFOG].m_readState = ZRN_STATUS_OK;
+    m_settings[S_WDR].m_readState = ZRN_STATUS_OK;
+    m_settings[S_SLOW_SHUTTER].m_readState = ZRN_STATUS_OK;
+    m_settings[S_BRIGHTNESS].m_readValue = 0;
+    m_settings[S_BRIGHTNESS].m_readState = ZRN_STATUS_OK;
+    p.m_brightnessMin = 0;
+    p.m_brightnessMax = 0;
+    p.m_brightnessRangeState = ZRN_STATUS_OK;
+    p.m_irisMin = 0;
+    p.m_irisMax = 0;
+    p.m_irisRangeState = ZRN_STATUS_OK;
+    p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_IRIS).m_readState = ZRN_STATUS_OK;
+    m_settings[S_BLOCK_CAMERA_TYPE].m_readState = ZRN_STATUS_OK;
+    m_settings[S_PASS_THROUGH].m_readState = ZRN_STATUS_OK;
+    m_settings[S_CURRENT_PRESET].m_readState = ZRN_STATUS_OK;
+
+    // What a Javelin camera reports (its status request).
+    m_settings[S_CAMERA_POWER].m_readState = kNotRead;
+    p.m_autoFocus.m_readState = kNotRead;
+    p.m_autoIris.m_readState = kNotRead;
+    // The lens mode (the IR type's three-way choice) has no Javelin command.
+    p.m_irType.m_readState = ZRN_STATUS_OK;
+
+    m_settings[S_CAMERA_PRESET_COUNT].m_readValue = 0;
+    m_settings[S_CAMERA_PRESET_COUNT].m_readState = ZRN_STATUS_OK;
+    m_toursPending = false;
     return ZRN_STATUS_OK;
 }

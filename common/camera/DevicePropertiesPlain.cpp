@@ -6,6 +6,7 @@ void ZRN_DevicePropertiesPlain::SetModelType(int32_t modelType) { m_modelType.st
 void ZRN_DevicePropertiesPlain::SetLoaded(int32_t loaded) { m_loaded.store(loaded); }
 int32_t ZRN_DevicePropertiesPlain::GetLoaded() { return m_loaded.load(); }
 bool ZRN_DevicePropertiesPlain::IsOutputEnabled(int32_t /*output*/) { return false; }
+uint32_t ZRN_DevicePropertiesPlain::GetMultidropId() { return 1; }
 
 ZRN_Status ZRN_DevicePropertiesPlain::EditAddress(const ZRN_Address& address) {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -5,7 +5,8 @@
 #include "comm/Address.h"
 
 // The device properties a camera gets while no configuration model is installed: it keeps the
-// states and values of ZRN_IDeviceProperties and nothing more (no video outputs).
+// states and values of ZRN_IDeviceProperties and nothing more (no video outputs, the default
+// multidrop id).
 class ZRN_DevicePropertiesPlain : public ZRN_IDeviceProperties {
 public:
     ZRN_DevicePropertiesPlain() = default;
@@ -22,6 +23,8 @@ public:
     ZRN_Status EditGateway(const ZRN_Address& gateway) override;
     ZRN_Status EditNetmask(const ZRN_Address& netmask) override;
     ZRN_Status EditDeviceName(const std::wstring& name) override;
+    // The default of "multidropid": 1.
+    uint32_t GetMultidropId() override;
 
     ZRN_Address GetAddress();
     ZRN_Address GetGateway();

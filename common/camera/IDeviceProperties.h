@@ -38,4 +38,6 @@ public:
     virtual ZRN_Status EditGateway(const ZRN_Address& gateway) = 0;
     virtual ZRN_Status EditNetmask(const ZRN_Address& netmask) = 0;
     virtual ZRN_Status EditDeviceName(const std::wstring& name) = 0;
+    // The device's own id on a multidrop serial link (element "multidropid", default 1).
+    virtual uint32_t GetMultidropId() = 0;
 };
