@@ -64,7 +64,8 @@ endfunction()
 # zrn_test(<executable> LIBS <targets>...)
 # One GoogleTest program of every .cpp in the calling folder. Labels come from the suite name:
 # a suite ending in "Peer" starts a real peer on loopback (label peer), one ending in "Gui" needs
-# a display (label gui); every other suite is a unit test (label unit).
+# a display (label gui), one ending in "ClipboardGui" also takes the display's clipboard and runs
+# alone among those; every other suite is a unit test (label unit).
 function(zrn_test exe)
   cmake_parse_arguments(A "" "TIMEOUT" "LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -79,8 +80,11 @@ function(zrn_test exe)
                        PROPERTIES LABELS unit TIMEOUT ${A_TIMEOUT})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Peer.*:*Peer/*"
                        PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT})
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Gui.*:*Gui/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*"
                        PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT})
+  # The display has one clipboard: the suites that take it run one at a time.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardGui.*:*ClipboardGui/*"
+                       PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK display_clipboard)
 endfunction()
 
 # zrn_fuzz(<folder> LIBS <targets>...)

@@ -24,8 +24,9 @@ public:
         ZRN_FORMAT_XML = 3,
     };
     // Elements open at once (the root included); a start tag deeper than this is refused with
-    // ZRN_STATUS_FILE_INVALID_FORMAT.
-    static constexpr uint32_t MAX_DEPTH = 64;
+    // ZRN_STATUS_FILE_INVALID_FORMAT. It leaves room for a SOAP envelope around records nested
+    // as deep as the record engine reads them.
+    static constexpr uint32_t MAX_DEPTH = 256;
 
     ZRN_XmlReader();
     virtual ~ZRN_XmlReader();

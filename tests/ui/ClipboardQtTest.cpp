@@ -41,7 +41,7 @@ private:
 
 }  // namespace
 
-TEST(ClipboardQtGui, UnicodeTextCrossesTheDisplaysClipboardBothWays) {
+TEST(QtClipboardGui, UnicodeTextCrossesTheDisplaysClipboardBothWays) {
     ZrnTestApp();
     ASSERT_TRUE(ZrnOnX11()) << "needs the X display of the test run";
     InstalledClipboard installed;
@@ -78,7 +78,7 @@ TEST(ClipboardQtGui, UnicodeTextCrossesTheDisplaysClipboardBothWays) {
     owner.Stop();
 }
 
-TEST(ClipboardQtGui, OneExchangeAtATimeAndOnlyOnTheGuiThread) {
+TEST(QtClipboardGui, OneExchangeAtATimeAndOnlyOnTheGuiThread) {
     ZrnTestApp();
     LogCapture log;
     ZRN_ClipboardQt hook;

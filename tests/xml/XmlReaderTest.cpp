@@ -155,10 +155,11 @@ TEST(XmlReader, DocumentFormatEdgeCases) {
     for (const Case& c : cases) RunCase(c);
 }
 
-// Documents nest at most 64 elements deep (the root included); a deeper start tag is refused as
-// an invalid format where it is read.
-TEST(XmlReader, NestingDeeperThanSixtyFourElementsIsRefused) {
-    for (int depth : {64, 65, 8000}) {
+// Documents nest at most MAX_DEPTH elements deep (the root included); a deeper start tag is
+// refused as an invalid format where it is read.
+TEST(XmlReader, NestingDeeperThanTheBoundIsRefused) {
+    const int bound = static_cast<int>(ZRN_XmlReader::MAX_DEPTH);
+    for (int depth : {bound, bound + 1, 8000}) {
         SCOPED_TRACE(depth);
         std::string body;
         for (int i = 0; i < depth; ++i) body += "<e>";
@@ -172,19 +173,19 @@ TEST(XmlReader, NestingDeeperThanSixtyFourElementsIsRefused) {
         int nodes = 0;
         ZRN_Status st;
         while ((st = reader.ReadElement(element)) == ZRN_STATUS_OK) ++nodes;
-        if (depth <= 64) {
+        if (depth <= bound) {
             EXPECT_EQ(st, ZRN_STATUS_FILE_END_OF_FILE);
             EXPECT_EQ(nodes, 2 * depth);
         } else {
             EXPECT_EQ(st, ZRN_STATUS_FILE_INVALID_FORMAT);
-            EXPECT_EQ(nodes, 64);
+            EXPECT_EQ(nodes, bound);
         }
     }
     // Depth is what is open at once: siblings and empty elements do not add to it.
     std::string wide;
-    for (int i = 0; i < 63; ++i) wide += "<e>";
+    for (int i = 0; i < bound - 1; ++i) wide += "<e>";
     for (int i = 0; i < 100; ++i) wide += "<s/><t></t>";
-    for (int i = 0; i < 63; ++i) wide += "</e>";
+    for (int i = 0; i < bound - 1; ++i) wide += "</e>";
     ZRN_BufferRam buffer;
     FillBuffer(buffer, wide);
     ZRN_XmlReader reader;
