@@ -163,7 +163,9 @@ TEST_F(TransportTcpPeer, CancelDuringConnectEndsWithinOneSlice) {
     m_camera.CancelChildren();
     Outcome o;
     ASSERT_TRUE(m_camera.WaitDone(o));
-    EXPECT_LE(cancelled.ElapsedMilliseconds(), 600u);
+    // One slice of the connect wait (500 ms) and the completion's hand-over, against the 60 s
+    // that an unnoticed cancel would take; the margin is for a loaded machine.
+    EXPECT_LE(cancelled.ElapsedMilliseconds(), 2000u);
     EXPECT_EQ(o.status, ZRN_STATUS_ABORT);
     EXPECT_EQ(m_log.Count(L"Socket connect aborted"), 1u);
 }

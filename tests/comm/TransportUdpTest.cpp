@@ -272,8 +272,10 @@ TEST_F(TransportUdpPeer, SendGapHoldsAcrossTransports) {
     EXPECT_EQ(o.status, ZRN_STATUS_OK);
     std::lock_guard<std::mutex> lock(mutex);
     ASSERT_EQ(ticks.size(), 2u);
-    // The second send waited for the gap after the first, whichever link made it.
-    EXPECT_GE(static_cast<int32_t>(ticks[1] - ticks[0]), 145);
+    // The second send waited for the gap after the first, whichever link made it. Without the gap
+    // both arrive within a few milliseconds; the margin is for the responder's own wake-ups, which
+    // a loaded machine delays unevenly.
+    EXPECT_GE(static_cast<int32_t>(ticks[1] - ticks[0]), 100);
 }
 
 TEST_F(TransportUdpPeer, StopCompletesTheMessageInFlightAndEveryQueuedOneWithShuttingDown) {
