@@ -87,6 +87,7 @@ void ZRN_MessageHttp::BeginReceive(bool request) {
     m_close = false;
     if (!m_head.empty()) explicit_bzero(m_head.data(), m_head.size());
     m_head.clear();
+    m_head.reserve(2048);  // most heads never move (and leave a copy of a credential behind)
     m_headIndex = 0;
     m_headLineStart = 0;
     m_contentLengthSeen = false;
@@ -151,6 +152,14 @@ ZRN_Status ZRN_MessageHttp::ReceiveBytes(const uint8_t* data, uint32_t length) {
                 ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Message head longer than %u bytes", MAX_HEAD_LENGTH);
                 SetRequestFailure(400);
                 return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+            }
+            if (m_head.size() == m_head.capacity()) {
+                // Grown by hand, so the old bytes (a credential among them) are wiped, not left behind.
+                std::string grown;
+                grown.reserve(std::max<size_t>(2 * m_head.capacity(), 2048));
+                grown.append(m_head);
+                explicit_bzero(m_head.data(), m_head.size());
+                m_head.swap(grown);
             }
             m_head += static_cast<char>(b);
             if (b != '\n') continue;

@@ -167,6 +167,7 @@ ZRN_Status ZRN_User::ReadFromDevice(const std::wstring& text) {
             continue;
         }
         std::string value;
+        value.reserve(it->second.size());  // converted in place: no copy left behind by growing
         const ZRN_Status st = WideToAscii(it->second.c_str(), value, ZRN_CONVERT_REPLACE_FAIL);
         if (st != ZRN_STATUS_OK) {
             WipeString(value);

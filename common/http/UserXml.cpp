@@ -102,6 +102,7 @@ ZRN_Status ZRN_User::ReadXml(ZRN_XmlReader& reader) {
                     return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
                 }
                 std::string value;
+                value.reserve(text.size());  // converted in place: no copy left behind by growing
                 st = WideToAscii(text.c_str(), value, ZRN_CONVERT_REPLACE_FAIL);
                 WipeElementValue(token);
                 if (st != ZRN_STATUS_OK) {

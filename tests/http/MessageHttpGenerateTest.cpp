@@ -246,3 +246,28 @@ TEST(MessageHttpRequestPeer, RequestsOfCurlParse) {
     }
     close(listener);
 }
+
+// The factory makes both ids from the pool "MsgHttp" (10 idle objects at most), and a released
+// message comes back reset.
+TEST(MessageHttpGenerate, TheFactoryTakesMessagesFromThePool) {
+    ASSERT_EQ(ZRN_MessageHttp::RegisterFactoryRows(), ZRN_STATUS_OK);
+    // More than the pool holds: every idle object is out, and the last two go back in vain.
+    std::vector<ZRN_Message*> taken(12, nullptr);
+    for (ZRN_Message*& m : taken) ASSERT_EQ(CreateMessage(nullptr, ZRN_MessageHttp::ZRN_MESSID_HTTP_RESPONSE, m), ZRN_STATUS_OK);
+    auto* marked = dynamic_cast<ZRN_MessageHttp*>(taken[9]);
+    ASSERT_NE(marked, nullptr);
+    marked->SetStatusCode(404);
+    marked->SetHeader(ZRN_HTTP_HEADER_SERVER, L"x", false);
+    marked->SetSensitive(true);
+    for (ZRN_Message* m : taken) m->Release();
+    ZRN_Message* again = nullptr;
+    ASSERT_EQ(CreateMessage(nullptr, ZRN_MessageHttp::ZRN_MESSID_HTTP_REQUEST, again), ZRN_STATUS_OK);
+    EXPECT_EQ(again, taken[9]);
+    auto* http = static_cast<ZRN_MessageHttp*>(again);
+    EXPECT_EQ(http->GetMessageId(), static_cast<ZRN_eMessageId>(ZRN_MessageHttp::ZRN_MESSID_HTTP_REQUEST));
+    EXPECT_EQ(http->GetStatusCode(), 200);
+    EXPECT_TRUE(http->GetHeaders().empty());
+    EXPECT_FALSE(http->IsSensitive());
+    EXPECT_TRUE(http->IsComplete());
+    again->Release();
+}
