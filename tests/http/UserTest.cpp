@@ -180,6 +180,16 @@ TEST(User, XmlRoundTripsAndXmllintTakesIt) {
     EXPECT_EQ(WriteUser(back), xml);
     EXPECT_NE(xml.find("<password type=\"onvif-hmac-sha1\">c29tZSBobWFjIGZvcm0=</password>"), std::string::npos) << xml;
     EXPECT_LT(xml.find("http-md5"), xml.find("onvif-hmac-sha1"));
+
+    // A stored text whose type has no name cannot be written.
+    LogCapture log;
+    ZRN_User odd;
+    odd.CopyPasswords({{7, "abc"}});
+    ZRN_BufferRam buffer;
+    ZRN_XmlWriter writer;
+    ASSERT_EQ(writer.Begin(&buffer, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER), ZRN_STATUS_OK);
+    EXPECT_EQ(odd.WriteXml(writer), ZRN_STATUS_INVALID_CALL);
+    EXPECT_EQ(log.Count(L"Auth - Invalid password type 7"), 1u);
 }
 
 TEST(User, XmlReadsWhatStoredFilesHold) {
