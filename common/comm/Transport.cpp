@@ -297,6 +297,53 @@ failure:
 }
 
 ZRN_Status ZRN_Transport::Write(ZRN_MessagePhysical* message) {
+    ZRN_Status st = WriteRawBuffer(message);
+    if (st != ZRN_STATUS_OK) {
+        FinishUnsentMessage(message);
+        return st;
+    }
+    NotifyMessageSent(1);
+    message->FlushLogText(ZRN_LOG_MSGPARSED2);
+    message->DumpBytes(ZRN_SITE, ZRN_LOG_MSGHEX2, message->GetRawBuffer(), message->GetByteCount());
+
+    // A message larger than one raw buffer (an HTTP body) is not complete after its first
+    // buffer: the next ones are generated and sent until it is, so the peer gets every byte
+    // that the message announced.
+    while (!message->IsResponseComplete()) {
+        if (IsStopRequested()) {
+            st = ZRN_STATUS_SHUTTING_DOWN;
+        } else {
+            st = message->GenerateRawSendBuffer();
+            if (st == ZRN_STATUS_OK && message->GetByteCount() == 0) {
+                ZRN_LOG(ZRN_LOG_ERROR, L"%S - Message not complete but has no more bytes", GetName().c_str());
+                st = ZRN_STATUS_INTERNAL_ERROR;
+            }
+        }
+        if (st != ZRN_STATUS_OK) {
+            ZRN_FAIL(st);
+            NotifySendError(st);
+            FinishUnsentMessage(message);
+            return st;
+        }
+        st = WriteRawBuffer(message);
+        if (st != ZRN_STATUS_OK) {
+            FinishUnsentMessage(message);
+            return st;
+        }
+        message->DumpBytes(ZRN_SITE, ZRN_LOG_MSGHEX2, message->GetRawBuffer(), message->GetByteCount());
+    }
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_Transport::FinishUnsentMessage(ZRN_MessagePhysical* message) {
+    // The rest of a message sent in several buffers is generated and dropped, so that a next
+    // try starts at its beginning.
+    for (uint32_t guard = 0; !message->IsResponseComplete() && guard < 0x10000; ++guard) {
+        if (message->GenerateRawSendBuffer() != ZRN_STATUS_OK || message->GetByteCount() == 0) break;
+    }
+}
+
+ZRN_Status ZRN_Transport::WriteRawBuffer(ZRN_MessagePhysical* message) {
     const wchar_t* name = GetName().c_str();
     const uint32_t total = message->GetByteCount();
     const uint8_t* data = message->GetRawBuffer();
@@ -325,9 +372,6 @@ ZRN_Status ZRN_Transport::Write(ZRN_MessagePhysical* message) {
         written += count;
         message->NotifyCallback(0, static_cast<uint32_t>(static_cast<uint64_t>(written) * 100 / total), ZRN_STATUS_OK);
     }
-    NotifyMessageSent(1);
-    message->FlushLogText(ZRN_LOG_MSGPARSED2);
-    message->DumpBytes(ZRN_SITE, ZRN_LOG_MSGHEX2, data, total);
     return ZRN_STATUS_OK;
 }
 

@@ -57,6 +57,9 @@ public:
     virtual ZRN_Status Close() = 0;
     // Wakes a thread that waits for data; 0 here.
     virtual ZRN_Status PrepareDisconnect();
+    // Writes the message's raw buffer and, while the message is not complete after it, the
+    // further buffers it generates (a message larger than one buffer). A failure part-way
+    // drops the rest, so that a resend starts at the message's beginning.
     virtual ZRN_Status Write(ZRN_MessagePhysical* message);
     virtual ZRN_Status ProcessReceived(ZRN_MessagePhysical* message);
     virtual ZRN_Status ReadResponse(ZRN_MessagePhysical* message);
@@ -128,6 +131,10 @@ protected:
     std::atomic<uint32_t> m_responsesReceived{0};
 
 private:
+    // One raw buffer of the message onto the link.
+    ZRN_Status WriteRawBuffer(ZRN_MessagePhysical* message);
+    // Generates the rest of a message whose sending failed part-way, so its next try is whole.
+    void FinishUnsentMessage(ZRN_MessagePhysical* message);
     // Steps of one pass of the thread: connect, send and read. Answers the pass's status.
     ZRN_Status SendAndRead(ZRN_MessagePhysical* message);
 

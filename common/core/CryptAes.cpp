@@ -69,6 +69,9 @@ void EncryptBlock(const uint8_t roundKeys[176], uint8_t s[16]) {
     }
 }
 
+// The length of a text after the pad rule.
+size_t PaddedLength(size_t length) { return length != 0 && length % 16 == 0 ? length : length + 16 - length % 16; }
+
 void Wipe(std::string& s) {
     if (!s.empty()) explicit_bzero(s.data(), s.size());
     s.clear();
@@ -106,13 +109,18 @@ ZRN_Status EncryptAesString(const std::string& text, const std::string& key, std
     st = HashSha1(guid.GetBytes(), 16, digest, sizeof digest);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
 
-    std::string paddedKey = key;
+    // Room for the pad first, so that padding never moves the bytes and leaves a copy behind.
+    std::string paddedKey;
+    paddedKey.reserve(PaddedLength(key.size()));
+    paddedKey.assign(key);
     ApplyBlockPad(paddedKey);
     uint8_t roundKeys[176];
     ExpandKey(reinterpret_cast<const uint8_t*>(paddedKey.data()), roundKeys);
     Wipe(paddedKey);
 
-    std::string padded = text;
+    std::string padded;
+    padded.reserve(PaddedLength(text.size()));
+    padded.assign(text);
     ApplyBlockPad(padded);
     std::string result(16 + padded.size(), '\0');
     uint8_t* cipher = reinterpret_cast<uint8_t*>(result.data());

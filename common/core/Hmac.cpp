@@ -35,6 +35,7 @@ ZRN_Status Hmac(const void* message, size_t messageLength, const void* key, size
         uint8_t outer[20];
         st = HashSha1Parts(parts, lengths, 2, outer);
         memcpy(digest, outer, 20);
+        explicit_bzero(outer, sizeof outer);
     }
     // The key in any form does not outlive the call.
     explicit_bzero(block, sizeof block);

@@ -1,0 +1,215 @@
+#include "http/MessageHttpTypes.h"
+
+namespace {
+
+struct Row {
+    const wchar_t* name;
+    int32_t id;
+};
+
+const Row kMethods[] = {
+    {L"OPTIONS", 0}, {L"GET", 1},   {L"HEAD", 2},  {L"POST", 3},    {L"PUT", 4},
+    {L"DELETE", 5},  {L"TRACE", 6}, {L"CONNECT", 7}, {nullptr, -1},
+};
+
+const Row kReasons[] = {
+    {L"Continue", 100},
+    {L"Switching Protocols", 101},
+    {L"OK", 200},
+    {L"Created", 201},
+    {L"Accepted", 202},
+    {L"Non-Authorative Information", 203},
+    {L"No Content", 204},
+    {L"Reset Content", 205},
+    {L"Partial Content", 206},
+    {L"Multiple Choices", 300},
+    {L"Moved Permanently", 301},
+    {L"Found", 302},
+    {L"See Other", 303},
+    {L"Not Modified", 304},
+    {L"Use Proxy", 305},
+    {L"Temporary Redirect", 307},
+    {L"Bad Request", 400},
+    {L"Unathorized", 401},
+    {L"Payment Required", 402},
+    {L"Forbidden", 403},
+    {L"Not Found", 404},
+    {L"Method Not Allowed", 405},
+    {L"Not Acceptable", 406},
+    {L"Proxy Authentication Required", 407},
+    {L"Request Time-out", 408},
+    {L"Conflict", 409},
+    {L"Gone", 410},
+    {L"Length Required", 411},
+    {L"Precondition Failed", 412},
+    {L"Request Entity Too Large", 413},
+    {L"Request-URI Too Large", 414},
+    {L"Unsupported Media Type", 415},
+    {L"Requested range not satisfiable", 416},
+    {L"Expectation Failed", 417},
+    {L"Internal Server Error", 500},
+    {L"Not Implemented", 501},
+    {L"Bad Gateway", 502},
+    {L"Service Unavailable", 503},
+    {L"Gateway Time-out", 504},
+    {L"HTTP Version not supported", 505},
+    {nullptr, -1},
+};
+
+const Row kHeaders[] = {
+    {L"Cache-Control", 257},
+    {L"Connection", 258},
+    {L"Date", 259},
+    {L"Pragma", 260},
+    {L"Trailer", 261},
+    {L"Transfer-Encoding", 262},
+    {L"Upgrade", 263},
+    {L"Via", 264},
+    {L"Warning", 265},
+    {L"Cookie", 266},
+    {L"Accept", 513},
+    {L"Accept-Charset", 514},
+    {L"Accept-Encoding", 515},
+    {L"Accept-Language", 516},
+    {L"Authorization", 517},
+    {L"Expect", 518},
+    {L"From", 519},
+    {L"Host", 520},
+    {L"If-Match", 521},
+    {L"If-Modified-Since", 522},
+    {L"If-None-Match", 523},
+    {L"If-Range", 524},
+    {L"If-Unmodified-Since", 525},
+    {L"Max-Forwards", 526},
+    {L"Proxy-Authorization", 527},
+    {L"Range", 528},
+    {L"Referer", 529},
+    {L"TE", 530},
+    {L"User-Agent", 531},
+    {L"Accept-Ranges", 769},
+    {L"Age", 770},
+    {L"ETag", 771},
+    {L"Location", 772},
+    {L"Proxy-Authenticate", 773},
+    {L"Retry-After", 774},
+    {L"Server", 775},
+    {L"Vary", 776},
+    {L"WWW-Authenticate", 777},
+    {L"Authentication-Info", 778},
+    {L"Refresh", 779},
+    {L"Allow", 1025},
+    {L"Content-Encoding", 1026},
+    {L"Content-Language", 1027},
+    {L"Content-Length", 1028},
+    {L"Content-Location", 1029},
+    {L"Content-MD5", 1030},
+    {L"Content-Range", 1031},
+    {L"Content-Type", 1032},
+    {L"Content-Disposition", 1033},
+    {L"Expires", 1034},
+    {L"Last-Modified", 1035},
+    {nullptr, -1},
+};
+
+const Row kConnections[] = {{L"Keep-Alive", 1}, {L"close", 2}, {nullptr, 0}};
+
+// No end row without a name: "unknown" (-1) ends the table.
+const Row kMediaTypes[] = {
+    {L"text/plain", 0},
+    {L"text/html", 1},
+    {L"text/css", 2},
+    {L"text/javascript", 3},
+    {L"text/xml", 4},
+    {L"application/xml", 5},
+    {L"application/xhtml+xml", 6},
+    {L"application/json", 7},
+    {L"application/sdp", 8},
+    {L"application/soap+xml", 9},
+    {L"application/x-www-form-urlencoded", 10},
+    {L"application/octet-stream", 11},
+    {L"multipart/form-data", 12},
+    {L"image/png", 13},
+    {L"image/gif", 14},
+    {L"image/jpeg", 15},
+    {L"image/bmp", 16},
+    {L"unknown", -1},
+};
+
+const Row kMediaParameters[] = {{L"charset", 0}, {L"action", 1}, {nullptr, -1}};
+const Row kCharsets[] = {{L"us-ascii", 0}, {L"utf-8", 1}, {nullptr, -1}};
+const Row kAuthParameters[] = {
+    {L"username", 0}, {L"realm", 1}, {L"nonce", 2}, {L"uri", 3}, {L"cnonce", 4},
+    {L"nc", 5},       {L"qop", 6},   {L"response", 7}, {nullptr, -1},
+};
+
+wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+const wchar_t* NameOf(const Row* table, int32_t id) {
+    for (const Row* row = table; row->name; ++row)
+        if (row->id == id) return row->name;
+    return L"";
+}
+
+int32_t IdOf(const Row* table, const std::wstring& name, bool noCase) {
+    const Row* row = table;
+    for (; row->name; ++row) {
+        if (noCase ? HttpEqualsNoCase(name, row->name) : name == row->name) return row->id;
+    }
+    return row->id;
+}
+
+}  // namespace
+
+bool HttpEqualsNoCase(const wchar_t* a, size_t length, const wchar_t* b) {
+    if (!a || !b) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (b[i] == 0 || Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return b[length] == 0;
+}
+
+bool HttpEqualsNoCase(const std::wstring& a, const wchar_t* b) { return HttpEqualsNoCase(a.data(), a.size(), b); }
+
+std::wstring HttpTrim(const std::wstring& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && (text[first] == L' ' || text[first] == L'\t')) ++first;
+    while (last > first && (text[last - 1] == L' ' || text[last - 1] == L'\t')) --last;
+    return text.substr(first, last - first);
+}
+
+const wchar_t* GetHttpMethodName(int32_t id) { return NameOf(kMethods, id); }
+const wchar_t* GetHttpReason(int32_t code) { return NameOf(kReasons, code); }
+const wchar_t* GetHttpHeaderName(int32_t id) { return NameOf(kHeaders, id); }
+const wchar_t* GetHttpConnectionName(int32_t id) { return NameOf(kConnections, id); }
+const wchar_t* GetMediaParameterName(int32_t id) { return NameOf(kMediaParameters, id); }
+const wchar_t* GetCharsetName(int32_t id) { return NameOf(kCharsets, id); }
+const wchar_t* GetAuthParameterName(int32_t id) { return NameOf(kAuthParameters, id); }
+
+const wchar_t* GetMediaTypeName(int32_t id) {
+    for (const Row* row = kMediaTypes;; ++row) {
+        if (row->id == id || row->id == ZRN_MEDIA_TYPE_UNKNOWN) return row->name;
+    }
+}
+
+int32_t GetHttpMethodId(const std::wstring& name) { return IdOf(kMethods, name, false); }
+int32_t GetHttpHeaderId(const std::wstring& name) { return IdOf(kHeaders, name, true); }
+int32_t GetHttpConnectionId(const std::wstring& name) { return IdOf(kConnections, name, true); }
+int32_t GetAuthParameterId(const std::wstring& name) { return IdOf(kAuthParameters, name, true); }
+
+int32_t GetMediaTypeId(const std::wstring& name) {
+    for (const Row* row = kMediaTypes;; ++row) {
+        if (row->id == ZRN_MEDIA_TYPE_UNKNOWN) return ZRN_MEDIA_TYPE_UNKNOWN;
+        if (HttpEqualsNoCase(name, row->name)) return row->id;
+    }
+}
+
+bool IsHttpStatusKnown(int32_t code) { return *GetHttpReason(code) != 0; }
+
+bool IsRequestHeaderId(int32_t id) {
+    return (id >= 256 && id <= 267) || (id >= 512 && id <= 532) || (id >= 1024 && id <= 1036);
+}
+
+bool IsResponseHeaderId(int32_t id) {
+    return (id >= 256 && id <= 267) || (id >= 768 && id <= 780) || (id >= 1024 && id <= 1036);
+}

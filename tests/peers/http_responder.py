@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""An HTTP/1.1 peer on 127.0.0.1 that answers what a well-behaved server would not send.
+
+Usage: http_responder.py PORT_FILE CAPTURE_DIR
+
+Written from RFC 9112 with the standard library only. It listens on an ephemeral loopback port
+(written to PORT_FILE), reads each request head and its Content-Length body, stores the raw
+bytes of every request as CAPTURE_DIR/request-N.bin (N counting from 1), and answers by path:
+
+  /chunked      a chunked body ("hello, chunked world") with an extension and a trailer,
+                written in pieces
+  /lower        lower-case header names and a 5-byte body
+  /pieces       the head and body of a 200 written a few bytes at a time with pauses
+  /http2        a status line of version HTTP/2.0
+  /custom299    status 299 with the reason Custom
+  /code600      status 600
+  /codeabc      a status code that is no number
+  /len8388609   Content-Length 8388609 (the head only; the connection then closes)
+  /len8388608   Content-Length 8388608 and that many bytes
+  /authz        a response that carries an Authorization header
+  /digest       401 with a Digest challenge until a request has an Authorization header, whose
+                value is then stored as CAPTURE_DIR/authorization.txt; 200 after it
+  anything else 200 with Content-Length 0
+
+A connection whose first bytes are a status line ("HTTP/") is a response sent to be captured:
+its bytes up to the end of its head and Content-Length body are stored and the connection closed.
+"""
+import os
+import signal
+import socket
+import sys
+import threading
+import time
+
+PORT_FILE, CAPTURE_DIR = sys.argv[1], sys.argv[2]
+signal.alarm(300)
+counter_lock = threading.Lock()
+counter = [0]
+
+
+def store(data):
+    with counter_lock:
+        counter[0] += 1
+        n = counter[0]
+    path = os.path.join(CAPTURE_DIR, "request-%d.bin" % n)
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
+    os.rename(path + ".tmp", path)
+
+
+def read_message(conn, pending):
+    """One head and its Content-Length body; (raw bytes, head text, rest) or None at the end."""
+    while b"\r\n\r\n" not in pending:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return None
+        pending += chunk
+    end = pending.index(b"\r\n\r\n") + 4
+    head = pending[:end].decode("latin-1")
+    length = 0
+    for line in head.split("\r\n")[1:]:
+        name, _, value = line.partition(":")
+        if name.strip().lower() == "content-length":
+            length = int(value.strip())
+    while len(pending) < end + length:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return None
+        pending += chunk
+    return pending[: end + length], head, pending[end + length:]
+
+
+def send_pieces(conn, data, size, pause):
+    for i in range(0, len(data), size):
+        conn.sendall(data[i:i + size])
+        time.sleep(pause)
+
+
+def answer(conn, head):
+    request_line = head.split("\r\n", 1)[0]
+    path = request_line.split(" ")[1] if request_line.count(" ") >= 2 else "/"
+    headers = {}
+    for line in head.split("\r\n")[1:]:
+        name, sep, value = line.partition(":")
+        if sep:
+            headers[name.strip().lower()] = value.strip()
+    if path == "/chunked":
+        body = (b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/plain\r\n\r\n"
+                b"7;note=x\r\nhello, \r\n8\r\nchunked \r\n5\r\nworld\r\n0\r\nX-Trailer: yes\r\n\r\n")
+        send_pieces(conn, body, 9, 0.005)
+    elif path == "/lower":
+        conn.sendall(b"HTTP/1.1 200 OK\r\ncontent-length: 5\r\ncontent-type: text/plain\r\n\r\nlower")
+    elif path == "/pieces":
+        body = b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n\r\nin  pieces!"
+        send_pieces(conn, body, 4, 0.02)
+    elif path == "/http2":
+        conn.sendall(b"HTTP/2.0 200 OK\r\nContent-Length: 0\r\n\r\n")
+    elif path == "/custom299":
+        conn.sendall(b"HTTP/1.1 299 Custom\r\nContent-Length: 0\r\n\r\n")
+    elif path == "/code600":
+        conn.sendall(b"HTTP/1.1 600 Beyond\r\nContent-Length: 0\r\n\r\n")
+    elif path == "/codeabc":
+        conn.sendall(b"HTTP/1.1 abc Letters\r\nContent-Length: 0\r\n\r\n")
+    elif path == "/len8388609":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\n")
+        return False
+    elif path == "/len8388608":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 8388608\r\n\r\n")
+        block = bytes(range(256)) * 256
+        for _ in range(8388608 // len(block)):
+            conn.sendall(block)
+    elif path == "/authz":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nAuthorization: Basic c2VjcmV0OnNlY3JldA==\r\nContent-Length: 2\r\n\r\nok")
+    elif path.startswith("/digest"):
+        if "authorization" in headers:
+            path = os.path.join(CAPTURE_DIR, "authorization.txt")
+            with open(path + ".tmp", "w") as f:
+                f.write(headers["authorization"])
+            os.rename(path + ".tmp", path)
+            conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+        else:
+            conn.sendall(b'HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm="Camera", '
+                         b'nonce="0123456789abcdef", qop="auth", algorithm=MD5\r\nContent-Length: 0\r\n\r\n')
+    else:
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")
+    return True
+
+
+def serve(conn):
+    try:
+        pending = b""
+        while True:
+            message = read_message(conn, pending)
+            if message is None:
+                break
+            raw, head, pending = message
+            store(raw)
+            if head.startswith("HTTP/"):
+                break
+            if not answer(conn, head):
+                break
+    except OSError:
+        pass
+    finally:
+        conn.close()
+
+
+def main():
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(16)
+    with open(PORT_FILE + ".tmp", "w") as f:
+        f.write(str(listener.getsockname()[1]))
+    os.rename(PORT_FILE + ".tmp", PORT_FILE)
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+
+main()
