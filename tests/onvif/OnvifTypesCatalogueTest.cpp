@@ -46,6 +46,17 @@ TEST(OnvifTypesCatalogue, CountsOfClassesTokenClassesAndEmptyTables) {
     EXPECT_EQ(241u, classes);
     // One token class of its own: the certificate usage, whose one row is "Critical".
     EXPECT_EQ(242u, classes + tables);
+    std::set<std::wstring> tokenClasses;
+    for (const ZRN_RecordDescriptor* d : onviftypes::AllClasses()) {
+        const std::wstring type = std::wstring(d->m_name).substr(std::wstring(L"ZRN_Onvif").size());
+        EXPECT_EQ(L"ZRN_TokenOnvif" + type, d->m_tokenName);
+        tokenClasses.insert(d->m_tokenName);
+    }
+    for (const ZRN_RecordCatalogue* catalogue : onviftypes::Catalogues()) {
+        for (size_t i = 0; i < catalogue->m_tableCount; ++i) tokenClasses.insert(catalogue->m_tables[i].m_name);
+    }
+    EXPECT_EQ(242u, tokenClasses.size());
+    EXPECT_TRUE(tokenClasses.count(L"ZRN_TokenOnvifCertificateUsage"));
     ZRN_TokenOnvifCertificateUsage usage;
     EXPECT_EQ(std::vector<std::wstring>{L"Critical"}, RowNames(usage));
     EXPECT_EQ(nullptr, usage.FindTableEntry(0)->m_namespace);
