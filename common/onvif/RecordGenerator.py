@@ -53,7 +53,8 @@ are only separators of words).
   Words after the kind:
       attribute      an attribute of the record's element (written before any child);
       optional       the class keeps a present flag (m_<field>Present): set by the constructor,
-                     cleared by Read and set for what it meets, obeyed by Write;
+                     cleared by Read and set for what it meets, obeyed by Write; on a record it
+                     only repeats that a null record is not written (no flag);
       secret         the member holds a password or key: users keep it out of logs;
       namespace      the row's namespace when not the family's; an attribute is written and read
                      with a namespace exactly when it names one;
@@ -622,8 +623,11 @@ class Model:
         if m.carried and m.kind not in ('STRING', 'INT', 'UNSIGNED', 'FLOAT', 'BOOL', 'ENUM', 'DURATION',
                                         'DATE_TIME', 'QNAME', 'STRINGS', 'QNAMES'):
             raise DescriptionError('%s: only a single simple element carries attributes' % where)
-        if m.optional and m.kind in ('RECORD', 'RECORD_LIST', 'INCLUDE', 'STRING_LIST', 'INT_LIST', 'ENUM_LIST', 'ROW'):
-            raise DescriptionError('%s: records and lists are absent when empty; no optional' % where)
+        if m.optional and m.kind in ('RECORD', 'INCLUDE') and not m.attribute:
+            # A record is left out while null, marked or not: the mark keeps no flag.
+            m.optional = False
+        if m.optional and m.kind in ('RECORD_LIST', 'STRING_LIST', 'INT_LIST', 'ENUM_LIST', 'ROW'):
+            raise DescriptionError('%s: lists are absent when empty; no optional' % where)
         if m.table is not None:
             table = self.tables.get(m.table)
             if table is None or not any(row[0] == m.name for row in table.rows):
