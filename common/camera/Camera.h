@@ -297,6 +297,10 @@ public:
     // connected camera cannot report marked as read, and the in-camera preset count from the
     // block camera type. 102 without camera parameters.
     ZRN_Status SetPelcoDCameraDefaults();
+    // The defaults of an NTCIP camera: the zoom span of the model, full-range white balance
+    // gains, the pan and tilt limits to be read from the camera, and every setting an NTCIP
+    // camera cannot report marked as read. 102 without camera parameters.
+    ZRN_Status ApplyNtcipCameraDefaults();
     ZRN_Status SendReset(bool flag);
     ZRN_Status ScheduleReboot(uint32_t delayMs);
     ZRN_Status Refresh();

@@ -91,6 +91,7 @@ const Row kQuorrelSettings[] = {
     {L"VideoShowStats", 0},
     {L"VideoLowPower", 0},
     {L"RecentDevice", std::vector<std::wstring>{}},
+    {L"NtcipCommunity", L"kobalt"},
 };
 
 // Compares a setting's current value with a row's value.
