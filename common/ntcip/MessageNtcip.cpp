@@ -448,6 +448,9 @@ ZRN_Status ZRN_MessageNtcip::BuildMessage(int32_t pduType) {
 ZRN_Status ZRN_MessageNtcip::ReadTag(uint32_t& tag) {
     uint8_t byte = 0;
     tag = 0;
+    // Bytes that end where an element should begin are a bad message, as is any length that
+    // runs past them: a piece of a datagram never fails the request it was read for.
+    if (BytesLeftToRead() == 0) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     const ZRN_Status st = ReadUint8(byte);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (!IsAcceptedTag(byte)) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
@@ -460,13 +463,14 @@ ZRN_Status ZRN_MessageNtcip::ReadTagAndLength(uint32_t& tag, uint32_t& length) {
     ZRN_Status st = ReadTag(tag);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     uint8_t first = 0;
+    if (BytesLeftToRead() == 0) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     if ((st = ReadUint8(first)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (first < 0x80) {
         length = first;
     } else {
         // The indefinite form (80) and length fields of more than four octets are refused.
         const uint32_t n = first & 0x7Fu;
-        if (n == 0 || n > 4) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+        if (n == 0 || n > 4 || n > BytesLeftToRead()) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
         for (uint32_t k = 0; k < n; ++k) {
             uint8_t b = 0;
             if ((st = ReadUint8(b)) != ZRN_STATUS_OK) return ZRN_FAIL(st);

@@ -227,6 +227,9 @@ ZRN_Status ZRN_MessageNtcipHdlc::Unframe() {
         ZRN_LOG(ZRN_LOG_DEV, L" Calculated CRC %04X != Received CRC %04X", computed, received);
         return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     }
+    // Address, control and identifier must be there: a frame without them is a bad frame.
+    const uint32_t addressLength = out > 2 && (raw[0] & 1) == 0 ? 2 : 1;
+    if (out - 2 < addressLength + 2) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     ZRN_Status st = SetRawByteCount(out - 2);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
 

@@ -249,8 +249,9 @@ class Snmpd {
 public:
     static constexpr const char* kNtcip = ".1.3.6.1.4.1.1206.4.2.";
 
-    // Lines "override [-rw] OID TYPE VALUE" (OIDs after 1.3.6.1.4.1.1206.4.2.).
-    bool Start(const std::vector<std::string>& overrides) {
+    // Lines "[-rw] OID TYPE VALUE" of override lines (OIDs after 1.3.6.1.4.1.1206.4.2.), and
+    // further communities that may read and write.
+    bool Start(const std::vector<std::string>& overrides, const std::vector<std::string>& communities = {}) {
         m_port = FreeUdpPort();
         const std::string dir = m_folder.Path();
         chmod(dir.c_str(), 0755);
@@ -263,6 +264,7 @@ public:
             std::ofstream out(conf);
             out << "agentAddress udp:127.0.0.1:" << m_port << "\n";
             out << "rwcommunity kobalt 127.0.0.1\n";
+            for (const auto& c : communities) out << "rwcommunity " << c << " 127.0.0.1\n";
             for (const auto& line : overrides) {
                 std::istringstream in(line);
                 std::string word, rest;
@@ -294,7 +296,12 @@ public:
                  "127.0.0.1:" + std::to_string(m_port), kNtcip + oid},
                 30, {{"MIBS", ""}, {"SNMP_PERSISTENT_DIR", m_persist}, {"SNMPCONFPATH", m_folder.Path()}});
         std::string text = out.text;
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        auto trim = [&text] {
+            while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        };
+        trim();
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+        trim();
         return text;
     }
 
