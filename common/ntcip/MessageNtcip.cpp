@@ -126,6 +126,7 @@ ZRN_Status ZRN_MessageNtcip::Reset() {
     m_errorStatus = 0;
     m_errorIndex = 0;
     m_pduType = ZRN_PDU_NONE;
+    m_mappedPduType = ZRN_PDU_NONE;
     SetDumpForm(ZRN_DUMP_MASKED);
     return ZRN_STATUS_OK;
 }

@@ -185,4 +185,6 @@ protected:
     std::string m_community;
     int32_t m_errorStatus = 0;
     int32_t m_errorIndex = 0;
+    // The PDU of the binding list that GenerateRawSendBuffer made from the operation's arguments.
+    int32_t m_mappedPduType = ZRN_PDU_NONE;
 };

@@ -54,10 +54,15 @@ constexpr uint32_t kMaskCameraPower = 0x80;
 ZRN_Status ZRN_MessageNtcip::GenerateRawSendBuffer() {
     if (!IsSequenceAssigned()) Init();
     bool build = true;
-    int32_t pduType = ZRN_PDU_NONE;
-    ZRN_Status st = MapOperation(build, pduType);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    if (!build) return ZRN_STATUS_OK;
+    int32_t pduType = m_mappedPduType;
+    ZRN_Status st = ZRN_STATUS_OK;
+    // The operation's arguments become the binding list once; a resend sends that list again
+    // (the operation's own arguments are gone by then).
+    if (pduType == ZRN_PDU_NONE) {
+        if ((st = MapOperation(build, pduType)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        if (!build) return ZRN_STATUS_OK;
+        m_mappedPduType = pduType;
+    }
     // A request carries the controller's community; an answer the one it was asked with.
     if (pduType != ZRN_PDU_GET_RESPONSE) m_community = ZRN_NtcipCommunity::Get();
     if ((st = BuildMessage(pduType)) != ZRN_STATUS_OK) return ZRN_FAIL(st);

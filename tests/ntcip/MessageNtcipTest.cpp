@@ -177,6 +177,10 @@ TEST(NtcipCodec, OperationsBecomeTheirRequests) {
     for (const Case& c : cases) {
         auto m = Request(&camera, c.id, c.args);
         ASSERT_EQ(m->GenerateRawSendBuffer(), ZRN_STATUS_OK) << c.id;
+        // A resend sends the same bytes: the arguments became the binding list.
+        const std::vector<uint8_t> first = RawBytes(*m);
+        ASSERT_EQ(m->GenerateRawSendBuffer(), ZRN_STATUS_OK) << c.id;
+        EXPECT_EQ(RawBytes(*m), first) << c.id;
         EXPECT_EQ(m->GetPduType(), c.pdu) << c.id;
         EXPECT_EQ(m->GetMessageId(), c.idAfter ? c.idAfter : c.id) << c.id;
         // What went out, read back as a received message.
