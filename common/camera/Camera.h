@@ -301,6 +301,10 @@ public:
     // and camera power, which stay to be read; every other setting counts as read, the ranges
     // are empty (zoom 100..100) and no tour waits. 102 without camera parameters.
     ZRN_Status SetJavelinCameraDefaults();
+    // The defaults of an NTCIP camera: the zoom span of the model, full-range white balance
+    // gains, the pan and tilt limits to be read from the camera, and every setting an NTCIP
+    // camera cannot report marked as read. 102 without camera parameters.
+    ZRN_Status ApplyNtcipCameraDefaults();
     ZRN_Status SendReset(bool flag);
     ZRN_Status ScheduleReboot(uint32_t delayMs);
     ZRN_Status Refresh();

@@ -156,3 +156,75 @@ ZRN_Status ZRN_Camera::SetJavelinCameraDefaults() {
     m_toursPending = false;
     return ZRN_STATUS_OK;
 }
+
+ZRN_Status ZRN_Camera::ApplyNtcipCameraDefaults() {
+    ZRN_Lock lock(m_lock);
+    if (!m_parameters) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    ZRN_CameraParameters& p = *m_parameters;
+    auto markRead = [](std::atomic<ZRN_Status>& state) { state = ZRN_STATUS_OK; };
+    auto markUnsupported = [&](int32_t feature, std::atomic<ZRN_Status>& state) {
+        if (!IsFeatureSupported(feature)) markRead(state);
+    };
+
+    // The device is in its normal mode; NTCIP has no other.
+    ZRN_CameraSetting& mode = m_settings[S_DEVICE_MODE];
+    mode.m_writeValue = 0;
+    mode.m_writeState = ZRN_STATUS_OK;
+    mode.m_readValue = 0;
+    mode.m_readState = ZRN_STATUS_OK;
+
+    // The pan and tilt limits come from the camera; the zoom span follows the model (the HD
+    // unit's span its block camera).
+    p.m_panLimitsState = ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+    p.m_tiltLimitsState = ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+    const int32_t model = p.m_modelType;
+    const int32_t blockType = m_settings[S_BLOCK_CAMERA_TYPE].m_readValue;
+    int32_t zoomMax = 3500;
+    if (model == 9 || model == 13) zoomMax = blockType == 9 ? 3000 : 2000;
+    p.m_zoomWideMagnification = 100;
+    p.m_zoomTeleMagnification = zoomMax;
+    p.m_redGainMin = 0;
+    p.m_redGainMax = 255;
+    p.m_redGainRangeState = ZRN_STATUS_OK;
+    p.m_blueGainMin = 0;
+    p.m_blueGainMax = 255;
+    p.m_blueGainRangeState = ZRN_STATUS_OK;
+
+    markRead(m_settings[S_EXPOSURE_MODE].m_readState);
+    markRead(m_settings[S_DEFOG].m_readState);
+    markRead(m_settings[S_WDR].m_readState);
+    markRead(m_settings[S_SLOW_SHUTTER].m_readState);
+
+    p.ResetModelLimits();
+    p.m_brightnessRangeState = ZRN_STATUS_OK;
+    p.m_irisRangeState = ZRN_STATUS_OK;
+    p.m_gainRangeState = ZRN_STATUS_OK;
+
+    markUnsupported(ZRN_FEATURE_IRIS_POSITION, p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_IRIS).m_readState);
+    markUnsupported(ZRN_FEATURE_GAIN_POSITION, p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_GAIN).m_readState);
+    markUnsupported(ZRN_FEATURE_BRIGHTNESS, m_settings[S_BRIGHTNESS].m_readState);
+    markUnsupported(ZRN_FEATURE_AUTO_FOCUS, p.m_autoFocus.m_readState);
+    markUnsupported(ZRN_FEATURE_AUTO_IRIS, p.m_autoIris.m_readState);
+    markUnsupported(ZRN_FEATURE_ON_SCREEN_MENU, m_settings[S_ON_SCREEN_MENU].m_readState);
+
+    // No IR type, ID lines or tours on an NTCIP camera.
+    markRead(p.m_irType.m_readState);
+    m_idLineCount = 0;
+    markRead(m_idLinesToRead);
+    m_idLinePosition = 0;
+    m_toursPending = false;
+    for (TourRow& tour : m_tours) {
+        tour.m_startPending = false;
+        tour.m_stopPending = false;
+        markRead(tour.m_readState);
+    }
+
+    markUnsupported(ZRN_FEATURE_BLOCK_CAMERA_TYPE, m_settings[S_BLOCK_CAMERA_TYPE].m_readState);
+    markUnsupported(ZRN_FEATURE_PASS_THROUGH, m_settings[S_PASS_THROUGH].m_readState);
+
+    ZRN_CameraSetting& cameraPresets = m_settings[S_CAMERA_PRESET_COUNT];
+    cameraPresets.m_readValue = 0;
+    cameraPresets.m_readState = ZRN_STATUS_OK;
+    markUnsupported(ZRN_FEATURE_CURRENT_PRESET, m_settings[S_CURRENT_PRESET].m_readState);
+    return ZRN_STATUS_OK;
+}

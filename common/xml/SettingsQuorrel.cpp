@@ -20,7 +20,7 @@ ZRN_SettingsQuorrel::ZRN_SettingsQuorrel() : ZRN_ProgramSettings(1) {
         &m_videoGrid,              &m_videoGridBorder,         &m_videoGridCX,
         &m_videoGridCY,            &m_videoGridActionSafeCX,   &m_videoGridActionSafeCY,
         &m_videoGridTitleSafeCX,   &m_videoGridTitleSafeCY,    &m_videoShowStats,
-        &m_videoLowPower,          &m_recentDevice,
+        &m_videoLowPower,          &m_recentDevice,            &m_ntcipCommunity,
     };
     for (ZRN_Setting* s : settings) AddSetting(s);
     SetSerializer(&m_serializer);

@@ -59,6 +59,8 @@ public:
     ZRN_SettingInt32 m_videoLowPower{L"VideoLowPower", 0};
     // Recently used devices; empty entries are skipped.
     ZRN_SettingStringList m_recentDevice{L"RecentDevice", true};
+    // The SNMP community of NTCIP requests (a secret: never logged).
+    ZRN_SettingString m_ntcipCommunity{L"NtcipCommunity", L"kobalt"};
 
 private:
     ZRN_SettingsSerializer m_serializer{L"Settings"};

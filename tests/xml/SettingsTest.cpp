@@ -91,6 +91,7 @@ const Row kQuorrelSettings[] = {
     {L"VideoShowStats", 0},
     {L"VideoLowPower", 0},
     {L"RecentDevice", std::vector<std::wstring>{}},
+    {L"NtcipCommunity", L"kobalt"},
 };
 
 // Compares a setting's current value with a row's value.
@@ -154,6 +155,7 @@ TEST(XmlSettings, ValuesSurviveASaveAndALoadWithTheirTypesAndKeys) {
         settings.m_lastIPAddress.Set(L"192.0.2.10");
         settings.m_layoutFile.Set(L"/home/user/Layout \u00e9\"quoted\".xml");
         settings.m_recentDevice.Value() = {L"zov://192.0.2.1", L"cohu:///dev/ttyS0?address=3"};
+        settings.m_ntcipCommunity.Set(L"s3cr3t-77");
         ASSERT_EQ(settings.Save(), ZRN_STATUS_OK);
     }
     EXPECT_FALSE(profile.Profile().IsModified());
@@ -167,8 +169,8 @@ TEST(XmlSettings, ValuesSurviveASaveAndALoadWithTheirTypesAndKeys) {
     EXPECT_EQ(p.GetValueType(L"Settings", L"RecentDevice1"), ZRN_Profile::ZRN_VALUE_STRING);
     std::vector<std::wstring> names;
     p.GetValueNames(L"Settings", names);
-    // 41 single keys, four for the rectangle, and the count of the list with its two texts.
-    EXPECT_EQ(names.size(), 41u + 4u + 3u);
+    // 42 single keys, four for the rectangle, and the count of the list with its two texts.
+    EXPECT_EQ(names.size(), 42u + 4u + 3u);
 
     ZRN_SettingsQuorrel settings;
     ASSERT_EQ(settings.Load(), ZRN_STATUS_OK);
@@ -182,6 +184,7 @@ TEST(XmlSettings, ValuesSurviveASaveAndALoadWithTheirTypesAndKeys) {
     EXPECT_EQ(settings.m_recentDevice.Value(),
               (std::deque<std::wstring>{L"zov://192.0.2.1", L"cohu:///dev/ttyS0?address=3"}));
     EXPECT_EQ(settings.m_lastEthernetMTU.Value(), 1500);  // saved as its default, read back
+    EXPECT_EQ(settings.m_ntcipCommunity.Value(), L"s3cr3t-77");
 }
 
 TEST(XmlSettings, AStringListLeavesGapsForSkippedEmptyTexts) {

@@ -1,0 +1,143 @@
+// A camera object of protocol 4 (UDP) and of protocol 5 (HDLC frames on a pty pair, carried to
+// the agent by the RFC 1662 bridge) opens through its own scheduler against snmpd: the model get
+// reads the module table, the defaults are applied without a send, the open reads the limits and
+// the position; then the user's moves and preset recalls go through the camera's setters, the
+// Worker and the transport thread and are read back from the agent.
+#include <gtest/gtest.h>
+#include "NtcipTestSupport.h"
+#include "camera/CameraCallback.h"
+#include "camera/CameraParameters.h"
+#include "camera/IDeviceProperties.h"
+#include "core/Log.h"
+#include "support/LogCapture.h"
+
+using namespace ntciptest;
+
+namespace {
+
+// Records the camera's open states.
+class OpenStates : public ZRN_CameraCallback {
+public:
+    void OnSettingChanged(ZRN_Camera*, int32_t) override {}
+    void OnPropertyChanged(ZRN_Camera*, void*, int32_t) override {}
+    void OnOpenState(ZRN_Camera*, int32_t state, ZRN_Status status) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_states.push_back({state, status});
+        }
+        m_changed.Release(1);
+    }
+    // True once the state is reported; false on a report of 0 (closed) or after the time.
+    bool Wait(int32_t state, uint32_t ms) {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                for (const auto& s : m_states)
+                    if (s.first == state || s.first == 0) return s.first == state;
+            }
+            if (m_changed.Wait(ms) != ZRN_STATUS_OK) return false;
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<int32_t, ZRN_Status>> m_states;
+    ZRN_Semaphore m_changed{0, 100000};
+};
+
+// Waits until the camera's scheduler has nothing left to do.
+bool WaitIdle(ZRN_Camera& camera, uint32_t ms = 60000) {
+    for (uint32_t waited = 0; waited < ms; waited += 10) {
+        DrainWorker();
+        if (!camera.IsBusy() && camera.GetChildCount() == 0) return true;
+        SleepMilliseconds(10);
+    }
+    return false;
+}
+
+// Waits until the agent shows the value of an object.
+bool WaitForValue(Snmpd& agent, const std::string& oid, const std::string& value) {
+    for (int i = 0; i < 100; ++i) {
+        if (agent.Get(oid) == value) return true;
+        SleepMilliseconds(50);
+    }
+    return false;
+}
+
+std::vector<std::string> CameraAgentObjects() {
+    const std::vector<std::string> lines = {
+        "7.1.2.0 integer 100",     "7.1.3.0 integer 35900",     "7.1.6.0 integer 500",
+        "7.1.7.0 integer 9500",    "7.1.8.0 integer 3000",      "7.1.9.0 integer 100",
+        "7.4.6.0 integer 1234",    "7.4.7.0 integer 4321",      "7.4.8.0 integer 0",
+        "7.4.10.0 integer 0",      "7.5.2.0 octet_str 0x80",    "7.5.5.0 octet_str 0xC0",
+        "7.3.3.0 integer 1",       "7.11.1.0 integer 0",        "7.6.5.0 octet_str 0x14",
+        "7.6.4.0 octet_str 0x3C05", "7.6.7.0 octet_str 0x0A",   "7.6.6.0 octet_str 0x1E0A",
+        "-rw 7.3.1.0 integer 0",   "-rw 7.3.2.0 integer 0",     "-rw 7.4.1.0 octet_str 0x00000000",
+        "-rw 7.4.2.0 octet_str 0x00000000",
+        "6.1.2.0 integer 1",       "6.1.3.1.1.1 integer 1",
+        "6.1.3.1.4.1 octet_str \"Corvane CV390P-H.264 HD\"",
+        "6.1.3.1.5.1 octet_str \"20140924 - v2.7.5\"",       "6.1.3.1.6.1 integer 3",
+    };
+    return lines;
+}
+
+enum class Wire { Udp, Hdlc };
+
+}  // namespace
+
+class NtcipEndToEndPeer : public ::testing::TestWithParam<Wire> {};
+
+TEST_P(NtcipEndToEndPeer, CameraOpensMovesAndRecallsAPreset) {
+    const bool hdlc = GetParam() == Wire::Hdlc;
+    Snmpd agent;
+    ASSERT_TRUE(agent.Start(CameraAgentObjects()));
+    SocatPtyPair pair;
+    PeerProcess bridge;
+    if (hdlc) {
+        ASSERT_TRUE(pair.Start());
+        ASSERT_TRUE(bridge.Start(
+            {"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), pair.B(), std::to_string(agent.Port())}));
+    }
+    LogCapture log;
+    log.Log().SetCategoryMask(0x3FFFF);
+    OpenStates states;
+    {
+        Link link(-1, hdlc ? ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC : ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP);
+        ZRN_Camera& camera = link.Camera();
+        camera.SetCallback(&states);
+        ASSERT_TRUE(hdlc ? link.LinkSerial(pair.WideA(), 200) : link.LinkUdp(agent.Port()));
+
+        // Open: model, defaults, the reads of the open and of the camera's state.
+        ASSERT_EQ(ZRN_STATUS_OK, camera.Reopen(true));
+        const bool opened = states.Wait(3, 20000);
+        if (!opened) for (const auto& t : log.Texts()) fprintf(stderr, "%ls\n", t.c_str());
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(WaitIdle(camera));
+        EXPECT_EQ(9, camera.GetCameraParameters()->m_modelType.load());
+        EXPECT_EQ(L"Corvane CV390P-H.264 HD", camera.GetDeviceText());
+        EXPECT_EQ(2, camera.GetVersion(1).m_major);
+        EXPECT_EQ(7, camera.GetVersion(1).m_minor);
+        EXPECT_EQ(5, camera.GetVersion(1).m_build);
+        EXPECT_EQ(1234, camera.GetPan());
+        EXPECT_EQ(4321, camera.GetTilt());
+        EXPECT_EQ(35900, camera.GetPanMax());
+        EXPECT_EQ(9500, camera.GetTiltMax());
+        EXPECT_EQ(1u, log.Count(L"Open camera succeeded.  Finished reading camera state."));
+
+        // Move: an absolute pan through the position list, then a preset recall.
+        ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(0, 3, 0, 9000));
+        ASSERT_TRUE(WaitIdle(camera));
+        EXPECT_TRUE(WaitForValue(agent, "7.4.1.0", "02 00 23 28")) << agent.Get("7.4.1.0");
+        ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(2));
+        ASSERT_TRUE(WaitIdle(camera));
+        EXPECT_TRUE(WaitForValue(agent, "7.3.1.0", "3")) << agent.Get("7.3.1.0");
+        EXPECT_EQ(2, camera.GetLastGotoPreset());
+    }
+    // The whole conversation went out with the default community, which no line shows.
+    for (const auto& text : log.Texts()) EXPECT_EQ(text.find(L"kobalt"), std::wstring::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wires, NtcipEndToEndPeer, ::testing::Values(Wire::Udp, Wire::Hdlc),
+                         [](const ::testing::TestParamInfo<Wire>& info) {
+                             return info.param == Wire::Udp ? std::string("Udp") : std::string("Hdlc");
+                         });

@@ -1,0 +1,315 @@
+#pragma once
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "camera/Camera.h"
+#include "camera/CameraParametersCorvane.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MessageFactory.h"
+#include "comm/MessagePhysical.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "comm/TransportEthernet.h"
+#include "comm/TransportSerial.h"
+#include "core/Condition.h"
+#include "core/Semaphore.h"
+#include "core/Task.h"
+#include "core/WorkerThread.h"
+#include "ntcip/MessageNtcip.h"
+#include "ntcip/NtcipCommunity.h"
+#include "support/CommandOutput.h"
+#include "support/PeerProcess.h"
+#include "support/TempFolder.h"
+
+namespace ntciptest {
+
+inline std::vector<uint8_t> RawBytes(const ZRN_MessagePhysical& m) {
+    return std::vector<uint8_t>(m.GetRawBuffer(), m.GetRawBuffer() + m.GetByteCount());
+}
+
+// "30 3E 02" as bytes.
+inline std::vector<uint8_t> Hex(const std::string& text) {
+    std::vector<uint8_t> out;
+    std::istringstream in(text);
+    std::string byte;
+    while (in >> byte) out.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
+    return out;
+}
+
+inline std::string HexText(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char b[4];
+    for (uint8_t v : bytes) {
+        std::snprintf(b, sizeof(b), "%02X ", v);
+        out += b;
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+// Returns once everything posted to the Worker so far has run.
+inline void DrainWorker() {
+    ZRN_Condition done;
+    struct Signal : ZRN_Task {
+        explicit Signal(ZRN_Condition& c) : m_c(c) {}
+        ZRN_Status Run() override { return m_c.Set(); }
+        ZRN_Condition& m_c;
+    };
+    ZRN_WorkerThread::Post(new Signal(done));
+    done.Wait(60000);
+}
+
+// A camera object of the maker's line on an NTCIP link (protocol 4, or 5 on HDLC).
+class NtcipCamera : public ZRN_Camera {
+public:
+    explicit NtcipCamera(int32_t modelType = 6, int32_t protocol = ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP)
+        : ZRN_Camera(modelType, protocol) {
+        SetCameraParameters(new ZRN_CameraParametersCorvane);
+    }
+    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+};
+
+// What a message ended with: its status, its results (read through its replies), and where the
+// answer came from.
+struct Outcome {
+    ZRN_Status status = ZRN_STATUS_INTERNAL_ERROR;
+    std::vector<ZRN_Variant> results;
+    ZRN_Address responseAddress;
+    uint32_t messageId = 0;
+
+    std::vector<uint32_t> Uints() const {
+        std::vector<uint32_t> out;
+        for (const auto& v : results) {
+            int32_t i = 0;
+            out.push_back(v.GetInt32(i) == ZRN_STATUS_OK ? static_cast<uint32_t>(i) : 0xDEADBEEF);
+        }
+        return out;
+    }
+};
+
+// Runs single messages on a camera's link outside the camera's scheduler: the message is this
+// runner's child, and its results are taken before it is released.
+class Runner : public ZRN_MessageParent {
+public:
+    ZRN_Status OnChildDone(ZRN_Message* child) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_outcome = Outcome{};
+            m_outcome.status = child->GetStatus();
+            m_outcome.messageId = child->GetMessageId();
+            m_outcome.responseAddress = child->GetResponseAddress();
+            uint32_t count = 0;
+            if (child->GetResultCount(count) == ZRN_STATUS_OK) {
+                for (uint32_t i = 0; i < count; ++i) {
+                    ZRN_Variant v;
+                    child->GetResult(i, v);
+                    m_outcome.results.push_back(v);
+                }
+            }
+        }
+        ChildDone(child);
+        child->Release();
+        m_done.Release(1);
+        return ZRN_STATUS_OK;
+    }
+
+    Outcome Run(ZRN_Message* message, uint32_t waitMs = 30000) {
+        AddChild(message);
+        message->Start(0);
+        Outcome out;
+        if (m_done.Wait(waitMs) != ZRN_STATUS_OK) return out;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_outcome;
+    }
+
+private:
+    std::mutex m_mutex;
+    Outcome m_outcome;
+    ZRN_Semaphore m_done{0, 1000};
+};
+
+// A camera object with its link to a far NTCIP device over UDP or a serial line.
+class Link {
+public:
+    explicit Link(int32_t modelType = 6, int32_t protocol = ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP)
+        : m_camera(new NtcipCamera(modelType, protocol)) {
+        ZRN_MessageNtcip::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+    }
+    ~Link() {
+        m_camera->Close();
+        DrainWorker();
+        m_camera.reset();
+        DrainWorker();
+        ZRN_NtcipCommunity::Set(ZRN_NtcipCommunity::DEFAULT);
+    }
+
+    bool LinkUdp(uint16_t port, uint32_t responseTimeoutMs = 1000) {
+        ZRN_Address address;
+        if (address.Parse(L"127.0.0.1:" + std::to_wstring(port) + L";1") != ZRN_STATUS_OK) return false;
+        return Attach(new ZRN_TransportEthernet, address, responseTimeoutMs);
+    }
+    bool LinkSerial(const std::wstring& path, int32_t deviceId, uint32_t responseTimeoutMs = 1000) {
+        ZRN_Address address;
+        if (address.Parse(path) != ZRN_STATUS_OK) return false;
+        address.SetBaudRate(9600);
+        address.SetByteSize(8);
+        address.SetParity(0);
+        address.SetStopBits(0);
+        address.SetDeviceId(deviceId);
+        return Attach(new ZRN_TransportSerial, address, responseTimeoutMs);
+    }
+
+    // A message of the camera's protocol for an id with unsigned arguments, run to its end.
+    Outcome Run(uint32_t id, std::vector<uint32_t> args = {}, int32_t maxTries = 3) {
+        ZRN_Message* message = nullptr;
+        Outcome failed;
+        failed.status = CreateMessage(m_camera.get(), id, message);
+        if (failed.status != ZRN_STATUS_OK) return failed;
+        for (uint32_t a : args) message->AddArgUint(a);
+        message->SetMaxTries(maxTries);
+        return m_runner.Run(message);
+    }
+    Outcome Run(ZRN_Message* message) { return m_runner.Run(message); }
+
+    NtcipCamera& Camera() { return *m_camera; }
+
+private:
+    bool Attach(ZRN_Transport* transport, const ZRN_Address& address, uint32_t responseTimeoutMs) {
+        m_camera->GetCommParams()->SetResponseTimeout(responseTimeoutMs);
+        if (m_camera->SetAddressAndTransport(transport, address) != ZRN_STATUS_OK) return false;
+        transport->Start();
+        return true;
+    }
+
+    std::unique_ptr<NtcipCamera> m_camera;
+    Runner m_runner;
+};
+
+// A UDP port on 127.0.0.1 that was free a moment ago.
+inline uint16_t FreeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t n = sizeof(a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Sends one datagram to 127.0.0.1:port and waits for an answer: the answer, or nothing.
+inline std::vector<uint8_t> UdpExchange(uint16_t port, const std::vector<uint8_t>& request, int waitMs) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    std::vector<uint8_t> answer;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, waitMs) > 0) {
+        uint8_t buffer[4096];
+        const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n > 0) answer.assign(buffer, buffer + n);
+    }
+    close(fd);
+    return answer;
+}
+
+// A GetRequest of rangePanLeftLimit.0 with the default community: a probe that any agent here
+// answers.
+inline std::vector<uint8_t> ProbeRequest() {
+    return Hex("30 2B 02 01 00 04 06 6B 6F 62 61 6C 74 A0 1E 02 01 01 02 01 00 02 01 00 30 13 30 11 06 0D 2B 06 01 04 "
+               "01 89 36 04 02 07 01 02 00 05 00");
+}
+
+// Waits (up to 10 s) until an agent on the port answers the probe.
+inline bool WaitForAgent(uint16_t port) {
+    for (int i = 0; i < 100; ++i)
+        if (!UdpExchange(port, ProbeRequest(), 100).empty()) return true;
+    return false;
+}
+
+inline std::string PeerScript(const char* name) { return std::string(ZRN_SOURCE_DIR) + "/tests/peers/" + name; }
+
+// snmpd from the test's own configuration on 127.0.0.1 at a free port, never as root: the
+// community "kobalt" may read and write, and override lines serve the NTCIP objects given.
+class Snmpd {
+public:
+    static constexpr const char* kNtcip = ".1.3.6.1.4.1.1206.4.2.";
+
+    // Lines "[-rw] OID TYPE VALUE" of override lines (OIDs after 1.3.6.1.4.1.1206.4.2.), and
+    // further communities that may read and write.
+    bool Start(const std::vector<std::string>& overrides, const std::vector<std::string>& communities = {}) {
+        m_port = FreeUdpPort();
+        const std::string dir = m_folder.Path();
+        chmod(dir.c_str(), 0755);
+        const std::string persist = dir + "/persist";
+        mkdir(persist.c_str(), 0777);
+        chmod(persist.c_str(), 0777);
+        m_persist = persist;
+        const std::string conf = dir + "/snmpd.conf";
+        {
+            std::ofstream out(conf);
+            out << "agentAddress udp:127.0.0.1:" << m_port << "\n";
+            out << "rwcommunity kobalt 127.0.0.1\n";
+            for (const auto& c : communities) out << "rwcommunity " << c << " 127.0.0.1\n";
+            for (const auto& line : overrides) {
+                std::istringstream in(line);
+                std::string word, rest;
+                in >> word;
+                out << "override ";
+                if (word == "-rw") {
+                    out << "-rw ";
+                    in >> word;
+                }
+                std::getline(in, rest);
+                out << kNtcip << word << rest << "\n";
+            }
+            out << "[snmp] persistentDir " << persist << "\n";
+        }
+        chmod(conf.c_str(), 0644);
+        std::vector<std::string> args;
+        if (getuid() == 0) args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        const std::vector<std::string> snmpd = {"env", "MIBS=", "snmpd", "-f", "-C", "-c", conf, "-I", "-smux", "-Lo"};
+        args.insert(args.end(), snmpd.begin(), snmpd.end());
+        if (!m_process.Start(args, 240)) return false;
+        return WaitForAgent(m_port);
+    }
+    uint16_t Port() const { return m_port; }
+
+    // The value of an NTCIP object as snmpget prints it ("5", "02 81 23 28", "\"text\"").
+    std::string Get(const std::string& oid) {
+        CommandOutput out;
+        out.Run({"snmpget", "-v1", "-c", "kobalt", "-On", "-Oqv", "-t", "2", "-r", "1",
+                 "127.0.0.1:" + std::to_string(m_port), kNtcip + oid},
+                30, {{"MIBS", ""}, {"SNMP_PERSISTENT_DIR", m_persist}, {"SNMPCONFPATH", m_folder.Path()}});
+        std::string text = out.text;
+        auto trim = [&text] {
+            while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        };
+        trim();
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+        trim();
+        return text;
+    }
+
+private:
+    TempFolder m_folder;
+    PeerProcess m_process;
+    uint16_t m_port = 0;
+    std::string m_persist;
+};
+
+}  // namespace ntciptest

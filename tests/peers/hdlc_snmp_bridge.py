@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Carries NTCIP frames between a serial line and an SNMP agent on UDP.
+
+Written from RFC 1662 (HDLC-like framing: flag 7E, escape 7D with bit 5 flipped, FCS-16 sent
+low byte first) on its own; the FCS is computed bit by bit, not from a table.
+
+    hdlc_snmp_bridge.py TTY AGENT_PORT [--before HEX] [--stale] [--garble]
+
+Every frame read from TTY is checked (flags, escapes, FCS, address of one or two bytes, control,
+protocol identifier C1); its information goes to 127.0.0.1:AGENT_PORT and the agent's answer goes
+back in a frame with the same address bytes and control. Frames that fail a check are dropped.
+    --before HEX  raw bytes written just before every answer frame (in the same write)
+    --stale       the previous answer frame is written again just before the new one
+    --garble      an answer frame is first written with one information byte changed (its FCS
+                  kept), then as it is
+"""
+import os
+import select
+import socket
+import sys
+
+
+def fcs16(data):
+    fcs = 0xFFFF
+    for byte in data:
+        fcs ^= byte
+        for _ in range(8):
+            fcs = (fcs >> 1) ^ 0x8408 if fcs & 1 else fcs >> 1
+    return fcs
+
+
+def stuff(data):
+    out = bytearray()
+    for byte in data:
+        if byte in (0x7D, 0x7E):
+            out += bytes([0x7D, byte ^ 0x20])
+        else:
+            out.append(byte)
+    return bytes(out)
+
+
+def frame(content):
+    check = fcs16(content) ^ 0xFFFF
+    return b"\x7e" + stuff(content + bytes([check & 0xFF, check >> 8])) + b"\x7e"
+
+
+def unframe(body):
+    """(header, information) of the bytes between two flags, or None."""
+    data = bytearray()
+    i = 0
+    while i < len(body):
+        if body[i] == 0x7D:
+            if i + 1 >= len(body):
+                return None
+            data.append(body[i + 1] ^ 0x20)
+            i += 2
+        else:
+            data.append(body[i])
+            i += 1
+    if len(data) < 5 or fcs16(bytes(data)) != 0xF0B8:
+        return None
+    data = data[:-2]
+    address = 1 if data[0] & 1 else 2
+    if address == 2 and not data[1] & 1:
+        return None
+    if len(data) < address + 2 or data[address + 1] != 0xC1:
+        return None
+    return bytes(data[:address + 2]), bytes(data[address + 2:])
+
+
+def main():
+    tty = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+    agent = ("127.0.0.1", int(sys.argv[2]))
+    before = b""
+    stale = "--stale" in sys.argv
+    garble = "--garble" in sys.argv
+    if "--before" in sys.argv:
+        before = bytes.fromhex(sys.argv[sys.argv.index("--before") + 1])
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.settimeout(2.0)
+    held = bytearray()
+    previous = b""
+    while True:
+        ready, _, _ = select.select([tty], [], [], 1.0)
+        if not ready:
+            continue
+        chunk = os.read(tty, 4096)
+        if not chunk:
+            continue
+        held += chunk
+        while True:
+            start = held.find(b"\x7e")
+            if start < 0:
+                held.clear()
+                break
+            end = held.find(b"\x7e", start + 1)
+            if end < 0:
+                del held[:start]
+                break
+            body = bytes(held[start + 1:end])
+            del held[:end]
+            if not body:
+                continue
+            parts = unframe(body)
+            if parts is None:
+                continue
+            header, information = parts
+            sock.sendto(information, agent)
+            try:
+                answer, _ = sock.recvfrom(4096)
+            except socket.timeout:
+                continue
+            out = frame(header + answer)
+            extra = before
+            if stale:
+                extra += previous
+            if garble:
+                changed = bytearray(header + answer)
+                changed[-1] ^= 0x01
+                check = fcs16(header + answer) ^ 0xFFFF
+                extra += b"\x7e" + stuff(bytes(changed) + bytes([check & 0xFF, check >> 8])) + b"\x7e"
+            os.write(tty, extra + out)
+            previous = out
+
+
+if __name__ == "__main__":
+    main()
