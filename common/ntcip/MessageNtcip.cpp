@@ -137,7 +137,7 @@ ZRN_Status ZRN_MessageNtcip::ReturnToPool() {
     return Pool().Return(self);
 }
 
-ZRN_Status ZRN_MessageNtcip::CalculateMinBytesToReadForNextMessage(const uint8_t*, uint32_t&, uint32_t& bytesNeeded,
+ZRN_Status ZRN_MessageNtcip::CalculateMinBytesToReadForNextMessage(uint8_t*, uint32_t&, uint32_t& bytesNeeded,
                                                                     uint32_t& minimumLength) {
     bytesNeeded = 0;
     minimumLength = 0;

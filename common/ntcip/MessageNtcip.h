@@ -85,7 +85,7 @@ public:
     ZRN_Status ReturnToPool() override;
 
     // A datagram is taken whole: 202 for both counts and for the frame finder.
-    ZRN_Status CalculateMinBytesToReadForNextMessage(const uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
+    ZRN_Status CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
                                                      uint32_t& minimumLength) override;
     virtual ZRN_Status CalculateMinBytesToReadForResponse(uint8_t* buffer, uint32_t& count, int32_t& bytesNeeded,
                                                           uint32_t& total);

@@ -92,13 +92,13 @@ ZRN_Status ZRN_MessageNtcipHdlc::ReturnToPool() {
     return Pool().Return(self);
 }
 
-ZRN_Status ZRN_MessageNtcipHdlc::CalculateMinBytesToReadForNextMessage(const uint8_t* buffer, uint32_t& count,
+ZRN_Status ZRN_MessageNtcipHdlc::CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count,
                                                                         uint32_t& bytesNeeded, uint32_t& minimumLength) {
     bytesNeeded = 0;
     minimumLength = 0;
     if (!buffer) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     bool more = false;
-    ScanFrame(const_cast<uint8_t*>(buffer), count, more, minimumLength);
+    ScanFrame(buffer, count, more, minimumLength);
     bytesNeeded = more ? 1 : 0;
     return ZRN_STATUS_OK;
 }

@@ -29,7 +29,7 @@ public:
     ZRN_Status ReturnToPool() override;
 
     // Both counts and the transport's frame finder run ScanFrame.
-    ZRN_Status CalculateMinBytesToReadForNextMessage(const uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
+    ZRN_Status CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
                                                      uint32_t& minimumLength) override;
     ZRN_Status CalculateMinBytesToReadForResponse(uint8_t* buffer, uint32_t& count, int32_t& bytesNeeded,
                                                   uint32_t& total) override;
