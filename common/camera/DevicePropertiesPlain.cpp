@@ -6,6 +6,7 @@ void ZRN_DevicePropertiesPlain::SetModelType(int32_t modelType) { m_modelType.st
 void ZRN_DevicePropertiesPlain::SetLoaded(int32_t loaded) { m_loaded.store(loaded); }
 int32_t ZRN_DevicePropertiesPlain::GetLoaded() { return m_loaded.load(); }
 bool ZRN_DevicePropertiesPlain::IsOutputEnabled(int32_t /*output*/) { return false; }
+uint32_t ZRN_DevicePropertiesPlain::GetMultidropId() { return 1; }
 
 ZRN_Status ZRN_DevicePropertiesPlain::EditAddress(const ZRN_Address& address) {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -50,3 +51,10 @@ std::wstring ZRN_DevicePropertiesPlain::GetDeviceName() {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_deviceName;
 }
+
+int32_t ZRN_DevicePropertiesPlain::GetSerialProtocol() { return m_serialProtocol.load(); }
+uint32_t ZRN_DevicePropertiesPlain::GetSerialBaudRate() { return m_serialBaudRate.load(); }
+int32_t ZRN_DevicePropertiesPlain::GetRtspPort() { return m_rtspPort.load(); }
+void ZRN_DevicePropertiesPlain::SetSerialProtocol(int32_t protocol) { m_serialProtocol.store(protocol); }
+void ZRN_DevicePropertiesPlain::SetSerialBaudRate(uint32_t rate) { m_serialBaudRate.store(rate); }
+void ZRN_DevicePropertiesPlain::SetRtspPort(int32_t port) { m_rtspPort.store(port); }
