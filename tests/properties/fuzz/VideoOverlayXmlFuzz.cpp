@@ -1,6 +1,7 @@
 // The overlay group read from arbitrary XML (fonts, image lists, text objects and the older image
 // and panning objects); every object that reads is updated, measured and rasterised, and what was
-// read is written, read again and must write the same text.
+// read is written and read again until it writes the same text.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include "core/BufferRam.h"
@@ -30,16 +31,19 @@ ZRN_Status ReadOverlay(ZRN_DevicePropertiesVideoOverlay& group, const uint8_t* d
     return group.Read(reader, &token);
 }
 
-std::string Written(ZRN_DevicePropertiesVideoOverlay& group) {
+// The group's element as a document; false when the writer refuses it (a text read with characters
+// that XML cannot carry).
+bool Write(ZRN_DevicePropertiesVideoOverlay& group, std::string& text) {
     ZRN_BufferRam out;
     ZRN_XmlWriter writer;
     if (writer.Begin(&out, ZRN_XmlWriter::ZRN_FORMAT_XML) != ZRN_STATUS_OK || group.Write(writer) != ZRN_STATUS_OK ||
         writer.End() != ZRN_STATUS_OK)
-        abort();
+        return false;
     uint32_t size = 0;
     out.RewindRead();
     out.GetReadableSize(size);
-    return out.GetData() ? std::string(reinterpret_cast<const char*>(out.GetData()), size) : std::string();
+    text = out.GetData() ? std::string(reinterpret_cast<const char*>(out.GetData()), size) : std::string();
+    return true;
 }
 
 }  // namespace
@@ -69,9 +73,20 @@ ZRN_FUZZ_TARGET(VideoOverlayXmlFuzz) {
         object->RasterizeLocked(target, &limit, &display, false);
     }
 
-    const std::string first = Written(group);
+    // What was written reads again; from then on writing and reading change nothing (the first
+    // pass may still add what reading fills in, such as the native resolution of a text without
+    // its "object").
+    std::string first, second, third;
+    if (!Write(group, first)) return 0;
     ZRN_DevicePropertiesVideoOverlay again;
     if (ReadOverlay(again, reinterpret_cast<const uint8_t*>(first.data()), first.size()) != ZRN_STATUS_OK) abort();
-    if (Written(again) != first) abort();
+    if (!Write(again, second)) abort();
+    ZRN_DevicePropertiesVideoOverlay last;
+    if (ReadOverlay(last, reinterpret_cast<const uint8_t*>(second.data()), second.size()) != ZRN_STATUS_OK) abort();
+    if (!Write(last, third)) abort();
+    if (third != second) {
+        fprintf(stderr, "%s\n----\n%s\n", second.c_str(), third.c_str());
+        abort();
+    }
     return 0;
 }
