@@ -51,3 +51,10 @@ std::wstring ZRN_DevicePropertiesPlain::GetDeviceName() {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_deviceName;
 }
+
+int32_t ZRN_DevicePropertiesPlain::GetSerialProtocol() { return m_serialProtocol.load(); }
+uint32_t ZRN_DevicePropertiesPlain::GetSerialBaudRate() { return m_serialBaudRate.load(); }
+int32_t ZRN_DevicePropertiesPlain::GetRtspPort() { return m_rtspPort.load(); }
+void ZRN_DevicePropertiesPlain::SetSerialProtocol(int32_t protocol) { m_serialProtocol.store(protocol); }
+void ZRN_DevicePropertiesPlain::SetSerialBaudRate(uint32_t rate) { m_serialBaudRate.store(rate); }
+void ZRN_DevicePropertiesPlain::SetRtspPort(int32_t port) { m_rtspPort.store(port); }

@@ -26,10 +26,17 @@ public:
     // The default of "multidropid": 1.
     uint32_t GetMultidropId() override;
 
-    ZRN_Address GetAddress();
+    ZRN_Address GetAddress() override;
     ZRN_Address GetGateway();
     ZRN_Address GetNetmask();
-    std::wstring GetDeviceName();
+    std::wstring GetDeviceName() override;
+    // Serial protocol -1, baud rate 0 and RTSP port 8554 until set.
+    int32_t GetSerialProtocol() override;
+    uint32_t GetSerialBaudRate() override;
+    int32_t GetRtspPort() override;
+    void SetSerialProtocol(int32_t protocol);
+    void SetSerialBaudRate(uint32_t rate);
+    void SetRtspPort(int32_t port);
 
 private:
     std::atomic<bool> m_modified{false};
@@ -40,4 +47,7 @@ private:
     ZRN_Address m_gateway;
     ZRN_Address m_netmask;
     std::wstring m_deviceName;
+    std::atomic<int32_t> m_serialProtocol{-1};
+    std::atomic<uint32_t> m_serialBaudRate{0};
+    std::atomic<int32_t> m_rtspPort{8554};
 };

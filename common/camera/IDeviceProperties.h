@@ -33,6 +33,13 @@ public:
     virtual int32_t GetLoaded() = 0;
     // Whether a video output of the video group is enabled (false without a video group).
     virtual bool IsOutputEnabled(int32_t output) = 0;
+    // What overlay texts show of the device: its name, the serial protocol (a link protocol
+    // number, -1 not set), the serial baud rate (0 not set), the address, and the RTSP port.
+    virtual std::wstring GetDeviceName() = 0;
+    virtual int32_t GetSerialProtocol() = 0;
+    virtual uint32_t GetSerialBaudRate() = 0;
+    virtual ZRN_Address GetAddress() = 0;
+    virtual int32_t GetRtspPort() = 0;
     // The device's network identity, edited without marking the properties modified.
     virtual ZRN_Status EditAddress(const ZRN_Address& address) = 0;
     virtual ZRN_Status EditGateway(const ZRN_Address& gateway) = 0;

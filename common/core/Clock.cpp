@@ -19,6 +19,13 @@ std::atomic<uint64_t> g_baseReal{0};
 std::atomic<uint32_t> g_baseTick{0};
 std::atomic<uint32_t> g_scale{1};
 std::mutex g_changeMutex;
+std::atomic<int64_t> g_wallOffset{0};
+
+int64_t RealWallMicroseconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + static_cast<int64_t>(ts.tv_nsec) / 1000;
+}
 
 }  // namespace
 
@@ -76,6 +83,19 @@ void ZRN_Clock::Reset() {
     g_scale.store(1, std::memory_order_release);
     g_baseTick.store(0, std::memory_order_release);
     g_baseReal.store(0, std::memory_order_release);
+    g_wallOffset.store(0, std::memory_order_release);
+}
+
+int64_t ZRN_Clock::GetWallClockMicroseconds() {
+    return RealWallMicroseconds() + g_wallOffset.load(std::memory_order_acquire);
+}
+
+void ZRN_Clock::SetWallClock(int64_t secondsSince1970) {
+    g_wallOffset.store(secondsSince1970 * 1000000 - RealWallMicroseconds(), std::memory_order_release);
+}
+
+void ZRN_Clock::SetWallClockOffset(int64_t microseconds) {
+    g_wallOffset.store(microseconds, std::memory_order_release);
 }
 
 void SleepMilliseconds(uint32_t ms) {

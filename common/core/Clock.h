@@ -18,7 +18,14 @@ public:
     static uint32_t GetScale();
     static void AdvanceTick(uint32_t ms);   // moves the tick forward at once
     static void SetTickCount(uint32_t tick); // moves the tick so that it reads this value now
-    static void Reset();                    // back to the real clock
+    static void Reset();                    // back to the real clock (tick and wall clock)
+
+    // The wall clock: microseconds since 1970 UTC, the system's time of day plus an offset that
+    // tests set, so that the dates and times the system shows can be chosen.
+    static int64_t GetWallClockMicroseconds();
+    // Test seam: moves the wall clock so that it reads this many seconds since 1970 UTC now.
+    static void SetWallClock(int64_t secondsSince1970);
+    static void SetWallClockOffset(int64_t microseconds);
 };
 
 // Sleeps for clock milliseconds.

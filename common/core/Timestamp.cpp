@@ -1,6 +1,7 @@
 #include "core/Timestamp.h"
-#include <sys/time.h>
 #include <cwchar>
+#include <ctime>
+#include "core/Clock.h"
 #include "core/DayOfWeek.h"
 #include "core/LogSite.h"
 #include "core/TextCursor.h"
@@ -121,20 +122,37 @@ ZRN_Status ZRN_Timestamp::ToSystemTime(struct tm& tm) const {
     return ZRN_STATUS_OK;
 }
 
+namespace {
+// The clock seam's wall clock as whole seconds and the milliseconds past them.
+void WallClockNow(time_t& seconds, int32_t& millisecond) {
+    const int64_t us = ZRN_Clock::GetWallClockMicroseconds();
+    int64_t s = us / 1000000;
+    int64_t rest = us % 1000000;
+    if (rest < 0) {
+        --s;
+        rest += 1000000;
+    }
+    seconds = static_cast<time_t>(s);
+    millisecond = static_cast<int32_t>(rest / 1000);
+}
+}  // namespace
+
 void ZRN_Timestamp::SetUtcNow() {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
+    time_t seconds;
+    int32_t millisecond;
+    WallClockNow(seconds, millisecond);
     struct tm tm;
-    gmtime_r(&tv.tv_sec, &tm);
-    FromSystemTime(tm, static_cast<int32_t>(tv.tv_usec / 1000));
+    gmtime_r(&seconds, &tm);
+    FromSystemTime(tm, millisecond);
 }
 
 void ZRN_Timestamp::SetLocalNow() {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
+    time_t seconds;
+    int32_t millisecond;
+    WallClockNow(seconds, millisecond);
     struct tm tm;
-    localtime_r(&tv.tv_sec, &tm);
-    FromSystemTime(tm, static_cast<int32_t>(tv.tv_usec / 1000));
+    localtime_r(&seconds, &tm);
+    FromSystemTime(tm, millisecond);
 }
 
 bool ZRN_Timestamp::IsLeapYear(int32_t year) {
