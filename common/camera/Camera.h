@@ -297,6 +297,11 @@ public:
     // connected camera cannot report marked as read, and the in-camera preset count from the
     // block camera type. 102 without camera parameters.
     ZRN_Status SetPelcoDCameraDefaults();
+    // The defaults of a Cohu camera: the limits that Cohu cannot read, every setting the camera
+    // cannot report marked as read, the preset names the analog models cannot give, the
+    // in-camera preset count from the block camera type and the ID lines' default texts. 102
+    // without camera parameters.
+    ZRN_Status SetCohuCameraDefaults();
     ZRN_Status SendReset(bool flag);
     ZRN_Status ScheduleReboot(uint32_t delayMs);
     ZRN_Status Refresh();
