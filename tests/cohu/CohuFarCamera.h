@@ -196,9 +196,9 @@ public:
         return m_changed.wait_for(lock, limit, [&] { return m_frames.size() >= n; });
     }
     // Where the camera is (tenths of a degree) and its zoom (0 to 4095).
-    int Pan() { return Get(Rounded(m_pan)); }
-    int Tilt() { return Get(Rounded(m_tilt)); }
-    int Zoom() { return Get(Rounded(m_zoom)); }
+    int Pan() { return Rounded(Get(m_pan)); }
+    int Tilt() { return Rounded(Get(m_tilt)); }
+    int Zoom() { return Rounded(Get(m_zoom)); }
     std::string Latch() { return Get(m_latch); }
     bool PassThrough() { return Get(m_passThrough); }
     int Resets() { return Get(m_resets); }
