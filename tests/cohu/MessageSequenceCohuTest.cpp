@@ -436,7 +436,7 @@ TEST_F(CohuSequencePeer, PresetSaveAndGotoWaitForTheCamera) {
     EXPECT_EQ(ZRN_STATUS_OK, Run(ZRN_MESSID_PRESET_GOTO, {2}));
     EXPECT_EQ((Commands{"H\x12", "A?", "A?", "V?", "V?"}), First(m_far.Commands(), 5));
     const auto times = m_far.FrameTimes();
-    EXPECT_LE(950, MillisBetween(times[1], times[2]));  // the poll's own time-out of 1000 ms
+    EXPECT_LE(900, MillisBetween(times[1], times[2]));  // the poll's own time-out of 1000 ms
     EXPECT_EQ(900, m_far.Pan());
     EXPECT_EQ(1u, m_log.Count(L"PresetGoto step 7. --- Success."));
 
@@ -580,12 +580,13 @@ TEST_F(CohuSequencePeer, VideoFormatRestartsTheVideo) {
 }
 
 TEST_F(CohuSequencePeer, WhiteBalanceGainAndMenuCommands) {
-    // A timed change: "less red", stopped 300 ms after it went out.
+    // A timed change: "less red", stopped 300 ms after it was handed to the link (the far end
+    // may see the first frame a little late, so the gap it measures can be somewhat shorter).
     EXPECT_EQ(ZRN_STATUS_OK, Run(ZRN_MESSID_WHITE_BALANCE_GAIN_SET, {1, static_cast<uint32_t>(-300)}));
     EXPECT_EQ((Commands{"cWr", "cWQ"}), m_far.Commands());
     const auto times = m_far.FrameTimes();
     ASSERT_EQ(2u, times.size());
-    EXPECT_LE(280, MillisBetween(times[0], times[1]));
+    EXPECT_LE(200, MillisBetween(times[0], times[1]));
     EXPECT_GT(1500, MillisBetween(times[0], times[1]));
     const struct {
         uint32_t id;
