@@ -61,7 +61,7 @@ uint32_t ZRN_MessageWsDiscovery::GetExtraTimeout() {
     return 0;
 }
 
-ZRN_Status ZRN_MessageWsDiscovery::CalculateMinBytesToReadForNextMessage(const uint8_t*, uint32_t&, uint32_t& bytesNeeded,
+ZRN_Status ZRN_MessageWsDiscovery::CalculateMinBytesToReadForNextMessage(uint8_t*, uint32_t&, uint32_t& bytesNeeded,
                                                                         uint32_t& minimumLength) {
     bytesNeeded = 0;
     minimumLength = 0;

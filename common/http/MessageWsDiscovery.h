@@ -28,7 +28,7 @@ public:
     // Takes the sequence numbers from the generator.
     ZRN_Status AssignSequenceNumber() override;
     uint32_t GetExtraTimeout() override;
-    ZRN_Status CalculateMinBytesToReadForNextMessage(const uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
+    ZRN_Status CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
                                                      uint32_t& minimumLength) override;
     ZRN_Status ScanRawReadBufferForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
                                                uint32_t& frameLength) override;

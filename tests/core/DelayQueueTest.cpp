@@ -60,16 +60,24 @@ protected:
 }  // namespace
 
 TEST_F(ThreadsDelayQueue, RunsByDueTimeAndKeepsPostingOrderForEqualTimes) {
-    ZRN_Clock::SetScale(10);
     Start();
+    // The clock stands still while the tasks are posted, so that none falls due before the last
+    // one is in (however slowly the posting goes); then all of them fall due together.
+    ZRN_Clock::Freeze();
     runs.expected = 5;
     queue->AddTask(new RunTask(runs, 300), 1, 300);
     queue->AddTask(new RunTask(runs, 100), 2, 100);
     queue->AddTask(new RunTask(runs, 200), 3, 200);
     queue->AddTask(new RunTask(runs, 401), 4, 400);
     queue->AddTask(new RunTask(runs, 402), 5, 400);
+    ZRN_Clock::AdvanceTick(500);
     ASSERT_EQ(runs.all.Wait(60000), ZRN_STATUS_OK);
     EXPECT_EQ(runs.Ids(), (std::vector<int>{100, 200, 300, 401, 402}));
+    // The queue releases each task after it ran: count the releases once its thread has ended.
+    queue->Stop();
+    ASSERT_EQ(queue->WaitForExit(5000), ZRN_STATUS_OK);
+    delete queue;
+    queue = nullptr;
     EXPECT_EQ(runs.released.load(), 5);
 }
 
@@ -101,12 +109,17 @@ TEST_F(ThreadsDelayQueue, RescheduleRemoveAndNotFound) {
 }
 
 TEST_F(ThreadsDelayQueue, TheTickWrapDoesNotMakeATaskDueEarly) {
-    ZRN_Clock::SetScale(10);
+    // A frozen clock: the tick moves only when the test moves it, so a loaded machine cannot
+    // carry it past the wrap before the task is added.
+    ZRN_Clock::Freeze();
     ZRN_Clock::SetTickCount(0xFFFFFFFFu - 255);  // 256 ms before the wrap
     Start();
     runs.expected = 1;
     uint32_t added = ZRN_Clock::GetTickCount();
     queue->AddTask(new RunTask(runs, 1), 1, 512);
+    ZRN_Clock::AdvanceTick(300);  // past the wrap, not yet due
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ZRN_Clock::AdvanceTick(300);
     ASSERT_EQ(runs.all.Wait(60000), ZRN_STATUS_OK);
     uint32_t ranAt = runs.order[0].second;
     EXPECT_LT(ranAt, added);              // numerically smaller: the tick wrapped
