@@ -60,17 +60,14 @@ protected:
 }  // namespace
 
 TEST_F(ThreadsDelayQueue, RunsByDueTimeAndKeepsPostingOrderForEqualTimes) {
+    ZRN_Clock::SetScale(10);
     Start();
-    // The clock stands still while the tasks are posted, so that none falls due before the last
-    // one is in (however slowly the posting goes); then all of them fall due together.
-    ZRN_Clock::Freeze();
     runs.expected = 5;
     queue->AddTask(new RunTask(runs, 300), 1, 300);
     queue->AddTask(new RunTask(runs, 100), 2, 100);
     queue->AddTask(new RunTask(runs, 200), 3, 200);
     queue->AddTask(new RunTask(runs, 401), 4, 400);
     queue->AddTask(new RunTask(runs, 402), 5, 400);
-    ZRN_Clock::AdvanceTick(500);
     ASSERT_EQ(runs.all.Wait(60000), ZRN_STATUS_OK);
     EXPECT_EQ(runs.Ids(), (std::vector<int>{100, 200, 300, 401, 402}));
     // The queue releases each task after it ran: count the releases once its thread has ended.
