@@ -60,7 +60,9 @@ protected:
 }  // namespace
 
 TEST_F(ThreadsDelayQueue, RunsByDueTimeAndKeepsPostingOrderForEqualTimes) {
-    ZRN_Clock::SetScale(10);
+    // A frozen clock moved in steps of 100 ms: however slowly the tasks are posted on a loaded
+    // machine, each step brings the next due time, and only that one.
+    ZRN_Clock::Freeze();
     Start();
     runs.expected = 5;
     queue->AddTask(new RunTask(runs, 300), 1, 300);
@@ -68,6 +70,11 @@ TEST_F(ThreadsDelayQueue, RunsByDueTimeAndKeepsPostingOrderForEqualTimes) {
     queue->AddTask(new RunTask(runs, 200), 3, 200);
     queue->AddTask(new RunTask(runs, 401), 4, 400);
     queue->AddTask(new RunTask(runs, 402), 5, 400);
+    for (size_t ran : {1u, 2u, 3u, 5u}) {
+        ZRN_Clock::AdvanceTick(100);
+        for (int i = 0; i < 6000 && runs.Ids().size() < ran; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(runs.all.Wait(60000), ZRN_STATUS_OK);
     EXPECT_EQ(runs.Ids(), (std::vector<int>{100, 200, 300, 401, 402}));
     // The queue releases each task after it ran: count the releases once its thread has ended.
