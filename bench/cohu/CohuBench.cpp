@@ -1,7 +1,8 @@
 // The Cohu codec on its own: requests built, their answers found in received bytes and parsed, as
-// the transport thread does for every exchange. And one request and its answer through the serial
-// transport to a responder on the other end of a pseudo terminal: a pseudo terminal has no baud
-// timing, so the measured round trip is the software's own time, which adds to the wire time of
+// the transport thread does for every exchange. And one request and its answer, or one whole
+// message sequence (a model get, a tour get: sequences without waits of their own), through the
+// serial transport to a responder on the other end of a pseudo terminal: a pseudo terminal has no
+// baud timing, so the measured time is the software's own time, which adds to the wire time of
 // the frames at 9600 baud.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -63,15 +64,27 @@ uint8_t Checksum(const std::vector<uint8_t>& frame) {
     return static_cast<uint8_t>(0x80 | (x & 0x0F));
 }
 
-// The acknowledgement, and for a pan/tilt query the reply frame after it.
-std::vector<uint8_t> AnswerTo(bool query) {
-    if (!query) return {0x06};
+// The body of the reply frame to a command (empty: the acknowledgement alone).
+std::string ReplyBody(const std::string& command) {
+    if (command == "cPS") return "cP01230450";
+    if (command == "A?") return "A001";
+    if (command == "RS") return "RCV390P-H.264 5.2.10";
+    if (command == "*Tp1") return "*TP1" + std::string(1, '\x15') + std::string(31, '\x10');
+    if (command == "*Td1") return "*TD1" + std::string(1, '\x1A') + std::string(31, '\x10');
+    return {};
+}
+
+// The acknowledgement, and for a query the reply frame after it.
+std::vector<uint8_t> AnswerTo(const std::string& command) {
+    const std::string body = ReplyBody(command);
+    if (body.empty()) return {0x06};
     std::vector<uint8_t> reply = {0xF8, 0x01};
-    for (char c : std::string("cP01230450")) reply.push_back(static_cast<uint8_t>(c));
+    for (char c : body) reply.push_back(static_cast<uint8_t>(c));
     reply.push_back(Checksum(reply));
     reply.insert(reply.begin(), 0x06);
     return reply;
 }
+std::vector<uint8_t> AnswerTo(bool query) { return AnswerTo(std::string(query ? "cPS" : "ZS")); }
 
 // One request built, its answer scanned for and parsed: a zoom stop and its acknowledgement, or
 // a pan/tilt query with the acknowledgement and its reply frame (two frames per pair).
@@ -108,8 +121,8 @@ void BM_CohuRequestReplyPairs(benchmark::State& state) {
 }
 BENCHMARK(BM_CohuRequestReplyPairs)->Arg(0)->Arg(1)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 
-// Answers every Cohu request on the master side of a pseudo terminal: the pan/tilt query with
-// its reply, any other command with the acknowledgement.
+// Answers every Cohu request on the master side of a pseudo terminal: the queries of ReplyBody
+// with their replies, any other command with the acknowledgement.
 class PtyCamera {
 public:
     bool Open() {
@@ -147,9 +160,9 @@ private:
                 size_t end = 2;
                 while (end < held.size() && (held[end] < 0x80 || held[end] > 0x8F)) ++end;
                 if (end >= held.size()) break;
-                const bool query = end == 5 && held[2] == 'c' && held[3] == 'P' && held[4] == 'S';
+                const std::string command(held.begin() + 2, held.begin() + static_cast<std::ptrdiff_t>(end));
                 held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(end) + 1);
-                const std::vector<uint8_t> answer = AnswerTo(query);
+                const std::vector<uint8_t> answer = AnswerTo(command);
                 (void)!write(m_master, answer.data(), answer.size());
             }
         }
@@ -161,59 +174,115 @@ private:
     std::thread m_thread;
 };
 
+// The link of a Link context to the pty camera: a serial transport at 9600 baud.
+class SerialLink {
+public:
+    bool Open() {
+        ZRN_MessageCohu::RegisterFactoryRows();
+        if (!m_camera.Open()) return false;
+        ZRN_Address address;
+        address.Parse(std::wstring(m_camera.Path().begin(), m_camera.Path().end()));
+        address.SetBaudRate(9600);
+        address.SetByteSize(8);
+        address.SetParity(0);
+        address.SetStopBits(0);
+        address.SetDeviceId(1);
+        m_link.m_params.SetAddress(address);
+        m_link.m_params.SetResponseTimeout(1000);
+        m_transport = new ZRN_TransportSerial;
+        m_link.m_params.SetTransport(m_transport);
+        m_transport->Start();
+        return true;
+    }
+    ~SerialLink() {
+        if (m_transport) m_transport->Stop();
+        struct Marker : ZRN_Task {
+            explicit Marker(ZRN_Semaphore& done) : m_done(done) {}
+            ZRN_Status Run() override { return m_done.Release(1); }
+            ZRN_Semaphore& m_done;
+        };
+        static ZRN_Semaphore* drained = new ZRN_Semaphore(0, 0x7FFFFFFF);
+        ZRN_WorkerThread::Post(new Marker(*drained));
+        drained->Wait(10000);
+    }
+    Link& Context() { return m_link; }
+    ZRN_TransportSerial& Transport() { return *m_transport; }
+
+private:
+    PtyCamera m_camera;
+    Link m_link;
+    ZRN_TransportSerial* m_transport = nullptr;
+};
+
+// Bytes of 10 bits each at 9600 baud.
+double WireMilliseconds(double bytes) { return bytes * 10.0 * 1000.0 / 9600.0; }
+
 // One request and its answer through the serial transport thread and the Worker.
 void BM_CohuSerialRoundTrip(benchmark::State& state) {
-    ZRN_MessageCohu::RegisterFactoryRows();
     const bool query = state.range(0) != 0;
-    PtyCamera camera;
-    if (!camera.Open()) {
+    SerialLink serial;
+    if (!serial.Open()) {
         state.SkipWithError("no pseudo terminal");
         return;
     }
-    Link link;
-    ZRN_Address address;
-    address.Parse(std::wstring(camera.Path().begin(), camera.Path().end()));
-    address.SetBaudRate(9600);
-    address.SetByteSize(8);
-    address.SetParity(0);
-    address.SetStopBits(0);
-    address.SetDeviceId(1);
-    link.m_params.SetAddress(address);
-    link.m_params.SetResponseTimeout(1000);
-    auto* transport = new ZRN_TransportSerial;
-    link.m_params.SetTransport(transport);
-    transport->Start();
-
+    Link& link = serial.Context();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ZRN_Message* created = nullptr;
         CreateMessage(&link, query ? 33 : 70, created);
         auto* m = static_cast<ZRN_MessagePhysical*>(created);
         link.AddChild(m);
-        transport->Queue(m);
+        serial.Transport().Queue(m);
         if (link.Wait() != ZRN_STATUS_OK || link.m_last.load() != ZRN_STATUS_OK) {
             state.SkipWithError("the request was not answered");
             break;
         }
     }
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    // Request and answer bytes of 10 bits each at 9600 baud: 6 and 14 for the query, 5 and 1 for
-    // the zoom stop.
-    const double bytes = query ? 6.0 + 14.0 : 5.0 + 1.0;
-    state.counters["wire_ms"] = bytes * 10.0 * 1000.0 / 9600.0;
+    // Request and answer: 6 and 14 bytes for the query, 5 and 1 for the zoom stop.
+    state.counters["wire_ms"] = WireMilliseconds(query ? 6.0 + 14.0 : 5.0 + 1.0);
     state.counters["software_ms"] = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
     state.SetLabel(query ? "pan/tilt query" : "zoom stop");
-    transport->Stop();
-    struct Marker : ZRN_Task {
-        explicit Marker(ZRN_Semaphore& done) : m_done(done) {}
-        ZRN_Status Run() override { return m_done.Release(1); }
-        ZRN_Semaphore& m_done;
-    };
-    static ZRN_Semaphore* drained = new ZRN_Semaphore(0, 0x7FFFFFFF);
-    ZRN_WorkerThread::Post(new Marker(*drained));
-    drained->Wait(10000);
 }
 BENCHMARK(BM_CohuSerialRoundTrip)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// One whole sequence through the Worker and the serial transport thread: the model get ("A?" and
+// "RS" with their replies) or the tour get ("*Tp" and "*Td" with their 36-byte blocks).
+void BM_CohuSequenceOnPty(benchmark::State& state) {
+    const uint32_t id = static_cast<uint32_t>(state.range(0));
+    SerialLink serial;
+    if (!serial.Open()) {
+        state.SkipWithError("no pseudo terminal");
+        return;
+    }
+    Link& link = serial.Context();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ZRN_Message* m = nullptr;
+        if (CreateMessage(&link, id, m) != ZRN_STATUS_OK) {
+            state.SkipWithError("no sequence");
+            break;
+        }
+        if (id == 145) m->AddArgUint(0);
+        link.AddChild(m);
+        m->Start(0);
+        if (link.Wait() != ZRN_STATUS_OK || link.m_last.load() != ZRN_STATUS_OK) {
+            state.SkipWithError("the sequence failed");
+            break;
+        }
+    }
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    // Model get: "A?" (5 bytes) and its answer (1 + 7), "RS" (5) and its answer (1 + 23). Tour
+    // get: twice a request of 7 bytes and its answer of 1 + 39.
+    const double wire = WireMilliseconds(id == 16 ? 5.0 + 8.0 + 5.0 + 24.0 : 2 * (7.0 + 40.0));
+    const double software = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
+    state.counters["wire_ms"] = wire;
+    state.counters["software_ms"] = software;
+    state.counters["software_share"] = wire > 0 ? software / wire : 0;  // target: under 0.1
+    state.SetLabel(id == 16 ? "model get" : "tour get");
+}
+BENCHMARK(BM_CohuSequenceOnPty)->Arg(16)->Arg(145)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -305,6 +305,11 @@ public:
     // gains, the pan and tilt limits to be read from the camera, and every setting an NTCIP
     // camera cannot report marked as read. 102 without camera parameters.
     ZRN_Status ApplyNtcipCameraDefaults();
+    // The defaults of a Cohu camera: the limits that Cohu cannot read, every setting the camera
+    // cannot report marked as read, the preset names the analog models cannot give, the
+    // in-camera preset count from the block camera type and the ID lines' default texts. 102
+    // without camera parameters.
+    ZRN_Status SetCohuCameraDefaults();
     ZRN_Status SendReset(bool flag);
     ZRN_Status ScheduleReboot(uint32_t delayMs);
     ZRN_Status Refresh();

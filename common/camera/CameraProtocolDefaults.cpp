@@ -1,5 +1,7 @@
 // ZRN_Camera: the per-protocol camera defaults.
 #include "camera/Camera.h"
+#include <algorithm>
+#include <string>
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
 #include "camera/IDeviceProperties.h"
@@ -226,5 +228,137 @@ ZRN_Status ZRN_Camera::ApplyNtcipCameraDefaults() {
     cameraPresets.m_readValue = 0;
     cameraPresets.m_readState = ZRN_STATUS_OK;
     markUnsupported(ZRN_FEATURE_CURRENT_PRESET, m_settings[S_CURRENT_PRESET].m_readState);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Camera::SetCohuCameraDefaults() {
+    ZRN_Lock lock(m_lock);
+    if (!m_parameters) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    ZRN_CameraParameters& p = *m_parameters;
+    const bool responding = m_commParams && m_commParams->IsResponding();
+    auto markRead = [](ZRN_CameraSetting& s) { s.m_readState = ZRN_STATUS_OK; };
+    auto markUnsupported = [&](int32_t feature, ZRN_CameraSetting& s) {
+        if (!IsFeatureSupported(feature)) markRead(s);
+    };
+    // Read, unless the feature is there and the camera answers.
+    auto maskUnsupported = [&](int32_t feature, ZRN_CameraSetting& s) {
+        if (!responding || !IsFeatureSupported(feature)) markRead(s);
+    };
+
+    // The device is in its normal mode; Cohu has no other.
+    ZRN_CameraSetting& mode = m_settings[S_DEVICE_MODE];
+    mode.m_writeValue = 0;
+    mode.m_writeState = ZRN_STATUS_OK;
+    mode.m_readValue = 0;
+    mode.m_readState = ZRN_STATUS_OK;
+
+    // Limits that Cohu cannot read: the full circle for pan and tilt, the zoom span of the model
+    // (the HD units' span follows their block camera), full-range white balance gains. Cohu has
+    // no zoom range query, so the span counts as read: a camera whose state was reset after its
+    // model get would otherwise ask the codec for it and fail its open.
+    p.m_panMin = 0;
+    p.m_panMax = 35999;
+    p.m_panLimitsState = ZRN_STATUS_OK;
+    p.m_tiltMin = 0;
+    p.m_tiltMax = 35999;
+    p.m_tiltLimitsState = ZRN_STATUS_OK;
+    const int32_t model = p.m_modelType;
+    const int32_t blockType = m_settings[S_BLOCK_CAMERA_TYPE].m_readValue;
+    int32_t zoomMax = 3500;
+    if (model == 9 || model == 13) zoomMax = blockType == 9 ? 3000 : 2000;
+    p.m_zoomWideMagnification = 100;
+    p.m_zoomTeleMagnification = zoomMax;
+    p.m_zoomRangeState = ZRN_STATUS_OK;
+    p.m_redGainMin = 0;
+    p.m_redGainMax = 255;
+    p.m_redGainRangeState = ZRN_STATUS_OK;
+    p.m_blueGainMin = 0;
+    p.m_blueGainMax = 255;
+    p.m_blueGainRangeState = ZRN_STATUS_OK;
+
+    // What the camera cannot report counts as read.
+    markUnsupported(ZRN_FEATURE_WHITE_BALANCE, m_settings[S_WHITE_BALANCE]);
+    markUnsupported(ZRN_FEATURE_WHITE_BALANCE_GAIN, m_settings[S_GAIN_RED]);
+    markUnsupported(ZRN_FEATURE_WHITE_BALANCE_GAIN, m_settings[S_GAIN_BLUE]);
+    markUnsupported(ZRN_FEATURE_EXPOSURE_MODE, m_settings[S_EXPOSURE_MODE]);
+    markUnsupported(ZRN_FEATURE_DEFOG, m_settings[S_DEFOG]);
+    maskUnsupported(ZRN_FEATURE_WIDE_DYNAMIC_RANGE, m_settings[S_WDR]);
+
+    p.ResetModelLimits();
+    p.m_brightnessRangeState = ZRN_STATUS_OK;
+    p.m_irisRangeState = ZRN_STATUS_OK;
+    p.m_gainRangeState = ZRN_STATUS_OK;
+    if (!IsFeatureSupported(ZRN_FEATURE_IRIS_POSITION))
+        p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_IRIS).m_readState = ZRN_STATUS_OK;
+    if (!IsFeatureSupported(ZRN_FEATURE_GAIN_POSITION))
+        p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_GAIN).m_readState = ZRN_STATUS_OK;
+    markUnsupported(ZRN_FEATURE_BRIGHTNESS, m_settings[S_BRIGHTNESS]);
+    maskUnsupported(ZRN_FEATURE_SLOW_SHUTTER, m_settings[S_SLOW_SHUTTER]);
+    markUnsupported(ZRN_FEATURE_DAY_SHUTTER, m_settings[S_DAY_SHUTTER]);
+    markUnsupported(ZRN_FEATURE_NIGHT_SHUTTER, m_settings[S_NIGHT_SHUTTER]);
+    markUnsupported(ZRN_FEATURE_LIGHT_LEVEL, m_settings[S_LIGHT_LEVEL]);
+    markUnsupported(ZRN_FEATURE_BLOCK_CAMERA_TYPE, m_settings[S_BLOCK_CAMERA_TYPE]);
+    markUnsupported(ZRN_FEATURE_PASS_THROUGH, m_settings[S_PASS_THROUGH]);
+
+    // Preset names: the analog models cannot give them before firmware 5.1.28c, and on later
+    // firmware two of them are not readable.
+    if (model == 7 || model == 13 || model == 14) {
+        ZRN_Version lastWithoutNames;
+        lastWithoutNames.Parse(L"5.1.28c    ", ZRN_Version::ZRN_FORM_NUMBERS);
+        const ZRN_Version& firmware = m_versions[1];
+        if (firmware.IsAtMostWithSuffix(lastWithoutNames)) {
+            std::wstring text;
+            firmware.ToString(text);
+            ZRN_LOG(ZRN_LOG_INFO, L"Cohu - Skip reading preset names for version %S", text.c_str());
+            const int32_t count = std::min<int32_t>(m_presetCount, MAX_PRESETS);
+            for (int32_t i = 0; i < count; ++i) {
+                m_presets[i].m_nameReadState = ZRN_STATUS_OK;
+                m_presets[i].m_nameRead = L"Preset " + std::to_wstring(i + 1);
+            }
+            m_presetNamesToRead = ZRN_STATUS_OK;
+        } else {
+            for (int32_t i : {33, 50}) {
+                m_presets[i].m_nameReadState = ZRN_STATUS_OK;
+                m_presets[i].m_nameRead = L"Unable to read";
+            }
+        }
+    }
+    if (!IsFeatureSupported(ZRN_FEATURE_CURRENT_PRESET)) markRead(m_settings[S_CURRENT_PRESET]);
+
+    // Presets kept in the camera itself: their number follows the block camera.
+    int32_t count = 0;
+    if (IsFeatureSupported(ZRN_FEATURE_BLOCK_CAMERA_PRESETS)) {
+        if (blockType == 2) {
+            count = 6;
+        } else if (blockType == 9) {
+            count = 16;
+        } else if (blockType != 255) {
+            ZRN_LOG(ZRN_LOG_ERROR,
+                    L"Cohu - Camera presets are supported but the block camera type is unknown (%d); setting zero "
+                    L"presets",
+                    blockType);
+        }
+    }
+    ZRN_CameraSetting& cameraPresets = m_settings[S_CAMERA_PRESET_COUNT];
+    cameraPresets.m_readValue = count;
+    cameraPresets.m_readState = ZRN_STATUS_OK;
+    cameraPresets.m_writeState = ZRN_STATUS_OK;
+
+    // The ID lines of a Cohu camera: two plain lines and three alarm lines.
+    static const struct {
+        const wchar_t* text;
+        int32_t alarm;
+    } idLines[MAX_ID_LINES] = {{L"ID Line 1", 0},
+                               {L"ID Line 2", 0},
+                               {L"ID Line 3 (Alarm 1)", 1},
+                               {L"ID Line 4 (Alarm 2)", 1},
+                               {L"ID Line 5 (Alarm Line 3)", 1}};
+    m_idLineCount = MAX_ID_LINES;
+    m_idLinePosition = 1;
+    m_idLineGrouping = 0;
+    for (int32_t i = 0; i < MAX_ID_LINES; ++i) {
+        m_idLines[i].m_textRead = idLines[i].text;
+        m_idLines[i].m_alarmBlink = idLines[i].alarm;
+    }
     return ZRN_STATUS_OK;
 }

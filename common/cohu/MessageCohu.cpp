@@ -7,6 +7,7 @@
 #include <new>
 #include "camera/MessageIds.h"
 #include "cohu/CohuTables.h"
+#include "cohu/MessageSequenceCohu.h"
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
 #include "core/LogSite.h"
@@ -55,8 +56,25 @@ ZRN_Status ZRN_MessageCohu::RegisterFactoryRows() {
         using F = ZRN_MessageFactory;
         const int32_t p = ZRN_PROTOCOL_COHU;
         auto codec = &ZRN_MessageCohu::Create;
+        auto sequence = &ZRN_MessageSequenceCohu::Create;
         const ZRN_MessageFactoryRow rows[] = {
             F::Create(ZRN_MessageFactoryRow::ZRN_DIRECT, ZRN_MESSID_COHU, ZRN_MESSID_COHU, codec),
+            // The operations that take more than one exchange.
+            F::Create(p, ZRN_MESSID_MODEL_GET, ZRN_MESSID_DEFAULTS_GET, sequence),
+            F::Create(p, ZRN_MESSID_POSITION_LIST_SET, ZRN_MESSID_POSITION_LIST_SET, sequence),
+            F::Create(p, ZRN_MESSID_PRESET_SAVE, ZRN_MESSID_PRESET_GOTO, sequence),
+            F::Create(p, ZRN_MESSID_TOUR_SET, ZRN_MESSID_TOUR_GET, sequence),
+            F::Create(p, ZRN_MESSID_CAMERA_POWER_SET, ZRN_MESSID_CAMERA_POWER_SET, sequence),
+            F::Create(p, ZRN_MESSID_IMAGE_STABILIZATION_SET, ZRN_MESSID_IMAGE_STABILIZATION_GET, sequence),
+            F::Create(p, ZRN_MESSID_PROTOCOL_SET, ZRN_MESSID_PROTOCOL_SET, sequence),
+            F::Create(p, ZRN_MESSID_RESET, ZRN_MESSID_RESET, sequence),
+            F::Create(p, ZRN_MESSID_WIPER_SET, ZRN_MESSID_WIPER_SET, sequence),
+            F::Create(p, ZRN_MESSID_ON_SCREEN_MENU_COMMAND, ZRN_MESSID_ON_SCREEN_MENU_COMMAND, sequence),
+            F::Create(p, ZRN_MESSID_WHITE_BALANCE_GAIN_SET, ZRN_MESSID_WHITE_BALANCE_GAIN_SET, sequence),
+            F::Create(p, ZRN_MESSID_CAMERA_SETTINGS_RESET, ZRN_MESSID_CAMERA_SETTINGS_RESET, sequence),
+            F::Create(p, ZRN_MESSID_PASS_THROUGH_SET, ZRN_MESSID_PASS_THROUGH_SET, sequence),
+            F::Create(p, ZRN_MESSID_VIDEO_OUTPUT_FORMAT_SET, ZRN_MESSID_VIDEO_OUTPUT_FORMAT_SET, sequence, 20),
+            F::Create(p, ZRN_MESSID_ZOOM_SPEED_SET_NORMALIZED, ZRN_MESSID_ZOOM_SPEED_SET_NORMALIZED, sequence, 51),
             F::Unsupported(p, ZRN_MESSID_PROPERTIES_GET, ZRN_MESSID_PROPERTIES_GET),
             F::Unsupported(p, ZRN_MESSID_PRESSURE_LIMITS_SET, ZRN_MESSID_PRESSURE_LIMITS_GET),
             F::Unsupported(p, ZRN_MESSID_TEMPERATURE_LIMITS_SET, ZRN_MESSID_TEMPERATURE_LIMITS_GET),

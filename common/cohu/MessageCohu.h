@@ -35,7 +35,8 @@ public:
     // A pooled object (the one returned last), else a new one; 101 when none can be had.
     static ZRN_Status Create(ZRN_eMessageId id, ZRN_Message*& out);
     // Puts the codec into the message factory: 0x5001 by id, and the rows of protocol 6 (the
-    // unsupported ids, the ids that need a feature of the camera, every other id to the codec).
+    // Cohu sequences, the unsupported ids, the ids that need a feature of the camera, every other
+    // id to the codec).
     // Once per process; later calls do nothing.
     static ZRN_Status RegisterFactoryRows();
 

@@ -17,6 +17,7 @@
 #include "core/Clock.h"
 #include "core/Task.h"
 #include "core/WorkerThread.h"
+#include "pelcod/MessagePelcoD.h"
 #include "pelcod/PelcoDCameraHarness.h"
 
 namespace cohutest {
@@ -70,6 +71,7 @@ public:
 
     explicit LinkedCamera(int32_t modelType = 6) : m_camera(new CohuCamera(modelType)) {
         ZRN_MessageCohu::RegisterFactoryRows();
+        ZRN_MessagePelcoD::RegisterFactoryRows();  // for a camera that changes to Pelco-D
         ZRN_MessageSequenceUnsupported::Register();
         m_camera->SetCallback(&m_events);
     }
@@ -117,8 +119,15 @@ public:
     // sequence reported.
     ZRN_Status Run(ZRN_Message* message, uint32_t waitMs = 60000) {
         Completion completion;
+        Queue(message, completion);
+        return Wait(message, completion, waitMs);
+    }
+    // Queues the message on the camera; Wait waits for its end.
+    void Queue(ZRN_Message* message, Completion& completion) {
         message->SetCallback(&completion, 0, 0, 0, false);
         m_camera->QueueMessage(message);
+    }
+    ZRN_Status Wait(ZRN_Message* message, Completion& completion, uint32_t waitMs = 60000) {
         if (!completion.Wait(waitMs * ZRN_Clock::GetScale())) return ZRN_STATUS_INTERNAL_ERROR;
         for (int i = 0; i < 1000 && m_camera->GetFirstChild() == message; ++i) SleepMilliseconds(1);
         DrainWorker();
@@ -150,6 +159,8 @@ public:
     }
 
     CohuCamera& Camera() { return *m_camera; }
+    ZRN_CameraParameters& Params() { return *m_camera->GetCameraParameters(); }
+    CameraEvents& Events() { return m_events; }
 
 private:
     bool Attach(ZRN_Transport* transport, const ZRN_Address& address) {
