@@ -297,6 +297,10 @@ public:
     // connected camera cannot report marked as read, and the in-camera preset count from the
     // block camera type. 102 without camera parameters.
     ZRN_Status SetPelcoDCameraDefaults();
+    // The defaults of a block camera of protocol 2 that sits on no positioner: no pan and tilt,
+    // one preset, no tours, ID lines or digital zoom maximum, and every setting that its register
+    // protocol cannot read marked as read. 102 without camera parameters.
+    ZRN_Status SetHitachiCameraDefaults();
     ZRN_Status SendReset(bool flag);
     ZRN_Status ScheduleReboot(uint32_t delayMs);
     ZRN_Status Refresh();
