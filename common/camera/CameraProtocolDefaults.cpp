@@ -132,14 +132,20 @@ ZRN_Status ZRN_Camera::SetHitachiCameraDefaults() {
         readAs(m_settings[index], -1);
     readAs(m_settings[S_EIS_PAN_TILT], 0);
 
-    // No tours, position label or ID lines.
+    // No tours, position label or ID lines. With a tour count of 0 there is no tour to read.
     m_tourCount = 0;
     for (TourRow& tour : m_tours) {
         tour.m_startPending = false;
         tour.m_stopPending = false;
+        tour.m_readState = ZRN_STATUS_OK;
     }
+    m_toursPending = false;
     markRead(m_settings[S_POSITION_LABEL]);
+    // With no ID lines there is no line to read either: a read of line 0 would be refused as
+    // beyond the count and end the reading of the camera's state.
     m_idLineCount = 0;
+    for (IdLineRow& row : m_idLines) row.m_textReadState = ZRN_STATUS_OK;
+    m_idLinesToRead = ZRN_STATUS_OK;
 
     if (!IsFeatureSupported(ZRN_FEATURE_BLOCK_CAMERA_TYPE)) markRead(m_settings[S_BLOCK_CAMERA_TYPE]);
     markRead(m_settings[S_PASS_THROUGH]);

@@ -41,6 +41,8 @@ public:
             SetCameraParameters(new ZRN_CameraParametersHitachiDisc220);
         else
             SetCameraParameters(new ZRN_CameraParametersHitachi454R);
+        // A block camera has no remote properties to fetch.
+        GetDeviceProperties()->SetLoaded(1);
     }
     ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
     void AddFeatures(std::initializer_list<int32_t> features) {
@@ -196,6 +198,7 @@ public:
     HitachiCamera& Camera() { return *m_camera; }
     ZRN_CameraParameters& Params() { return *m_camera->GetCameraParameters(); }
     FarBlockCamera& Far() { return m_far; }
+    CameraEvents& Events() { return m_events; }
 
 private:
     SocatPtyPair m_pair;
