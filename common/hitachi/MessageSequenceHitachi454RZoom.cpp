@@ -47,23 +47,24 @@ ZRN_Status ZRN_MessageSequenceHitachi454RZoom::Next(const ZRN_LogSite& site, ZRN
         if (child) child->Release();
         return EndWith(site, created);
     }
-    if (IsAborted() && (m_keyPressed || m_limitRegister != 0)) {
-        child->Release();
-        return EndWith(site, ZRN_STATUS_ABORT);
-    }
-    return StepDone(child, false, ZRN_STATUS_OK);
+    if (!m_keyPressed && m_limitRegister == 0) return StepDone(child, false, ZRN_STATUS_OK);
+    // With the key pressed or a limit narrowed, an abort must not end the sequence before the
+    // clean-up: the request goes out, and the next step sees the abort and cleans up.
+    return StartHeld(child);
 }
 
-ZRN_Status ZRN_MessageSequenceHitachi454RZoom::NextCleanUp(ZRN_Message* child) {
-    if (!IsAborted()) return StepDone(child, false, ZRN_STATUS_OK);
-    // The sequence was aborted: StepDone would start nothing more, but the camera must not be
-    // left with its key pressed or a narrowed limit while the link still carries requests.
+ZRN_Status ZRN_MessageSequenceHitachi454RZoom::NextCleanUp(ZRN_Message* child) { return StartHeld(child); }
+
+ZRN_Status ZRN_MessageSequenceHitachi454RZoom::StartHeld(ZRN_Message* child) {
+    // StepDone would start nothing once the sequence is aborted, and an abort may come at any
+    // moment: the child is adopted and started here, abort or not.
     ReleaseChildren();
     const ZRN_Status st = AddChild(child);
     if (st != ZRN_STATUS_OK) {
         child->Release();
-        ZRN_LOG(ZRN_LOG_ERROR, L"RunSetZoom clean-up request not adopted: %S", GetStatusName(st));
-        return RunCleanUp();
+        ZRN_LOG(ZRN_LOG_ERROR, L"RunSetZoom request not adopted: %S", GetStatusName(st));
+        if (m_cleaningUp) return RunCleanUp();
+        return EndWith(ZRN_SITE, st);
     }
     child->Start(m_linkKey);
     return ZRN_STATUS_OK;

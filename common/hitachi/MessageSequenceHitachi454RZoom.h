@@ -38,6 +38,8 @@ private:
     ZRN_Status Next(const ZRN_LogSite& site, ZRN_Status created, ZRN_Message* child);
     // One request of the clean-up: it goes out even when the sequence was aborted.
     ZRN_Status NextCleanUp(ZRN_Message* child);
+    // Adopts and starts a request whatever the abort state (StepDone would drop it).
+    ZRN_Status StartHeld(ZRN_Message* child);
     ZRN_Status RunCleanUp();
 
     bool m_keyPressed = false;

@@ -110,9 +110,10 @@ private:
 // A camera object of protocol 2 on one end of a pty pair and a far block camera on the other.
 class LinkedCamera {
 public:
-    // Replies of the far camera come within milliseconds; tests that run the clock faster keep
-    // the real time-out of a reply at 100 ms or more.
-    static constexpr uint32_t RESPONSE_TIMEOUT_MS = 1000;
+    // Replies of the far camera come within milliseconds; tests that run the clock ten times
+    // faster keep the real time-out of a reply at 500 ms, so that a loaded machine does not
+    // time out a reply that is on its way (it would then answer the next request).
+    static constexpr uint32_t RESPONSE_TIMEOUT_MS = 5000;
 
     explicit LinkedCamera(int32_t modelType = 1) : m_camera(new HitachiCamera(modelType)) {
         ZRN_MessageHitachi454R::RegisterFactoryRows();
@@ -199,6 +200,8 @@ public:
     ZRN_CameraParameters& Params() { return *m_camera->GetCameraParameters(); }
     FarBlockCamera& Far() { return m_far; }
     CameraEvents& Events() { return m_events; }
+    // The parent of the messages run alone: cancelling it aborts the message that runs.
+    Runner& AloneRunner() { return m_runner; }
 
 private:
     SocatPtyPair m_pair;

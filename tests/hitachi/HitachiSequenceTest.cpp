@@ -212,6 +212,20 @@ TEST_F(HitachiSequencePeer, ALensThatNeverStopsIsReleasedAfterTheBound) {
     EXPECT_EQ(235, Far().Byte(0xFDF0));
 }
 
+TEST_F(HitachiSequencePeer, AnAbortedZoomReleasesTheKeyAndRestoresTheLimit) {
+    Far().SetWordRegister(0xF714, kTeleLimit);
+    Far().SetLensStuck(true);
+    std::thread abort([&] {
+        for (int i = 0; i < 2500 && Far().KeyWrites().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_linked.AloneRunner().CancelChildren();
+    });
+    EXPECT_EQ(ZRN_STATUS_ABORT, Run(ZRN_MESSID_ZOOM_SET, {1000}).status);
+    abort.join();
+    EXPECT_EQ((std::vector<int>{0x9B, 0xFE}), Far().KeyWrites());
+    EXPECT_EQ(kWideLimit, Far().Word(0xF71C));
+    EXPECT_EQ(":wF71C2710", Requests().back());
+}
+
 TEST_F(HitachiSequencePeer, CleanUpFailuresAreLoggedAndTheFirstFailureStays) {
     // The tele key is pressed, then the camera falls silent: the release and the limit are
     // tried, their failures logged, and the sequence ends with the first failure.

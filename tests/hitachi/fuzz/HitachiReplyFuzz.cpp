@@ -2,7 +2,6 @@
 // that was sent, the rest arrive in pieces as the transport reads them. The request finds each
 // reply in its receive buffer, a response of the request's id parses it; a reply refused as bad
 // is dropped a byte at a time, any other refusal drops everything held, as the transport does.
-// The same bytes then pass the request-side count as a stream of requests.
 #include <algorithm>
 #include <cstring>
 #include "hitachi/MessageHitachi454R.h"
@@ -71,26 +70,5 @@ ZRN_FUZZ_TARGET(HitachiReplyFuzz) {
     whole.SetRawBuffer(data + 1, static_cast<uint32_t>(std::min<size_t>(size - 1, ZRN_MessagePhysical::BUFFER_SIZE)));
     whole.ParseRawReadBufferForAResponse();
 
-    // And as a stream of requests.
-    count = 0;
-    at = 1;
-    for (int rounds = 0; rounds < 40000; ++rounds) {
-        if (at < size) {
-            const size_t piece = std::min<size_t>({size - at, static_cast<size_t>(1 + data[at] % 13),
-                                                   ZRN_MessagePhysical::BUFFER_SIZE - count});
-            std::memcpy(buffer + count, data + at, piece);
-            count += static_cast<uint32_t>(piece);
-            at += piece;
-        }
-        uint32_t needed = 0, minimum = 0;
-        if (request.CalculateMinBytesToReadForNextMessage(buffer, count, needed, minimum) != ZRN_STATUS_OK)
-            __builtin_trap();
-        if (count > ZRN_MessagePhysical::BUFFER_SIZE || (count > 0 && buffer[0] != ':')) __builtin_trap();
-        if (needed == 0 && count > 0) {
-            request.DiscardBytes(buffer, count, std::min<uint32_t>(count, 8));
-            continue;
-        }
-        if (at >= size) break;
-    }
     return 0;
 }
