@@ -310,6 +310,10 @@ public:
     // in-camera preset count from the block camera type and the ID lines' default texts. 102
     // without camera parameters.
     ZRN_Status SetCohuCameraDefaults();
+    // The defaults of a block camera of protocol 2 that sits on no positioner: no pan and tilt,
+    // one preset, no tours, ID lines or digital zoom maximum, and every setting that its register
+    // protocol cannot read marked as read. 102 without camera parameters.
+    ZRN_Status SetHitachiCameraDefaults();
     ZRN_Status SendReset(bool flag);
     ZRN_Status ScheduleReboot(uint32_t delayMs);
     ZRN_Status Refresh();

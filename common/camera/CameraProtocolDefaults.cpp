@@ -362,3 +362,97 @@ ZRN_Status ZRN_Camera::SetCohuCameraDefaults() {
     }
     return ZRN_STATUS_OK;
 }
+
+ZRN_Status ZRN_Camera::SetHitachiCameraDefaults() {
+    ZRN_Lock lock(m_lock);
+    if (!m_parameters) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    ZRN_CameraParameters& p = *m_parameters;
+    auto markRead = [](ZRN_CameraSetting& s) { s.m_readState = ZRN_STATUS_OK; };
+    auto readAs = [](ZRN_CameraSetting& s, int32_t value) {
+        s.m_readValue = value;
+        s.m_readState = ZRN_STATUS_OK;
+    };
+
+    // A block camera on its own: always in its normal mode, powered, live, with the white balance
+    // and the exposure of its own settings.
+    ZRN_CameraSetting& mode = m_settings[S_DEVICE_MODE];
+    mode.m_writeValue = 0;
+    mode.m_writeState = ZRN_STATUS_OK;
+    readAs(mode, 0);
+    readAs(m_settings[S_CAMERA_POWER], 0);
+    readAs(m_settings[S_VIDEO_OUTPUT], 0);
+    readAs(m_settings[S_WHITE_BALANCE], 0);
+    markRead(m_settings[S_GAIN_RED]);
+    markRead(m_settings[S_GAIN_BLUE]);
+    markRead(m_settings[S_EXPOSURE_MODE]);
+    markRead(m_settings[S_DEFOG]);
+    markRead(m_settings[S_WDR]);
+
+    // One preset, kept in the camera's own memory, without a name to read.
+    m_presetCount = 1;
+    for (PresetRow& row : m_presets) row.m_nameReadState = ZRN_STATUS_OK;
+    m_presetNamesToRead = ZRN_STATUS_OK;
+    markRead(m_settings[S_CURRENT_PRESET]);
+
+    readAs(m_settings[S_MAX_AGC], m_maxAgcMax.load());
+    for (int32_t index : {S_IMAGE_STABILIZATION, S_SHUTTER_SPEED, S_SLOW_SHUTTER, S_DAY_SHUTTER, S_NIGHT_SHUTTER,
+                          S_DAY_NIGHT, S_LIGHT_LEVEL})
+        readAs(m_settings[index], -1);
+    readAs(m_settings[S_EIS_PAN_TILT], 0);
+
+    // No tours, position label or ID lines. With a tour count of 0 there is no tour to read.
+    m_tourCount = 0;
+    for (TourRow& tour : m_tours) {
+        tour.m_startPending = false;
+        tour.m_stopPending = false;
+        tour.m_readState = ZRN_STATUS_OK;
+    }
+    m_toursPending = false;
+    markRead(m_settings[S_POSITION_LABEL]);
+    // With no ID lines there is no line to read either: a read of line 0 would be refused as
+    // beyond the count and end the reading of the camera's state.
+    m_idLineCount = 0;
+    for (IdLineRow& row : m_idLines) row.m_textReadState = ZRN_STATUS_OK;
+    m_idLinesToRead = ZRN_STATUS_OK;
+
+    if (!IsFeatureSupported(ZRN_FEATURE_BLOCK_CAMERA_TYPE)) markRead(m_settings[S_BLOCK_CAMERA_TYPE]);
+    markRead(m_settings[S_PASS_THROUGH]);
+    // The camera is the block camera: no presets of a block camera behind it.
+    for (CameraPresetRow& row : m_cameraPresets) {
+        row.m_saveState = ZRN_STATUS_OK;
+        row.m_loadState = ZRN_STATUS_OK;
+        row.m_resetState = ZRN_STATUS_OK;
+    }
+    m_cameraPresetsToWrite = false;
+    readAs(m_settings[S_CAMERA_PRESET_COUNT], 0);
+
+    // The limits of the model: no pan or tilt, the gain range of the white balance, the
+    // brightness range of the register offsets, no digital zoom maximum to choose.
+    p.m_panMin = 0;
+    p.m_panMax = 0;
+    p.m_panLimitsState = ZRN_STATUS_OK;
+    p.m_tiltMin = 0;
+    p.m_tiltMax = 0;
+    p.m_tiltLimitsState = ZRN_STATUS_OK;
+    p.m_redGainMin = 2;
+    p.m_redGainMax = 514;
+    p.m_redGainRangeState = ZRN_STATUS_OK;
+    p.m_blueGainMin = 2;
+    p.m_blueGainMax = 514;
+    p.m_blueGainRangeState = ZRN_STATUS_OK;
+    p.m_brightnessMin = -10;
+    p.m_brightnessMax = 10;
+    p.m_irisRangeState = ZRN_STATUS_OK;
+    p.m_maxDigitalZoom.m_readValue = 100;
+    p.m_maxDigitalZoom.m_readState = ZRN_STATUS_OK;
+    p.m_digitalZoomOff = 100;
+    p.m_digitalZoomOn = 100;
+    p.ResetModelLimits();
+    if (!IsFeatureSupported(ZRN_FEATURE_IRIS_POSITION))
+        p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_IRIS).m_readState = ZRN_STATUS_OK;
+    if (!IsFeatureSupported(ZRN_FEATURE_GAIN_POSITION))
+        p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_GAIN).m_readState = ZRN_STATUS_OK;
+    p.m_autoIris.m_readValue = 1;
+    p.m_autoIris.m_readState = ZRN_STATUS_OK;
+    return ZRN_STATUS_OK;
+}
