@@ -38,8 +38,9 @@ struct DirectPath {
             gl->glBindTexture(GL_TEXTURE_2D, planes[i]);
             const int w = i ? kWidth / 2 : kWidth, h = i ? kHeight / 2 : kHeight;
             gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            // Unfiltered, as the device stretches a frame while surface filtering is off.
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
         gl->glGenTextures(1, &target);
         gl->glBindTexture(GL_TEXTURE_2D, target);

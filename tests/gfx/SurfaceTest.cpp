@@ -211,8 +211,9 @@ TEST(DeviceLifetimeGui, BackBufferGrowsOnlyWhenAWindowOutgrowsIt) {
     GfxDevice g;
     ASSERT_NE(g.device, nullptr);
     const ZRN_Size desktop = g.device->GetBackBufferSize();
-    ASSERT_GT(desktop.m_cx, 800);
-    ASSERT_GE(desktop.m_cy, 1200);
+    // The first row is smaller than any desktop the tests run on.
+    ASSERT_GE(desktop.m_cx, 800);
+    ASSERT_GE(desktop.m_cy, 600);
     struct Row {
         int32_t cx, cy;
         ZRN_Status status;

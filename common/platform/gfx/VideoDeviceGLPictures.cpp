@@ -391,6 +391,12 @@ ZRN_Status ZRN_VideoDeviceGL::CreateResourceSurface(const uint8_t* data, size_t 
     if (width != image.width() || height != image.height())
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_ARGB32);
+    // A picture too large for the image code comes back empty.
+    if (image.isNull() || image.width() != width || image.height() != height) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_VideoDeviceGL::CreateResourceSurface: the picture cannot be made %d x %d", width,
+                height);
+        return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    }
     ZRN_Lock lock(m_lock);
     ZRN_SurfaceGL* made = nullptr;
     ZRN_Status st = MakeSurface(width, height, ZRN_PF_ARGB_8888, made);
