@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
@@ -42,12 +43,14 @@ public:
     int moves = 0;
 };
 
-// A scene that fills a square in its colour and counts the timers that reach it.
+// A scene that fills the top-left quarter of the back buffer in red and counts the timers that
+// reach it.
 class SquareScene : public ZRN_VideoScene {
 public:
     ZRN_Status OnFrame(ZRN_VideoComponent*, ZRN_VideoFrame*) override { return ZRN_STATUS_OK; }
     ZRN_Status Render(ZRN_VideoRenderContext& context) override {
-        const ZRN_Rect square(0, 0, 50, 50);
+        const ZRN_Size size = context.m_device->GetBackBufferSize();
+        const ZRN_Rect square(0, 0, size.m_cx / 2, size.m_cy / 2);
         return context.m_device->ColorFill(ZRN_Color(255, 0, 0, 255), &square);
     }
     void OnTimer(int32_t id, uint32_t time) override {
@@ -189,11 +192,22 @@ TEST_F(HostWindowGui, PaintsTheSceneWhenInvalidatedFromAnyThreadAndAgainAfterALo
         return one.empty() ? ZRN_Color() : ZRN_Color(one[0]);
     };
 
+    // What reached the window itself: the whole back buffer, stretched into it.
+    auto shown = [&](int32_t x, int32_t y) {
+        QWindow* surface = static_cast<QWindow*>(host.GetNativeWindow());
+        const QImage grab = surface->screen()->grabWindow(surface->winId(), x, y, 1, 1).toImage();
+        return grab.isNull() ? QColor() : grab.pixelColor(0, 0);
+    };
+
     int before = host.paints;
-    scene.Invalidate(nullptr);
+    std::thread pipeline([&] { scene.Invalidate(nullptr); });
+    pipeline.join();
     ASSERT_TRUE(WaitFor([&] { return host.paints > before; }));
+    const ZRN_Size size = device->GetBackBufferSize();
     EXPECT_EQ(pixel(10, 10), ZRN_Color(255, 0, 0, 255));
-    EXPECT_EQ(pixel(100, 100), ZRN_Color(0, 0, 255, 255));
+    EXPECT_EQ(pixel(size.m_cx - 10, size.m_cy - 10), ZRN_Color(0, 0, 255, 255));
+    EXPECT_TRUE(WaitFor([&] { return shown(50, 37) == QColor(255, 0, 0); })) << shown(50, 37).name().toStdString();
+    EXPECT_EQ(shown(150, 112), QColor(0, 0, 255)) << shown(150, 112).name().toStdString();
 
     // A lost context is found by the next paint, which makes a new one and asks for another.
     gl->ForceContextLoss();
