@@ -189,6 +189,26 @@ TEST(DeviceDrawingGui, ZeroViewportCoversTheBackBufferAndBlendingWithZeroAddsNoS
     EXPECT_TRUE(Near(g.Pixel(back.m_cx - 1, back.m_cy - 1), kGreen, 0));
 }
 
+TEST(DeviceDrawingGui, StatesNeedADeviceAndEqualTextureFiltersAreSentOnce) {
+    // Without a context every state setter refuses.
+    ZRN_VideoDeviceGL none;
+    const std::vector<std::function<ZRN_Status(ZRN_VideoDevice&)>> setters = {
+        [](ZRN_VideoDevice& d) { return d.SetAlphaBlendEnable(true); },
+        [](ZRN_VideoDevice& d) { return d.SetSourceBlend(0); },
+        [](ZRN_VideoDevice& d) { return d.SetDestBlend(1); },
+        [](ZRN_VideoDevice& d) { return d.SetTextureFactor(ZRN_Color()); },
+        [](ZRN_VideoDevice& d) { return d.SetTextureAlphaModulate(true); },
+        [](ZRN_VideoDevice& d) { return d.SetTextureFiltering(true); },
+    };
+    for (const auto& set : setters) EXPECT_EQ(set(none), ZRN_STATUS_INVALID_CALL);
+
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    const uint32_t before = g.device->GetSamplerUpdateCount();
+    for (bool on : {true, true, false, false, true}) EXPECT_EQ(g.device->SetTextureFiltering(on), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->GetSamplerUpdateCount(), before + 3);
+}
+
 namespace {
 
 // The inked pixels of a picture: bounds of every pixel that differs from the background.
