@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <QThread>
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include "core/Rect.h"
 #include "gfx/GfxTestSupport.h"
 #include "video/PixelFormat.h"
 #include "video/Surface.h"
@@ -61,4 +63,38 @@ TEST(ThreadsSurfacesGui, PipelineThreadMakesAndReleasesSurfacesWhileTheGuiThread
     pipeline.join();
     EXPECT_EQ(failures.load(), 0);
     delete shown;
+}
+
+// A view that paints on a host thread of its own: the context moves there, draws, presents and
+// reads back, and comes home before the device goes.
+TEST(ThreadsSurfacesGui, DeviceMovedToAHostThreadDrawsThere) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    QThread* gui = QThread::currentThread();
+    std::vector<uint32_t> pixels;
+    ZRN_Status drawn = ZRN_STATUS_INTERNAL_ERROR, back = ZRN_STATUS_INTERNAL_ERROR;
+    std::unique_ptr<QThread> host(QThread::create([&] {
+        const ZRN_Rect left(0, 0, 40, 40);
+        g.device->BeginScene();
+        g.device->SetViewport(0, 0, 0, 0, 0.0f, 1.0f);
+        g.device->Clear(true, 0xFF00FF00u, 1.0f);
+        g.device->ColorFill(ZRN_Color(255, 0, 0, 255), &left);
+        g.device->EndScene();
+        g.device->Present(nullptr);
+        drawn = g.device->ReadBackBuffer(20, 20, 40, 1, pixels);
+        back = g.device->MoveToThread(gui);
+    }));
+    ASSERT_EQ(g.device->MoveToThread(host.get()), ZRN_STATUS_OK);
+    // Away from its thread the context is not touched.
+    std::vector<uint32_t> none;
+    EXPECT_EQ(g.device->ReadBackBuffer(0, 0, 1, 1, none), ZRN_STATUS_INVALID_CALL);
+    host->start();
+    ASSERT_TRUE(host->wait(60000));
+    EXPECT_EQ(drawn, ZRN_STATUS_OK);
+    EXPECT_EQ(back, ZRN_STATUS_OK);
+    ASSERT_EQ(pixels.size(), 40u);
+    EXPECT_EQ(ZRN_Color(pixels[0]), ZRN_Color(255, 0, 0, 255));
+    EXPECT_EQ(ZRN_Color(pixels[39]), ZRN_Color(0, 255, 0, 255));
+    // Home again: the GUI thread draws once more.
+    EXPECT_EQ(g.Pixel(60, 20), ZRN_Color(0, 255, 0, 255));
 }
