@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "platform/gfx/GLPrograms.h"
+#include "video/VideoFormatInfo.h"
+
+class QOpenGLFunctions_3_3_Core;
+
+// The OpenGL side of a picture that lives in memory (a surface or a texture): one texture per
+// plane, uploaded from the picture's rows and drawn by the program of its pixel type. Used only on
+// the thread that paints, with the device's context current.
+class ZRN_GLPicture {
+public:
+    // Pixel types the layer uploads and draws (2, 6 to 9, 11 to 13), and those it can filter
+    // linearly (all of them but UYVY, whose texels pack two pixels).
+    static bool IsDrawable(int32_t pixelType);
+    static bool IsFilterable(int32_t pixelType);
+    static ZRN_GLPrograms::ZRN_eProgram GetProgram(int32_t pixelType);
+
+    ZRN_GLPicture() = default;
+    ZRN_GLPicture(const ZRN_GLPicture&) = delete;
+    ZRN_GLPicture& operator=(const ZRN_GLPicture&) = delete;
+
+    // Uploads version `version` of a locked picture (its format carries the pitch) in the context of
+    // the generation given, making the plane textures when missing, made in another context, or of
+    // another geometry. False with glError set when OpenGL refused.
+    bool Upload(QOpenGLFunctions_3_3_Core* gl, const uint8_t* bits, const ZRN_VideoFormatInfo& format, uint64_t version,
+                uint32_t generation, uint32_t& glError);
+    // Binds the planes to texture units 0, 1 and 2.
+    void Bind(QOpenGLFunctions_3_3_Core* gl) const;
+
+    // Whether the textures hold this version of the picture in this context.
+    bool IsCurrent(uint64_t version, uint32_t generation) const {
+        return m_uploaded && m_version == version && m_generation == generation;
+    }
+    uint32_t GetGeneration() const { return m_generation; }
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    int32_t GetPixelType() const { return m_pixelType; }
+
+    // Hands the texture names over (for deletion where their context is current) and forgets them.
+    void TakeNames(std::vector<uint32_t>& names);
+    // Forgets the names of a context that no longer exists.
+    void Forget();
+
+private:
+    uint32_t m_planes[3] = {};
+    int32_t m_planeCount = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_pixelType = 0;
+    bool m_uploaded = false;
+    uint64_t m_version = 0;
+    uint32_t m_generation = 0;
+};

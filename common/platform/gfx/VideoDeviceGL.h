@@ -1,0 +1,227 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include "core/CriticalSection.h"
+#include "platform/gfx/GLPrograms.h"
+#include "video/VideoDevice.h"
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+class QSurfaceFormat;
+class QThread;
+class QWindow;
+class ZRN_DeviceFontGL;
+class ZRN_GLPicture;
+class ZRN_SurfaceGL;
+class ZRN_TextureGL;
+class ZRN_VideoDisplayGL;
+typedef struct FT_LibraryRec_* FT_Library;
+
+// The rendering device of a video window over OpenGL 3.3 core.
+//
+// The native window of a device is a QWindow whose surface type is OpenGL (a video window's
+// surface, see ZRN_VideoHostWindow); its context is made current on that window. Everything is
+// drawn into a back buffer, an offscreen framebuffer as large as the virtual desktop when the device
+// is made, which Present stretches whole into the window it is given, so that one device serves a
+// docked window and a full-screen one. A window that outgrows the back buffer makes a new one of
+// exactly its size (Resize).
+//
+// Surfaces and textures are pictures in memory (ZRN_SurfaceGL, ZRN_TextureGL): the pipeline's
+// threads create, lock, fill and release them without any OpenGL call, and the painting thread
+// uploads a picture when it stretches or draws it. YUV420P, NV12 and UYVY become RGB in shaders.
+//
+// Threads: the context lives on the thread that paints (the thread that created the device, or the
+// one it was moved to); drawing, Present, Resize and the context's lifetime belong to that thread.
+// The device lock guards the maps of surfaces and textures, the font list, the surface filter and
+// every reset; a surface's semaphore is always taken after the device lock, never before it.
+//
+// A lost context (a reset reported by the driver, or one that has to be made again) is found by
+// Present: surfaces lose their storage, a new context and back buffer are made, textures upload
+// their pictures again and the window is asked to repaint.
+class ZRN_VideoDeviceGL : public ZRN_VideoDevice {
+public:
+    ZRN_VideoDeviceGL();
+    // Detaches the surfaces, textures and fonts still alive (their owners delete them later) and
+    // destroys the context. Runs on the painting thread.
+    ~ZRN_VideoDeviceGL() override;
+    ZRN_VideoDeviceGL(const ZRN_VideoDeviceGL&) = delete;
+    ZRN_VideoDeviceGL& operator=(const ZRN_VideoDeviceGL&) = delete;
+
+    ZRN_Status BeginScene() override;
+    ZRN_Status EndScene() override;
+    ZRN_Status Present(void* window) override;
+    ZRN_Status GetViewport(ZRN_VideoViewport& viewport) override;
+    ZRN_Status SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float minZ, float maxZ) override;
+    ZRN_Status Resize(int32_t cx, int32_t cy) override;
+    ZRN_Size GetBackBufferSize() override;
+    ZRN_Size GetTargetSize() override;
+    ZRN_Status Clear(bool target, uint32_t deviceColor, float z) override;
+    ZRN_Status ColorFill(ZRN_Texture* texture, const ZRN_Color& color, const ZRN_Rect* rect) override;
+    ZRN_Status ColorFill(ZRN_Surface* surface, const ZRN_Color& color, const ZRN_Rect* rect) override;
+    ZRN_Status ColorFill(const ZRN_Color& color, const ZRN_Rect* rect) override;
+    ZRN_Status SetOrthoProjection(float x, float y, float width, float height) override;
+    ZRN_Status SetAlphaBlendEnable(bool on) override;
+    ZRN_Status SetSourceBlend(int32_t mode) override;
+    ZRN_Status SetDestBlend(int32_t mode) override;
+    ZRN_Status SetTextureFactor(const ZRN_Color& color) override;
+    ZRN_Status SetTextureAlphaModulate(bool on) override;
+    ZRN_Status SetTextureFiltering(bool on) override;
+    ZRN_Status SetSurfaceFiltering(bool on) override;
+    ZRN_Status DrawTriangle(const ZRN_VideoDeviceVertex& a, const ZRN_VideoDeviceVertex& b,
+                            const ZRN_VideoDeviceVertex& c) override;
+    ZRN_Status DrawLine(const ZRN_VideoDeviceVertex& from, const ZRN_VideoDeviceVertex& to, double width) override;
+    ZRN_Status CreateFont(const std::wstring& face, int32_t height, ZRN_VideoDeviceFont*& font) override;
+    ZRN_Status DestroyFont(ZRN_VideoDeviceFont* font) override;
+    ZRN_Status DrawText(const std::wstring& text, ZRN_Rect& rect, ZRN_VideoDeviceFont* font, const ZRN_Color& color,
+                        double scaleX, double scaleY, uint32_t flags) override;
+    ZRN_Status TestTextureFilter(int32_t pixelType) override;
+    ZRN_Status TestSurfaceFormat(int32_t pixelType) override;
+    ZRN_Status TestTextureFormat(int32_t pixelType) override;
+    ZRN_Status TestSurfaceStretchFormat(int32_t pixelType) override;
+    ZRN_Status DrawTexture(ZRN_Texture* texture, float x, float y, float width, float height) override;
+    ZRN_Status SetTexture(ZRN_Texture* texture, uint32_t stage) override;
+    ZRN_Status CopyTexture(ZRN_Texture* destination, int32_t x, int32_t y, int32_t width, int32_t height,
+                           ZRN_Texture* source, int32_t sourceX, int32_t sourceY) override;
+    ZRN_Status CreateTexture(int32_t width, int32_t height, int32_t pixelType, bool clear, ZRN_Texture*& texture) override;
+    ZRN_Status ReleaseTexture(ZRN_Texture* texture) override;
+    ZRN_Status StretchSurface(ZRN_Surface* source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
+                              int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight) override;
+    ZRN_Status CopySurface(ZRN_Surface* destination, ZRN_Surface* source) override;
+    ZRN_Status CreateOffscreenSurface(int32_t width, int32_t height, int32_t pixelType, bool clear,
+                                      ZRN_Surface*& surface) override;
+    ZRN_Status ReleaseSurface(ZRN_Surface* surface) override;
+    ZRN_Status CreateBitmapSurface(const uint8_t* bits, int32_t bitmapWidth, int32_t bitmapHeight, int32_t bitmapPitch,
+                                   int32_t width, int32_t height, ZRN_Surface*& surface) override;
+    ZRN_Status CreateResourceSurface(const uint8_t* data, size_t size, int32_t width, int32_t height,
+                                     const ZRN_Color& colorKey, ZRN_Surface*& surface) override;
+
+    // Makes the context for the window (a QWindow of OpenGL surface type) with a back buffer of the
+    // virtual desktop's size. ZRN_STATUS_OPERATION_FAILED, logged, when OpenGL 3.3 is not there or
+    // cannot draw on the window; ZRN_STATUS_INVALID_CALL when made already.
+    ZRN_Status Create(void* window, ZRN_VideoDisplayGL* display);
+    // Destroys the context and everything made in it; surfaces, textures and fonts stay with their
+    // owners. 0 also without a context (logged).
+    ZRN_Status ReleaseContext();
+    // Hands the context to another painting thread (called on the thread that has it now).
+    ZRN_Status MoveToThread(QThread* thread);
+    // Makes the context current on the device's window (painting thread); false when it cannot.
+    bool MakeCurrent();
+    QOpenGLContext* GetContext() { return m_context; }
+
+    // The format of the contexts and video windows: OpenGL 3.3 core, no depth, swaps wait for the
+    // vertical retrace, resets reported where the driver offers that.
+    static QSurfaceFormat GetSurfaceFormat();
+    // The name of a glGetError code ("GL_INVALID_VALUE"); "GL_ERROR_0x" and four hexadecimal
+    // digits for others.
+    static std::wstring GetGLErrorName(uint32_t code);
+
+    // Read-back and test seams.
+    // Copies back-buffer pixels (rows from the top, each pixel a ZRN_Color word).
+    ZRN_Status ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
+    // Throws the context away as a driver reset would; the next Present finds it lost.
+    void ForceContextLoss();
+    bool IsSurfaceFilteringOn();
+    // How many times the texture sampler's filters were sent to OpenGL.
+    uint32_t GetSamplerUpdateCount() const { return m_samplerUpdates; }
+
+    // Called by the destructors of this device's surfaces, textures and fonts.
+    void OnSurfaceDeleted(ZRN_SurfaceGL* surface);
+    void OnTextureDeleted(ZRN_TextureGL* texture);
+    void OnFontDeleted(ZRN_DeviceFontGL* font);
+
+private:
+    // One vertex as the programs take it: position, colour (a ZRN_Color word, red in the first
+    // byte), texture coordinates.
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+
+    // Context and resources (VideoDeviceGL.cpp).
+    bool CreateContext(std::wstring& reason);
+    bool CreateResources(std::wstring& reason);
+    bool CreateBackBuffer(std::wstring& reason);
+    void DestroyResources();
+    void ForgetResources();
+    bool EnsureCurrent();
+    bool CheckGLError(const wchar_t* function, int line);
+    void LogGLError(const wchar_t* function, int line, uint32_t code);
+    void FlushPendingDeletes();
+    void QueueDelete(ZRN_GLPicture& picture);
+    void QueueDeleteFontTexture(ZRN_DeviceFontGL* font);
+    void OnDeviceLost();
+    ZRN_Status DoReset();
+    void RecoverLostDevice();
+
+    // Drawing (VideoDeviceGLDraw.cpp).
+    void PixelMatrix(float x, float y, float width, float height, float* matrix) const;
+    void SceneMatrix(float* matrix) const;
+    void ApplyViewport();
+    void DrawVertices(ZRN_GLPrograms::ZRN_eProgram program, const Vertex* vertices, int32_t count, const float* matrix,
+                      float alphaScale, int32_t pictureWidth, bool blend, uint32_t sourceFactor, uint32_t destFactor);
+    bool PrepareTexture(ZRN_TextureGL* texture, ZRN_GLPicture*& picture);
+
+    // Pictures (VideoDeviceGLPictures.cpp).
+    ZRN_Status LookupTexture(ZRN_Texture* texture, ZRN_TextureGL*& found, ZRN_GLPicture*& picture);
+    ZRN_Status LookupSurface(ZRN_Surface* surface, ZRN_SurfaceGL*& found, ZRN_GLPicture*& picture);
+    ZRN_Status MakeSurface(int32_t width, int32_t height, int32_t pixelType, ZRN_SurfaceGL*& surface);
+    bool DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width,
+                     int32_t height, int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                     bool linear, uint32_t& glError);
+
+    // Text (VideoDeviceGLText.cpp).
+    bool HasFont(ZRN_VideoDeviceFont* font) const;
+    bool UploadAtlas(ZRN_DeviceFontGL* font);
+
+    ZRN_VideoDisplayGL* m_display = nullptr;
+    QWindow* m_window = nullptr;
+    QOpenGLContext* m_context = nullptr;
+    QOpenGLFunctions_3_3_Core* m_gl = nullptr;
+    bool m_created = false;
+    bool m_lost = false;
+    // Counts the contexts made, so that a picture knows whether its textures belong to this one.
+    uint32_t m_generation = 0;
+
+    ZRN_Size m_backBuffer;
+    ZRN_Size m_target;
+    ZRN_VideoViewport m_viewport;
+
+    // OpenGL objects of the current context.
+    uint32_t m_framebuffer = 0;
+    uint32_t m_framebufferTexture = 0;
+    uint32_t m_vertexArray = 0;
+    uint32_t m_vertexBuffer = 0;
+    uint32_t m_samplerTexture = 0;
+    uint32_t m_samplerNearest = 0;
+    uint32_t m_samplerLinear = 0;
+    ZRN_GLPrograms m_programs;
+
+    std::map<ZRN_TextureGL*, std::unique_ptr<ZRN_GLPicture>> m_textures;
+    std::map<ZRN_SurfaceGL*, std::unique_ptr<ZRN_GLPicture>> m_surfaces;
+    std::deque<ZRN_DeviceFontGL*> m_fonts;
+    // Texture names released away from the painting thread, with the context generation they
+    // belong to; deleted when that context is current next.
+    std::vector<std::pair<uint32_t, uint32_t>> m_pendingDeletes;
+    FT_Library m_freetype = nullptr;
+
+    // Render state.
+    bool m_blend = false;
+    uint32_t m_sourceBlend;
+    uint32_t m_destBlend;
+    ZRN_Color m_textureFactor{0xFFFFFFFFu};
+    bool m_alphaModulate = false;
+    uint32_t m_textureFilter[2] = {0, 0};  // magnification, minification: 0 none, 2 linear
+    uint32_t m_surfaceFilter = 0;          // 0 none, 2 linear
+    uint32_t m_samplerUpdates = 0;
+    ZRN_TextureGL* m_stageTexture = nullptr;
+    bool m_projectionSet = false;
+    float m_projection[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height of SetOrthoProjection
+
+    ZRN_CriticalSection m_lock;
+};

@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+#include "gfx/GfxTestSupport.h"
+#include "support/CommandOutput.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "video/PixelFormat.h"
+#include "video/Surface.h"
+#include "video/SurfaceMemory.h"
+#include "video/Texture.h"
+#include "video/TextureMemory.h"
+#include "video/VideoDeviceMemory.h"
+
+namespace {
+
+using Device = ZRN_VideoDevice;
+
+// Sets the projection to back-buffer pixels, as the pictures of these tests are drawn.
+void BeginPixels(GfxDevice& g) {
+    const ZRN_Size back = g.device->GetBackBufferSize();
+    g.device->BeginScene();
+    g.device->SetViewport(0, 0, 0, 0, 0.0f, 1.0f);
+    g.device->SetOrthoProjection(0.0f, 0.0f, float(back.m_cx), float(back.m_cy));
+    g.device->Clear(true, 0xFF000000u, 1.0f);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct PixelTypeRow {
+    int32_t type;
+    bool drawn;     // surfaces stretch it and textures take it
+    bool filtered;  // linear filtering
+};
+
+// What the device answers for every pixel type.
+const PixelTypeRow kPixelTypes[] = {
+    {ZRN_PF_NONE, false, false},         {ZRN_PF_MONOCHROME_1, false, false}, {ZRN_PF_INTENSITY_8, true, true},
+    {ZRN_PF_PALETTIZED_RGB_2, false, false}, {ZRN_PF_PALETTIZED_RGB_4, false, false},
+    {ZRN_PF_PALETTIZED_RGB_8, false, false}, {ZRN_PF_BGR_888, true, true},  {ZRN_PF_ABGR_8888, true, true},
+    {ZRN_PF_ARGB_8888, true, true},      {ZRN_PF_UYVY_422, true, false},     {ZRN_PF_YUV_420_SEMI, false, false},
+    {ZRN_PF_NV12, true, true},           {ZRN_PF_YUV420P, true, true},       {ZRN_PF_RGB_565, true, true},
+};
+
+}  // namespace
+
+TEST(DeviceFormatsGui, EveryAcceptedPixelTypeIsDrawnAndEveryOtherRefused) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    const ZRN_Color fill(200, 120, 40, 255);
+    for (const PixelTypeRow& row : kPixelTypes) {
+        SCOPED_TRACE(row.type);
+        const ZRN_Status drawn = row.drawn ? ZRN_STATUS_OK : ZRN_STATUS_VIDEO_INVALID_FORMAT;
+        EXPECT_EQ(g.device->TestSurfaceStretchFormat(row.type), drawn);
+        EXPECT_EQ(g.device->TestTextureFormat(row.type), drawn);
+        EXPECT_EQ(g.device->TestTextureFilter(row.type), row.filtered ? ZRN_STATUS_OK : ZRN_STATUS_VIDEO_INVALID_FORMAT);
+        EXPECT_EQ(g.device->TestSurfaceFormat(row.type), ZRN_STATUS_OK);
+        ZRN_Surface* surface = nullptr;
+        ZRN_Texture* texture = nullptr;
+        EXPECT_EQ(g.device->CreateOffscreenSurface(64, 32, row.type, false, surface), drawn);
+        EXPECT_EQ(g.device->CreateTexture(64, 32, row.type, false, texture), drawn);
+        if (!row.drawn) continue;
+        ASSERT_NE(surface, nullptr);
+        ASSERT_NE(texture, nullptr);
+        // The colour as the type holds it, read back the way the memory device reads pictures.
+        ASSERT_EQ(g.device->ColorFill(surface, fill, nullptr), ZRN_STATUS_OK);
+        uint8_t* bits = nullptr;
+        ZRN_VideoFormatInfo f;
+        ASSERT_EQ(surface->Lock(bits, f), ZRN_STATUS_OK);
+        const ZRN_Color expected = ZRN_VideoDeviceMemory::ReadPixel(bits, f, 5, 5);
+        surface->Unlock(bits);
+        ASSERT_EQ(texture->Lock(bits, f), ZRN_STATUS_OK);
+        ZRN_FillPixelFormatPicture(bits, f.m_pitch, f.m_rowCount, f.m_width, f.m_height, row.type, fill.GetValue());
+        texture->Unlock(bits);
+
+        BeginPixels(g);
+        g.device->SetSurfaceFiltering(row.filtered);
+        g.device->SetTextureFiltering(row.filtered);
+        EXPECT_EQ(g.device->StretchSurface(surface, 0, 0, 128, 64, 0, 0, 0, 0), ZRN_STATUS_OK);
+        EXPECT_EQ(g.device->DrawTexture(texture, 200, 0, 128, 64), ZRN_STATUS_OK);
+        g.device->EndScene();
+        EXPECT_TRUE(Near(g.Pixel(64, 32), expected, 3)) << ColorText(g.Pixel(64, 32)) << " " << ColorText(expected);
+        EXPECT_TRUE(Near(g.Pixel(264, 32), expected, 3)) << ColorText(g.Pixel(264, 32)) << " " << ColorText(expected);
+        delete surface;
+        delete texture;
+    }
+}
+
+namespace {
+
+struct VideoRow {
+    const char* ffmpegFormat;
+    int32_t type;
+};
+
+// Copies a raw ffmpeg frame of 320 x 240 into a locked surface of the type, plane by plane.
+void LoadRawFrame(const std::string& raw, uint8_t* bits, const ZRN_VideoFormatInfo& f) {
+    const int32_t w = f.m_width, h = f.m_height, p = f.m_pitch;
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(raw.data());
+    auto copyPlane = [](uint8_t* out, int32_t outPitch, const uint8_t* from, int32_t rowBytes, int32_t rows) {
+        for (int32_t r = 0; r < rows; ++r) std::memcpy(out + int64_t(r) * outPitch, from + int64_t(r) * rowBytes, size_t(rowBytes));
+    };
+    switch (f.m_pixelType) {
+    case ZRN_PF_YUV420P: {
+        // ffmpeg writes Y, U, V; the surface keeps V before U at half pitch.
+        const int32_t half = (p + 1) / 2;
+        uint8_t* vPlane = bits + int64_t(p) * h;
+        uint8_t* uPlane = vPlane + int64_t(half) * ((h + 1) / 2);
+        copyPlane(bits, p, in, w, h);
+        copyPlane(uPlane, half, in + w * h, w / 2, h / 2);
+        copyPlane(vPlane, half, in + w * h + (w / 2) * (h / 2), w / 2, h / 2);
+        break;
+    }
+    case ZRN_PF_NV12:
+        copyPlane(bits, p, in, w, h);
+        copyPlane(bits + int64_t(p) * h, p, in + w * h, w, h / 2);
+        break;
+    case ZRN_PF_UYVY_422:
+        copyPlane(bits, p, in, w * 2, h);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+TEST(DeviceVideoGui, YuvFramesShowTheColourBarsOfFfmpegsOwnConversion) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const int32_t w = 320, h = 240;
+    // Stretched from 320 x 240 to 400 x 300, as a viewport shows a frame.
+    const int32_t dx = 16, dy = 8, dw = 400, dh = 300;
+    const VideoRow rows[] = {{"yuv420p", ZRN_PF_YUV420P}, {"nv12", ZRN_PF_NV12}, {"uyvy422", ZRN_PF_UYVY_422}};
+    for (const VideoRow& row : rows) {
+        SCOPED_TRACE(row.ffmpegFormat);
+        const std::string yuvPath = folder.Path() + "/frame." + row.ffmpegFormat;
+        const std::string rgbPath = folder.Path() + "/frame." + row.ffmpegFormat + ".rgb";
+        CommandOutput make, convert;
+        ASSERT_TRUE(make.Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=1",
+                              "-frames:v", "1", "-pix_fmt", row.ffmpegFormat, "-f", "rawvideo", yuvPath},
+                             60));
+        ASSERT_EQ(make.exitCode, 0) << make.text;
+        ASSERT_TRUE(convert.Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", row.ffmpegFormat,
+                                 "-s", "320x240", "-i", yuvPath, "-pix_fmt", "rgb24", "-f", "rawvideo", rgbPath},
+                                60));
+        ASSERT_EQ(convert.exitCode, 0) << convert.text;
+        const std::string raw = ReadFile(yuvPath), rgb = ReadFile(rgbPath);
+        ASSERT_EQ(rgb.size(), size_t(w) * h * 3);
+
+        ZRN_Surface* surface = nullptr;
+        ASSERT_EQ(g.device->CreateOffscreenSurface(w, h, row.type, false, surface), ZRN_STATUS_OK);
+        uint8_t* bits = nullptr;
+        ZRN_VideoFormatInfo f;
+        ASSERT_EQ(surface->Lock(bits, f), ZRN_STATUS_OK);
+        LoadRawFrame(raw, bits, f);
+        surface->Unlock(bits);
+
+        LogCapture log;
+        BeginPixels(g);
+        g.device->SetSurfaceFiltering(true);
+        EXPECT_EQ(g.device->StretchSurface(surface, dx, dy, dw, dh, 0, 0, 0, 0), ZRN_STATUS_OK);
+        g.device->EndScene();
+        // UYVY packs two pixels in a texel and is never filtered: filtering goes off for good.
+        const bool unfiltered = row.type == ZRN_PF_UYVY_422;
+        EXPECT_EQ(g.device->IsSurfaceFilteringOn(), !unfiltered);
+        EXPECT_EQ(log.Count(L"Disabling surface filtering"), unfiltered ? 1u : 0u);
+        const std::vector<uint32_t> picture = g.Read(0, 0, dx + dw, dy + dh);
+
+        // Every flat patch of ffmpeg's picture: the same colour in the stretched frame.
+        auto reference = [&](int32_t x, int32_t y) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(rgb.data()) + (size_t(y) * w + size_t(x)) * 3;
+            return ZRN_Color(p[0], p[1], p[2], 255);
+        };
+        int checked = 0;
+        std::set<uint32_t> colours;
+        for (int32_t sy = 6; sy < h - 6; sy += 6) {
+            for (int32_t sx = 6; sx < w - 6; sx += 6) {
+                const ZRN_Color centre = reference(sx, sy);
+                bool flat = true;
+                for (int32_t oy = -5; oy <= 5 && flat; ++oy)
+                    for (int32_t ox = -5; ox <= 5 && flat; ++ox) flat = Near(reference(sx + ox, sy + oy), centre, 1);
+                if (!flat) continue;
+                const int32_t px = dx + (2 * sx + 1) * dw / (2 * w), py = dy + (2 * sy + 1) * dh / (2 * h);
+                const ZRN_Color shown(picture[size_t(py) * size_t(dx + dw) + size_t(px)]);
+                EXPECT_TRUE(Near(shown, centre, 4)) << sx << ", " << sy << ": " << ColorText(shown) << " against "
+                                                    << ColorText(centre);
+                ++checked;
+                colours.insert(centre.GetValue() & 0xF0F0F0u);
+            }
+        }
+        EXPECT_GT(checked, 200);
+        EXPECT_GE(colours.size(), 8u);
+        delete surface;
+    }
+}
+
+TEST(DeviceLifetimeGui, BackBufferGrowsOnlyWhenAWindowOutgrowsIt) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    const ZRN_Size desktop = g.device->GetBackBufferSize();
+    // The first row is smaller than any desktop the tests run on.
+    ASSERT_GE(desktop.m_cx, 800);
+    ASSERT_GE(desktop.m_cy, 600);
+    struct Row {
+        int32_t cx, cy;
+        ZRN_Status status;
+        ZRN_Size backBuffer;  // 0 x 0: unchanged
+        bool reset;
+    };
+    const Row rows[] = {
+        {800, 600, ZRN_STATUS_OK, {}, false},
+        {desktop.m_cx, desktop.m_cy, ZRN_STATUS_OK, {}, false},
+        {4000, 600, ZRN_STATUS_OK, {4000, 600}, true},
+        {4000, 600, ZRN_STATUS_OK, {}, false},
+        {800, 1200, ZRN_STATUS_OK, {800, 1200}, true},
+        {640, 480, ZRN_STATUS_OK, {}, false},
+        {-1, 10, ZRN_STATUS_INVALID_PARAMETER, {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.cx) + " x " + std::to_string(row.cy));
+        const ZRN_Size before = g.device->GetBackBufferSize(), targetBefore = g.device->GetTargetSize();
+        ZRN_Surface* probe = nullptr;
+        ASSERT_EQ(g.device->CreateOffscreenSurface(16, 16, ZRN_PF_ARGB_8888, true, probe), ZRN_STATUS_OK);
+        EXPECT_EQ(g.device->Resize(row.cx, row.cy), row.status);
+        const ZRN_Size expected = row.backBuffer.m_cx ? row.backBuffer : before;
+        EXPECT_EQ(g.device->GetBackBufferSize(), expected);
+        EXPECT_EQ(g.device->GetTargetSize(), row.status == ZRN_STATUS_OK ? ZRN_Size(row.cx, row.cy) : targetBefore);
+        // A new back buffer takes every surface's storage with it.
+        EXPECT_EQ(probe->IsValid(), !row.reset);
+        delete probe;
+        // The whole back buffer is drawn into.
+        g.device->BeginScene();
+        g.device->SetViewport(0, 0, 0, 0, 0.0f, 1.0f);
+        g.device->Clear(true, 0xFF00FF00u, 1.0f);
+        EXPECT_TRUE(Near(g.Pixel(expected.m_cx - 1, expected.m_cy - 1), ZRN_Color(0, 255, 0, 255), 0));
+    }
+}
+
+TEST(DeviceLifetimeGui, LostContextTakesSurfacesAndKeepsTexturePictures) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    ZRN_Surface* frame = nullptr;
+    ZRN_Texture* texture = nullptr;
+    ASSERT_EQ(g.device->CreateOffscreenSurface(32, 32, ZRN_PF_YUV420P, true, frame), ZRN_STATUS_OK);
+    ASSERT_EQ(g.device->CreateTexture(32, 32, ZRN_PF_ARGB_8888, false, texture), ZRN_STATUS_OK);
+    uint8_t* bits = nullptr;
+    ZRN_VideoFormatInfo f;
+    ASSERT_EQ(texture->Lock(bits, f), ZRN_STATUS_OK);
+    ZRN_FillPixelFormatPicture(bits, f.m_pitch, f.m_rowCount, 32, 32, ZRN_PF_ARGB_8888, ZRN_Color(10, 200, 90, 255).GetValue());
+    texture->Unlock(bits);
+    BeginPixels(g);
+    EXPECT_EQ(g.device->DrawTexture(texture, 0, 0, 32, 32), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->StretchSurface(frame, 40, 0, 32, 32, 0, 0, 0, 0), ZRN_STATUS_OK);
+    g.device->EndScene();
+
+    LogCapture log;
+    g.device->ForceContextLoss();
+    EXPECT_EQ(g.device->Present(nullptr), ZRN_STATUS_OK);
+    // Frames answer 105 until their owner replaces them.
+    EXPECT_FALSE(frame->IsValid());
+    EXPECT_EQ(frame->Lock(bits, f), ZRN_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(frame->GetFormat(f), ZRN_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(g.device->StretchSurface(frame, 40, 0, 32, 32, 0, 0, 0, 0), ZRN_STATUS_INVALID_PARAMETER);
+    delete frame;
+    ASSERT_EQ(g.device->CreateOffscreenSurface(32, 32, ZRN_PF_YUV420P, true, frame), ZRN_STATUS_OK);
+    // The texture keeps its picture and is drawn from it in the new context.
+    EXPECT_TRUE(texture->IsValid());
+    BeginPixels(g);
+    EXPECT_EQ(g.device->DrawTexture(texture, 0, 0, 32, 32), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->StretchSurface(frame, 40, 0, 32, 32, 0, 0, 0, 0), ZRN_STATUS_OK);
+    g.device->EndScene();
+    EXPECT_TRUE(Near(g.Pixel(16, 16), ZRN_Color(10, 200, 90, 255), 1)) << ColorText(g.Pixel(16, 16));
+    EXPECT_TRUE(Near(g.Pixel(56, 16), ZRN_Color(0, 0, 0, 255), 1)) << ColorText(g.Pixel(56, 16));
+    delete frame;
+    delete texture;
+}
+
+TEST(DeviceSurfacesGui, WrappersOfNoDeviceOrAnotherAreRefused) {
+    GfxDevice g, other;
+    ASSERT_NE(g.device, nullptr);
+    ASSERT_NE(other.device, nullptr);
+    ZRN_VideoFormatInfo f;
+    f.SetUncompressed(8, 8, ZRN_PF_ARGB_8888);
+    ZRN_SurfaceMemory memorySurface(f);
+    ZRN_TextureMemory memoryTexture(f);
+    ASSERT_EQ(memoryTexture.Create(), ZRN_STATUS_OK);
+    ZRN_Surface* foreignSurface = nullptr;
+    ZRN_Texture* foreignTexture = nullptr;
+    ASSERT_EQ(other.device->CreateOffscreenSurface(8, 8, ZRN_PF_ARGB_8888, true, foreignSurface), ZRN_STATUS_OK);
+    ASSERT_EQ(other.device->CreateTexture(8, 8, ZRN_PF_ARGB_8888, true, foreignTexture), ZRN_STATUS_OK);
+    for (ZRN_Surface* s : {static_cast<ZRN_Surface*>(&memorySurface), foreignSurface, static_cast<ZRN_Surface*>(nullptr)}) {
+        EXPECT_EQ(g.device->ReleaseSurface(s), ZRN_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(g.device->StretchSurface(s, 0, 0, 0, 0, 0, 0, 0, 0), ZRN_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(g.device->ColorFill(s, ZRN_Color(), nullptr), ZRN_STATUS_INVALID_PARAMETER);
+    }
+    for (ZRN_Texture* t : {static_cast<ZRN_Texture*>(&memoryTexture), foreignTexture, static_cast<ZRN_Texture*>(nullptr)}) {
+        EXPECT_EQ(g.device->ReleaseTexture(t), ZRN_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(g.device->DrawTexture(t, 0, 0, 8, 8), ZRN_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(g.device->ColorFill(t, ZRN_Color(), nullptr), ZRN_STATUS_INVALID_PARAMETER);
+    }
+    // A wrapper released once is unknown afterwards; its deletion does not ask again.
+    ZRN_Surface* own = nullptr;
+    ASSERT_EQ(g.device->CreateOffscreenSurface(8, 8, ZRN_PF_ARGB_8888, true, own), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->ReleaseSurface(own), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->ReleaseSurface(own), ZRN_STATUS_INVALID_PARAMETER);
+    LogCapture log;
+    delete own;
+    EXPECT_EQ(log.Texts().size(), 0u);
+    delete foreignSurface;
+    delete foreignTexture;
+}
+
+TEST(DeviceSurfacesGui, TexturesCopyRowByRowAndFillWithOpaqueBlack) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    ZRN_Texture* texture = nullptr;
+    ASSERT_EQ(g.device->CreateTexture(100, 20, ZRN_PF_ARGB_8888, false, texture), ZRN_STATUS_OK);
+    // A source of the same pictures with a wider pitch.
+    ZRN_VideoFormatInfo wide;
+    wide.Set(100, 20, 128, 512, 20, ZRN_PF_ARGB_8888);
+    ZRN_TextureMemory source(wide);
+    ASSERT_EQ(source.Create(), ZRN_STATUS_OK);
+    uint8_t* bits = nullptr;
+    ZRN_VideoFormatInfo f;
+    ASSERT_EQ(source.Lock(bits, f), ZRN_STATUS_OK);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 512; ++x) bits[y * 512 + x] = uint8_t(x < 400 ? (x + 3 * y) : 0xEE);
+    source.Unlock(bits);
+    EXPECT_EQ(texture->CopyFrom(0, 0, 0, 0, &source, 0, 0), ZRN_STATUS_OK);
+    EXPECT_EQ(texture->CopyFrom(1, 0, 0, 0, &source, 0, 0), ZRN_STATUS_NOT_IMPLEMENTED);
+    ASSERT_EQ(texture->Lock(bits, f), ZRN_STATUS_OK);
+    ASSERT_LT(f.m_pitch, 512);
+    EXPECT_EQ(f.m_rowLength, f.m_pitch / 4);
+    bool same = true;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 400; ++x) same = same && bits[y * f.m_pitch + x] == uint8_t(x + 3 * y);
+    texture->Unlock(bits);
+    EXPECT_TRUE(same);
+
+    // Whatever colour is asked for, a texture becomes opaque black.
+    EXPECT_EQ(g.device->ColorFill(texture, ZRN_Color(255, 0, 0, 255), nullptr), ZRN_STATUS_OK);
+    ASSERT_EQ(texture->Lock(bits, f), ZRN_STATUS_OK);
+    EXPECT_EQ(ZRN_VideoDeviceMemory::ReadPixel(bits, f, 50, 10), ZRN_Color(0, 0, 0, 255));
+    texture->Unlock(bits);
+    delete texture;
+}
+
+TEST(DeviceSurfacesGui, SurfacesCopyAndComeFromBitmapsAndImageFiles) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    // Copies between surfaces keep the pixel type and need room for the source.
+    ZRN_Surface *a = nullptr, *b = nullptr, *small = nullptr, *other = nullptr;
+    ASSERT_EQ(g.device->CreateOffscreenSurface(16, 16, ZRN_PF_NV12, false, a), ZRN_STATUS_OK);
+    ASSERT_EQ(g.device->CreateOffscreenSurface(16, 16, ZRN_PF_NV12, true, b), ZRN_STATUS_OK);
+    ASSERT_EQ(g.device->CreateOffscreenSurface(8, 8, ZRN_PF_NV12, false, small), ZRN_STATUS_OK);
+    ASSERT_EQ(g.device->CreateOffscreenSurface(16, 16, ZRN_PF_ARGB_8888, false, other), ZRN_STATUS_OK);
+    ASSERT_EQ(g.device->ColorFill(a, ZRN_Color(40, 160, 220, 255), nullptr), ZRN_STATUS_OK);
+    EXPECT_EQ(b->CopyFrom(a), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->CopySurface(small, a), ZRN_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(g.device->CopySurface(other, a), ZRN_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(g.device->CopySurface(a, a), ZRN_STATUS_INVALID_PARAMETER);
+    uint8_t *pa = nullptr, *pb = nullptr;
+    ZRN_VideoFormatInfo fa, fb;
+    ASSERT_EQ(a->Lock(pa, fa), ZRN_STATUS_OK);
+    ASSERT_EQ(b->Lock(pb, fb), ZRN_STATUS_OK);
+    EXPECT_EQ(ZRN_VideoDeviceMemory::ReadPixel(pb, fb, 9, 9), ZRN_VideoDeviceMemory::ReadPixel(pa, fa, 9, 9));
+    b->Unlock(pb);
+    a->Unlock(pa);
+    for (ZRN_Surface* s : {a, b, small, other}) delete s;
+
+    // A bitmap of ARGB rows, at its own size and stretched.
+    std::vector<uint32_t> bitmap(4 * 2);
+    for (size_t i = 0; i < bitmap.size(); ++i) bitmap[i] = 0xFF000000u | uint32_t(i * 30) << 16;
+    ZRN_Surface* own = nullptr;
+    ZRN_Surface* stretched = nullptr;
+    ASSERT_EQ(g.device->CreateBitmapSurface(reinterpret_cast<const uint8_t*>(bitmap.data()), 4, 2, 16, 0, 0, own),
+              ZRN_STATUS_OK);
+    ASSERT_EQ(g.device->CreateBitmapSurface(reinterpret_cast<const uint8_t*>(bitmap.data()), 4, 2, 16, 200, 100,
+                                            stretched),
+              ZRN_STATUS_OK);
+    ZRN_VideoFormatInfo format;
+    ASSERT_EQ(own->GetFormat(format), ZRN_STATUS_OK);
+    EXPECT_EQ(format.m_width, 4);
+    EXPECT_EQ(format.m_pixelType, ZRN_PF_ARGB_8888);
+    ASSERT_EQ(stretched->GetFormat(format), ZRN_STATUS_OK);
+    EXPECT_EQ(format.m_width, 200);
+    EXPECT_EQ(format.m_height, 100);
+    ASSERT_EQ(stretched->Lock(pa, fa), ZRN_STATUS_OK);
+    EXPECT_EQ(ZRN_VideoDeviceMemory::ReadPixel(pa, fa, 199, 99), ZRN_Color(210, 0, 0, 255));
+    stretched->Unlock(pa);
+    delete own;
+    delete stretched;
+
+    // An image file: its size rounded up to powers of two, the key colour made transparent.
+    QImage image(5, 3, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 0));
+    image.setPixel(4, 2, qRgb(250, 10, 10));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    ZRN_Surface* picture = nullptr;
+    const ZRN_Color blackKey(0, 0, 0, 255);
+    ASSERT_EQ(g.device->CreateResourceSurface(reinterpret_cast<const uint8_t*>(png.constData()), size_t(png.size()), 0,
+                                              0, blackKey, picture),
+              ZRN_STATUS_OK);
+    ASSERT_EQ(picture->Lock(pa, fa), ZRN_STATUS_OK);
+    EXPECT_EQ(fa.m_width, 8);
+    EXPECT_EQ(fa.m_height, 4);
+    EXPECT_EQ(ZRN_VideoDeviceMemory::ReadPixel(pa, fa, 0, 0).GetAlpha(), 0u);
+    EXPECT_GT(ZRN_VideoDeviceMemory::ReadPixel(pa, fa, 7, 3).GetRed(), 100u);
+    picture->Unlock(pa);
+    delete picture;
+    const uint8_t junk[] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(g.device->CreateResourceSurface(junk, sizeof(junk), 0, 0, blackKey, picture),
+              ZRN_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(picture, nullptr);
+}
