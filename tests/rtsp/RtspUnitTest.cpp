@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 #include "LogCapture.h"
+#include "core/Clock.h"
 #include "platform/rtsp/Authenticator.h"
 #include "platform/rtsp/BasicTaskScheduler.h"
 #include "platform/rtsp/BasicUsageEnvironment.h"
@@ -398,6 +399,8 @@ TEST(RtspSchedulerTest, DelayedTasksRunInOrderAndCancelledOnesNever) {
     static State* current;
     current = &state;
     TaskFunc* push = [](void* data) { current->order.push_back(static_cast<int>(reinterpret_cast<intptr_t>(data))); };
+    // Every task is scheduled at one tick, so a pause between the calls cannot reorder them.
+    ZRN_Clock::Freeze();
     scheduler->scheduleDelayedTask(30000, push, reinterpret_cast<void*>(3));
     TaskToken cancelled = scheduler->scheduleDelayedTask(10000, push, reinterpret_cast<void*>(99));
     scheduler->scheduleDelayedTask(0, push, reinterpret_cast<void*>(1));
@@ -405,6 +408,7 @@ TEST(RtspSchedulerTest, DelayedTasksRunInOrderAndCancelledOnesNever) {
     scheduler->scheduleDelayedTask(40000, [](void*) { current->watch = 1; }, nullptr);
     scheduler->unscheduleDelayedTask(cancelled);
     EXPECT_EQ(cancelled, 0u);
+    ZRN_Clock::Reset();
     scheduler->doEventLoop(&state.watch);
     EXPECT_EQ(state.order, (std::vector<int>{1, 2, 3}));
     delete scheduler;

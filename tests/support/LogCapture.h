@@ -1,10 +1,14 @@
 #pragma once
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 #include "core/Log.h"
 #include "core/LogEntry.h"
 
 // Installs a fresh process-wide log that keeps its entries, for tests that read lines back.
+// Every line is kept here as well, beyond the log's own queue of MAX_ENTRIES, so that a chatty
+// run (polls under a sanitizer) never pushes out the line a test looks for.
 class LogCapture {
 public:
     LogCapture() {
@@ -18,16 +22,7 @@ public:
 
     ZRN_Log& Log() { return m_log; }
 
-    std::vector<std::wstring> Texts(int category = -1) {
-        std::vector<std::wstring> out;
-        size_t n = m_log.GetEntryCount();
-        for (size_t i = 0; i < n; ++i) {
-            ZRN_LogEntry e;
-            if (m_log.GetEntry(static_cast<int32_t>(i), e) != ZRN_STATUS_OK) break;
-            if (category < 0 || e.m_category == static_cast<uint32_t>(category)) out.push_back(e.m_text);
-        }
-        return out;
-    }
+    std::vector<std::wstring> Texts(int category = -1) { return m_log.Texts(category); }
     // Number of lines (in any category) that contain the text.
     size_t Count(const std::wstring& part) {
         size_t count = 0;
@@ -38,6 +33,35 @@ public:
     void Clear() { m_log.Clear(); }
 
 private:
-    ZRN_Log m_log;
+    class KeepingLog : public ZRN_Log {
+    public:
+        void OnEntry(ZRN_LogEntry* entry) override {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_lines.emplace_back(entry->m_category, entry->m_text);
+            }
+            ZRN_Log::OnEntry(entry);
+        }
+        std::vector<std::wstring> Texts(int category) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::vector<std::wstring> out;
+            for (const auto& [c, text] : m_lines)
+                if (category < 0 || c == static_cast<uint32_t>(category)) out.push_back(text);
+            return out;
+        }
+        void Clear() {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_lines.clear();
+            }
+            ZRN_Log::Clear();
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::vector<std::pair<uint32_t, std::wstring>> m_lines;
+    };
+
+    KeepingLog m_log;
     ZRN_Log* m_previous;
 };
