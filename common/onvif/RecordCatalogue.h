@@ -9,7 +9,7 @@ struct ZRN_RecordCatalogue {
     struct Table {
         const wchar_t* m_name;
         const TokenTableEntry* m_rows;
-        // Kind tables: per row, the class of the element of that row, or null. Else null.
+        // Kind tables: per identifier (kind), the class of its element, or null. Else null.
         const ZRN_RecordDescriptor* const* m_kinds;
     };
     const wchar_t* m_name;

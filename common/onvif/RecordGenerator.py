@@ -19,16 +19,22 @@ are only separators of words).
       Makes the classes and enumeration tables of another description known here (paths are
       relative to common/, or to this file's folder).
 
-  namespace <ZRN_NAMESPACE_...> | "<uri>" | none
+  namespace <ZRN_NAMESPACE_...> | "<uri>" | none [also <ZRN_NAMESPACE_...> | "<uri>"]
       The namespace of the rows of the classes and tables that follow (a family of records).
+      With "also", every row in the family's namespace is accepted on reading in the second
+      namespace too (an older version of a service): the table repeats such rows after its own,
+      with the same identifiers, so writing keeps the first namespace.
 
   enum <Table> [namespace <ns>]
       "<text>" <value>, ...          the rows, values 0, 1, 2 ... in row order
 
   table <TokenClass>
-      "<name>" [namespace <ns>] [<Class>]; ...
-      A token class of its own (element names for lookups and for hand-written code). A row that
-      names a class makes the table a kind table: GetKind(row) gives that class's descriptor.
+      "<name>" [namespace <ns>] [<Class> | row] [alias "<name of an earlier row>"]; ...
+      A token class of its own (element names for lookups and for hand-written code). Rows are
+      numbered 0, 1, 2 ... except an alias, which takes the number of the row it names (it is read
+      as that row and never written). A row that names a class makes the table a kind table:
+      GetKind(identifier) gives that class's descriptor (null for a row that names none, written
+      "row"), and the token class numbers its kinds: k<name> = identifier, kKindCount.
 
   class <Class> [: <BaseClass>] refuse|skip [token <TokenClass>] [hook read] [hook write]
       <member>; <member>; ...
@@ -111,7 +117,7 @@ class Member:
 
 
 class ClassDef:
-    def __init__(self, name, base, skip, token, hooks, namespace, source):
+    def __init__(self, name, base, skip, token, hooks, namespace, source, alias=None):
         self.name = name
         self.base = base
         self.skip = skip
@@ -120,14 +126,27 @@ class ClassDef:
         self.namespace = namespace
         self.members = []
         self.source = source
+        self.alias = alias        # the namespace also accepted for rows of the family's namespace
 
 
 class TableDef:
-    def __init__(self, name, namespace, source):
+    def __init__(self, name, namespace, source, alias=None):
         self.name = name
         self.namespace = namespace
-        self.rows = []            # (name, namespace or None, class or None)
+        self.rows = []            # (name, namespace or None, class or None, identifier)
         self.source = source
+        self.alias = alias
+        self.kinds = False        # a kind table
+
+    def identifiers(self):
+        return max((r[3] for r in self.rows), default=-1) + 1
+
+
+def alias_rows(rows, family, alias):
+    """The rows (name, identifier, namespace) a family's second namespace adds."""
+    if alias is None:
+        return []
+    return [(name, ident, alias) for (name, ident, ns) in rows if ns == family]
 
 
 class EnumDef:
@@ -299,6 +318,7 @@ class Generator:
             else:
                 blocks.append((number, line, []))
         namespace = None
+        alias = None
         for number, header, body in blocks:
             where = '%s:%d' % (path, number)
             cursor = Cursor(tokenize(header, where), where)
@@ -310,12 +330,15 @@ class Generator:
                 desc.imports.append(self.load(self.resolve_import(cursor.word('a description'), os.path.dirname(path))))
             elif directive == 'namespace':
                 namespace = self.namespace_of(cursor)
+                alias = self.namespace_of(cursor) if cursor.accept('also') else None
+                if alias is not None and namespace in (None, 'none'):
+                    raise DescriptionError('%s: "also" needs a namespace to stand beside' % where)
             elif directive == 'enum':
                 self.read_enum(desc, cursor, body_tokens, namespace, where)
             elif directive == 'table':
-                self.read_table(desc, cursor, body_tokens, namespace, where)
+                self.read_table(desc, cursor, body_tokens, namespace, where, alias)
             elif directive == 'class':
-                self.read_class(desc, cursor, body_tokens, namespace, where)
+                self.read_class(desc, cursor, body_tokens, namespace, where, alias)
             else:
                 raise DescriptionError('%s: unknown directive %s' % (where, directive))
             if cursor.more():
@@ -338,21 +361,32 @@ class Generator:
             enum.rows.append(text)
         desc.enums.append(enum)
 
-    def read_table(self, desc, cursor, body, namespace, where):
-        table = TableDef(cursor.word('the token class'), namespace, where)
+    def read_table(self, desc, cursor, body, namespace, where, alias=None):
+        table = TableDef(cursor.word('the token class'), namespace, where, alias)
         for entry in split_entries(body):
             c = Cursor(entry, where)
             name = c.string('a row name')
-            ns, kind = namespace, None
+            ns, kind, ident = namespace, None, None
             while c.more():
                 if c.accept('namespace'):
                     ns = self.namespace_of(c)
+                elif c.accept('alias'):
+                    other = c.string('the name of an earlier row')
+                    found = [r for r in table.rows if r[0] == other]
+                    if not found:
+                        raise DescriptionError('%s: %s has no earlier row "%s"' % (where, table.name, other))
+                    ident, kind = found[0][3], found[0][2]
+                elif c.accept('row'):
+                    table.kinds = True
                 else:
                     kind = c.word('a class')
-            table.rows.append((name, ns, kind))
+                    table.kinds = True
+            if any(r[0] == name and r[1] == ns for r in table.rows):
+                raise DescriptionError('%s: %s names "%s" twice' % (where, table.name, name))
+            table.rows.append((name, ns, kind, table.identifiers() if ident is None else ident))
         desc.tables.append(table)
 
-    def read_class(self, desc, cursor, body, namespace, where):
+    def read_class(self, desc, cursor, body, namespace, where, alias=None):
         name = cursor.word('the class name')
         base = None
         if cursor.accept(':'):
@@ -376,7 +410,7 @@ class Generator:
             if not name.startswith('ZRN_'):
                 raise DescriptionError('%s: class names start with ZRN_' % where)
             token = 'ZRN_Token' + name[4:]
-        cls = ClassDef(name, base, mode.startswith('skip'), token, hooks, namespace, where)
+        cls = ClassDef(name, base, mode.startswith('skip'), token, hooks, namespace, where, alias)
         for entry in split_entries(body):
             self.read_member(cls, Cursor(entry, where))
         desc.classes.append(cls)
@@ -768,9 +802,17 @@ class Writer:
             out.append('class %s : public ZRN_Token {' % table.name)
             out.append('public:')
             out.append('    const TokenTableEntry* GetTokenTable() const override;')
-            if any(r[2] for r in table.rows):
-                out.append('    // The class of the element of a row; null for a row that names none.')
-                out.append('    static const ZRN_RecordDescriptor* GetKind(int32_t row);')
+            if table.kinds:
+                out.append('    // The class of the element of a kind (an identifier); null for a kind without one.')
+                out.append('    static const ZRN_RecordDescriptor* GetKind(int32_t kind);')
+                out.append('    enum : int32_t {')
+                named = set()
+                for (name, _, _, ident) in table.rows:
+                    if ident not in named:
+                        named.add(ident)
+                        out.append('        k%s = %d,' % (name, ident))
+                out.append('        kKindCount = %d,' % table.identifiers())
+                out.append('    };')
             out.append('};')
             out.append('')
         for enum in d.enums:
@@ -807,13 +849,17 @@ class Writer:
             out.extend(self.class_tables(cls))
         for table in d.tables:
             out.append('const TokenTableEntry k%s[] = {' % table.name)
-            for i, (name, ns, _) in enumerate(table.rows):
-                out.append('    {%s, %d, %s},' % (wide(name), i, ns_ref(ns)))
+            rows = [(name, ident, ns) for (name, ns, _, ident) in table.rows]
+            for name, ident, ns in rows + alias_rows(rows, table.namespace, table.alias):
+                out.append('    {%s, %d, %s},' % (wide(name), ident, ns_ref(ns)))
             out.append('    {nullptr, -1, nullptr},')
             out.append('};')
-            if any(r[2] for r in table.rows):
+            if table.kinds:
+                kinds = [None] * table.identifiers()
+                for (_, _, kind, ident) in table.rows:
+                    kinds[ident] = kinds[ident] or kind
                 out.append('const ZRN_RecordDescriptor* const k%sKinds[] = {' % table.name)
-                for (_, _, kind) in table.rows:
+                for kind in kinds:
                     out.append('    %s,' % ('&%s::s_descriptor' % kind if kind else 'nullptr'))
                 out.append('};')
             out.append('')
@@ -833,10 +879,10 @@ class Writer:
             out.append('    return k%s;' % table.name)
             out.append('}')
             out.append('')
-            if any(r[2] for r in table.rows):
-                out.append('const ZRN_RecordDescriptor* %s::GetKind(int32_t row) {' % table.name)
-                out.append('    if (row < 0 || row >= %d) return nullptr;' % len(table.rows))
-                out.append('    return k%sKinds[row];' % table.name)
+            if table.kinds:
+                out.append('const ZRN_RecordDescriptor* %s::GetKind(int32_t kind) {' % table.name)
+                out.append('    if (kind < 0 || kind >= %d) return nullptr;' % table.identifiers())
+                out.append('    return k%sKinds[kind];' % table.name)
                 out.append('}')
                 out.append('')
         out.extend(self.catalogue())
@@ -846,8 +892,9 @@ class Writer:
         out = []
         rows = cls.rows
         out.append('const TokenTableEntry k%sRows[] = {' % cls.name)
-        for i, r in enumerate(rows):
-            out.append('    {%s, %d, %s},' % (wide(r.name), i, ns_ref(self.row_namespace(cls, r))))
+        entries = [(r.name, i, self.row_namespace(cls, r)) for i, r in enumerate(rows)]
+        for name, ident, ns in entries + alias_rows(entries, cls.namespace, cls.alias):
+            out.append('    {%s, %d, %s},' % (wide(name), ident, ns_ref(ns)))
         out.append('    {nullptr, -1, nullptr},')
         out.append('};')
         members = []  # (member, row, carried count)
@@ -941,7 +988,7 @@ class Writer:
             for cls in d.classes:
                 out.append('    &%s::s_descriptor,' % cls.name)
             out.append('};')
-        tables = [(t.name, 'k%s' % t.name, 'k%sKinds' % t.name if any(r[2] for r in t.rows) else 'nullptr')
+        tables = [(t.name, 'k%s' % t.name, 'k%sKinds' % t.name if t.kinds else 'nullptr')
                   for t in d.tables]
         if tables:
             out.append('const ZRN_RecordCatalogue::Table kTables[] = {')

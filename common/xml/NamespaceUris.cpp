@@ -17,4 +17,5 @@ const std::wstring ZRN_NAMESPACE_ONVIF_EVENTS = L"http://www.onvif.org/ver10/eve
 const std::wstring ZRN_NAMESPACE_ONVIF_SCHEMA = L"http://www.onvif.org/ver10/schema";
 const std::wstring ZRN_NAMESPACE_ONVIF_DEVICE = L"http://www.onvif.org/ver10/device/wsdl";
 const std::wstring ZRN_NAMESPACE_ONVIF_MEDIA = L"http://www.onvif.org/ver10/media/wsdl";
-const std::wstring ZRN_NAMESPACE_ONVIF_PTZ = L"http://www.onvif.org/ver10/ptz/wsdl";
+const std::wstring ZRN_NAMESPACE_ONVIF_PTZ = L"http://www.onvif.org/ver20/ptz/wsdl";
+const std::wstring ZRN_NAMESPACE_ONVIF_PTZ_VER10 = L"http://www.onvif.org/ver10/ptz/wsdl";

@@ -18,5 +18,7 @@ extern const std::wstring ZRN_NAMESPACE_ONVIF_SCHEMA;
 extern const std::wstring ZRN_NAMESPACE_ONVIF_DEVICE;
 extern const std::wstring ZRN_NAMESPACE_ONVIF_MEDIA;
 extern const std::wstring ZRN_NAMESPACE_ONVIF_PTZ;
+// The PTZ service namespace of older devices: accepted on reading, never written.
+extern const std::wstring ZRN_NAMESPACE_ONVIF_PTZ_VER10;
 // Bound to the reserved prefix "xmlns" (namespace declarations themselves).
 extern const std::wstring ZRN_NAMESPACE_XMLNS;

@@ -294,7 +294,7 @@ TEST(RecordEngine, TablesNameRowsInTableOrderWithTheBaseRowsWhereTheyBelong) {
     EXPECT_EQ(&ZRN_TestEntity::s_descriptor, ZRN_TestDerived::s_descriptor.m_base);
 
     const ZRN_RecordCatalogue& catalogue = GetRecordCatalogueTestRecords();
-    EXPECT_EQ(15u, catalogue.m_classCount);
+    EXPECT_EQ(17u, catalogue.m_classCount);
     EXPECT_TRUE(ZRN_TestValues::s_descriptor.IsSecret(L"Key"));
     EXPECT_FALSE(ZRN_TestValues::s_descriptor.IsSecret(L"Text"));
     EXPECT_TRUE(ZRN_TestPtz::s_descriptor.IsSkipping());
