@@ -12,6 +12,34 @@ ZRN_SOURCE_FILE();
 
 using namespace ZRN_CameraInternal;
 
+namespace {
+
+// The limits of a camera whose protocol cannot read them: the full circle for pan and tilt, the
+// zoom span of the model (the HD units' span follows their block camera), full-range white
+// balance gains; all count as read.
+void SetFullCircleLimits(ZRN_CameraParameters& p, int32_t blockType) {
+    p.m_panMin = 0;
+    p.m_panMax = 35999;
+    p.m_panLimitsState = ZRN_STATUS_OK;
+    p.m_tiltMin = 0;
+    p.m_tiltMax = 35999;
+    p.m_tiltLimitsState = ZRN_STATUS_OK;
+    const int32_t model = p.m_modelType;
+    int32_t zoomMax = 3500;
+    if (model == 9 || model == 13) zoomMax = blockType == 9 ? 3000 : 2000;
+    p.m_zoomWideMagnification = 100;
+    p.m_zoomTeleMagnification = zoomMax;
+    p.m_zoomRangeState = ZRN_STATUS_OK;
+    p.m_redGainMin = 0;
+    p.m_redGainMax = 255;
+    p.m_redGainRangeState = ZRN_STATUS_OK;
+    p.m_blueGainMin = 0;
+    p.m_blueGainMax = 255;
+    p.m_blueGainRangeState = ZRN_STATUS_OK;
+}
+
+}  // namespace
+
 // ================================================================================ protocol defaults
 
 ZRN_Status ZRN_Camera::SetPelcoDCameraDefaults() {
@@ -31,27 +59,8 @@ ZRN_Status ZRN_Camera::SetPelcoDCameraDefaults() {
     mode.m_readValue = 0;
     mode.m_readState = ZRN_STATUS_OK;
 
-    // Limits that Pelco-D cannot read: the full circle for pan and tilt, the zoom span of the
-    // model (the HD unit's span follows its block camera), full-range white balance gains.
-    p.m_panMin = 0;
-    p.m_panMax = 35999;
-    p.m_panLimitsState = ZRN_STATUS_OK;
-    p.m_tiltMin = 0;
-    p.m_tiltMax = 35999;
-    p.m_tiltLimitsState = ZRN_STATUS_OK;
-    const int32_t model = p.m_modelType;
     const int32_t blockType = m_settings[S_BLOCK_CAMERA_TYPE].m_readValue;
-    int32_t zoomMax = 3500;
-    if (model == 9 || model == 13) zoomMax = blockType == 9 ? 3000 : 2000;
-    p.m_zoomWideMagnification = 100;
-    p.m_zoomTeleMagnification = zoomMax;
-    p.m_zoomRangeState = ZRN_STATUS_OK;
-    p.m_redGainMin = 0;
-    p.m_redGainMax = 255;
-    p.m_redGainRangeState = ZRN_STATUS_OK;
-    p.m_blueGainMin = 0;
-    p.m_blueGainMax = 255;
-    p.m_blueGainRangeState = ZRN_STATUS_OK;
+    SetFullCircleLimits(p, blockType);
 
     // What the connected camera cannot report counts as read.
     markUnsupported(ZRN_FEATURE_WHITE_BALANCE, m_settings[S_WHITE_BALANCE]);
@@ -252,29 +261,11 @@ ZRN_Status ZRN_Camera::SetCohuCameraDefaults() {
     mode.m_readValue = 0;
     mode.m_readState = ZRN_STATUS_OK;
 
-    // Limits that Cohu cannot read: the full circle for pan and tilt, the zoom span of the model
-    // (the HD units' span follows their block camera), full-range white balance gains. Cohu has
-    // no zoom range query, so the span counts as read: a camera whose state was reset after its
-    // model get would otherwise ask the codec for it and fail its open.
-    p.m_panMin = 0;
-    p.m_panMax = 35999;
-    p.m_panLimitsState = ZRN_STATUS_OK;
-    p.m_tiltMin = 0;
-    p.m_tiltMax = 35999;
-    p.m_tiltLimitsState = ZRN_STATUS_OK;
-    const int32_t model = p.m_modelType;
+    // Cohu has no zoom range query either, so the span counts as read: a camera whose state was
+    // reset after its model get would otherwise ask the codec for it and fail its open.
     const int32_t blockType = m_settings[S_BLOCK_CAMERA_TYPE].m_readValue;
-    int32_t zoomMax = 3500;
-    if (model == 9 || model == 13) zoomMax = blockType == 9 ? 3000 : 2000;
-    p.m_zoomWideMagnification = 100;
-    p.m_zoomTeleMagnification = zoomMax;
-    p.m_zoomRangeState = ZRN_STATUS_OK;
-    p.m_redGainMin = 0;
-    p.m_redGainMax = 255;
-    p.m_redGainRangeState = ZRN_STATUS_OK;
-    p.m_blueGainMin = 0;
-    p.m_blueGainMax = 255;
-    p.m_blueGainRangeState = ZRN_STATUS_OK;
+    SetFullCircleLimits(p, blockType);
+    const int32_t model = p.m_modelType;
 
     // What the camera cannot report counts as read.
     markUnsupported(ZRN_FEATURE_WHITE_BALANCE, m_settings[S_WHITE_BALANCE]);
