@@ -5,58 +5,17 @@
 // baud timing, so the measured time is the software's own time, which adds to the wire time of
 // the frames at 9600 baud.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
-#include "camera/CameraParameters.h"
+#include "BenchCodecPairs.h"
+#include "BenchLink.h"
+#include "BenchSerialLink.h"
 #include "cohu/MessageCohu.h"
-#include "comm/CameraCommParams.h"
-#include "comm/CameraContext.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageParent.h"
-#include "comm/TransportSerial.h"
-#include "core/Semaphore.h"
-#include "core/Task.h"
-#include "core/WorkerThread.h"
 
 namespace {
-
-// A link to one Cohu camera at address 1, as the codec sees it.
-class Link : public ZRN_MessageParent, public ZRN_CameraContext {
-public:
-    Link() {
-        ZRN_Address address;
-        address.Parse(L"127.0.0.1:55002;1");
-        m_params.SetAddress(address);
-    }
-    ZRN_CameraCommParams* GetCommParams() override { return &m_params; }
-    ZRN_CameraParameters* GetCameraParameters() override { return nullptr; }
-    int32_t GetProtocol() override { return ZRN_MessageCohu::ZRN_PROTOCOL_COHU; }
-    bool IsFeatureSupported(int32_t) override { return false; }
-    int32_t GetModelType() override { return -1; }
-
-    ZRN_Status OnChildDone(ZRN_Message* child) override {
-        m_last.store(child->GetStatus());
-        ChildDone(child);
-        child->Release();
-        m_done.Release(1);
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status Wait() { return m_done.Wait(10000); }
-
-    ZRN_CameraCommParams m_params;
-    std::atomic<ZRN_Status> m_last{ZRN_STATUS_OK};
-
-private:
-    ZRN_Semaphore m_done{0, 0x7FFFFFFF};
-};
 
 uint8_t Checksum(const std::vector<uint8_t>& frame) {
     uint8_t x = 0;
@@ -89,133 +48,44 @@ std::vector<uint8_t> AnswerTo(bool query) { return AnswerTo(std::string(query ? 
 // One request built, its answer scanned for and parsed: a zoom stop and its acknowledgement, or
 // a pan/tilt query with the acknowledgement and its reply frame (two frames per pair).
 void BM_CohuRequestReplyPairs(benchmark::State& state) {
-    Link link;
+    ZRN_BenchLink link(ZRN_MessageCohu::ZRN_PROTOCOL_COHU, -1, L"127.0.0.1:55002;1");
     ZRN_MessageCohu request, reply;
     request.SetCamera(&link);
     reply.SetCamera(&link);
     const bool query = state.range(0) != 0;
-    request.SetMessageId(query ? 33 : 70);
-    const std::vector<uint8_t> answer = AnswerTo(query);
-    uint8_t received[32];
-    for (auto _ : state) {
-        request.ClearLogText();
-        request.SetMessageId(query ? 33 : 70);
-        if (request.GenerateRawSendBuffer() != ZRN_STATUS_OK) {
-            state.SkipWithError("request not built");
-            break;
-        }
-        std::copy(answer.begin(), answer.end(), received);
-        uint32_t count = static_cast<uint32_t>(answer.size()), needed = 0, length = 0;
-        request.ScanRawReadBufferForNextMessage(received, count, needed, length);
-        reply.ClearResults();
-        reply.SetMessageId(request.GetMessageId());
-        reply.SetRawBuffer(received, length);
-        if (needed != 0 || reply.ParseRawReadBufferForAResponse() != ZRN_STATUS_OK) {
-            state.SkipWithError("reply not parsed");
-            break;
-        }
-        benchmark::DoNotOptimize(reply.GetRawBuffer());
-    }
-    state.SetItemsProcessed(2 * state.iterations());
+    const uint32_t id = query ? 33 : 70;
+    ZRN_BenchCodecPairs(state, request, reply, AnswerTo(query), [id](ZRN_MessageCohu& sent, ZRN_MessageCohu& answered) {
+        sent.SetMessageId(id);
+        answered.ClearResults();
+        answered.SetMessageId(id);
+    });
     state.SetLabel(query ? "pan/tilt query and its reply" : "zoom stop and its acknowledgement");
 }
 BENCHMARK(BM_CohuRequestReplyPairs)->Arg(0)->Arg(1)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 
-// Answers every Cohu request on the master side of a pseudo terminal: the queries of ReplyBody
-// with their replies, any other command with the acknowledgement.
-class PtyCamera {
+// Answers every Cohu request: the queries of ReplyBody with their replies, any other command
+// with the acknowledgement.
+void AnswerCohuRequests(std::vector<uint8_t>& held, std::vector<uint8_t>& reply) {
+    for (;;) {
+        held.erase(held.begin(), std::find(held.begin(), held.end(), static_cast<uint8_t>(0xF8)));
+        size_t end = 2;
+        while (end < held.size() && (held[end] < 0x80 || held[end] > 0x8F)) ++end;
+        if (end >= held.size()) return;
+        const std::string command(held.begin() + 2, held.begin() + static_cast<std::ptrdiff_t>(end));
+        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+        const std::vector<uint8_t> answer = AnswerTo(command);
+        reply.insert(reply.end(), answer.begin(), answer.end());
+    }
+}
+
+// The serial link to the answering camera, with the Cohu rows registered.
+class SerialLink : public ZRN_BenchSerialLink {
 public:
-    bool Open() {
-        char name[256] = {};
-        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) return false;
-        termios t{};
-        if (tcgetattr(m_master, &t) == 0) {
-            cfmakeraw(&t);
-            tcsetattr(m_master, TCSANOW, &t);
-        }
-        m_path = name;
-        m_thread = std::thread([this] { Serve(); });
-        return true;
-    }
-    ~PtyCamera() {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_master >= 0) close(m_master);
-        if (m_slave >= 0) close(m_slave);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    void Serve() {
-        std::vector<uint8_t> held;
-        while (!m_stop) {
-            pollfd p{m_master, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            uint8_t buffer[64];
-            const ssize_t n = read(m_master, buffer, sizeof(buffer));
-            if (n <= 0) continue;
-            held.insert(held.end(), buffer, buffer + n);
-            for (;;) {
-                while (!held.empty() && held[0] != 0xF8) held.erase(held.begin());
-                size_t end = 2;
-                while (end < held.size() && (held[end] < 0x80 || held[end] > 0x8F)) ++end;
-                if (end >= held.size()) break;
-                const std::string command(held.begin() + 2, held.begin() + static_cast<std::ptrdiff_t>(end));
-                held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(end) + 1);
-                const std::vector<uint8_t> answer = AnswerTo(command);
-                (void)!write(m_master, answer.data(), answer.size());
-            }
-        }
-    }
-
-    int m_master = -1, m_slave = -1;
-    std::string m_path;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// The link of a Link context to the pty camera: a serial transport at 9600 baud.
-class SerialLink {
-public:
-    bool Open() {
+    SerialLink() : ZRN_BenchSerialLink(ZRN_MessageCohu::ZRN_PROTOCOL_COHU, -1, AnswerCohuRequests) {
         ZRN_MessageCohu::RegisterFactoryRows();
-        if (!m_camera.Open()) return false;
-        ZRN_Address address;
-        address.Parse(std::wstring(m_camera.Path().begin(), m_camera.Path().end()));
-        address.SetBaudRate(9600);
-        address.SetByteSize(8);
-        address.SetParity(0);
-        address.SetStopBits(0);
-        address.SetDeviceId(1);
-        m_link.m_params.SetAddress(address);
-        m_link.m_params.SetResponseTimeout(1000);
-        m_transport = new ZRN_TransportSerial;
-        m_link.m_params.SetTransport(m_transport);
-        m_transport->Start();
-        return true;
     }
-    ~SerialLink() {
-        if (m_transport) m_transport->Stop();
-        struct Marker : ZRN_Task {
-            explicit Marker(ZRN_Semaphore& done) : m_done(done) {}
-            ZRN_Status Run() override { return m_done.Release(1); }
-            ZRN_Semaphore& m_done;
-        };
-        static ZRN_Semaphore* drained = new ZRN_Semaphore(0, 0x7FFFFFFF);
-        ZRN_WorkerThread::Post(new Marker(*drained));
-        drained->Wait(10000);
-    }
-    Link& Context() { return m_link; }
-    ZRN_TransportSerial& Transport() { return *m_transport; }
-
-private:
-    PtyCamera m_camera;
-    Link m_link;
-    ZRN_TransportSerial* m_transport = nullptr;
+    bool Open() { return ZRN_BenchSerialLink::Open(1); }
 };
-
-// Bytes of 10 bits each at 9600 baud.
-double WireMilliseconds(double bytes) { return bytes * 10.0 * 1000.0 / 9600.0; }
 
 // One request and its answer through the serial transport thread and the Worker.
 void BM_CohuSerialRoundTrip(benchmark::State& state) {
@@ -225,22 +95,18 @@ void BM_CohuSerialRoundTrip(benchmark::State& state) {
         state.SkipWithError("no pseudo terminal");
         return;
     }
-    Link& link = serial.Context();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ZRN_Message* created = nullptr;
-        CreateMessage(&link, query ? 33 : 70, created);
-        auto* m = static_cast<ZRN_MessagePhysical*>(created);
-        link.AddChild(m);
-        serial.Transport().Queue(m);
-        if (link.Wait() != ZRN_STATUS_OK || link.m_last.load() != ZRN_STATUS_OK) {
+        CreateMessage(&serial.Context(), query ? 33 : 70, created);
+        if (!serial.Exchange(created)) {
             state.SkipWithError("the request was not answered");
             break;
         }
     }
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     // Request and answer: 6 and 14 bytes for the query, 5 and 1 for the zoom stop.
-    state.counters["wire_ms"] = WireMilliseconds(query ? 6.0 + 14.0 : 5.0 + 1.0);
+    state.counters["wire_ms"] = ZRN_BenchSerialLink::WireMilliseconds(query ? 6.0 + 14.0 : 5.0 + 1.0);
     state.counters["software_ms"] = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
     state.SetLabel(query ? "pan/tilt query" : "zoom stop");
 }
@@ -256,7 +122,7 @@ void BM_CohuSequenceOnPty(benchmark::State& state) {
         state.SkipWithError("no pseudo terminal");
         return;
     }
-    Link& link = serial.Context();
+    ZRN_BenchLink& link = serial.Context();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ZRN_Message* m = nullptr;
@@ -267,7 +133,7 @@ void BM_CohuSequenceOnPty(benchmark::State& state) {
         if (id == 145) m->AddArgUint(0);
         link.AddChild(m);
         m->Start(0);
-        if (link.Wait() != ZRN_STATUS_OK || link.m_last.load() != ZRN_STATUS_OK) {
+        if (link.Wait() != ZRN_STATUS_OK || link.LastStatus() != ZRN_STATUS_OK) {
             state.SkipWithError("the sequence failed");
             break;
         }
@@ -275,7 +141,7 @@ void BM_CohuSequenceOnPty(benchmark::State& state) {
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     // Model get: "A?" (5 bytes) and its answer (1 + 7), "RS" (5) and its answer (1 + 23). Tour
     // get: twice a request of 7 bytes and its answer of 1 + 39.
-    const double wire = WireMilliseconds(id == 16 ? 5.0 + 8.0 + 5.0 + 24.0 : 2 * (7.0 + 40.0));
+    const double wire = ZRN_BenchSerialLink::WireMilliseconds(id == 16 ? 5.0 + 8.0 + 5.0 + 24.0 : 2 * (7.0 + 40.0));
     const double software = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
     state.counters["wire_ms"] = wire;
     state.counters["software_ms"] = software;

@@ -10,16 +10,11 @@
 #include <unistd.h>
 #include <atomic>
 #include <thread>
-#include "comm/CameraCommParams.h"
-#include "comm/CameraContext.h"
+#include "BenchLink.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageParent.h"
 #include "comm/MessagePhysical.h"
 #include "comm/ObjectPool.h"
 #include "comm/TransportEthernet.h"
-#include "core/Semaphore.h"
-#include "core/Task.h"
-#include "core/WorkerThread.h"
 
 namespace {
 
@@ -60,30 +55,6 @@ public:
         if (GetByteCount() < 4 || f[0] != 0xA5) return ZRN_STATUS_COM_MESSAGE_BAD;
         return SetResultUint(f[2]);
     }
-};
-
-class Owner : public ZRN_MessageParent, public ZRN_CameraContext {
-public:
-    ZRN_CameraCommParams* GetCommParams() override { return &m_params; }
-    ZRN_CameraParameters* GetCameraParameters() override { return nullptr; }
-    int32_t GetProtocol() override { return kBenchProtocol; }
-    bool IsFeatureSupported(int32_t) override { return false; }
-    int32_t GetModelType() override { return -1; }
-
-    ZRN_Status OnChildDone(ZRN_Message* child) override {
-        m_last.store(child->GetStatus());
-        ChildDone(child);
-        child->Release();
-        m_done.Release(1);
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status Wait() { return m_done.Wait(10000); }
-
-    ZRN_CameraCommParams m_params;
-    std::atomic<ZRN_Status> m_last{ZRN_STATUS_OK};
-
-private:
-    ZRN_Semaphore m_done{0, 0x7FFFFFFF};
 };
 
 // Answers every frame at once, on its own thread.
@@ -133,7 +104,7 @@ void BM_UdpRequestAndAnswer(benchmark::State& state) {
     (void)registered;
 
     Responder responder;
-    Owner owner;
+    ZRN_BenchLink owner(kBenchProtocol);
     ZRN_Address address;
     address.Parse(L"127.0.0.1:" + std::to_wstring(responder.Port()));
     owner.m_params.SetAddress(address);
@@ -149,21 +120,14 @@ void BM_UdpRequestAndAnswer(benchmark::State& state) {
         auto* m = static_cast<ZRN_MessagePhysical*>(created);
         owner.AddChild(m);
         transport->Queue(m);
-        if (owner.Wait() != ZRN_STATUS_OK || owner.m_last.load() != ZRN_STATUS_OK) {
+        if (owner.Wait() != ZRN_STATUS_OK || owner.LastStatus() != ZRN_STATUS_OK) {
             state.SkipWithError("the request was not answered");
             break;
         }
     }
     transport->Stop();
     // The Worker ends its last notification before the owner goes.
-    struct Marker : ZRN_Task {
-        explicit Marker(ZRN_Semaphore& done) : m_done(done) {}
-        ZRN_Status Run() override { return m_done.Release(1); }
-        ZRN_Semaphore& m_done;
-    };
-    static ZRN_Semaphore* drained = new ZRN_Semaphore(0, 0x7FFFFFFF);
-    ZRN_WorkerThread::Post(new Marker(*drained));
-    drained->Wait(10000);
+    ZRN_BenchLink::DrainWorker();
 }
 BENCHMARK(BM_UdpRequestAndAnswer)
     ->Repetitions(15)

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -24,73 +23,26 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "comm/CameraCommParams.h"
-#include "comm/CameraContext.h"
+#include "BenchLink.h"
+#include "BenchSerialLink.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageParent.h"
 #include "comm/TransportEthernet.h"
-#include "comm/TransportSerial.h"
-#include "core/Semaphore.h"
-#include "core/Task.h"
-#include "core/WorkerThread.h"
 #include "ntcip/MessageNtcip.h"
 #include "ntcip/MessageNtcipHdlc.h"
 
 namespace {
 
-// A link to one NTCIP camera, as the codec sees it.
-class Link : public ZRN_MessageParent, public ZRN_CameraContext {
-public:
-    explicit Link(int32_t protocol) : m_protocol(protocol) {}
-    ZRN_CameraCommParams* GetCommParams() override { return &m_params; }
-    ZRN_CameraParameters* GetCameraParameters() override { return nullptr; }
-    int32_t GetProtocol() override { return m_protocol; }
-    bool IsFeatureSupported(int32_t) override { return false; }
-    int32_t GetModelType() override { return 6; }
-
-    ZRN_Status OnChildDone(ZRN_Message* child) override {
-        m_last.store(child->GetStatus());
-        ChildDone(child);
-        child->Release();
-        m_done.Release(1);
-        return ZRN_STATUS_OK;
-    }
-    // One Get of the pan limits, queued on the link's transport and waited for.
-    ZRN_Status Exchange() {
-        ZRN_Message* created = nullptr;
-        ZRN_Status st = CreateMessage(this, 35, created);
-        if (st != ZRN_STATUS_OK) return st;
-        auto* m = static_cast<ZRN_MessagePhysical*>(created);
-        AddChild(m);
-        m_params.GetTransport()->Queue(m);
-        if (m_done.Wait(10000) != ZRN_STATUS_OK) return ZRN_STATUS_TIME_OUT;
-        return m_last.load();
-    }
-    void Start(ZRN_Transport* transport, const ZRN_Address& address) {
-        m_params.SetAddress(address);
-        m_params.SetResponseTimeout(1000);
-        m_params.SetTransport(transport);
-        transport->Start();
-    }
-    void Stop() {
-        m_params.GetTransport()->Stop();
-        struct Marker : ZRN_Task {
-            explicit Marker(ZRN_Semaphore& done) : m_done(done) {}
-            ZRN_Status Run() override { return m_done.Release(1); }
-            ZRN_Semaphore& m_done;
-        };
-        static ZRN_Semaphore* drained = new ZRN_Semaphore(0, 0x7FFFFFFF);
-        ZRN_WorkerThread::Post(new Marker(*drained));
-        drained->Wait(10000);
-    }
-
-    ZRN_CameraCommParams m_params;
-    std::atomic<ZRN_Status> m_last{ZRN_STATUS_OK};
-
-private:
-    int32_t m_protocol;
-    ZRN_Semaphore m_done{0, 0x7FFFFFFF};
-};
+// One Get of the pan limits, queued on the link's transport and waited for.
+ZRN_Status GetPanLimits(ZRN_BenchLink& link) {
+    ZRN_Message* created = nullptr;
+    ZRN_Status st = CreateMessage(&link, 35, created);
+    if (st != ZRN_STATUS_OK) return st;
+    auto* m = static_cast<ZRN_MessagePhysical*>(created);
+    link.AddChild(m);
+    link.m_params.GetTransport()->Queue(m);
+    if (link.Wait() != ZRN_STATUS_OK) return ZRN_STATUS_TIME_OUT;
+    return link.LastStatus();
+}
 
 // snmpd serving the pan limits on 127.0.0.1, unprivileged, from its own configuration.
 class Snmpd {
@@ -251,17 +203,22 @@ void BM_NtcipGetThroughTheTransport(benchmark::State& state) {
         state.SkipWithError("snmpd did not start");
         return;
     }
-    Link link(ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP);
+    ZRN_BenchLink link(ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP, 6);
     ZRN_Address address;
     address.Parse(L"127.0.0.1:" + std::to_wstring(agent->Port()) + L";1");
-    link.Start(new ZRN_TransportEthernet, address);
+    link.m_params.SetAddress(address);
+    link.m_params.SetResponseTimeout(1000);
+    auto* transport = new ZRN_TransportEthernet;
+    link.m_params.SetTransport(transport);
+    transport->Start();
     for (auto _ : state) {
-        if (link.Exchange() != ZRN_STATUS_OK) {
+        if (GetPanLimits(link) != ZRN_STATUS_OK) {
             state.SkipWithError("the Get was not answered");
             break;
         }
     }
-    link.Stop();
+    transport->Stop();
+    ZRN_BenchLink::DrainWorker();
 }
 BENCHMARK(BM_NtcipGetThroughTheTransport)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -282,11 +239,11 @@ void BM_NtcipGetOverAPlainSocket(benchmark::State& state) {
 }
 BENCHMARK(BM_NtcipGetOverAPlainSocket)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Answers every request frame on the master side of a pseudo terminal with a GetResponse frame
-// of the same request-id, prepared beforehand for every id.
-class PtyCamera {
+// Answers every request frame with a GetResponse frame of the same request-id, prepared
+// beforehand for every id.
+class HdlcAnswers {
 public:
-    bool Open() {
+    HdlcAnswers() {
         for (uint32_t id = 1; id <= ZRN_MessageNtcip::MAX_REQUEST_ID; ++id) {
             ZRN_MessageNtcipHdlc answer;
             answer.SetMessageId(ZRN_MessageNtcip::ZRN_MESSID_NTCIP_HDLC_GET_RESPONSE);
@@ -300,88 +257,57 @@ public:
             answer.GenerateRawSendBuffer();
             m_answers[id].assign(answer.GetRawBuffer(), answer.GetRawBuffer() + answer.GetByteCount());
         }
-        char name[256] = {};
-        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) return false;
-        m_path = name;
-        m_thread = std::thread([this] { Serve(); });
-        return true;
     }
-    ~PtyCamera() {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_master >= 0) close(m_master);
-        if (m_slave >= 0) close(m_slave);
-    }
-    const std::string& Path() const { return m_path; }
     size_t RequestBytes() const { return m_requestBytes; }
     size_t AnswerBytes() const { return m_answers[1].size(); }
 
-private:
-    void Serve() {
-        std::vector<uint8_t> held;
-        uint8_t chunk[4096];
-        while (!m_stop) {
-            pollfd p{m_master, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            const ssize_t n = read(m_master, chunk, sizeof(chunk));
-            if (n <= 0) continue;
-            held.insert(held.end(), chunk, chunk + n);
-            // A frame from its opening flag to its closing one.
-            if (held.size() < 2 || held.front() != 0x7E || held.back() != 0x7E) {
-                if (!held.empty() && held.front() != 0x7E) held.clear();
-                continue;
-            }
-            m_requestBytes = held.size();
-            std::vector<uint8_t> plain;
-            for (size_t i = 1; i + 1 < held.size(); ++i)
-                plain.push_back(held[i] == 0x7D ? static_cast<uint8_t>(held[++i] ^ 0x20) : held[i]);
-            held.clear();
-            // 05 13 C1 30 len 02 01 00 04 06 <community> A0 len 02 n <request-id>
-            if (plain.size() < 22) continue;
-            const uint32_t idLength = plain[19];
-            const uint32_t id = idLength == 1 ? plain[20] : plain[21];
-            if (id < 1 || id > ZRN_MessageNtcip::MAX_REQUEST_ID) continue;
-            (void)!write(m_master, m_answers[id].data(), m_answers[id].size());
+    void Answer(std::vector<uint8_t>& held, std::vector<uint8_t>& reply) {
+        // A frame from its opening flag to its closing one.
+        if (held.size() < 2 || held.front() != 0x7E || held.back() != 0x7E) {
+            if (!held.empty() && held.front() != 0x7E) held.clear();
+            return;
         }
+        m_requestBytes = held.size();
+        std::vector<uint8_t> plain;
+        for (size_t i = 1; i + 1 < held.size(); ++i)
+            plain.push_back(held[i] == 0x7D ? static_cast<uint8_t>(held[++i] ^ 0x20) : held[i]);
+        held.clear();
+        // 05 13 C1 30 len 02 01 00 04 06 <community> A0 len 02 n <request-id>
+        if (plain.size() < 22) return;
+        const uint32_t idLength = plain[19];
+        const uint32_t id = idLength == 1 ? plain[20] : plain[21];
+        if (id < 1 || id > ZRN_MessageNtcip::MAX_REQUEST_ID) return;
+        reply = m_answers[id];
     }
 
-    int m_master = -1, m_slave = -1;
-    std::string m_path;
+private:
     std::vector<uint8_t> m_answers[ZRN_MessageNtcip::MAX_REQUEST_ID + 1];
     std::atomic<size_t> m_requestBytes{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
 };
 
 void BM_NtcipHdlcExchangeOnASerialLine(benchmark::State& state) {
     ZRN_MessageNtcip::RegisterFactoryRows();
-    PtyCamera camera;
-    if (!camera.Open()) {
+    HdlcAnswers answers;
+    ZRN_BenchSerialLink serial(ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC, 6,
+                               [&answers](std::vector<uint8_t>& held, std::vector<uint8_t>& reply) {
+                                   answers.Answer(held, reply);
+                               });
+    if (!serial.Open(1)) {
         state.SkipWithError("no pseudo terminal");
         return;
     }
-    Link link(ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC);
-    ZRN_Address address;
-    address.Parse(std::wstring(camera.Path().begin(), camera.Path().end()));
-    address.SetBaudRate(9600);
-    address.SetByteSize(8);
-    address.SetParity(0);
-    address.SetStopBits(0);
-    address.SetDeviceId(1);
-    link.Start(new ZRN_TransportSerial, address);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        if (link.Exchange() != ZRN_STATUS_OK) {
+        if (GetPanLimits(serial.Context()) != ZRN_STATUS_OK) {
             state.SkipWithError("the request was not answered");
             break;
         }
     }
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    // Ten bits a byte at 9600 baud, request and answer frames.
+    // Request and answer frames.
     state.counters["wire_ms"] =
-        static_cast<double>(camera.RequestBytes() + camera.AnswerBytes()) * 10.0 * 1000.0 / 9600.0;
+        ZRN_BenchSerialLink::WireMilliseconds(static_cast<double>(answers.RequestBytes() + answers.AnswerBytes()));
     state.counters["software_ms"] = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
-    link.Stop();
 }
 BENCHMARK(BM_NtcipHdlcExchangeOnASerialLine)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

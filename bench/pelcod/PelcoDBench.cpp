@@ -4,190 +4,69 @@
 // has no baud timing, so the measured round trip is the software's own time, which adds to the
 // wire time of the frames at 9600 baud.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <string>
-#include <thread>
-#include "camera/CameraParameters.h"
-#include "comm/CameraCommParams.h"
-#include "comm/CameraContext.h"
+#include <vector>
+#include "BenchCodecPairs.h"
+#include "BenchLink.h"
+#include "BenchSerialLink.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageParent.h"
-#include "comm/TransportSerial.h"
-#include "core/Semaphore.h"
-#include "core/Task.h"
-#include "core/WorkerThread.h"
 #include "pelcod/MessagePelcoD.h"
 
 namespace {
 
-// A link to one Pelco-D camera at address 1, as the codec sees it.
-class Link : public ZRN_MessageParent, public ZRN_CameraContext {
-public:
-    Link() {
-        ZRN_Address address;
-        address.Parse(L"127.0.0.1:55001;1");
-        m_params.SetAddress(address);
-    }
-    ZRN_CameraCommParams* GetCommParams() override { return &m_params; }
-    ZRN_CameraParameters* GetCameraParameters() override { return nullptr; }
-    int32_t GetProtocol() override { return ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD; }
-    bool IsFeatureSupported(int32_t) override { return false; }
-    int32_t GetModelType() override { return -1; }
-
-    ZRN_Status OnChildDone(ZRN_Message* child) override {
-        m_last.store(child->GetStatus());
-        ChildDone(child);
-        child->Release();
-        m_done.Release(1);
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status Wait() { return m_done.Wait(10000); }
-
-    ZRN_CameraCommParams m_params;
-    std::atomic<ZRN_Status> m_last{ZRN_STATUS_OK};
-
-private:
-    ZRN_Semaphore m_done{0, 0x7FFFFFFF};
-};
-
 // One request built, its reply scanned for and parsed: a go-to preset with its general reply,
 // or a pan query with its extended answer (two frames per pair).
 void BM_PelcoDRequestReplyPairs(benchmark::State& state) {
-    Link link;
+    ZRN_BenchLink link(ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD, -1, L"127.0.0.1:55001;1");
     ZRN_MessagePelcoD request, reply;
     request.SetCamera(&link);
     reply.SetCamera(&link);
     const bool query = state.range(0) != 0;
     request.SetMessageId(query ? 33 : 129);
     if (!query) request.AddArgUint(0);
-    const uint8_t general[] = {0xFF, 0x01, 0x00, 0x09};
-    const uint8_t panAnswer[] = {0xFF, 0x01, 0x00, 0x59, 0x8C, 0xA0, 0x86};
-    const uint8_t* answer = query ? panAnswer : general;
-    const uint32_t answerLength = query ? sizeof(panAnswer) : sizeof(general);
-    uint8_t received[16];
-    for (auto _ : state) {
-        request.ClearLogText();
-        if (request.GenerateRawSendBuffer() != ZRN_STATUS_OK) {
-            state.SkipWithError("request not built");
-            break;
-        }
-        std::copy(answer, answer + answerLength, received);
-        uint32_t count = answerLength, needed = 0, length = 0;
-        request.ScanRawReadBufferForNextMessage(received, count, needed, length);
-        reply.ClearLogText();
-        reply.SetRawBuffer(received, length);
-        if (needed != 0 || reply.ParseRawReadBufferForAResponse() != ZRN_STATUS_OK) {
-            state.SkipWithError("reply not parsed");
-            break;
-        }
-        benchmark::DoNotOptimize(reply.GetRawBuffer());
-    }
-    state.SetItemsProcessed(2 * state.iterations());
+    const std::vector<uint8_t> general = {0xFF, 0x01, 0x00, 0x09};
+    const std::vector<uint8_t> panAnswer = {0xFF, 0x01, 0x00, 0x59, 0x8C, 0xA0, 0x86};
+    ZRN_BenchCodecPairs(state, request, reply, query ? panAnswer : general);
     state.SetLabel(query ? "pan query and extended answer" : "go-to preset and general reply");
 }
 BENCHMARK(BM_PelcoDRequestReplyPairs)->Arg(0)->Arg(1)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 
-// Answers every 7-byte request on the master side of a pseudo terminal with a general reply.
-class PtyCamera {
-public:
-    bool Open() {
-        char name[256] = {};
-        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) return false;
-        m_path = name;
-        m_thread = std::thread([this] { Serve(); });
-        return true;
-    }
-    ~PtyCamera() {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_master >= 0) close(m_master);
-        if (m_slave >= 0) close(m_slave);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    void Serve() {
-        uint8_t held[64];
-        size_t count = 0;
-        while (!m_stop) {
-            pollfd p{m_master, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            const ssize_t n = read(m_master, held + count, sizeof(held) - count);
-            if (n <= 0) continue;
-            count += static_cast<size_t>(n);
-            while (count >= 7) {
-                if (held[0] != 0xFF) {
-                    std::copy(held + 1, held + count, held);
-                    --count;
-                    continue;
-                }
-                const uint8_t reply[4] = {0xFF, held[1], 0x00, held[6]};
-                (void)!write(m_master, reply, sizeof(reply));
-                std::copy(held + 7, held + count, held);
-                count -= 7;
-            }
+// Answers every 7-byte request with a general reply.
+void AnswerWithGeneralReplies(std::vector<uint8_t>& held, std::vector<uint8_t>& reply) {
+    size_t at = 0;
+    while (held.size() - at >= 7) {
+        if (held[at] != 0xFF) {
+            ++at;
+            continue;
         }
+        reply.insert(reply.end(), {0xFF, held[at + 1], 0x00, held[at + 6]});
+        at += 7;
     }
-
-    int m_master = -1, m_slave = -1;
-    std::string m_path;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+    held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 // One go-to preset and its general reply through the serial transport thread and the Worker.
 void BM_PelcoDSerialRoundTrip(benchmark::State& state) {
     ZRN_MessagePelcoD::RegisterFactoryRows();
-    PtyCamera camera;
-    if (!camera.Open()) {
+    ZRN_BenchSerialLink serial(ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD, -1, AnswerWithGeneralReplies);
+    if (!serial.Open(1)) {
         state.SkipWithError("no pseudo terminal");
         return;
     }
-    Link link;
-    ZRN_Address address;
-    address.Parse(std::wstring(camera.Path().begin(), camera.Path().end()));
-    address.SetBaudRate(9600);
-    address.SetByteSize(8);
-    address.SetParity(0);
-    address.SetStopBits(0);
-    address.SetDeviceId(1);
-    link.m_params.SetAddress(address);
-    link.m_params.SetResponseTimeout(1000);
-    auto* transport = new ZRN_TransportSerial;
-    link.m_params.SetTransport(transport);
-    transport->Start();
-
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ZRN_Message* created = nullptr;
-        CreateMessage1(&link, 129, 0, created);
-        auto* m = static_cast<ZRN_MessagePhysical*>(created);
-        link.AddChild(m);
-        transport->Queue(m);
-        if (link.Wait() != ZRN_STATUS_OK || link.m_last.load() != ZRN_STATUS_OK) {
+        CreateMessage1(&serial.Context(), 129, 0, created);
+        if (!serial.Exchange(created)) {
             state.SkipWithError("the request was not answered");
             break;
         }
     }
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    // 7 request and 4 reply bytes of 10 bits each at 9600 baud.
-    state.counters["wire_ms"] = 11.0 * 10.0 * 1000.0 / 9600.0;
+    // 7 request and 4 reply bytes.
+    state.counters["wire_ms"] = ZRN_BenchSerialLink::WireMilliseconds(11.0);
     state.counters["software_ms"] = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
-    transport->Stop();
-    struct Marker : ZRN_Task {
-        explicit Marker(ZRN_Semaphore& done) : m_done(done) {}
-        ZRN_Status Run() override { return m_done.Release(1); }
-        ZRN_Semaphore& m_done;
-    };
-    static ZRN_Semaphore* drained = new ZRN_Semaphore(0, 0x7FFFFFFF);
-    ZRN_WorkerThread::Post(new Marker(*drained));
-    drained->Wait(10000);
 }
 BENCHMARK(BM_PelcoDSerialRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
