@@ -4,7 +4,9 @@
 #include "core/Status.h"
 
 // A frame rate told as n frames taken of every m: 0 <= n <= 256, 1 <= m <= 256 and n <= m.
-// A pair outside that range is refused and leaves the value as it was.
+// Set, Parse, construction and assignment keep that range (a pair outside it is refused and leaves
+// the value as it was); the two counts are plain fields, so a value filled in directly (by a panel
+// or a peer) may lie outside it and is checked where it is stored (the video outputs clamp it).
 class ZRN_FrameRate {
 public:
     // Starts as 1/30 and then takes the pair; a refused pair leaves 1/30.
@@ -26,7 +28,6 @@ public:
         return m_numerator == other.m_numerator && m_denominator == other.m_denominator;
     }
 
-private:
     int32_t m_numerator = 1;
     int32_t m_denominator = 30;
 };
