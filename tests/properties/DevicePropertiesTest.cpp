@@ -7,6 +7,8 @@
 #include <string>
 #include "PropertiesTestSupport.h"
 #include "core/BufferRamFixed.h"
+#include "camera/Camera.h"
+#include "properties/ConfigValidator.h"
 #include "properties/DeviceProperties.h"
 #include "support/CommandOutput.h"
 #include "support/LogCapture.h"
@@ -205,4 +207,35 @@ TEST(DeviceProperties, CameraFactoryAnswersFromTheRecord) {
     EXPECT_EQ(3, made->GetLoaded());
     EXPECT_FALSE(made->IsModified(true));
     delete made;
+}
+
+namespace {
+// A camera of the maker's line as far as its configuration goes.
+class ConfiguredCamera : public ZRN_Camera {
+public:
+    ConfiguredCamera() : ZRN_Camera(6, 0) {}
+    ~ConfiguredCamera() override { Close(); }
+    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+};
+}  // namespace
+
+TEST(DeviceProperties, CameraMadeWithTheFactoryAnswersFromItsProfiles) {
+    ZRN_DeviceProperties::InstallFactory();
+    ConfiguredCamera camera;
+    ZRN_IDeviceProperties::SetFactory(nullptr);
+    auto* record = dynamic_cast<Record*>(camera.GetDeviceProperties());
+    ASSERT_NE(nullptr, record);
+    EXPECT_TRUE(camera.IsVideoOutputEnabled(1));
+    EXPECT_FALSE(camera.IsVideoOutputEnabled(2));
+    record->GetVideo()->GetProfile(1)->SetSource(L"VideoSource_0");
+    record->GetVideo()->GetProfile(0)->SetSource(L"");
+    EXPECT_FALSE(camera.IsVideoOutputEnabled(1));
+    EXPECT_TRUE(camera.IsVideoOutputEnabled(2));
+
+    // The validator finds the record through the camera: versions never read are too old.
+    ZRN_ConfigValidator validator;
+    validator.Validate(camera, 0);
+    ASSERT_FALSE(validator.GetErrors().empty());
+    EXPECT_EQ((ZRN_ConfigValidator::Item{2, 8}), validator.GetErrors().front());
+    EXPECT_EQ((ZRN_ConfigValidator::Item{2, 0}), validator.GetErrors().back());
 }
