@@ -161,3 +161,17 @@ TEST(ConfigValidator, ModeOneChecksOnlyTheVideo) {
     EXPECT_EQ(1u, log.Count(L"CfgValid - Unknown validation mode; validating all properties"));
     EXPECT_EQ(4u, unknown.GetErrors().size());
 }
+
+TEST(ConfigValidator, UploadCredentialsReachNoLogLine) {
+    ZRN_DeviceProperties record;
+    ZRN_DevicePropertiesVideo& video = *record.GetVideo();
+    video.SetSnapshotUploadEnabled(true);
+    video.SetSnapshotUploadUrl(L"ftp://operator:s3cr3t-word@%zz/?freq=PT0S&tod=true");
+    Device device;
+    ZRN_ConfigValidator validator;
+    LogCapture log;
+    validator.Validate(device, &record, 1);
+    EXPECT_EQ((std::vector<Item>{{2, 14}, {2, 15}, {2, 16}, {2, 17}}), validator.GetErrors());
+    EXPECT_EQ(0u, log.Count(L"s3cr3t"));
+    EXPECT_EQ(0u, log.Count(L"operator"));
+}
