@@ -5,6 +5,7 @@
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
 #include "camera/CameraResponder.h"
+#include "camera/IDeviceOperationsLog.h"
 #include "camera/IDeviceProperties.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
@@ -25,6 +26,7 @@ using namespace ZRN_CameraInternal;
 ZRN_Camera::ZRN_Camera(int32_t modelType, int32_t protocol) {
     m_commParams = new (std::nothrow) ZRN_CameraCommParams();
     m_deviceProperties = ZRN_IDeviceProperties::Create();
+    m_operationsLog = ZRN_IDeviceOperationsLog::Create();
     m_protocol = protocol;
     if (m_commParams) m_commParams->SetModelType(modelType);
     ResetState(kNotRead);
@@ -58,6 +60,8 @@ ZRN_Camera::~ZRN_Camera() {
     m_commParams = nullptr;
     delete m_deviceProperties;
     m_deviceProperties = nullptr;
+    delete m_operationsLog;
+    m_operationsLog = nullptr;
     delete m_readConfiguration;
     m_readConfiguration = nullptr;
     for (ZRN_CameraResponder* responder : m_responders) delete responder;

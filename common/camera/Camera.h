@@ -26,6 +26,7 @@ class ZRN_CameraCallback;
 class ZRN_CameraCommParams;
 class ZRN_CameraParameters;
 class ZRN_CameraResponder;
+class ZRN_IDeviceOperationsLog;
 class ZRN_IDeviceProperties;
 class ZRN_Message;
 class ZRN_ThreadDelayQueue;
@@ -231,6 +232,8 @@ public:
 
     // ----- Accessors -----
     ZRN_IDeviceProperties* GetDeviceProperties() { return m_deviceProperties; }
+    // The last operations log fetched from the camera; null while no log model is installed.
+    ZRN_IDeviceOperationsLog* GetOperationsLog() { return m_operationsLog; }
     ZRN_BufferRam* GetReadConfigurationBuffer() { return m_readConfiguration; }
     void GetModelRecord(bool& modelToRead, int32_t& modelType);
     ZRN_CameraAxisState* GetAxisStates();
@@ -771,6 +774,7 @@ private:
     ZRN_CameraCommParams* m_commParams = nullptr;
     ZRN_CameraParameters* m_parameters = nullptr;
     ZRN_IDeviceProperties* m_deviceProperties = nullptr;
+    ZRN_IDeviceOperationsLog* m_operationsLog = nullptr;
     ZRN_BufferRam* m_readConfiguration = nullptr;
     ZRN_CriticalSection m_lock;
     std::atomic<ZRN_CameraCallback*> m_callback{nullptr};
