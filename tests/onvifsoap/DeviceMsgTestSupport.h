@@ -49,8 +49,8 @@ inline ZRN_Status ReceiveEnvelope(const std::string& envelope, ZRN_SoapDocument&
     return soaptest::ReadDocument(envelope, document);
 }
 
-// The Body's content as written, element prefixes and their declarations taken out; xmllint
-// checks every envelope.
+// The Body's content as written, element prefixes and their declarations, indentation taken out,
+// an element without content as one empty tag; xmllint checks every envelope.
 inline std::string BodyText(ZRN_SoapDocument& document, ZRN_Status expected = ZRN_STATUS_OK) {
     std::string xml;
     EXPECT_EQ(expected, soaptest::WriteDocument(document, xml));
@@ -64,7 +64,14 @@ inline std::string BodyText(ZRN_SoapDocument& document, ZRN_Status expected = ZR
                              : xml.substr(start + 5, xml.rfind("<", end) - start - 5);
     static const std::regex declaration(" xmlns:[A-Za-z0-9]+=\"[^\"]*\"");
     static const std::regex prefix("(</?)[A-Za-z0-9]+:");
-    return std::regex_replace(std::regex_replace(inside, declaration, ""), prefix, "$1");
+    static const std::regex between(">\\s+<");
+    static const std::regex empty("<([A-Za-z0-9.]+)([^<>]*)></\\1>");
+    inside = std::regex_replace(std::regex_replace(inside, declaration, ""), prefix, "$1");
+    inside = std::regex_replace(inside, between, "><");
+    const size_t first = inside.find_first_not_of(" \t\r\n");
+    const size_t last = inside.find_last_not_of(" \t\r\n");
+    inside = first == std::string::npos ? std::string() : inside.substr(first, last - first + 1);
+    return std::regex_replace(inside, empty, "<$1$2/>");
 }
 
 // Compares two records of one class member by member, nested records and list items included;
