@@ -383,3 +383,47 @@ TEST(SoapBodyOnvifDeviceMsg, ListsAppendAcrossReads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Passwords and private keys that a caller sends travel in the message, and no log line of a
+// read or a write shows them, also when the read fails right after them.
+TEST(SoapBodyOnvifDeviceMsg, SecretsStayOutOfTheLog) {
+    const std::string user = "<m:User><tt:Username>installer</tt:Username><tt:Password>pw-Secret-1</tt:Password>"
+                             "<tt:UserLevel>Operator</tt:UserLevel></m:User>";
+    const std::string key = "<m:CertificateWithPrivateKey><tt:CertificateID>c1</tt:CertificateID><tt:PrivateKey>"
+                            "<tt:Data>key-Secret-2</tt:Data></tt:PrivateKey></m:CertificateWithPrivateKey>";
+    const struct {
+        std::string message;
+        ZRN_Status status;
+    } cases[] = {
+        {Element("CreateUsers", user), ZRN_STATUS_OK},
+        {Element("CreateUsers", user + "<m:Password>pw-Secret-1</m:Password>"), ZRN_STATUS_FILE_INVALID_FORMAT},
+        {Element("LoadCertificateWithPrivateKey", key), ZRN_STATUS_OK},
+        {Element("LoadCertificateWithPrivateKey",
+                 "<m:CertificateWithPrivateKey><tt:PrivateKey><tt:Data>key-Secret-2</tt:Data><tt:Data2>key-Secret-2"
+                 "</tt:Data2></tt:PrivateKey></m:CertificateWithPrivateKey>"),
+         ZRN_STATUS_FILE_INVALID_FORMAT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        LogCapture log;
+        ZRN_SoapDocument document;
+        EXPECT_EQ(c.status, Receive(c.message, document));
+        if (c.status == ZRN_STATUS_OK) {
+            const std::string text = BodyText(document);
+            EXPECT_TRUE(text.find("pw-Secret-1") != std::string::npos || text.find("key-Secret-2") != std::string::npos)
+                << text;
+        } else {
+            EXPECT_FALSE(log.Texts().empty());
+        }
+        for (const std::wstring& line : log.Texts()) {
+            EXPECT_EQ(std::wstring::npos, line.find(L"Secret")) << ZRN_WideToUtf8(line);
+        }
+    }
+    const ZRN_RecordDescriptor& users = ZRN_OnvifUser::s_descriptor;
+    EXPECT_TRUE(users.IsSecret(L"Password"));
+    EXPECT_TRUE(ZRN_OnvifCertificateWithPrivateKey::s_descriptor.IsSecret(L"PrivateKey"));
+}
+
+}  // namespace
