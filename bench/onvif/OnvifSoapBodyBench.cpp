@@ -2,13 +2,13 @@
 // from their SOAP envelopes into the device and PTZ bodies, against libxml2's streaming reader
 // reading the same bytes (every name, attribute value and text touched) in the same run.
 #include <benchmark/benchmark.h>
-#include <libxml/xmlreader.h>
 #include <string>
 #include "core/BufferRam.h"
 #include "core/BufferRamFixed.h"
 #include "http/SoapDocument.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
+#include "Libxml2ReadBench.h"
 #include "xml/XmlReader.h"
 
 namespace {
@@ -67,34 +67,6 @@ void ReadBody(benchmark::State& state, const std::string& xml) {
         benchmark::DoNotOptimize(document.GetEnvelope().GetBody());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
-}
-
-void ReadLibxml2(benchmark::State& state, const std::string& xml) {
-    for (auto _ : state) {
-        xmlTextReaderPtr reader = xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
-        if (!reader) {
-            state.SkipWithError("libxml2 reader failed");
-            break;
-        }
-        size_t characters = 0;
-        int result;
-        while ((result = xmlTextReaderRead(reader)) == 1) {
-            const xmlChar* name = xmlTextReaderConstLocalName(reader);
-            if (name) characters += xmlStrlen(name);
-            const xmlChar* ns = xmlTextReaderConstNamespaceUri(reader);
-            if (ns) characters += xmlStrlen(ns);
-            const int type = xmlTextReaderNodeType(reader);
-            if (type == XML_READER_TYPE_ELEMENT) {
-                while (xmlTextReaderMoveToNextAttribute(reader) == 1) characters += xmlStrlen(xmlTextReaderConstValue(reader));
-            } else if (type == XML_READER_TYPE_TEXT) {
-                characters += xmlStrlen(xmlTextReaderConstValue(reader));
-            }
-        }
-        if (result != 0) state.SkipWithError("libxml2 could not read the document");
-        xmlFreeTextReader(reader);
-        benchmark::DoNotOptimize(characters);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * xml.size());
 }
 
 void BM_NetworkInterfacesBody(benchmark::State& state) {

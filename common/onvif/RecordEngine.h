@@ -17,7 +17,7 @@ struct ZRN_RecordMember;
 //   1. every present flag is cleared (not those of carried attributes, which tell what the last
 //      element that carries them held);
 //   2. the attributes, in table order: a missing one resets its member (empty, 0, false) and
-//      leaves its flag clear;
+//      leaves its flag clear, and so does a bool attribute that does not say true;
 //   3. the element's own text, when the class keeps it;
 //   4. unless the tag was empty, the children up to the record's end tag: a simple child sets its
 //      member (a list member appends), takes the attributes it carries and must be followed by its

@@ -36,7 +36,7 @@ public:
 ZRN_Status ReadAttribute(void* object, const ZRN_RecordMember& member, const ZRN_Token& token) {
     const std::wstring* ns = zrn_record::AttributeNamespace(member);
     const std::wstring* text = token.GetElement().FindAttribute(member.m_name, ns);
-    const bool present = text != nullptr;
+    bool present = text != nullptr;
     switch (member.m_kind) {
         case ZRN_RECORD_KIND_STRING:
             At<std::wstring>(object, member.m_offset) = present ? *text : std::wstring();
@@ -51,7 +51,10 @@ ZRN_Status ReadAttribute(void* object, const ZRN_RecordMember& member, const ZRN
             token.GetAttributeFloat(member.m_name, ns, At<float>(object, member.m_offset));
             break;
         case ZRN_RECORD_KIND_BOOL:
-            At<bool>(object, member.m_offset) = present && ZRN_RecordEngine::ParseAttributeBool(*text);
+            // A bool attribute counts as present only when it says true: one that says false is
+            // read like a missing one and not written back.
+            present = present && ZRN_RecordEngine::ParseAttributeBool(*text);
+            At<bool>(object, member.m_offset) = present;
             break;
         case ZRN_RECORD_KIND_QNAME:
             token.GetAttributeQName(member.m_name, ns, At<ZRN_XsQName>(object, member.m_offset));

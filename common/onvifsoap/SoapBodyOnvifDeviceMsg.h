@@ -4,9 +4,9 @@
 #include "onvifsoap/SoapBodyOnvifKinds.h"
 
 // The Body of a device service message: the 164 kinds of ZRN_TokenOnvifDeviceMsg (a request X as
-// kind 2j, its response XResponse as 2j+1). The messages that the controller sends and reads are
-// read and written; every other kind is refused with 202 for now.
-// The controller creates its four requests by name; Get<class>() gives a message held.
+// kind 2j, its response XResponse as 2j+1), every one read and written whole. The controller
+// creates its four requests (GetDeviceInformation, GetSystemDateAndTime, GetCapabilities,
+// GetNetworkInterfaces); any other caller of the raw device message may send any kind.
 class ZRN_SoapBodyOnvifDeviceMsg : public ZRN_SoapBodyOnvifKinds {
 public:
     using Token = ZRN_TokenOnvifDeviceMsg;
@@ -14,8 +14,169 @@ public:
     ZRN_SoapBodyOnvifDeviceMsg();
     ~ZRN_SoapBodyOnvifDeviceMsg() override;
 
+    // One setter per kind; Get<class>() gives a message held.
+    ZRN_Status CreateGetServices() { return Create(Token::kGetServices); }
+    ZRN_Status CreateGetServicesResponse() { return Create(Token::kGetServicesResponse); }
+    ZRN_Status CreateGetServiceCapabilities() { return Create(Token::kGetServiceCapabilities); }
+    ZRN_Status CreateGetServiceCapabilitiesResponse() { return Create(Token::kGetServiceCapabilitiesResponse); }
     ZRN_Status CreateGetDeviceInformation() { return Create(Token::kGetDeviceInformation); }
+    ZRN_Status CreateGetDeviceInformationResponse() { return Create(Token::kGetDeviceInformationResponse); }
+    ZRN_Status CreateSetSystemDateAndTime() { return Create(Token::kSetSystemDateAndTime); }
+    ZRN_Status CreateSetSystemDateAndTimeResponse() { return Create(Token::kSetSystemDateAndTimeResponse); }
     ZRN_Status CreateGetSystemDateAndTime() { return Create(Token::kGetSystemDateAndTime); }
+    ZRN_Status CreateGetSystemDateAndTimeResponse() { return Create(Token::kGetSystemDateAndTimeResponse); }
+    ZRN_Status CreateSetSystemFactoryDefault() { return Create(Token::kSetSystemFactoryDefault); }
+    ZRN_Status CreateSetSystemFactoryDefaultResponse() { return Create(Token::kSetSystemFactoryDefaultResponse); }
+    ZRN_Status CreateUpgradeSystemFirmware() { return Create(Token::kUpgradeSystemFirmware); }
+    ZRN_Status CreateUpgradeSystemFirmwareResponse() { return Create(Token::kUpgradeSystemFirmwareResponse); }
+    ZRN_Status CreateSystemReboot() { return Create(Token::kSystemReboot); }
+    ZRN_Status CreateSystemRebootResponse() { return Create(Token::kSystemRebootResponse); }
+    ZRN_Status CreateRestoreSystem() { return Create(Token::kRestoreSystem); }
+    ZRN_Status CreateRestoreSystemResponse() { return Create(Token::kRestoreSystemResponse); }
+    ZRN_Status CreateGetSystemBackup() { return Create(Token::kGetSystemBackup); }
+    ZRN_Status CreateGetSystemBackupResponse() { return Create(Token::kGetSystemBackupResponse); }
+    ZRN_Status CreateGetSystemLog() { return Create(Token::kGetSystemLog); }
+    ZRN_Status CreateGetSystemLogResponse() { return Create(Token::kGetSystemLogResponse); }
+    ZRN_Status CreateGetSystemSupportInformation() { return Create(Token::kGetSystemSupportInformation); }
+    ZRN_Status CreateGetSystemSupportInformationResponse() { return Create(Token::kGetSystemSupportInformationResponse); }
+    ZRN_Status CreateGetScopes() { return Create(Token::kGetScopes); }
+    ZRN_Status CreateGetScopesResponse() { return Create(Token::kGetScopesResponse); }
+    ZRN_Status CreateSetScopes() { return Create(Token::kSetScopes); }
+    ZRN_Status CreateSetScopesResponse() { return Create(Token::kSetScopesResponse); }
+    ZRN_Status CreateAddScopes() { return Create(Token::kAddScopes); }
+    ZRN_Status CreateAddScopesResponse() { return Create(Token::kAddScopesResponse); }
+    ZRN_Status CreateRemoveScopes() { return Create(Token::kRemoveScopes); }
+    ZRN_Status CreateRemoveScopesResponse() { return Create(Token::kRemoveScopesResponse); }
+    ZRN_Status CreateGetDiscoveryMode() { return Create(Token::kGetDiscoveryMode); }
+    ZRN_Status CreateGetDiscoveryModeResponse() { return Create(Token::kGetDiscoveryModeResponse); }
+    ZRN_Status CreateSetDiscoveryMode() { return Create(Token::kSetDiscoveryMode); }
+    ZRN_Status CreateSetDiscoveryModeResponse() { return Create(Token::kSetDiscoveryModeResponse); }
+    ZRN_Status CreateGetRemoteDiscoveryMode() { return Create(Token::kGetRemoteDiscoveryMode); }
+    ZRN_Status CreateGetRemoteDiscoveryModeResponse() { return Create(Token::kGetRemoteDiscoveryModeResponse); }
+    ZRN_Status CreateSetRemoteDiscoveryMode() { return Create(Token::kSetRemoteDiscoveryMode); }
+    ZRN_Status CreateSetRemoteDiscoveryModeResponse() { return Create(Token::kSetRemoteDiscoveryModeResponse); }
+    ZRN_Status CreateGetDPAddresses() { return Create(Token::kGetDPAddresses); }
+    ZRN_Status CreateGetDPAddressesResponse() { return Create(Token::kGetDPAddressesResponse); }
+    ZRN_Status CreateGetEndpointReference() { return Create(Token::kGetEndpointReference); }
+    ZRN_Status CreateGetEndpointReferenceResponse() { return Create(Token::kGetEndpointReferenceResponse); }
+    ZRN_Status CreateGetRemoteUser() { return Create(Token::kGetRemoteUser); }
+    ZRN_Status CreateGetRemoteUserResponse() { return Create(Token::kGetRemoteUserResponse); }
+    ZRN_Status CreateSetRemoteUser() { return Create(Token::kSetRemoteUser); }
+    ZRN_Status CreateSetRemoteUserResponse() { return Create(Token::kSetRemoteUserResponse); }
+    ZRN_Status CreateGetUsers() { return Create(Token::kGetUsers); }
+    ZRN_Status CreateGetUsersResponse() { return Create(Token::kGetUsersResponse); }
+    ZRN_Status CreateCreateUsers() { return Create(Token::kCreateUsers); }
+    ZRN_Status CreateCreateUsersResponse() { return Create(Token::kCreateUsersResponse); }
+    ZRN_Status CreateDeleteUsers() { return Create(Token::kDeleteUsers); }
+    ZRN_Status CreateDeleteUsersResponse() { return Create(Token::kDeleteUsersResponse); }
+    ZRN_Status CreateSetUser() { return Create(Token::kSetUser); }
+    ZRN_Status CreateSetUserResponse() { return Create(Token::kSetUserResponse); }
+    ZRN_Status CreateGetWsdlUrl() { return Create(Token::kGetWsdlUrl); }
+    ZRN_Status CreateGetWsdlUrlResponse() { return Create(Token::kGetWsdlUrlResponse); }
     ZRN_Status CreateGetCapabilities() { return Create(Token::kGetCapabilities); }
+    ZRN_Status CreateGetCapabilitiesResponse() { return Create(Token::kGetCapabilitiesResponse); }
+    ZRN_Status CreateSetDPAddresses() { return Create(Token::kSetDPAddresses); }
+    ZRN_Status CreateSetDPAddressesResponse() { return Create(Token::kSetDPAddressesResponse); }
+    ZRN_Status CreateGetHostname() { return Create(Token::kGetHostname); }
+    ZRN_Status CreateGetHostnameResponse() { return Create(Token::kGetHostnameResponse); }
+    ZRN_Status CreateSetHostname() { return Create(Token::kSetHostname); }
+    ZRN_Status CreateSetHostnameResponse() { return Create(Token::kSetHostnameResponse); }
+    ZRN_Status CreateSetHostnameFromDHCP() { return Create(Token::kSetHostnameFromDHCP); }
+    ZRN_Status CreateSetHostnameFromDHCPResponse() { return Create(Token::kSetHostnameFromDHCPResponse); }
+    ZRN_Status CreateGetDNS() { return Create(Token::kGetDNS); }
+    ZRN_Status CreateGetDNSResponse() { return Create(Token::kGetDNSResponse); }
+    ZRN_Status CreateSetDNS() { return Create(Token::kSetDNS); }
+    ZRN_Status CreateSetDNSResponse() { return Create(Token::kSetDNSResponse); }
+    ZRN_Status CreateGetNTP() { return Create(Token::kGetNTP); }
+    ZRN_Status CreateGetNTPResponse() { return Create(Token::kGetNTPResponse); }
+    ZRN_Status CreateSetNTP() { return Create(Token::kSetNTP); }
+    ZRN_Status CreateSetNTPResponse() { return Create(Token::kSetNTPResponse); }
+    ZRN_Status CreateGetDynamicDNS() { return Create(Token::kGetDynamicDNS); }
+    ZRN_Status CreateGetDynamicDNSResponse() { return Create(Token::kGetDynamicDNSResponse); }
+    ZRN_Status CreateSetDynamicDNS() { return Create(Token::kSetDynamicDNS); }
+    ZRN_Status CreateSetDynamicDNSResponse() { return Create(Token::kSetDynamicDNSResponse); }
     ZRN_Status CreateGetNetworkInterfaces() { return Create(Token::kGetNetworkInterfaces); }
+    ZRN_Status CreateGetNetworkInterfacesResponse() { return Create(Token::kGetNetworkInterfacesResponse); }
+    ZRN_Status CreateSetNetworkInterfaces() { return Create(Token::kSetNetworkInterfaces); }
+    ZRN_Status CreateSetNetworkInterfacesResponse() { return Create(Token::kSetNetworkInterfacesResponse); }
+    ZRN_Status CreateGetNetworkProtocols() { return Create(Token::kGetNetworkProtocols); }
+    ZRN_Status CreateGetNetworkProtocolsResponse() { return Create(Token::kGetNetworkProtocolsResponse); }
+    ZRN_Status CreateSetNetworkProtocols() { return Create(Token::kSetNetworkProtocols); }
+    ZRN_Status CreateSetNetworkProtocolsResponse() { return Create(Token::kSetNetworkProtocolsResponse); }
+    ZRN_Status CreateGetNetworkDefaultGateway() { return Create(Token::kGetNetworkDefaultGateway); }
+    ZRN_Status CreateGetNetworkDefaultGatewayResponse() { return Create(Token::kGetNetworkDefaultGatewayResponse); }
+    ZRN_Status CreateSetNetworkDefaultGateway() { return Create(Token::kSetNetworkDefaultGateway); }
+    ZRN_Status CreateSetNetworkDefaultGatewayResponse() { return Create(Token::kSetNetworkDefaultGatewayResponse); }
+    ZRN_Status CreateGetZeroConfiguration() { return Create(Token::kGetZeroConfiguration); }
+    ZRN_Status CreateGetZeroConfigurationResponse() { return Create(Token::kGetZeroConfigurationResponse); }
+    ZRN_Status CreateSetZeroConfiguration() { return Create(Token::kSetZeroConfiguration); }
+    ZRN_Status CreateSetZeroConfigurationResponse() { return Create(Token::kSetZeroConfigurationResponse); }
+    ZRN_Status CreateGetIPAddressFilter() { return Create(Token::kGetIPAddressFilter); }
+    ZRN_Status CreateGetIPAddressFilterResponse() { return Create(Token::kGetIPAddressFilterResponse); }
+    ZRN_Status CreateSetIPAddressFilter() { return Create(Token::kSetIPAddressFilter); }
+    ZRN_Status CreateSetIPAddressFilterResponse() { return Create(Token::kSetIPAddressFilterResponse); }
+    ZRN_Status CreateAddIPAddressFilter() { return Create(Token::kAddIPAddressFilter); }
+    ZRN_Status CreateAddIPAddressFilterResponse() { return Create(Token::kAddIPAddressFilterResponse); }
+    ZRN_Status CreateRemoveIPAddressFilter() { return Create(Token::kRemoveIPAddressFilter); }
+    ZRN_Status CreateRemoveIPAddressFilterResponse() { return Create(Token::kRemoveIPAddressFilterResponse); }
+    ZRN_Status CreateGetAccessPolicy() { return Create(Token::kGetAccessPolicy); }
+    ZRN_Status CreateGetAccessPolicyResponse() { return Create(Token::kGetAccessPolicyResponse); }
+    ZRN_Status CreateSetAccessPolicy() { return Create(Token::kSetAccessPolicy); }
+    ZRN_Status CreateSetAccessPolicyResponse() { return Create(Token::kSetAccessPolicyResponse); }
+    ZRN_Status CreateCreateCertificate() { return Create(Token::kCreateCertificate); }
+    ZRN_Status CreateCreateCertificateResponse() { return Create(Token::kCreateCertificateResponse); }
+    ZRN_Status CreateGetCertificates() { return Create(Token::kGetCertificates); }
+    ZRN_Status CreateGetCertificatesResponse() { return Create(Token::kGetCertificatesResponse); }
+    ZRN_Status CreateGetCertificatesStatus() { return Create(Token::kGetCertificatesStatus); }
+    ZRN_Status CreateGetCertificatesStatusResponse() { return Create(Token::kGetCertificatesStatusResponse); }
+    ZRN_Status CreateSetCertificatesStatus() { return Create(Token::kSetCertificatesStatus); }
+    ZRN_Status CreateSetCertificatesStatusResponse() { return Create(Token::kSetCertificatesStatusResponse); }
+    ZRN_Status CreateDeleteCertificates() { return Create(Token::kDeleteCertificates); }
+    ZRN_Status CreateDeleteCertificatesResponse() { return Create(Token::kDeleteCertificatesResponse); }
+    ZRN_Status CreateGetPkcs10Request() { return Create(Token::kGetPkcs10Request); }
+    ZRN_Status CreateGetPkcs10RequestResponse() { return Create(Token::kGetPkcs10RequestResponse); }
+    ZRN_Status CreateLoadCertificates() { return Create(Token::kLoadCertificates); }
+    ZRN_Status CreateLoadCertificatesResponse() { return Create(Token::kLoadCertificatesResponse); }
+    ZRN_Status CreateGetClientCertificateMode() { return Create(Token::kGetClientCertificateMode); }
+    ZRN_Status CreateGetClientCertificateModeResponse() { return Create(Token::kGetClientCertificateModeResponse); }
+    ZRN_Status CreateSetClientCertificateMode() { return Create(Token::kSetClientCertificateMode); }
+    ZRN_Status CreateSetClientCertificateModeResponse() { return Create(Token::kSetClientCertificateModeResponse); }
+    ZRN_Status CreateGetRelayOutputs() { return Create(Token::kGetRelayOutputs); }
+    ZRN_Status CreateGetRelayOutputsResponse() { return Create(Token::kGetRelayOutputsResponse); }
+    ZRN_Status CreateSetRelayOutputSettings() { return Create(Token::kSetRelayOutputSettings); }
+    ZRN_Status CreateSetRelayOutputSettingsResponse() { return Create(Token::kSetRelayOutputSettingsResponse); }
+    ZRN_Status CreateSetRelayOutputState() { return Create(Token::kSetRelayOutputState); }
+    ZRN_Status CreateSetRelayOutputStateResponse() { return Create(Token::kSetRelayOutputStateResponse); }
+    ZRN_Status CreateSendAuxiliaryCommand() { return Create(Token::kSendAuxiliaryCommand); }
+    ZRN_Status CreateSendAuxiliaryCommandResponse() { return Create(Token::kSendAuxiliaryCommandResponse); }
+    ZRN_Status CreateGetCACertificates() { return Create(Token::kGetCACertificates); }
+    ZRN_Status CreateGetCACertificatesResponse() { return Create(Token::kGetCACertificatesResponse); }
+    ZRN_Status CreateLoadCertificateWithPrivateKey() { return Create(Token::kLoadCertificateWithPrivateKey); }
+    ZRN_Status CreateLoadCertificateWithPrivateKeyResponse() { return Create(Token::kLoadCertificateWithPrivateKeyResponse); }
+    ZRN_Status CreateGetCertificateInformation() { return Create(Token::kGetCertificateInformation); }
+    ZRN_Status CreateGetCertificateInformationResponse() { return Create(Token::kGetCertificateInformationResponse); }
+    ZRN_Status CreateLoadCACertificates() { return Create(Token::kLoadCACertificates); }
+    ZRN_Status CreateLoadCACertificatesResponse() { return Create(Token::kLoadCACertificatesResponse); }
+    ZRN_Status CreateCreateDot1XConfiguration() { return Create(Token::kCreateDot1XConfiguration); }
+    ZRN_Status CreateCreateDot1XConfigurationResponse() { return Create(Token::kCreateDot1XConfigurationResponse); }
+    ZRN_Status CreateSetDot1XConfiguration() { return Create(Token::kSetDot1XConfiguration); }
+    ZRN_Status CreateSetDot1XConfigurationResponse() { return Create(Token::kSetDot1XConfigurationResponse); }
+    ZRN_Status CreateGetDot1XConfiguration() { return Create(Token::kGetDot1XConfiguration); }
+    ZRN_Status CreateGetDot1XConfigurationResponse() { return Create(Token::kGetDot1XConfigurationResponse); }
+    ZRN_Status CreateGetDot1XConfigurations() { return Create(Token::kGetDot1XConfigurations); }
+    ZRN_Status CreateGetDot1XConfigurationsResponse() { return Create(Token::kGetDot1XConfigurationsResponse); }
+    ZRN_Status CreateDeleteDot1XConfiguration() { return Create(Token::kDeleteDot1XConfiguration); }
+    ZRN_Status CreateDeleteDot1XConfigurationResponse() { return Create(Token::kDeleteDot1XConfigurationResponse); }
+    ZRN_Status CreateGetDot11Capabilities() { return Create(Token::kGetDot11Capabilities); }
+    ZRN_Status CreateGetDot11CapabilitiesResponse() { return Create(Token::kGetDot11CapabilitiesResponse); }
+    ZRN_Status CreateGetDot11Status() { return Create(Token::kGetDot11Status); }
+    ZRN_Status CreateGetDot11StatusResponse() { return Create(Token::kGetDot11StatusResponse); }
+    ZRN_Status CreateScanAvailableDot11Networks() { return Create(Token::kScanAvailableDot11Networks); }
+    ZRN_Status CreateScanAvailableDot11NetworksResponse() { return Create(Token::kScanAvailableDot11NetworksResponse); }
+    ZRN_Status CreateGetSystemUris() { return Create(Token::kGetSystemUris); }
+    ZRN_Status CreateGetSystemUrisResponse() { return Create(Token::kGetSystemUrisResponse); }
+    ZRN_Status CreateStartFirmwareUpgrade() { return Create(Token::kStartFirmwareUpgrade); }
+    ZRN_Status CreateStartFirmwareUpgradeResponse() { return Create(Token::kStartFirmwareUpgradeResponse); }
+    ZRN_Status CreateStartSystemRestore() { return Create(Token::kStartSystemRestore); }
+    ZRN_Status CreateStartSystemRestoreResponse() { return Create(Token::kStartSystemRestoreResponse); }
 };

@@ -84,13 +84,11 @@ TEST(SoapBodyOnvifDeviceMsg, KindsAndWriting) {
     EXPECT_NE(std::string::npos, xml.find(":GetDeviceInformation xmlns")) << xml;
     EXPECT_EQ(std::string::npos, xml.find("GetCapabilities")) << xml;
 
-    // A kind without its class yet fails cleanly and changes nothing.
+    // A number outside the table fails cleanly and changes nothing.
     LogCapture log;
-    EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, body->Create(ZRN_TokenOnvifDeviceMsg::kGetServices));
-    EXPECT_EQ(ZRN_TokenOnvifDeviceMsg::kGetDeviceInformation, body->GetKind());
-    EXPECT_EQ(nullptr, body->GetMessage(ZRN_TokenOnvifDeviceMsg::kGetServices));
-    EXPECT_FALSE(log.Texts().empty());
     EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, body->Create(164));
+    EXPECT_EQ(ZRN_TokenOnvifDeviceMsg::kGetDeviceInformation, body->GetKind());
+    EXPECT_FALSE(log.Texts().empty());
 }
 
 TEST(SoapBodyOnvifDeviceMsg, ReadingTheBody) {
@@ -141,7 +139,8 @@ TEST(SoapBodyOnvifDeviceMsg, ReadingTheBody) {
          [](ZRN_SoapBodyOnvifDeviceMsg& b) {
              EXPECT_FALSE(b.Get<ZRN_OnvifDeviceMsgGetCapabilitiesResponse>()->m_Capabilities);
          }},
-        {"a kind not read yet", Element(kDevice, "GetServices", ""), ZRN_STATUS_NOT_IMPLEMENTED, -1, nullptr},
+        {"the first kind", Element(kDevice, "GetServices", ""), ZRN_STATUS_OK, 0,
+         [](ZRN_SoapBodyOnvifDeviceMsg& b) { EXPECT_NE(nullptr, b.Get<ZRN_OnvifDeviceMsgGetServices>()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
