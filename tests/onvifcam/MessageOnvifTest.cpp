@@ -9,6 +9,7 @@
 #include "camera/MessageIds.h"
 #include "comm/CameraCommParams.h"
 #include "onvifcam/MessageOnvif.h"
+#include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 #include "support/LogCapture.h"
 
@@ -218,6 +219,38 @@ TEST(MessageOnvif, PoolRefusesAnEleventhIdleObject) {
     ASSERT_EQ(ZRN_STATUS_OK, ZRN_MessageOnvif::Create(ZRN_MESSID_PAN_GET, m));
     EXPECT_EQ(ZRN_MessageOnvif::ZRN_BODY_NONE, static_cast<ZRN_MessageOnvif*>(m)->GetBodyType());
     m->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageOnvif, RawServiceMessagesGoToTheirServiceAddress) {
+    LogCapture log;
+    OnvifCamera camera;
+    camera.GetCommParams()->SetDeviceServiceUrl(L"http://127.0.0.1:8080/onvif/device_service");
+    MessagePtr device = NewMessage(&camera, ZRN_MESSID_ONVIF_DEVICE);
+    ASSERT_NE(nullptr, device->GetSoapBodyOnvifDeviceMsg());
+    ASSERT_EQ(ZRN_STATUS_OK, device->GetSoapBodyOnvifDeviceMsg()->CreateGetDeviceInformation());
+    std::string sent = Sent(*device);
+    EXPECT_EQ(0u, sent.find("POST /onvif/device_service HTTP/1.1\r\n")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("GetDeviceInformation")) << sent;
+
+    // A URL set by the creator stays.
+    MessagePtr ptz = NewMessage(&camera, ZRN_MESSID_ONVIF_PTZ);
+    ASSERT_EQ(ZRN_STATUS_OK, ptz->GetSoapBodyOnvifPTZMsg()->CreateGetPresets());
+    ASSERT_EQ(ZRN_STATUS_OK, ptz->SetUrl(L"http://127.0.0.1:8081/elsewhere"));
+    sent = Sent(*ptz);
+    EXPECT_EQ(0u, sent.find("POST /elsewhere HTTP/1.1\r\n")) << sent;
+
+    // Without an address nothing goes out; a media body is not built here.
+    OnvifCamera bare;
+    bare.GetCommParams()->SetPtzServiceUrl(L"");
+    MessagePtr none = NewMessage(&bare, ZRN_MESSID_PAN_GET);
+    EXPECT_EQ(ZRN_STATUS_INTERNAL_ERROR, none->GenerateRawSendBuffer());
+    ZRN_Message* media = nullptr;
+    EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, ZRN_MessageOnvif::Create(ZRN_MESSID_ONVIF_MEDIA, media));
+    EXPECT_EQ(nullptr, media);
 }
 
 }  // namespace
