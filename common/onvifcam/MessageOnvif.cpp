@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include "camera/Camera.h"
+#include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
@@ -40,6 +41,16 @@ bool IsPositionId(ZRN_eMessageId id) {
 
 bool IsGenericId(ZRN_eMessageId id) {
     return IsPositionId(id) || id == ZRN_MESSID_PRESET_SAVE || id == ZRN_MESSID_PRESET_GOTO;
+}
+
+// "http://" + the link's IPv4 address and port + "/onvif/device_service"; empty without address.
+std::wstring DefaultDeviceServiceUrl(const ZRN_Address& address) {
+    const uint32_t ip = address.GetIPv4();
+    if (ip == 0) return std::wstring();
+    std::wstring url = L"http://" + std::to_wstring(ip >> 24) + L"." + std::to_wstring((ip >> 16) & 0xFF) + L"." +
+                       std::to_wstring((ip >> 8) & 0xFF) + L"." + std::to_wstring(ip & 0xFF);
+    if (address.GetPort() > 0) url += L":" + std::to_wstring(address.GetPort());
+    return url + L"/onvif/device_service";
 }
 
 }  // namespace
@@ -266,6 +277,16 @@ ZRN_Status ZRN_MessageOnvif::GenerateRawSendBuffer() {
             default:
                 ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - no service address for body type %d", m_bodyType);
                 return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        }
+        if (m_bodyType == ZRN_BODY_DEVICE && HostOf(m_url).empty()) {
+            // Before the defaults are read (a learn connect) the device service address names no
+            // host: the service is asked at its usual path on the link's host.
+            const std::wstring text = DefaultDeviceServiceUrl(comm->GetAddress());
+            if (!text.empty()) {
+                m_url.SetText(text);
+                st = m_url.Parse();
+                if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            }
         }
         if (m_url.GetText().empty()) {
             ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera has no address for body type %d", m_bodyType);

@@ -7,6 +7,7 @@
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
 #include "camera/MessageIds.h"
+#include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "onvifcam/MessageOnvif.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
@@ -242,6 +243,16 @@ TEST(MessageOnvif, RawServiceMessagesGoToTheirServiceAddress) {
     ASSERT_EQ(ZRN_STATUS_OK, ptz->SetUrl(L"http://127.0.0.1:8081/elsewhere"));
     sent = Sent(*ptz);
     EXPECT_EQ(0u, sent.find("POST /elsewhere HTTP/1.1\r\n")) << sent;
+
+    // While the device service address names no host the device service is asked at its usual path on the link.
+    OnvifCamera learning;
+    ZRN_Address link;
+    ASSERT_EQ(ZRN_STATUS_OK, link.Parse(L"127.0.0.1:8090"));
+    learning.GetCommParams()->SetAddress(link);
+    MessagePtr first = NewMessage(&learning, ZRN_MESSID_ONVIF_DEVICE);
+    ASSERT_EQ(ZRN_STATUS_OK, first->GetSoapBodyOnvifDeviceMsg()->CreateGetDeviceInformation());
+    sent = Sent(*first);
+    EXPECT_EQ(0u, sent.find("POST /onvif/device_service HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n")) << sent;
 
     // Without an address nothing goes out; a media body is not built here.
     OnvifCamera bare;
