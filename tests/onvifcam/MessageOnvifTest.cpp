@@ -265,3 +265,28 @@ TEST(MessageOnvif, RawServiceMessagesGoToTheirServiceAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageOnvif, RequestLongerThanTheRawBufferGoesOutWhole) {
+    OnvifCamera camera;
+    MessagePtr m = NewMessage(&camera, ZRN_MESSID_ONVIF_PTZ);
+    ASSERT_EQ(ZRN_STATUS_OK, m->GetSoapBodyOnvifPTZMsg()->CreateSetPreset());
+    const std::wstring name(6000, L'n');
+    m->GetSoapBodyOnvifPTZMsg()->Get<ZRN_OnvifPTZMsgSetPreset>()->m_PresetName = name;
+    int buffers = 0;
+    std::string sent;
+    do {
+        ASSERT_EQ(ZRN_STATUS_OK, m->GenerateRawSendBuffer());
+        ASSERT_LE(m->GetByteCount(), ZRN_MessagePhysical::BUFFER_SIZE);
+        sent.append(reinterpret_cast<const char*>(m->GetRawBuffer()), m->GetByteCount());
+        ++buffers;
+    } while (!m->IsComplete() && buffers < 10);
+    EXPECT_GT(buffers, 1);
+    const size_t bodyAt = sent.find("\r\n\r\n") + 4;
+    EXPECT_NE(std::string::npos, sent.find("\r\nContent-Length: " + std::to_string(sent.size() - bodyAt) + "\r\n"));
+    EXPECT_NE(std::string::npos, sent.find(">" + std::string(6000, 'n') + "</"));
+    EXPECT_NE(std::string::npos, sent.find("Envelope>", sent.size() - 12)) << sent.substr(sent.size() - 40);
+}
+
+}  // namespace
