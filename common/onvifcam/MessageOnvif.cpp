@@ -1,5 +1,6 @@
 #include "onvifcam/MessageOnvif.h"
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <new>
 #include <string>
@@ -396,6 +397,10 @@ ZRN_Status ZRN_MessageOnvif::ApplyPTZStatus() {
             ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the status answer holds no zoom position");
             return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
         }
+        if (!std::isfinite(position.m_Zoom->m_x)) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the zoom position is no number");
+            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+        }
         const float x = std::clamp(position.m_Zoom->m_x, 0.0f, 1.0f);
         value = MapFloatRange(x, 0.0f, 1.0f, camera->GetMinZoomMagnification(), camera->GetMaxZoomMagnification());
         moving = status.m_MoveStatus && status.m_MoveStatus->m_Zoom == kMoveStatusMoving;
@@ -405,7 +410,12 @@ ZRN_Status ZRN_MessageOnvif::ApplyPTZStatus() {
             return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
         }
         const bool pan = id == ZRN_MESSID_PAN_GET;
-        const float x = std::clamp(pan ? position.m_PanTilt->m_x : position.m_PanTilt->m_y, -1.0f, 1.0f);
+        const float raw = pan ? position.m_PanTilt->m_x : position.m_PanTilt->m_y;
+        if (!std::isfinite(raw)) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the pan or tilt position is no number");
+            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+        }
+        const float x = std::clamp(raw, -1.0f, 1.0f);
         value = pan ? MapFloatRange(x, -1.0f, 1.0f, camera->GetPanMin(), camera->GetPanMax())
                     : MapFloatRange(x, -1.0f, 1.0f, camera->GetTiltMin(), camera->GetTiltMax());
         moving = status.m_MoveStatus && status.m_MoveStatus->m_PanTilt == kMoveStatusMoving;

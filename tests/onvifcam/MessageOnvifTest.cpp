@@ -136,6 +136,9 @@ TEST(MessageOnvif, PositionAnswersMapOntoTheCameraRanges) {
          ZRN_STATUS_COM_READ_STATUS_NOT_READ},
         {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>", "", ZRN_STATUS_OK, 17999, ZRN_STATUS_OK},
         {ZRN_MESSID_ZOOM_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>", "", ZRN_STATUS_COM_MESSAGE_BAD, 0, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"NaN\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_COM_MESSAGE_BAD, 0, ZRN_STATUS_OK},
+        {ZRN_MESSID_ZOOM_GET, "<tt:PanTilt x=\"0\" y=\"0\"/><tt:Zoom x=\"INF\"/>", idle, ZRN_STATUS_COM_MESSAGE_BAD, 0,
+         ZRN_STATUS_OK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position + c.moveStatus);
