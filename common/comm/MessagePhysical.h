@@ -37,6 +37,9 @@ public:
     virtual ZRN_Status ParseRawReadBufferForARequest();
     // 306 when the adopted response does not answer this request.
     virtual ZRN_Status ValidateResponse();
+    // True for a received message after which the peer closes the link (an HTTP answer with
+    // "Connection: close"): the transport then connects afresh for the next message.
+    virtual bool IsCloseAfterResponse() const { return false; }
     virtual bool IsRequestComplete();
     virtual bool IsResponseComplete();
     // Logs what is dropped (at most 64 bytes shown, in the dump form), then DropBytes.

@@ -486,8 +486,9 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
                 status = ZRN_STATUS_OK;
                 break;
             }
-            if (status == ZRN_STATUS_COM_MESSAGE_BAD) {
-                // Resynchronise one byte at a time.
+            if (status == ZRN_STATUS_COM_MESSAGE_BAD && scan != ZRN_STATUS_NOT_IMPLEMENTED) {
+                // Resynchronise one byte at a time. A codec without a frame finder parses whole
+                // messages (an HTTP answer is framed by its head): its 301 ends the read.
                 response->Release();
                 response = nullptr;
                 message->ThrowAwayBuffer(text, m_receiveBuffer, m_receiveCount, 1);
@@ -556,6 +557,8 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
     }
 
     message->NotifyCallback(1, 0, status);
+    // A peer that closes the link after this answer is connected afresh for the next message.
+    if (response && response->IsResponseComplete() && response->IsCloseAfterResponse() && m_connected.load()) Close();
     if (response && !adopted) response->Release();
     return status;
 }

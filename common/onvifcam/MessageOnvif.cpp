@@ -1,6 +1,7 @@
 #include "onvifcam/MessageOnvif.h"
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <mutex>
 #include <new>
 #include <string>
@@ -11,6 +12,8 @@
 #include "comm/ObjectPool.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
+#include "core/StringConvert.h"
+#include "platform/rtsp/Authenticator.h"
 #include "http/SoapBodyNotificationConsumerBinding.h"
 #include "http/SoapHeaderExtensionOasisSecurity.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
@@ -54,10 +57,38 @@ std::wstring DefaultDeviceServiceUrl(const ZRN_Address& address) {
     return url + L"/onvif/device_service";
 }
 
+void Wipe(std::string& text) {
+    volatile char* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+    text.clear();
+}
+
+void Wipe(std::wstring& text) {
+    volatile wchar_t* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+    text.clear();
+}
+
+// Elements whose text is a secret: the WS-Security password digest and nonce, and what the
+// service schemas mark secret (keys, passphrases, binary data).
+// True when the text starts with the word, letters compared without case.
+bool StartsWithWord(const std::wstring& text, const wchar_t* word) {
+    for (size_t i = 0; word[i] != 0; ++i) {
+        if (i >= text.size() || std::towlower(text[i]) != std::towlower(word[i])) return false;
+    }
+    return true;
+}
+
+bool IsSecretElement(const std::string& localName) {
+    return localName == "Password" || localName == "Nonce" || localName == "PrivateKey" ||
+           localName == "Passphrase" || localName == "Key" || localName == "Data";
+}
+
 }  // namespace
 
 ZRN_MessageOnvif::ZRN_MessageOnvif() {
     SetTextProtocol(true);
+    SetDumpForm(ZRN_DUMP_MASKED);
     AddSecurityExtension();
 }
 
@@ -113,7 +144,12 @@ ZRN_Status ZRN_MessageOnvif::Reset() {
     const ZRN_Status st = ZRN_MessageHttp::Reset();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     SetTextProtocol(true);
+    SetDumpForm(ZRN_DUMP_MASKED);
     m_bodyType = ZRN_BODY_NONE;
+    m_digestRetry = false;
+    m_maskInTag = false;
+    m_maskInSecret = false;
+    m_maskTag.clear();
     m_document.Clear();
     return AddSecurityExtension();
 }
@@ -232,6 +268,8 @@ ZRN_Status ZRN_MessageOnvif::GenerateRawSendBuffer() {
         st = GenerateSoapBody();
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
+    st = ApplyCredentials();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     auto* buffer = new (std::nothrow) ZRN_BufferRam;
     if (!buffer) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     {
@@ -295,9 +333,121 @@ ZRN_Status ZRN_MessageOnvif::GenerateRawSendBuffer() {
         }
     }
     st = SetMethod(ZRN_HTTP_METHOD_POST);
+    if (st == ZRN_STATUS_OK && m_digestRetry) st = WriteDigestAuthorization();
     if (st == ZRN_STATUS_OK) st = GenerateRequest();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageOnvif::ApplyCredentials() {
+    std::wstring user;
+    std::wstring password;
+    if (ZRN_CameraCommParams* comm = GetCommParams()) comm->GetOnvifCredentials(user, password);
+    auto* security =
+        dynamic_cast<ZRN_SoapHeaderExtensionOasisSecurity*>(m_document.GetEnvelope().FindHeaderExtension(ZRN_NAMESPACE_WSSE));
+    if (security) security->SetCredentials(user, password);
+    Wipe(password);
+    if (!security) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the envelope has no security header");
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageOnvif::WriteDigestAuthorization() {
+    ZRN_CameraCommParams* comm = GetCommParams();
+    if (!comm) return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+    std::wstring user;
+    std::wstring password;
+    comm->GetOnvifCredentials(user, password);
+    std::string user8;
+    std::string password8;
+    std::string challenge8;
+    std::string target8;
+    ZRN_Status st = WideToUtf8(user.c_str(), user8, ZRN_CONVERT_REPLACE);
+    if (st == ZRN_STATUS_OK) st = WideToUtf8(password.c_str(), password8, ZRN_CONVERT_REPLACE);
+    if (st == ZRN_STATUS_OK) st = WideToUtf8(comm->GetOnvifChallenge().c_str(), challenge8, ZRN_CONVERT_REPLACE);
+    if (st == ZRN_STATUS_OK) st = WideToUtf8(RequestTarget(m_url).c_str(), target8, ZRN_CONVERT_REPLACE);
+    Wipe(password);
+    std::string value;
+    if (st == ZRN_STATUS_OK) {
+        Authenticator authenticator(user8.c_str(), password8.c_str());
+        if (authenticator.takeChallenge(challenge8.c_str()) && authenticator.isDigest())
+            value = authenticator.createAuthorizationHeader("POST", target8.c_str());
+    }
+    Wipe(password8);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (value.empty()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - no HTTP Digest answer can be made to the camera's challenge");
+        return ZRN_FAIL(ZRN_STATUS_AUTHENTICATION_FAILED);
+    }
+    std::wstring wide(value.begin(), value.end());
+    Wipe(value);
+    st = SetHeader(ZRN_HTTP_HEADER_AUTHORIZATION, wide, true);
+    Wipe(wide);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageOnvif::Finish() {
+    // A request refused with a Digest challenge goes out once more, with the Digest answer.
+    ZRN_CameraCommParams* comm = GetCommParams();
+    if (!m_digestRetry && GetStatus() == ZRN_STATUS_AUTHENTICATION_FAILED && comm && IsComplete()) {
+        std::wstring user;
+        std::wstring password;
+        comm->GetOnvifCredentials(user, password);
+        const bool credentials = !user.empty();
+        Wipe(password);
+        const std::wstring challenge = comm->GetOnvifChallenge();
+        const bool digest = !challenge.empty();
+        if (credentials && digest) {
+            m_digestRetry = true;
+            ReleaseChildren();
+            SetStatus(ZRN_STATUS_OK);
+            SetMaxTries(GetTries() + 1);
+            SetResponseCount(1);
+            AppendLogText(L"Resending with HTTP Digest.  ");
+            const ZRN_Status st = Send();
+            if (st == ZRN_STATUS_OK) return ZRN_STATUS_OK;
+            SetStatus(st);
+        }
+    }
+    return ZRN_MessageHttp::Finish();
+}
+
+void ZRN_MessageOnvif::MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const {
+    ZRN_MessageHttp::MaskDumpBytes(data, length, masked);
+    if (!data) return;
+    // The text of a secret element becomes stars; the state carries over the pieces of a message.
+    for (uint32_t i = 0; i < length && i < masked.size(); ++i) {
+        const uint8_t b = data[i];
+        if (m_maskInTag) {
+            if (b == '>') {
+                m_maskInTag = false;
+                std::string name = m_maskTag;
+                const size_t colon = name.find(':');
+                if (colon != std::string::npos) name.erase(0, colon + 1);
+                m_maskInSecret = !m_maskClosing && !m_maskSlash && IsSecretElement(name);
+            } else if (b == '/' && m_maskTag.empty() && !m_maskNameDone) {
+                m_maskClosing = true;
+            } else {
+                m_maskSlash = b == '/';
+                if (b == ' ' || b == '\t' || b == '\r' || b == '\n') m_maskNameDone = true;
+                else if (!m_maskNameDone && m_maskTag.size() < 64) m_maskTag.push_back(static_cast<char>(b));
+            }
+            continue;
+        }
+        if (b == '<') {
+            m_maskInTag = true;
+            m_maskInSecret = false;
+            m_maskNameDone = false;
+            m_maskClosing = false;
+            m_maskSlash = false;
+            m_maskTag.clear();
+            continue;
+        }
+        if (m_maskInSecret) masked[i] = '*';
+    }
 }
 
 // ================================================================================ answer side
@@ -324,6 +474,19 @@ ZRN_Status ZRN_MessageOnvif::ParseRawReadBufferForAResponse() {
     }
     const ZRN_Status http = HttpStatusOutcome();
     // Authentication and access refusals say all there is; their bodies are often HTML.
+    if (http == ZRN_STATUS_AUTHENTICATION_FAILED) {
+        // The Digest challenge is kept on the link for the request's second try.
+        std::wstring challenge;
+        for (const ZRN_MessageHeaderHttp& header : GetHeaders()) {
+            if (header.GetId() != ZRN_HTTP_HEADER_WWW_AUTHENTICATE) continue;
+            const std::wstring& value = header.GetValue();
+            if (value.size() >= 6 && StartsWithWord(value, L"Digest")) {
+                challenge = value;
+                break;
+            }
+        }
+        if (ZRN_CameraCommParams* comm = GetCommParams()) comm->SetOnvifChallenge(challenge);
+    }
     if (http == ZRN_STATUS_AUTHENTICATION_FAILED || http == ZRN_STATUS_ACCESS_DENIED) {
         ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera answered HTTP %d", GetStatusCode());
         return ZRN_FAIL(http);

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 #include "camera/MessageIds.h"
 #include "http/MessageHttp.h"
 #include "http/SoapDocument.h"
@@ -17,6 +19,12 @@ class ZRN_SoapBodyOnvifPTZMsg;
 //
 // The HTTP status of an answer counts: 401 gives 250, 403 251, any other non-2xx 302 (a SOAP
 // Fault in it gives 2001), and a 2xx answer without body 303.
+//
+// Credentials: with an ONVIF user set in the camera's link parameters every request carries a
+// WS-Security UsernameToken. A 401 with a Digest challenge sends the request once more with an
+// HTTP Digest Authorization (qop=auth, MD5) from the same user and password; a second 401 gives
+// 250. Dumps show the Authorization header by its scheme and the text of every secret element
+// (Password, Nonce, PrivateKey, Passphrase, Key, Data) as stars.
 class ZRN_MessageOnvif : public ZRN_MessageHttp {
 public:
     enum : int32_t {
@@ -43,6 +51,10 @@ public:
     ZRN_Status ParseRawReadBufferForAResponse() override;
     // The raw bytes as a SOAP document without HTTP, into the body created beforehand.
     ZRN_Status ParseRawReadBufferForARequest() override;
+    // A request refused with a Digest challenge goes out once more with HTTP Digest instead of
+    // finishing.
+    ZRN_Status Finish() override;
+    void MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const override;
 
     // Installs a new body of the service type (1 to 4): 200 for another type, 101 when it cannot
     // be allocated (the body type then stays), 202 for a body this build does not have.
@@ -66,7 +78,21 @@ private:
     ZRN_Status AddSecurityExtension();
     // The outcome of the HTTP status of a received answer; 0 for a 2xx.
     ZRN_Status HttpStatusOutcome() const;
+    // The link's credentials into the WS-Security header, and on the Digest retry the
+    // Authorization header.
+    ZRN_Status ApplyCredentials();
+    ZRN_Status WriteDigestAuthorization();
 
     ZRN_SoapDocument m_document;
     int32_t m_bodyType = ZRN_BODY_NONE;
+    // The request goes out (or went out) the second time, with HTTP Digest.
+    bool m_digestRetry = false;
+    // Where the dump masking stands in the bytes shown so far: in a tag (its name gathered),
+    // inside the text of a secret element.
+    mutable bool m_maskInTag = false;
+    mutable bool m_maskInSecret = false;
+    mutable bool m_maskNameDone = false;
+    mutable bool m_maskClosing = false;
+    mutable bool m_maskSlash = false;
+    mutable std::string m_maskTag;
 };

@@ -293,3 +293,53 @@ TEST(MessageOnvif, RequestLongerThanTheRawBufferGoesOutWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the dump shows of bytes fed in pieces of the given size.
+std::string Masked(const ZRN_MessageOnvif& m, const std::string& bytes, size_t piece) {
+    std::string shown;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        const std::string part = bytes.substr(at, piece);
+        std::vector<uint8_t> masked;
+        m.MaskDumpBytes(reinterpret_cast<const uint8_t*>(part.data()), static_cast<uint32_t>(part.size()), masked);
+        shown.append(masked.begin(), masked.end());
+    }
+    return shown;
+}
+
+TEST(MessageOnvif, DumpsShowSecretElementsAsStars) {
+    const std::string bytes =
+        "<s:Header><wsse:Password Type=\"x#PasswordDigest\">ZGlnZXN0</wsse:Password><wsse:Nonce>bm9uY2U=</wsse:Nonce>"
+        "<tt:Key>psk-key</tt:Key><PrivateKey/><tt:Passphrase>pass phrase</tt:Passphrase><tt:Data>AAEC</tt:Data>"
+        "<tt:KeyID>visible</tt:KeyID><tt:Name>Preset</tt:Name></s:Header>";
+    for (size_t piece : {bytes.size(), size_t{7}, size_t{1}}) {
+        SCOPED_TRACE(piece);
+        MessagePtr m = NewMessage(nullptr, ZRN_MESSID_ONVIF_PTZ);
+        const std::string shown = Masked(*m, bytes, piece);
+        ASSERT_EQ(bytes.size(), shown.size());
+        for (const char* secret : {"ZGlnZXN0", "bm9uY2U=", "psk-key", "pass phrase", "AAEC"})
+            EXPECT_EQ(std::string::npos, shown.find(secret)) << secret;
+        EXPECT_NE(std::string::npos, shown.find("<wsse:Password Type=\"x#PasswordDigest\">********</wsse:Password>"));
+        EXPECT_NE(std::string::npos, shown.find(">visible<"));
+        EXPECT_NE(std::string::npos, shown.find(">Preset<"));
+    }
+}
+
+TEST(MessageOnvif, CredentialsWriteAUsernameTokenOnlyWhenSet) {
+    OnvifCamera camera;
+    MessagePtr plain = NewMessage(&camera, ZRN_MESSID_PRESET_GOTO, {1});
+    EXPECT_EQ(std::string::npos, Sent(*plain).find("Security"));
+    camera.GetCommParams()->SetOnvifCredentials(L"admin", L"pw");
+    MessagePtr secured = NewMessage(&camera, ZRN_MESSID_PRESET_GOTO, {1});
+    const std::string sent = Sent(*secured);
+    for (const char* part : {"<wsse:Username>admin</wsse:Username>", "Type=\"http://docs.oasis-open.org/wss/2004/01/"
+                             "oasis-200401-wss-username-token-profile-1.0#PasswordDigest\"",
+                             "EncodingType=\"http://docs.oasis-open.org/wss/2004/01/"
+                             "oasis-200401-wss-soap-message-security-1.0#Base64Binary\"",
+                             "<wsu:Created>"})
+        EXPECT_NE(std::string::npos, sent.find(part)) << part;
+    EXPECT_EQ(std::string::npos, sent.find(">pw<"));
+}
+
+}  // namespace

@@ -135,7 +135,8 @@ def check_token(root):
         return "password type"
     try:
         raw_nonce = base64.b64decode(nonce, validate=True)
-        when = datetime.datetime.strptime(created, "%Y-%m-%dT%H:%M:%SZ").replace(tzinfo=datetime.timezone.utc)
+        when = datetime.datetime.strptime(created.split(".")[0].rstrip("Z"), "%Y-%m-%dT%H:%M:%S").replace(
+            tzinfo=datetime.timezone.utc)
     except Exception:
         return "malformed nonce or time"
     if abs((datetime.datetime.now(datetime.timezone.utc) - when).total_seconds()) > 300:
