@@ -1,4 +1,5 @@
 #include "onvifcam/MessageOnvif.h"
+#include "onvifcam/MessageSequenceOnvif.h"
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
@@ -133,6 +134,7 @@ ZRN_Status ZRN_MessageOnvif::RegisterFactoryRows() {
             F::Create(p, ZRN_MESSID_TILT_GET, ZRN_MESSID_TILT_GET, codec),
             F::Create(p, ZRN_MESSID_ZOOM_GET, ZRN_MESSID_ZOOM_GET, codec),
             F::Create(p, ZRN_MESSID_PRESET_SAVE, ZRN_MESSID_PRESET_GOTO, codec),
+            F::Create(p, ZRN_MESSID_DEFAULTS_GET, ZRN_MESSID_DEFAULTS_GET, &ZRN_MessageSequenceOnvif::Create),
             F::Unsupported(p, Row::ZRN_ANY_FIRST, Row::ZRN_ANY_LAST),
         };
         result = F::Register(rows, sizeof(rows) / sizeof(rows[0]));
@@ -389,30 +391,18 @@ ZRN_Status ZRN_MessageOnvif::WriteDigestAuthorization() {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MessageOnvif::Finish() {
-    // A request refused with a Digest challenge goes out once more, with the Digest answer.
+bool ZRN_MessageOnvif::RetryAfterFailure(ZRN_Status status) {
     ZRN_CameraCommParams* comm = GetCommParams();
-    if (!m_digestRetry && GetStatus() == ZRN_STATUS_AUTHENTICATION_FAILED && comm && IsComplete()) {
-        std::wstring user;
-        std::wstring password;
-        comm->GetOnvifCredentials(user, password);
-        const bool credentials = !user.empty();
-        Wipe(password);
-        const std::wstring challenge = comm->GetOnvifChallenge();
-        const bool digest = !challenge.empty();
-        if (credentials && digest) {
-            m_digestRetry = true;
-            ReleaseChildren();
-            SetStatus(ZRN_STATUS_OK);
-            SetMaxTries(GetTries() + 1);
-            SetResponseCount(1);
-            AppendLogText(L"Resending with HTTP Digest.  ");
-            const ZRN_Status st = Send();
-            if (st == ZRN_STATUS_OK) return ZRN_STATUS_OK;
-            SetStatus(st);
-        }
-    }
-    return ZRN_MessageHttp::Finish();
+    if (m_digestRetry || status != ZRN_STATUS_AUTHENTICATION_FAILED || !comm || !IsComplete()) return false;
+    std::wstring user;
+    std::wstring password;
+    comm->GetOnvifCredentials(user, password);
+    Wipe(password);
+    if (user.empty() || comm->GetOnvifChallenge().empty()) return false;
+    m_digestRetry = true;
+    SetMaxTries(GetTries() + 1);
+    AppendLogText(L"Resending with HTTP Digest.  ");
+    return true;
 }
 
 void ZRN_MessageOnvif::MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const {

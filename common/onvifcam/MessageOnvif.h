@@ -51,9 +51,8 @@ public:
     ZRN_Status ParseRawReadBufferForAResponse() override;
     // The raw bytes as a SOAP document without HTTP, into the body created beforehand.
     ZRN_Status ParseRawReadBufferForARequest() override;
-    // A request refused with a Digest challenge goes out once more with HTTP Digest instead of
-    // finishing.
-    ZRN_Status Finish() override;
+    // A request refused with a Digest challenge goes out once more, with HTTP Digest.
+    bool RetryAfterFailure(ZRN_Status status) override;
     void MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const override;
 
     // Installs a new body of the service type (1 to 4): 200 for another type, 101 when it cannot
