@@ -23,6 +23,9 @@ Options:
   --no-move-status             GetStatus answers carry no MoveStatus
   --pieces                     answers are written a few bytes at a time with pauses
   --close                      the connection is closed after every answer
+  --xaddr SERVICE=URL          the XAddr that GetCapabilities gives for Device, Media or PTZ
+                               ("{port}" becomes the responder's port; an empty URL gives an
+                               empty XAddr; a service never named is left out)
 """
 import base64
 import datetime
@@ -44,12 +47,16 @@ TT = "http://www.onvif.org/ver10/schema"
 
 args = sys.argv[1:]
 PORT_FILE, CAPTURE_DIR = args[0], args[1]
-options = {"faults": set(), "position": "0,0,0", "moving": 0, "move_status": True}
+options = {"faults": set(), "position": "0,0,0", "moving": 0, "move_status": True, "xaddrs": {}}
 i = 2
 while i < len(args):
     a = args[i]
     if a in ("--user", "--password", "--position", "--moving"):
         options[a[2:]] = args[i + 1]
+        i += 2
+    elif a == "--xaddr":
+        service, _, url = args[i + 1].partition("=")
+        options["xaddrs"][service] = url
         i += 2
     elif a == "--fault":
         options["faults"].add(args[i + 1])
@@ -65,6 +72,7 @@ signal.alarm(300)
 lock = threading.Lock()
 counter = [0]
 seen_nonces = set()
+listen_port = [0]
 
 
 def note_error(text):
@@ -115,6 +123,13 @@ def answer_body(operation, element):
                 "<tds:Model>Responder</tds:Model><tds:FirmwareVersion>1.2.3</tds:FirmwareVersion>"
                 "<tds:SerialNumber>0001</tds:SerialNumber><tds:HardwareId>1</tds:HardwareId>"
                 "</tds:GetDeviceInformationResponse>")
+    if operation == "GetCapabilities":
+        parts = ""
+        for service in ("Device", "Media", "PTZ"):
+            if service in options["xaddrs"]:
+                url = options["xaddrs"][service].replace("{port}", str(listen_port[0]))
+                parts += "<tt:%s><tt:XAddr>%s</tt:XAddr></tt:%s>" % (service, url, service)
+        return "<tds:GetCapabilitiesResponse><tds:Capabilities>%s</tds:Capabilities></tds:GetCapabilitiesResponse>" % parts
     # Every other request of both services: its empty response in the service's namespace.
     prefix = "tptz" if element.tag.startswith("{%s}" % TPTZ) else "tds"
     return "<%s:%sResponse/>" % (prefix, operation)
@@ -249,6 +264,7 @@ def main():
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", 0))
     server.listen(16)
+    listen_port[0] = server.getsockname()[1]
     with open(PORT_FILE + ".tmp", "w") as f:
         f.write(str(server.getsockname()[1]))
     os.rename(PORT_FILE + ".tmp", PORT_FILE)

@@ -1,0 +1,173 @@
+// The ONVIF sequences through a camera, the message factory and the TCP transport against
+// tests/peers/onvif_responder.py on loopback.
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "camera/Camera.h"
+#include "camera/CameraParametersCorvane.h"
+#include "camera/MessageIds.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MessageCallback.h"
+#include "comm/MessageFactory.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "comm/TransportEthernetTcp.h"
+#include "core/Condition.h"
+#include "core/Semaphore.h"
+#include "core/Task.h"
+#include "core/WorkerThread.h"
+#include "http/HttpTestSupport.h"
+#include "onvifcam/MessageOnvif.h"
+#include "onvifcam/MessageSequenceOnvifDefaultsGet.h"
+#include "support/LogCapture.h"
+
+using namespace httptest;
+
+namespace {
+
+class OnvifResponder {
+public:
+    bool Start(const std::vector<std::string>& options) {
+        const std::string portFile = m_folder.Path() + "/port";
+        std::vector<std::string> args = {"/usr/bin/python3",
+                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/onvif_responder.py", portFile,
+                                         m_folder.Path()};
+        args.insert(args.end(), options.begin(), options.end());
+        if (!m_process.Start(args, 120)) return false;
+        if (!WaitForFile(portFile)) return false;
+        std::ifstream(portFile) >> m_port;
+        return m_port > 0;
+    }
+    int Port() const { return m_port; }
+    std::string Captured(int n) const { return ReadFile(m_folder.Path() + "/request-" + std::to_string(n) + ".bin"); }
+
+private:
+    TempFolder m_folder;
+    PeerProcess m_process;
+    int m_port = 0;
+};
+
+// Waits for the final report of a message.
+class Completion : public ZRN_MessageCallback {
+public:
+    void OnProgress(uintptr_t, ZRN_Status status, int32_t phase, uint32_t, uint32_t percent) override {
+        if (percent != 100 || phase == 0) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_status = status;
+        }
+        m_done.Release(1);
+    }
+    bool Wait(uint32_t ms) { return m_done.Wait(ms) == ZRN_STATUS_OK; }
+    ZRN_Status Status() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_status;
+    }
+
+private:
+    std::mutex m_mutex;
+    ZRN_Status m_status = ZRN_STATUS_INTERNAL_ERROR;
+    ZRN_Semaphore m_done{0, 1000};
+};
+
+void DrainWorker() {
+    ZRN_Condition done;
+    struct Signal : ZRN_Task {
+        explicit Signal(ZRN_Condition& c) : m_c(c) {}
+        ZRN_Status Run() override { return m_c.Set(); }
+        ZRN_Condition& m_c;
+    };
+    ZRN_WorkerThread::Post(new Signal(done));
+    done.Wait(60000);
+}
+
+class OnvifCamera : public ZRN_Camera {
+public:
+    OnvifCamera() : ZRN_Camera(6, ZRN_MessageOnvif::ZRN_PROTOCOL_ONVIF) {
+        SetCameraParameters(new ZRN_CameraParametersCorvane);
+    }
+    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+};
+
+// An ONVIF camera object linked over TCP to the responder.
+class LinkedCamera {
+public:
+    explicit LinkedCamera(int port) : m_camera(new OnvifCamera) {
+        ZRN_MessageOnvif::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        ZRN_Address address;
+        address.Parse(L"127.0.0.1:" + std::to_wstring(port));
+        m_camera->GetCommParams()->SetResponseTimeout(5000);
+        auto* transport = new ZRN_TransportEthernetTcp;
+        m_camera->SetAddressAndTransport(transport, address);
+        transport->Start();
+    }
+    ~LinkedCamera() {
+        m_camera->Close();
+        DrainWorker();
+        m_camera.reset();
+        DrainWorker();
+    }
+    ZRN_Status Run(uint32_t id) {
+        ZRN_Message* message = nullptr;
+        ZRN_Status st = CreateMessage(m_camera.get(), id, message);
+        if (st != ZRN_STATUS_OK) return st;
+        Completion completion;
+        message->SetCallback(&completion, 0, 0, 0, false);
+        m_camera->QueueMessage(message);
+        if (!completion.Wait(60000)) return ZRN_STATUS_INTERNAL_ERROR;
+        DrainWorker();
+        return completion.Status();
+    }
+    OnvifCamera& Camera() { return *m_camera; }
+    ZRN_CameraCommParams& Comm() { return *m_camera->GetCommParams(); }
+
+private:
+    std::unique_ptr<OnvifCamera> m_camera;
+};
+
+TEST(OnvifSequencePeer, DefaultsGetTakesServiceAddressesOnTheLinksHost) {
+    const struct {
+        std::vector<std::string> xaddrs;
+        const char* device;  // the path expected on the link's host, "" for the URL as it was
+        const char* media;
+        const char* ptz;
+    } cases[] = {
+        // Another host's addresses keep their paths and take the link's host and port.
+        {{"Device=http://10.1.2.3/onvif/dev", "Media=http://10.1.2.3:8080/onvif/media?x=1", "PTZ=http://127.0.0.1:{port}/onvif/ptz"},
+         "/onvif/dev", "/onvif/media?x=1", "/onvif/ptz"},
+        // An empty device address takes the usual path; an empty media address and an https one
+        // leave their URLs as they were; an absent PTZ too.
+        {{"Device=", "Media=", "PTZ=https://127.0.0.1/onvif/ptz"}, "/onvif/device_service", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xaddrs[0]);
+        std::vector<std::string> options;
+        for (const std::string& x : c.xaddrs) options.insert(options.end(), {"--xaddr", x});
+        OnvifResponder responder;
+        ASSERT_TRUE(responder.Start(options));
+        LinkedCamera camera(responder.Port());
+        camera.Comm().SetMediaServiceUrl(L"http://127.0.0.1/old/media");
+        camera.Comm().SetPtzServiceUrl(L"http://127.0.0.1/old/ptz");
+        EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_DEFAULTS_GET));
+        EXPECT_NE(std::string::npos, responder.Captured(1).find("Category>All<"));
+        const std::wstring link = L"http://127.0.0.1:" + std::to_wstring(responder.Port());
+        EXPECT_EQ(link + Wide(c.device), camera.Comm().GetDeviceServiceUrl().GetText());
+        EXPECT_EQ(*c.media ? link + Wide(c.media) : L"http://127.0.0.1/old/media",
+                  camera.Comm().GetMediaServiceUrl().GetText());
+        EXPECT_EQ(*c.ptz ? link + Wide(c.ptz) : L"http://127.0.0.1/old/ptz", camera.Comm().GetPtzServiceUrl().GetText());
+        ZRN_CameraParameters* p = camera.Camera().GetCameraParameters();
+        EXPECT_EQ(35999, p->m_panMax.load());
+        EXPECT_EQ(100, p->m_redGainMax.load());
+    }
+}
+
+TEST(OnvifSequencePeer, DefaultsGetWithoutCapabilitiesFails) {
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start({"--fault", "GetCapabilities"}));
+    LinkedCamera camera(responder.Port());
+    EXPECT_EQ(ZRN_STATUS_SOAP_INVALID_METHOD, camera.Run(ZRN_MESSID_DEFAULTS_GET));
+}
+
+}  // namespace
