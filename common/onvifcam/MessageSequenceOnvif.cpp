@@ -6,6 +6,7 @@
 #include "core/LogSite.h"
 #include "onvifcam/MessageOnvif.h"
 #include "onvifcam/MessageSequenceOnvifDefaultsGet.h"
+#include "onvifcam/MessageSequenceOnvifModelGet.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
 
 ZRN_SOURCE_FILE();
@@ -20,6 +21,9 @@ ZRN_Status ZRN_MessageSequenceOnvif::Create(ZRN_eMessageId id, ZRN_Message*& out
     switch (id) {
         case ZRN_MESSID_DEFAULTS_GET:
             message = new (std::nothrow) ZRN_MessageSequenceOnvifDefaultsGet;
+            break;
+        case ZRN_MESSID_MODEL_GET:
+            message = new (std::nothrow) ZRN_MessageSequenceOnvifModelGet;
             break;
         default:
             ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageSequenceOnvif::Create does not recognize ZRN_MESSID_0x%04X  %d", id, id);

@@ -88,6 +88,39 @@ public:
         SetCameraParameters(new ZRN_CameraParametersCorvane);
     }
     ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+    // Notes the results of a model get before the camera files it.
+    ZRN_Status OnChildDone(ZRN_Message* message) override {
+        if (message && message->GetMessageId() == ZRN_MESSID_MODEL_GET) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_modelType = 0;
+            m_mac = L"?";
+            message->GetResultUint(0, m_modelType);
+            message->GetResultWString(1, m_mac);
+            m_serialState = GetSerialNumber(m_serial);
+        }
+        return ZRN_Camera::OnChildDone(message);
+    }
+    uint32_t ModelType() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_modelType;
+    }
+    std::wstring Mac() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_mac;
+    }
+    // The serial number and its read status as the model get left them.
+    ZRN_Status LearntSerial(std::wstring& serial) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        serial = m_serial;
+        return m_serialState;
+    }
+
+private:
+    std::mutex m_mutex;
+    uint32_t m_modelType = 0;
+    std::wstring m_mac;
+    std::wstring m_serial;
+    ZRN_Status m_serialState = ZRN_STATUS_INTERNAL_ERROR;
 };
 
 // An ONVIF camera object linked over TCP to the responder.
@@ -168,6 +201,37 @@ TEST(OnvifSequencePeer, DefaultsGetWithoutCapabilitiesFails) {
     ASSERT_TRUE(responder.Start({"--fault", "GetCapabilities"}));
     LinkedCamera camera(responder.Port());
     EXPECT_EQ(ZRN_STATUS_SOAP_INVALID_METHOD, camera.Run(ZRN_MESSID_DEFAULTS_GET));
+}
+
+TEST(OnvifSequencePeer, ModelGetLearnsModelMacSerialAndFirmware) {
+    const struct {
+        std::vector<std::string> options;
+        uint32_t modelType;
+        const wchar_t* mac;
+        int32_t firmwareMajor;  // -1: left as it was
+    } cases[] = {
+        {{"--info", "Model=Corvane CV390P-H.264 HD", "--info", "FirmwareVersion=2.7.0.r 2014/09/24 00:00:00"},
+         9, L"00-0A-0B-0C-0D-0E", 2},
+        {{"--info", "Model=corvane cv390p-h.264 hd", "--hwaddress", "00-0a-0b-0c-0d-0e"}, 8, L"00-0A-0B-0C-0D-0E", -1},
+        {{"--info", "Model=Corvane CV390P-H.264", "--info", "Manufacturer=Other Firm", "--info",
+          "FirmwareVersion=2.7.0.r 2014/09/24 00:00:00", "--hwaddress", "../../etc"},
+         6, L"", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        OnvifResponder responder;
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--info", "SerialNumber=SN-42"});
+        ASSERT_TRUE(responder.Start(options));
+        LinkedCamera camera(responder.Port());
+        EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_MODEL_GET));
+        EXPECT_EQ(c.modelType, camera.Camera().ModelType());
+        EXPECT_EQ(std::wstring(c.mac), camera.Camera().Mac());
+        std::wstring serial;
+        EXPECT_EQ(ZRN_STATUS_OK, camera.Camera().LearntSerial(serial));
+        EXPECT_EQ(L"SN-42", serial);
+        EXPECT_EQ(c.firmwareMajor, camera.Camera().GetVersion(1).m_major);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ Options:
   --no-move-status             GetStatus answers carry no MoveStatus
   --pieces                     answers are written a few bytes at a time with pauses
   --close                      the connection is closed after every answer
+  --info FIELD=TEXT            a GetDeviceInformation field (Manufacturer, Model, FirmwareVersion,
+                               SerialNumber) in place of the responder's own
+  --hwaddress TEXT             the first interface's HwAddress (default 00:0a:0B:0c:0d:0e)
   --xaddr SERVICE=URL          the XAddr that GetCapabilities gives for Device, Media or PTZ
                                ("{port}" becomes the responder's port; an empty URL gives an
                                empty XAddr; a service never named is left out)
@@ -37,6 +40,7 @@ import sys
 import threading
 import time
 import xml.etree.ElementTree as ET
+from xml.sax.saxutils import escape
 
 SOAP = "http://www.w3.org/2003/05/soap-envelope"
 WSSE = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"
@@ -47,12 +51,19 @@ TT = "http://www.onvif.org/ver10/schema"
 
 args = sys.argv[1:]
 PORT_FILE, CAPTURE_DIR = args[0], args[1]
-options = {"faults": set(), "position": "0,0,0", "moving": 0, "move_status": True, "xaddrs": {}}
+options = {"faults": set(), "position": "0,0,0", "moving": 0, "move_status": True, "xaddrs": {},
+           "hwaddress": "00:0a:0B:0c:0d:0e",
+           "info": {"Manufacturer": "Zovarin, Inc.", "Model": "Responder", "FirmwareVersion": "1.2.3",
+                    "SerialNumber": "0001"}}
 i = 2
 while i < len(args):
     a = args[i]
-    if a in ("--user", "--password", "--position", "--moving"):
+    if a in ("--user", "--password", "--position", "--moving", "--hwaddress"):
         options[a[2:]] = args[i + 1]
+        i += 2
+    elif a == "--info":
+        field, _, text = args[i + 1].partition("=")
+        options["info"][field] = text
         i += 2
     elif a == "--xaddr":
         service, _, url = args[i + 1].partition("=")
@@ -119,10 +130,18 @@ def answer_body(operation, element):
         token = element.findtext("{%s}PresetToken" % TPTZ) or "Preset_1"
         return "<tptz:SetPresetResponse><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>" % token
     if operation == "GetDeviceInformation":
-        return ("<tds:GetDeviceInformationResponse><tds:Manufacturer>Zovarin, Inc.</tds:Manufacturer>"
-                "<tds:Model>Responder</tds:Model><tds:FirmwareVersion>1.2.3</tds:FirmwareVersion>"
-                "<tds:SerialNumber>0001</tds:SerialNumber><tds:HardwareId>1</tds:HardwareId>"
-                "</tds:GetDeviceInformationResponse>")
+        info = options["info"]
+        return ("<tds:GetDeviceInformationResponse><tds:Manufacturer>%s</tds:Manufacturer><tds:Model>%s</tds:Model>"
+                "<tds:FirmwareVersion>%s</tds:FirmwareVersion><tds:SerialNumber>%s</tds:SerialNumber>"
+                "<tds:HardwareId>1</tds:HardwareId></tds:GetDeviceInformationResponse>" % (
+                    escape(info["Manufacturer"]), escape(info["Model"]), escape(info["FirmwareVersion"]),
+                    escape(info["SerialNumber"])))
+    if operation == "GetNetworkInterfaces":
+        return ('<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token="eth0"><tt:Enabled>true</tt:Enabled>'
+                "<tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>%s</tt:HwAddress></tt:Info>"
+                "<tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config><tt:Manual><tt:Address>192.168.0.20</tt:Address>"
+                "<tt:PrefixLength>24</tt:PrefixLength></tt:Manual><tt:DHCP>false</tt:DHCP></tt:Config></tt:IPv4>"
+                "</tds:NetworkInterfaces></tds:GetNetworkInterfacesResponse>" % escape(options["hwaddress"]))
     if operation == "GetCapabilities":
         parts = ""
         for service in ("Device", "Media", "PTZ"):
