@@ -459,6 +459,8 @@ public:
     ZRN_Status MarkPassThroughOff();
     // Stores the serial number the device reported: read state 0, property 25 fired.
     ZRN_Status StoreSerialNumber(const std::wstring& text);
+    // Stores the device's date and time as read from the camera and reports the change.
+    ZRN_Status StoreDeviceTime(const ZRN_Timestamp& time);
     // ID lines.
     ZRN_Status SetIdLineText(int32_t line, const std::wstring& text);
     ZRN_Status SetIdLineMode(int32_t line, int32_t mode);

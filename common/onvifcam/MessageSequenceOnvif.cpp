@@ -7,6 +7,7 @@
 #include "onvifcam/MessageOnvif.h"
 #include "onvifcam/MessageSequenceOnvifDefaultsGet.h"
 #include "onvifcam/MessageSequenceOnvifModelGet.h"
+#include "onvifcam/MessageSequenceOnvifPropertiesGet.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
 
 ZRN_SOURCE_FILE();
@@ -24,6 +25,9 @@ ZRN_Status ZRN_MessageSequenceOnvif::Create(ZRN_eMessageId id, ZRN_Message*& out
             break;
         case ZRN_MESSID_MODEL_GET:
             message = new (std::nothrow) ZRN_MessageSequenceOnvifModelGet;
+            break;
+        case ZRN_MESSID_PROPERTIES_GET:
+            message = new (std::nothrow) ZRN_MessageSequenceOnvifPropertiesGet;
             break;
         default:
             ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageSequenceOnvif::Create does not recognize ZRN_MESSID_0x%04X  %d", id, id);

@@ -7,6 +7,7 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
+#include "camera/IDeviceProperties.h"
 #include "camera/MessageIds.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageCallback.h"
@@ -232,6 +233,47 @@ TEST(OnvifSequencePeer, ModelGetLearnsModelMacSerialAndFirmware) {
         EXPECT_EQ(L"SN-42", serial);
         EXPECT_EQ(c.firmwareMajor, camera.Camera().GetVersion(1).m_major);
     }
+}
+
+TEST(OnvifSequencePeer, PropertiesGetLearnsTheIpConfigurationAndTheUtcTime) {
+    const struct {
+        const char* ipv4;
+        int32_t mode;
+        const wchar_t* address;  // "" when none is stored
+    } cases[] = {
+        {"manual", 0, L"192.168.0.20"},
+        {"dhcp", 1, L"10.9.8.7"},
+        {"dhcp-pending", 1, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ipv4);
+        OnvifResponder responder;
+        ASSERT_TRUE(responder.Start({"--ipv4", c.ipv4, "--utc", "2026,12,13,17,40,5"}));
+        LinkedCamera camera(responder.Port());
+        EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_PROPERTIES_GET));
+        ZRN_IDeviceProperties* properties = camera.Camera().GetDeviceProperties();
+        EXPECT_EQ(c.mode, properties->GetIpConfigMode());
+        EXPECT_EQ(std::wstring(c.address), properties->GetAddress().GetText());
+        EXPECT_FALSE(properties->IsModified(false));
+        const ZRN_Timestamp time = camera.Camera().GetDeviceTime();
+        EXPECT_EQ(2026, time.m_year);
+        EXPECT_EQ(12, time.m_month);
+        EXPECT_EQ(13, time.m_day);
+        EXPECT_EQ(17, time.m_hour);
+        EXPECT_EQ(40, time.m_minute);
+        EXPECT_EQ(5, time.m_second);
+        EXPECT_EQ(0, time.m_dayOfWeek);  // a Sunday
+    }
+}
+
+TEST(OnvifSequencePeer, PropertiesGetWithoutUtcTimeLeavesTheTime) {
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start({"--utc", "-"}));
+    LinkedCamera camera(responder.Port());
+    const ZRN_Timestamp before = camera.Camera().GetDeviceTime();
+    EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_PROPERTIES_GET));
+    EXPECT_EQ(before.m_year, camera.Camera().GetDeviceTime().m_year);
+    EXPECT_EQ(before.m_day, camera.Camera().GetDeviceTime().m_day);
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ Options:
   --info FIELD=TEXT            a GetDeviceInformation field (Manufacturer, Model, FirmwareVersion,
                                SerialNumber) in place of the responder's own
   --hwaddress TEXT             the first interface's HwAddress (default 00:0a:0B:0c:0d:0e)
+  --ipv4 MODE                  the first interface's IPv4 configuration: manual (192.168.0.20, the
+                               default), dhcp (FromDHCP 10.9.8.7) or dhcp-pending (no FromDHCP)
+  --utc Y,M,D,h,m,s            the UTCDateTime of GetSystemDateAndTime (default 2026,12,13,17,40,5);
+                               "-" leaves it out
   --xaddr SERVICE=URL          the XAddr that GetCapabilities gives for Device, Media or PTZ
                                ("{port}" becomes the responder's port; an empty URL gives an
                                empty XAddr; a service never named is left out)
@@ -52,13 +56,13 @@ TT = "http://www.onvif.org/ver10/schema"
 args = sys.argv[1:]
 PORT_FILE, CAPTURE_DIR = args[0], args[1]
 options = {"faults": set(), "position": "0,0,0", "moving": 0, "move_status": True, "xaddrs": {},
-           "hwaddress": "00:0a:0B:0c:0d:0e",
+           "hwaddress": "00:0a:0B:0c:0d:0e", "ipv4": "manual", "utc": "2026,12,13,17,40,5",
            "info": {"Manufacturer": "Zovarin, Inc.", "Model": "Responder", "FirmwareVersion": "1.2.3",
                     "SerialNumber": "0001"}}
 i = 2
 while i < len(args):
     a = args[i]
-    if a in ("--user", "--password", "--position", "--moving", "--hwaddress"):
+    if a in ("--user", "--password", "--position", "--moving", "--hwaddress", "--ipv4", "--utc"):
         options[a[2:]] = args[i + 1]
         i += 2
     elif a == "--info":
@@ -137,11 +141,28 @@ def answer_body(operation, element):
                     escape(info["Manufacturer"]), escape(info["Model"]), escape(info["FirmwareVersion"]),
                     escape(info["SerialNumber"])))
     if operation == "GetNetworkInterfaces":
+        if options["ipv4"] == "manual":
+            config = ("<tt:Manual><tt:Address>192.168.0.20</tt:Address><tt:PrefixLength>24</tt:PrefixLength>"
+                      "</tt:Manual><tt:DHCP>false</tt:DHCP>")
+        elif options["ipv4"] == "dhcp":
+            config = ("<tt:FromDHCP><tt:Address>10.9.8.7</tt:Address><tt:PrefixLength>8</tt:PrefixLength>"
+                      "</tt:FromDHCP><tt:DHCP>true</tt:DHCP>")
+        else:
+            config = "<tt:DHCP>true</tt:DHCP>"
         return ('<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token="eth0"><tt:Enabled>true</tt:Enabled>'
                 "<tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>%s</tt:HwAddress></tt:Info>"
-                "<tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config><tt:Manual><tt:Address>192.168.0.20</tt:Address>"
-                "<tt:PrefixLength>24</tt:PrefixLength></tt:Manual><tt:DHCP>false</tt:DHCP></tt:Config></tt:IPv4>"
-                "</tds:NetworkInterfaces></tds:GetNetworkInterfacesResponse>" % escape(options["hwaddress"]))
+                "<tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config>%s</tt:Config></tt:IPv4>"
+                "</tds:NetworkInterfaces></tds:GetNetworkInterfacesResponse>" % (escape(options["hwaddress"]), config))
+    if operation == "GetSystemDateAndTime":
+        utc = ""
+        if options["utc"] != "-":
+            y, mo, d, h, mi, se = options["utc"].split(",")
+            utc = ("<tt:UTCDateTime><tt:Date><tt:Year>%s</tt:Year><tt:Month>%s</tt:Month><tt:Day>%s</tt:Day></tt:Date>"
+                   "<tt:Time><tt:Hour>%s</tt:Hour><tt:Minute>%s</tt:Minute><tt:Second>%s</tt:Second></tt:Time>"
+                   "</tt:UTCDateTime>" % (y, mo, d, h, mi, se))
+        return ("<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>NTP</tt:DateTimeType>"
+                "<tt:DaylightSavings>false</tt:DaylightSavings>%s</tds:SystemDateAndTime>"
+                "</tds:GetSystemDateAndTimeResponse>" % utc)
     if operation == "GetCapabilities":
         parts = ""
         for service in ("Device", "Media", "PTZ"):
