@@ -14,6 +14,7 @@
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "comm/TransportEthernetTcp.h"
+#include "core/Clock.h"
 #include "core/Condition.h"
 #include "core/Semaphore.h"
 #include "core/Task.h"
@@ -143,10 +144,12 @@ public:
         m_camera.reset();
         DrainWorker();
     }
-    ZRN_Status Run(uint32_t id) {
+    ZRN_Status Run(uint32_t id, const std::vector<uint32_t>& args = {}, const std::wstring* text = nullptr) {
         ZRN_Message* message = nullptr;
         ZRN_Status st = CreateMessage(m_camera.get(), id, message);
         if (st != ZRN_STATUS_OK) return st;
+        for (uint32_t a : args) message->AddArgUint(a);
+        if (text) message->AddArgWString(*text);
         Completion completion;
         message->SetCallback(&completion, 0, 0, 0, false);
         m_camera->QueueMessage(message);
@@ -274,6 +277,46 @@ TEST(OnvifSequencePeer, PropertiesGetWithoutUtcTimeLeavesTheTime) {
     EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_PROPERTIES_GET));
     EXPECT_EQ(before.m_year, camera.Camera().GetDeviceTime().m_year);
     EXPECT_EQ(before.m_day, camera.Camera().GetDeviceTime().m_day);
+}
+
+int CountCaptured(OnvifResponder& responder) {
+    int n = 0;
+    while (!responder.Captured(n + 1).empty()) ++n;
+    return n;
+}
+
+TEST(OnvifSequencePeer, PresetNameSetWaitsForTheCameraToStandStill) {
+    ZRN_Clock::SetScale(100);
+    const struct {
+        std::vector<std::string> options;
+        ZRN_Status expected;
+        bool saved;
+    } cases[] = {
+        {{"--moving", "2"}, ZRN_STATUS_OK, true},
+        {{"--fault", "GotoPreset"}, ZRN_STATUS_SOAP_INVALID_METHOD, false},
+        {{"--moving", "-1"}, ZRN_STATUS_TIME_OUT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        OnvifResponder responder;
+        ASSERT_TRUE(responder.Start(c.options));
+        LinkedCamera camera(responder.Port());
+        camera.Comm().SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz");
+        const std::wstring name = L"Gate & <North>";
+        EXPECT_EQ(c.expected, camera.Run(ZRN_MESSID_PRESET_NAME_SET, {3}, &name));
+        const int count = CountCaptured(responder);
+        ASSERT_GE(count, 1);
+        EXPECT_NE(std::string::npos, responder.Captured(1).find("GotoPreset"));
+        EXPECT_NE(std::string::npos, responder.Captured(1).find(">Preset_3<"));
+        const std::string last = responder.Captured(count);
+        EXPECT_EQ(c.saved, last.find("SetPreset") != std::string::npos);
+        if (c.saved) {
+            EXPECT_EQ(5, count);  // GotoPreset, GetStatus three times, SetPreset
+            EXPECT_NE(std::string::npos, last.find(">Preset_3<"));
+            EXPECT_NE(std::string::npos, last.find(">Gate &amp; &lt;North&gt;<"));
+        }
+    }
+    ZRN_Clock::Reset();
 }
 
 }  // namespace
