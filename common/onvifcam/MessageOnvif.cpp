@@ -135,6 +135,7 @@ ZRN_Status ZRN_MessageOnvif::RegisterFactoryRows() {
             F::Create(p, ZRN_MESSID_ZOOM_GET, ZRN_MESSID_ZOOM_GET, codec),
             F::Create(p, ZRN_MESSID_PRESET_SAVE, ZRN_MESSID_PRESET_GOTO, codec),
             F::Create(p, ZRN_MESSID_MODEL_GET, ZRN_MESSID_PROPERTIES_GET, &ZRN_MessageSequenceOnvif::Create),
+            F::Create(p, ZRN_MESSID_POSITION_LIST_SET, ZRN_MESSID_POSITION_LIST_SET, &ZRN_MessageSequenceOnvif::Create),
             F::Create(p, ZRN_MESSID_PRESET_NAME_SET, ZRN_MESSID_PRESET_NAME_SET, &ZRN_MessageSequenceOnvif::Create),
             F::Unsupported(p, Row::ZRN_ANY_FIRST, Row::ZRN_ANY_LAST),
         };

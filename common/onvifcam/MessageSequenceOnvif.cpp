@@ -7,6 +7,7 @@
 #include "onvifcam/MessageOnvif.h"
 #include "onvifcam/MessageSequenceOnvifDefaultsGet.h"
 #include "onvifcam/MessageSequenceOnvifModelGet.h"
+#include "onvifcam/MessageSequenceOnvifPositionListSet.h"
 #include "onvifcam/MessageSequenceOnvifPresetNameSet.h"
 #include "onvifcam/MessageSequenceOnvifPropertiesGet.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
@@ -30,6 +31,9 @@ ZRN_Status ZRN_MessageSequenceOnvif::Create(ZRN_eMessageId id, ZRN_Message*& out
             break;
         case ZRN_MESSID_PROPERTIES_GET:
             message = new (std::nothrow) ZRN_MessageSequenceOnvifPropertiesGet;
+            break;
+        case ZRN_MESSID_POSITION_LIST_SET:
+            message = new (std::nothrow) ZRN_MessageSequenceOnvifPositionListSet;
             break;
         case ZRN_MESSID_PRESET_NAME_SET:
             message = new (std::nothrow) ZRN_MessageSequenceOnvifPresetNameSet;

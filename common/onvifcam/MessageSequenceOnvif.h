@@ -13,7 +13,8 @@ class ZRN_MessageSequenceOnvif : public ZRN_MessageSequence {
 public:
     ~ZRN_MessageSequenceOnvif() override;
 
-    // The sequence of an id: 16 model get, 17 defaults get, 18 properties get, 130 preset name set; any other id 200, an allocation failure 101.
+    // The sequence of an id: 16 model get, 17 defaults get, 18 properties get, 112 position list set, 130 preset name
+    // set; any other id 200, an allocation failure 101.
     static ZRN_Status Create(ZRN_eMessageId id, ZRN_Message*& out);
     // Sequences are not pooled.
     ZRN_Status ReturnToPool() override { return ZRN_STATUS_NOT_IMPLEMENTED; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "camera/Camera.h"
+#include "camera/CameraParameters.h"
 #include "camera/CameraParametersCorvane.h"
 #include "camera/IDeviceProperties.h"
 #include "camera/MessageIds.h"
@@ -317,6 +318,54 @@ TEST(OnvifSequencePeer, PresetNameSetWaitsForTheCameraToStandStill) {
         }
     }
     ZRN_Clock::Reset();
+}
+
+TEST(OnvifSequencePeer, PositionListSetSendsContinuousAndAbsoluteMoves) {
+    const uint32_t minus32768 = static_cast<uint32_t>(-32768);
+    const struct {
+        const char* name;
+        std::vector<uint32_t> args;
+        std::vector<std::string> options;
+        ZRN_Status expected;
+        std::vector<std::vector<std::string>> requests;  // per request: texts it holds
+        std::vector<std::string> absent;                  // texts no request holds
+    } cases[] = {
+        {"pan speed", {0, 4, 32768, 0}, {}, ZRN_STATUS_OK, {{"ContinuousMove", "x=\"0.500008\"", "y=\"0.000000\""}},
+         {"Timeout", "Zoom", "AbsoluteMove", "space="}},
+        {"negative pan speed", {0, 4, minus32768, 0}, {}, ZRN_STATUS_OK, {{"ContinuousMove", "x=\"-0.500008\""}}, {}},
+        {"pan and zoom speed", {0, 4, 32768, 0, 2, 4, 65535, 0}, {}, ZRN_STATUS_OK,
+         {{"ContinuousMove", "PanTilt", "Zoom xmlns:ns2=\"http://www.onvif.org/ver10/schema\" x=\"1.000000\""}}, {"AbsoluteMove"}},
+        {"pan absolute", {0, 3, 0, 18000}, {}, ZRN_STATUS_OK, {{"AbsoluteMove", "x=\"0.000028\""}},
+         {"ContinuousMove", "Zoom", "Speed"}},
+        {"relative by nothing", {0, 5, 0, 0}, {}, ZRN_STATUS_OK, {}, {}},
+        {"axis 7", {7, 1, 0, 0}, {}, ZRN_STATUS_INVALID_PARAMETER, {}, {}},
+        {"refused absolute", {0, 3, 0, 18000}, {"--fault", "AbsoluteMove"}, ZRN_STATUS_SOAP_INVALID_METHOD,
+         {{"AbsoluteMove"}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnvifResponder responder;
+        ASSERT_TRUE(responder.Start(c.options));
+        LinkedCamera camera(responder.Port());
+        camera.Comm().SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz");
+        ZRN_CameraParameters* p = camera.Camera().GetCameraParameters();
+        p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_PAN).m_readPosition = 100;
+        EXPECT_EQ(c.expected, camera.Run(ZRN_MESSID_POSITION_LIST_SET, c.args));
+        // The moves sent; the camera may read its position on its own afterwards.
+        std::vector<std::string> moves;
+        for (int i = 1; i <= CountCaptured(responder); ++i) {
+            const std::string sent = responder.Captured(i);
+            if (sent.find("GetStatus") == std::string::npos) moves.push_back(sent);
+        }
+        ASSERT_EQ(c.requests.size(), moves.size());
+        for (size_t i = 0; i < c.requests.size(); ++i) {
+            for (const std::string& text : c.requests[i]) EXPECT_NE(std::string::npos, moves[i].find(text)) << text;
+            for (const std::string& text : c.absent) EXPECT_EQ(std::string::npos, moves[i].find(text)) << text;
+        }
+        // The pan position follows an accepted absolute move only.
+        const int32_t pan = p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_PAN).m_readPosition.load();
+        EXPECT_EQ(std::string(c.name) == "pan absolute" ? 18000 : 100, pan);
+    }
 }
 
 }  // namespace
