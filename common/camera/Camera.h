@@ -317,6 +317,11 @@ public:
     // one preset, no tours, ID lines or digital zoom maximum, and every setting that its register
     // protocol cannot read marked as read. 102 without camera parameters.
     ZRN_Status SetHitachiCameraDefaults();
+    // The defaults of an ONVIF camera: the device service address on the link's host at
+    // "/onvif/device_service", the limits that ONVIF cannot read, white balance gains 0 to 100,
+    // every setting the camera cannot report marked as read, normal device mode, no in-camera
+    // presets and no ID lines. 102 without camera or link parameters.
+    ZRN_Status SetOnvifCameraDefaults();
     ZRN_Status SendReset(bool flag);
     ZRN_Status ScheduleReboot(uint32_t delayMs);
     ZRN_Status Refresh();
@@ -457,6 +462,8 @@ public:
     ZRN_Status MarkPassThroughOff();
     // Stores the serial number the device reported: read state 0, property 25 fired.
     ZRN_Status StoreSerialNumber(const std::wstring& text);
+    // Stores the device's date and time as read from the camera and reports the change.
+    ZRN_Status StoreDeviceTime(const ZRN_Timestamp& time);
     // ID lines.
     ZRN_Status SetIdLineText(int32_t line, const std::wstring& text);
     ZRN_Status SetIdLineMode(int32_t line, int32_t mode);

@@ -447,3 +447,61 @@ ZRN_Status ZRN_Camera::SetHitachiCameraDefaults() {
     p.m_autoIris.m_readState = ZRN_STATUS_OK;
     return ZRN_STATUS_OK;
 }
+
+ZRN_Status ZRN_Camera::SetOnvifCameraDefaults() {
+    ZRN_Lock lock(m_lock);
+    if (!m_parameters || !m_commParams) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    ZRN_CameraParameters& p = *m_parameters;
+    auto markRead = [](ZRN_CameraSetting& s) { s.m_readState = ZRN_STATUS_OK; };
+    auto markUnsupported = [&](int32_t feature, ZRN_CameraSetting& s) {
+        if (!IsFeatureSupported(feature)) markRead(s);
+    };
+
+    ZRN_Status st = m_commParams->SetDeviceServiceUrl(L"http://" + m_commParams->GetAddress().GetText() +
+                                                      ZRN_CameraCommParams::GetDefaultServicePath());
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+
+    SetFullCircleLimits(p, m_settings[S_BLOCK_CAMERA_TYPE].m_readValue);
+    p.m_redGainMax = 100;
+    p.m_blueGainMax = 100;
+    p.ResetModelLimits();
+    p.m_brightnessRangeState = ZRN_STATUS_OK;
+    p.m_irisRangeState = ZRN_STATUS_OK;
+    p.m_gainRangeState = ZRN_STATUS_OK;
+    p.m_autoFocus.m_readValue = 1;
+    p.m_autoFocus.m_readState = ZRN_STATUS_OK;
+    p.m_autoIris.m_readValue = 1;
+    p.m_autoIris.m_readState = ZRN_STATUS_OK;
+
+    // What the camera cannot report counts as read.
+    markUnsupported(ZRN_FEATURE_WHITE_BALANCE, m_settings[S_WHITE_BALANCE]);
+    markUnsupported(ZRN_FEATURE_WHITE_BALANCE_GAIN, m_settings[S_GAIN_RED]);
+    markUnsupported(ZRN_FEATURE_WHITE_BALANCE_GAIN, m_settings[S_GAIN_BLUE]);
+    markUnsupported(ZRN_FEATURE_EXPOSURE_MODE, m_settings[S_EXPOSURE_MODE]);
+    markUnsupported(ZRN_FEATURE_DEFOG, m_settings[S_DEFOG]);
+    int32_t wdr = 1;
+    MaskUnsupportedFeature(ZRN_FEATURE_WIDE_DYNAMIC_RANGE, wdr);
+    if (wdr == 0) markRead(m_settings[S_WDR]);
+    markUnsupported(ZRN_FEATURE_BRIGHTNESS, m_settings[S_BRIGHTNESS]);
+    if (!IsFeatureSupported(ZRN_FEATURE_IRIS_POSITION))
+        p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_IRIS).m_readState = ZRN_STATUS_OK;
+    if (!IsFeatureSupported(ZRN_FEATURE_GAIN_POSITION))
+        p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_GAIN).m_readState = ZRN_STATUS_OK;
+    markUnsupported(ZRN_FEATURE_BLOCK_CAMERA_TYPE, m_settings[S_BLOCK_CAMERA_TYPE]);
+    markUnsupported(ZRN_FEATURE_PASS_THROUGH, m_settings[S_PASS_THROUGH]);
+    markRead(m_settings[S_SLOW_SHUTTER]);
+
+    for (int32_t index : {S_DEVICE_MODE, S_DEVICE_VALUE}) {
+        ZRN_CameraSetting& setting = m_settings[index];
+        setting.m_readValue = 0;
+        setting.m_readState = ZRN_STATUS_OK;
+    }
+    ZRN_CameraSetting& cameraPresets = m_settings[S_CAMERA_PRESET_COUNT];
+    cameraPresets.m_readValue = 0;
+    cameraPresets.m_readState = ZRN_STATUS_OK;
+    markRead(m_settings[S_CURRENT_PRESET]);
+    m_idLineCount = 0;
+    for (IdLineRow& row : m_idLines) row.m_textReadState = ZRN_STATUS_OK;
+    m_idLinesToRead = ZRN_STATUS_OK;
+    return ZRN_STATUS_OK;
+}

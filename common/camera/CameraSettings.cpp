@@ -159,6 +159,15 @@ ZRN_Status ZRN_Camera::StoreSerialNumber(const std::wstring& text) {
     return ZRN_STATUS_OK;
 }
 
+ZRN_Status ZRN_Camera::StoreDeviceTime(const ZRN_Timestamp& time) {
+    {
+        ZRN_Lock lock(m_lock);
+        m_deviceTime = time;
+    }
+    FireSetting(ZRN_SETTING_DEVICE_TIME);
+    return ZRN_STATUS_OK;
+}
+
 ZRN_Status ZRN_Camera::CheckIdLine(int32_t line) {
     if (line < 0 || line >= MAX_ID_LINES || line >= m_idLineCount) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     return ZRN_STATUS_OK;

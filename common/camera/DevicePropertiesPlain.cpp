@@ -1,4 +1,7 @@
 #include "camera/DevicePropertiesPlain.h"
+#include "core/LogSite.h"
+
+ZRN_SOURCE_FILE();
 
 bool ZRN_DevicePropertiesPlain::IsModified(bool /*includeGroups*/) { return m_modified.load(); }
 void ZRN_DevicePropertiesPlain::SetModified(bool modified) { m_modified.store(modified); }
@@ -15,6 +18,24 @@ ZRN_DevicePort ZRN_DevicePropertiesPlain::GetPortCohu() { return {55002, true}; 
 ZRN_Status ZRN_DevicePropertiesPlain::EditAddress(const ZRN_Address& address) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_address = address;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_DevicePropertiesPlain::SetIpConfigMode(int32_t mode) {
+    if (mode != 0 && mode != 1) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    m_ipConfigMode.store(mode);
+    m_modified.store(true);
+    return ZRN_STATUS_OK;
+}
+
+int32_t ZRN_DevicePropertiesPlain::GetIpConfigMode() { return m_ipConfigMode.load(); }
+
+ZRN_Status ZRN_DevicePropertiesPlain::SetAddress(const ZRN_Address& address) {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_address = address;
+    }
+    m_modified.store(true);
     return ZRN_STATUS_OK;
 }
 

@@ -23,6 +23,10 @@ public:
     ZRN_Status EditGateway(const ZRN_Address& gateway) override;
     ZRN_Status EditNetmask(const ZRN_Address& netmask) override;
     ZRN_Status EditDeviceName(const std::wstring& name) override;
+    // Mode 0 (manual) until set.
+    ZRN_Status SetIpConfigMode(int32_t mode) override;
+    int32_t GetIpConfigMode() override;
+    ZRN_Status SetAddress(const ZRN_Address& address) override;
     // The default of "multidropid": 1.
     uint32_t GetMultidropId() override;
     // The default ports: 53935, 55000, 55001 and 55002, enabled.
@@ -55,4 +59,5 @@ private:
     std::atomic<int32_t> m_serialProtocol{-1};
     std::atomic<uint32_t> m_serialBaudRate{0};
     std::atomic<int32_t> m_rtspPort{8554};
+    std::atomic<int32_t> m_ipConfigMode{0};
 };

@@ -46,6 +46,11 @@ public:
     virtual ZRN_Status EditGateway(const ZRN_Address& gateway) = 0;
     virtual ZRN_Status EditNetmask(const ZRN_Address& netmask) = 0;
     virtual ZRN_Status EditDeviceName(const std::wstring& name) = 0;
+    // The IPv4 configuration the camera reports: the mode (0 manual, 1 dhcp) and the address;
+    // each setter marks the properties modified.
+    virtual ZRN_Status SetIpConfigMode(int32_t mode) = 0;
+    virtual int32_t GetIpConfigMode() = 0;
+    virtual ZRN_Status SetAddress(const ZRN_Address& address) = 0;
     // The device's own id on a multidrop serial link (element "multidropid", default 1).
     virtual uint32_t GetMultidropId() = 0;
     // The ports the device serves its protocols on: the maker's protocol, NTCIP, Pelco-D and

@@ -30,6 +30,16 @@ bool HasHost(const ZRN_Url& url) {
 
 }  // namespace
 
+namespace {
+
+void WipePassword(std::wstring& text) {
+    volatile wchar_t* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+    text.clear();
+}
+
+}  // namespace
+
 ZRN_CameraCommParams::ZRN_CameraCommParams() {
     m_deviceServiceUrl.SetParts(L"http", nullptr, GetDefaultServicePath().c_str(), nullptr, nullptr,
                                 ZRN_Url::ZRN_URL_ESCAPE_NONE);
@@ -44,6 +54,7 @@ ZRN_CameraCommParams::~ZRN_CameraCommParams() {
         delete m_transport;
         m_transport = nullptr;
     }
+    WipePassword(m_onvifPassword);
 }
 
 void ZRN_CameraCommParams::SetTransport(ZRN_Transport* transport) {
@@ -157,6 +168,30 @@ ZRN_Status ZRN_CameraCommParams::SetMediaServiceUrl(const std::wstring& text) {
 ZRN_Status ZRN_CameraCommParams::SetPtzServiceUrl(const std::wstring& text) {
     m_ptzServiceUrl.SetText(text);
     return m_ptzServiceUrl.Parse();
+}
+
+void ZRN_CameraCommParams::SetOnvifCredentials(const std::wstring& user, const std::wstring& password) {
+    std::lock_guard<std::mutex> guard(m_credentialsMutex);
+    WipePassword(m_onvifPassword);
+    m_onvifUser = user;
+    m_onvifPassword = password;
+    m_onvifChallenge.clear();
+}
+
+void ZRN_CameraCommParams::GetOnvifCredentials(std::wstring& user, std::wstring& password) const {
+    std::lock_guard<std::mutex> guard(m_credentialsMutex);
+    user = m_onvifUser;
+    password = m_onvifPassword;
+}
+
+void ZRN_CameraCommParams::SetOnvifChallenge(const std::wstring& challenge) {
+    std::lock_guard<std::mutex> guard(m_credentialsMutex);
+    m_onvifChallenge = challenge;
+}
+
+std::wstring ZRN_CameraCommParams::GetOnvifChallenge() const {
+    std::lock_guard<std::mutex> guard(m_credentialsMutex);
+    return m_onvifChallenge;
 }
 
 const std::wstring& ZRN_CameraCommParams::GetDefaultServicePath() {

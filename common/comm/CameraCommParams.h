@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <vector>
 #include "comm/Address.h"
 #include "comm/Url.h"
@@ -80,6 +82,14 @@ public:
     ZRN_Status SetPtzServiceUrl(const std::wstring& text);
     static const std::wstring& GetDefaultServicePath();
 
+    // The ONVIF user and password, held in memory only (never stored, logged or dumped); an empty
+    // user sends no credentials. The password is wiped when replaced and with the object.
+    void SetOnvifCredentials(const std::wstring& user, const std::wstring& password);
+    void GetOnvifCredentials(std::wstring& user, std::wstring& password) const;
+    // The value of the WWW-Authenticate header of the camera's last HTTP 401 answer.
+    void SetOnvifChallenge(const std::wstring& challenge);
+    std::wstring GetOnvifChallenge() const;
+
 private:
     ZRN_Transport* m_transport = nullptr;
     int32_t m_transportType = -1;
@@ -102,4 +112,8 @@ private:
     ZRN_Url m_deviceServiceUrl;
     ZRN_Url m_mediaServiceUrl;
     ZRN_Url m_ptzServiceUrl;
+    mutable std::mutex m_credentialsMutex;
+    std::wstring m_onvifUser;
+    std::wstring m_onvifPassword;
+    std::wstring m_onvifChallenge;
 };

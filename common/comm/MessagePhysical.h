@@ -37,6 +37,15 @@ public:
     virtual ZRN_Status ParseRawReadBufferForARequest();
     // 306 when the adopted response does not answer this request.
     virtual ZRN_Status ValidateResponse();
+    // True for a received message after which the peer closes the link (an HTTP answer with
+    // "Connection: close"): the transport then connects afresh for the next message.
+    virtual bool IsCloseAfterResponse() const { return false; }
+    // False for a codec whose received messages are framed as a whole (an HTTP answer by its
+    // head): its 301 ends the read instead of dropping one byte and parsing again.
+    virtual bool IsResyncOnBadMessage() const { return true; }
+    // Asked by the transport when an exchange failed (not by time-out): true when the codec has
+    // prepared the message to be sent once more (an answer to an authentication challenge).
+    virtual bool RetryAfterFailure(ZRN_Status) { return false; }
     virtual bool IsRequestComplete();
     virtual bool IsResponseComplete();
     // Logs what is dropped (at most 64 bytes shown, in the dump form), then DropBytes.

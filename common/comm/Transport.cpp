@@ -214,6 +214,13 @@ ZRN_Status ZRN_Transport::Run() {
                 }
             }
 
+            // A codec that can answer the failure (a challenge to authenticate) sends once more.
+            if (!IsStopRequested() && status != ZRN_STATUS_OK && status != ZRN_STATUS_TIME_OUT && !message->IsAborted() &&
+                message->GetChildCount() == 0 && message->RetryAfterFailure(status)) {
+                m_queue.PushFront(message);
+                continue;
+            }
+
             // Complete, or go back to the front of the queue for the next response. A failure
             // completes the message at once: it is never resent under a lost status.
             int32_t responses = message->GetResponseCount();
@@ -486,7 +493,7 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
                 status = ZRN_STATUS_OK;
                 break;
             }
-            if (status == ZRN_STATUS_COM_MESSAGE_BAD) {
+            if (status == ZRN_STATUS_COM_MESSAGE_BAD && message->IsResyncOnBadMessage()) {
                 // Resynchronise one byte at a time.
                 response->Release();
                 response = nullptr;
@@ -556,6 +563,8 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
     }
 
     message->NotifyCallback(1, 0, status);
+    // A peer that closes the link after this answer is connected afresh for the next message.
+    if (response && response->IsResponseComplete() && response->IsCloseAfterResponse() && m_connected.load()) Close();
     if (response && !adopted) response->Release();
     return status;
 }

@@ -82,6 +82,8 @@ public:
     virtual ZRN_Status GenerateResponse();
     // True when the connection is to be closed after this message.
     virtual bool GetConnectionClose() const { return m_close; }
+    bool IsCloseAfterResponse() const override { return m_close; }
+    bool IsResyncOnBadMessage() const override { return false; }
     // False while a received message or a message being sent is only partly done.
     bool IsComplete() const { return m_complete; }
 

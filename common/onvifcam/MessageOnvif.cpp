@@ -1,0 +1,601 @@
+#include "onvifcam/MessageOnvif.h"
+#include "onvifcam/MessageSequenceOnvif.h"
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <mutex>
+#include <new>
+#include <string>
+#include "camera/Camera.h"
+#include "comm/Address.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MessageFactory.h"
+#include "comm/ObjectPool.h"
+#include "core/BufferRam.h"
+#include "core/LogSite.h"
+#include "core/StringConvert.h"
+#include "platform/rtsp/Authenticator.h"
+#include "http/SoapBodyNotificationConsumerBinding.h"
+#include "http/SoapHeaderExtensionOasisSecurity.h"
+#include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
+#include "onvifsoap/SoapBodyOnvifPTZMsg.h"
+#include "xml/NamespaceUris.h"
+#include "xml/XmlReader.h"
+#include "xml/XmlWriter.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+
+ZRN_ObjectPool<ZRN_MessageOnvif>& Pool() {
+    static ZRN_ObjectPool<ZRN_MessageOnvif> pool(L"MsgOnvif");
+    return pool;
+}
+
+// The media type of every request: application/soap+xml; charset=utf-8.
+constexpr int32_t kMediaTypeSoapXml = 9;
+constexpr int32_t kMoveStatusMoving = 1;
+
+bool IsRawServiceId(ZRN_eMessageId id) {
+    return id >= ZRN_MESSID_ONVIF_DEVICE && id <= ZRN_MESSID_ONVIF_NOTIFICATION_CONSUMER;
+}
+
+bool IsPositionId(ZRN_eMessageId id) {
+    return id == ZRN_MESSID_PAN_GET || id == ZRN_MESSID_TILT_GET || id == ZRN_MESSID_ZOOM_GET;
+}
+
+bool IsGenericId(ZRN_eMessageId id) {
+    return IsPositionId(id) || id == ZRN_MESSID_PRESET_SAVE || id == ZRN_MESSID_PRESET_GOTO;
+}
+
+// "http://" + the link's IPv4 address and port + "/onvif/device_service"; empty without address.
+std::wstring DefaultDeviceServiceUrl(const ZRN_Address& address) {
+    const uint32_t ip = address.GetIPv4();
+    if (ip == 0) return std::wstring();
+    std::wstring url = L"http://" + std::to_wstring(ip >> 24) + L"." + std::to_wstring((ip >> 16) & 0xFF) + L"." +
+                       std::to_wstring((ip >> 8) & 0xFF) + L"." + std::to_wstring(ip & 0xFF);
+    if (address.GetPort() > 0) url += L":" + std::to_wstring(address.GetPort());
+    return url + L"/onvif/device_service";
+}
+
+void Wipe(std::string& text) {
+    volatile char* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+    text.clear();
+}
+
+void Wipe(std::wstring& text) {
+    volatile wchar_t* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+    text.clear();
+}
+
+// Elements whose text is a secret: the WS-Security password digest and nonce, and what the
+// service schemas mark secret (keys, passphrases, binary data).
+// True when the text starts with the word, letters compared without case.
+bool StartsWithWord(const std::wstring& text, const wchar_t* word) {
+    for (size_t i = 0; word[i] != 0; ++i) {
+        if (i >= text.size() || std::towlower(text[i]) != std::towlower(word[i])) return false;
+    }
+    return true;
+}
+
+bool IsSecretElement(const std::string& localName) {
+    return localName == "Password" || localName == "Nonce" || localName == "PrivateKey" ||
+           localName == "Passphrase" || localName == "Key" || localName == "Data";
+}
+
+}  // namespace
+
+ZRN_MessageOnvif::ZRN_MessageOnvif() {
+    SetTextProtocol(true);
+    SetDumpForm(ZRN_DUMP_MASKED);
+    AddSecurityExtension();
+}
+
+ZRN_MessageOnvif::~ZRN_MessageOnvif() { m_document.Clear(); }
+
+ZRN_Status ZRN_MessageOnvif::AddSecurityExtension() {
+    auto* extension = new (std::nothrow) ZRN_SoapHeaderExtensionOasisSecurity;
+    if (!extension) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    const ZRN_Status st = m_document.GetEnvelope().AddHeaderExtension(ZRN_NAMESPACE_WSSE, extension);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageOnvif::Create(ZRN_eMessageId id, ZRN_Message*& out) {
+    out = nullptr;
+    ZRN_MessageOnvif* message = Pool().Get();
+    if (!message) message = new (std::nothrow) ZRN_MessageOnvif;
+    if (!message) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    if (IsRawServiceId(id)) {
+        const ZRN_Status st = message->CreateSoapBody(static_cast<int32_t>(id - 0x20000));
+        if (st != ZRN_STATUS_OK) {
+            // The object goes back where it came from rather than leaking.
+            if (message->ReturnToPool() != ZRN_STATUS_OK) delete message;
+            return ZRN_FAIL(st);
+        }
+    }
+    out = message;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageOnvif::RegisterFactoryRows() {
+    static std::once_flag once;
+    static ZRN_Status result = ZRN_STATUS_OK;
+    std::call_once(once, [] {
+        using F = ZRN_MessageFactory;
+        using Row = ZRN_MessageFactoryRow;
+        const int32_t p = ZRN_PROTOCOL_ONVIF;
+        auto codec = &ZRN_MessageOnvif::Create;
+        const Row rows[] = {
+            F::Create(Row::ZRN_DIRECT, ZRN_MESSID_ONVIF_DEVICE, ZRN_MESSID_ONVIF_NOTIFICATION_CONSUMER, codec),
+            F::Create(p, ZRN_MESSID_PAN_GET, ZRN_MESSID_PAN_GET, codec),
+            F::Create(p, ZRN_MESSID_TILT_GET, ZRN_MESSID_TILT_GET, codec),
+            F::Create(p, ZRN_MESSID_ZOOM_GET, ZRN_MESSID_ZOOM_GET, codec),
+            F::Create(p, ZRN_MESSID_PRESET_SAVE, ZRN_MESSID_PRESET_GOTO, codec),
+            F::Create(p, ZRN_MESSID_MODEL_GET, ZRN_MESSID_PROPERTIES_GET, &ZRN_MessageSequenceOnvif::Create),
+            F::Create(p, ZRN_MESSID_POSITION_LIST_SET, ZRN_MESSID_POSITION_LIST_SET, &ZRN_MessageSequenceOnvif::Create),
+            F::Create(p, ZRN_MESSID_PRESET_NAME_SET, ZRN_MESSID_PRESET_NAME_SET, &ZRN_MessageSequenceOnvif::Create),
+            F::Unsupported(p, Row::ZRN_ANY_FIRST, Row::ZRN_ANY_LAST),
+        };
+        result = F::Register(rows, sizeof(rows) / sizeof(rows[0]));
+    });
+    return result;
+}
+
+ZRN_Status ZRN_MessageOnvif::Reset() {
+    const ZRN_Status st = ZRN_MessageHttp::Reset();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    SetTextProtocol(true);
+    SetDumpForm(ZRN_DUMP_MASKED);
+    m_bodyType = ZRN_BODY_NONE;
+    m_digestRetry = false;
+    m_maskInTag = false;
+    m_maskInSecret = false;
+    m_maskTag.clear();
+    m_document.Clear();
+    return AddSecurityExtension();
+}
+
+ZRN_Status ZRN_MessageOnvif::ReturnToPool() {
+    ReleaseChildren();
+    ZRN_MessageOnvif* self = this;
+    return Pool().Return(self);
+}
+
+ZRN_Status ZRN_MessageOnvif::CreateSoapBody(int32_t type) {
+    ZRN_SoapBody* body = nullptr;
+    switch (type) {
+        case ZRN_BODY_DEVICE:
+            body = new (std::nothrow) ZRN_SoapBodyOnvifDeviceMsg;
+            break;
+        case ZRN_BODY_MEDIA:
+            // The media service body is not part of this build yet.
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - no media service body");
+            return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
+        case ZRN_BODY_PTZ:
+            body = new (std::nothrow) ZRN_SoapBodyOnvifPTZMsg;
+            break;
+        case ZRN_BODY_NOTIFICATION_CONSUMER:
+            body = new (std::nothrow) ZRN_SoapBodyNotificationConsumerBinding;
+            break;
+        default:
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - no service body of type %d", type);
+            return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    }
+    if (!body) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    const ZRN_Status st = m_document.GetEnvelope().SetBody(body);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    m_bodyType = type;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_SoapBodyOnvifDeviceMsg* ZRN_MessageOnvif::GetSoapBodyOnvifDeviceMsg() const {
+    if (m_bodyType != ZRN_BODY_DEVICE) return nullptr;
+    return static_cast<ZRN_SoapBodyOnvifDeviceMsg*>(m_document.GetEnvelope().GetBody());
+}
+
+ZRN_SoapBodyOnvifPTZMsg* ZRN_MessageOnvif::GetSoapBodyOnvifPTZMsg() const {
+    if (m_bodyType != ZRN_BODY_PTZ) return nullptr;
+    return static_cast<ZRN_SoapBodyOnvifPTZMsg*>(m_document.GetEnvelope().GetBody());
+}
+
+ZRN_Status ZRN_MessageOnvif::GetDeviceResponseBody(ZRN_SoapBodyOnvifDeviceMsg*& out) {
+    out = nullptr;
+    ZRN_Message* child = GetFirstChild();
+    const ZRN_Status st = GetStatus();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (child) {
+        auto* answer = dynamic_cast<ZRN_MessageOnvif*>(child);
+        if (!answer) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+        return answer->GetDeviceResponseBody(out);
+    }
+    out = GetSoapBodyOnvifDeviceMsg();
+    if (!out) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    return ZRN_STATUS_OK;
+}
+
+// ================================================================================ request side
+
+ZRN_Status ZRN_MessageOnvif::GenerateSoapBody() {
+    const ZRN_eMessageId id = GetMessageId();
+    if (IsPositionId(id)) {
+        ZRN_Status st = CreateSoapBody(ZRN_BODY_PTZ);
+        if (st == ZRN_STATUS_OK) st = GetSoapBodyOnvifPTZMsg()->CreateGetStatus();
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        return ZRN_STATUS_OK;
+    }
+    if (id == ZRN_MESSID_PRESET_SAVE || id == ZRN_MESSID_PRESET_GOTO) {
+        uint32_t index = 0;
+        ZRN_Status st = GetArgUint(0, index);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        st = CreateSoapBody(ZRN_BODY_PTZ);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        ZRN_SoapBodyOnvifPTZMsg* body = GetSoapBodyOnvifPTZMsg();
+        const std::wstring token = L"Preset_" + std::to_wstring(index);
+        if (id == ZRN_MESSID_PRESET_SAVE) {
+            st = body->CreateSetPreset();
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            auto* request = body->Get<ZRN_OnvifPTZMsgSetPreset>();
+            request->m_PresetToken = token;
+            // The name goes out only when the camera has read it; otherwise the camera keeps its own.
+            std::wstring name;
+            auto* camera = dynamic_cast<ZRN_Camera*>(GetCamera());
+            if (camera && camera->GetPresetName(static_cast<int32_t>(index), name) == ZRN_STATUS_OK) {
+                request->m_PresetName = name;
+            } else {
+                request->m_PresetNamePresent = false;
+            }
+        } else {
+            st = body->CreateGotoPreset();
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            body->Get<ZRN_OnvifPTZMsgGotoPreset>()->m_PresetToken = token;
+        }
+        return ZRN_STATUS_OK;
+    }
+    ClearRawBuffer();
+    ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif::GenerateSoapBody does not recognize ZRN_MESSID_0x%04X  %d", id, id);
+    return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+}
+
+ZRN_Status ZRN_MessageOnvif::GenerateRawSendBuffer() {
+    if (!IsComplete()) {
+        ClearRawBuffer();
+        const ZRN_Status st = GenerateRequest();
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        return ZRN_STATUS_OK;
+    }
+    ClearRawBuffer();
+    ZRN_Status st = ZRN_STATUS_OK;
+    if (m_bodyType == ZRN_BODY_NONE) {
+        st = GenerateSoapBody();
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    }
+    st = ApplyCredentials();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    auto* buffer = new (std::nothrow) ZRN_BufferRam;
+    if (!buffer) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    {
+        ZRN_XmlWriter writer;
+        st = writer.Begin(buffer, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER);
+        if (st == ZRN_STATUS_OK) st = m_document.Write(writer);
+        if (st == ZRN_STATUS_OK) st = writer.End();
+    }
+    if (st != ZRN_STATUS_OK) {
+        delete buffer;
+        return ZRN_FAIL(st);
+    }
+    ZRN_InternetMediaType type;
+    if (GetContentType().GetId() == -1) {
+        type.SetType(kMediaTypeSoapXml);
+        st = type.AddParameter(L"charset", L"utf-8");
+        if (st != ZRN_STATUS_OK) {
+            delete buffer;
+            return ZRN_FAIL(st);
+        }
+    } else {
+        type = GetContentType();
+    }
+    st = SetBody(buffer, type);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+
+    if (m_url.GetText().empty()) {
+        ZRN_CameraContext* camera = GetCamera();
+        ZRN_CameraCommParams* comm = camera ? camera->GetCommParams() : nullptr;
+        if (!comm) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - no camera link for the service address");
+            return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        }
+        switch (m_bodyType) {
+            case ZRN_BODY_DEVICE:
+                m_url = comm->GetDeviceServiceUrl();
+                break;
+            case ZRN_BODY_MEDIA:
+                m_url = comm->GetMediaServiceUrl();
+                break;
+            case ZRN_BODY_PTZ:
+                m_url = comm->GetPtzServiceUrl();
+                break;
+            default:
+                ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - no service address for body type %d", m_bodyType);
+                return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        }
+        if (m_bodyType == ZRN_BODY_DEVICE && HostOf(m_url).empty()) {
+            // Before the defaults are read (a learn connect) the device service address names no
+            // host: the service is asked at its usual path on the link's host.
+            const std::wstring text = DefaultDeviceServiceUrl(comm->GetAddress());
+            if (!text.empty()) {
+                m_url.SetText(text);
+                st = m_url.Parse();
+                if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            }
+        }
+        if (m_url.GetText().empty()) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera has no address for body type %d", m_bodyType);
+            return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        }
+    }
+    st = SetMethod(ZRN_HTTP_METHOD_POST);
+    if (st == ZRN_STATUS_OK && m_digestRetry) st = WriteDigestAuthorization();
+    if (st == ZRN_STATUS_OK) st = GenerateRequest();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageOnvif::ApplyCredentials() {
+    std::wstring user;
+    std::wstring password;
+    if (ZRN_CameraCommParams* comm = GetCommParams()) comm->GetOnvifCredentials(user, password);
+    auto* security =
+        dynamic_cast<ZRN_SoapHeaderExtensionOasisSecurity*>(m_document.GetEnvelope().FindHeaderExtension(ZRN_NAMESPACE_WSSE));
+    if (security) security->SetCredentials(user, password);
+    Wipe(password);
+    if (!security) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the envelope has no security header");
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageOnvif::WriteDigestAuthorization() {
+    ZRN_CameraCommParams* comm = GetCommParams();
+    if (!comm) return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+    std::wstring user;
+    std::wstring password;
+    comm->GetOnvifCredentials(user, password);
+    std::string user8;
+    std::string password8;
+    std::string challenge8;
+    std::string target8;
+    ZRN_Status st = WideToUtf8(user.c_str(), user8, ZRN_CONVERT_REPLACE);
+    if (st == ZRN_STATUS_OK) st = WideToUtf8(password.c_str(), password8, ZRN_CONVERT_REPLACE);
+    if (st == ZRN_STATUS_OK) st = WideToUtf8(comm->GetOnvifChallenge().c_str(), challenge8, ZRN_CONVERT_REPLACE);
+    if (st == ZRN_STATUS_OK) st = WideToUtf8(RequestTarget(m_url).c_str(), target8, ZRN_CONVERT_REPLACE);
+    Wipe(password);
+    std::string value;
+    if (st == ZRN_STATUS_OK) {
+        Authenticator authenticator(user8.c_str(), password8.c_str());
+        if (authenticator.takeChallenge(challenge8.c_str()) && authenticator.isDigest())
+            value = authenticator.createAuthorizationHeader("POST", target8.c_str());
+    }
+    Wipe(password8);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (value.empty()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - no HTTP Digest answer can be made to the camera's challenge");
+        return ZRN_FAIL(ZRN_STATUS_AUTHENTICATION_FAILED);
+    }
+    std::wstring wide(value.begin(), value.end());
+    Wipe(value);
+    st = SetHeader(ZRN_HTTP_HEADER_AUTHORIZATION, wide, true);
+    Wipe(wide);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+bool ZRN_MessageOnvif::RetryAfterFailure(ZRN_Status status) {
+    ZRN_CameraCommParams* comm = GetCommParams();
+    if (m_digestRetry || status != ZRN_STATUS_AUTHENTICATION_FAILED || !comm || !IsComplete()) return false;
+    std::wstring user;
+    std::wstring password;
+    comm->GetOnvifCredentials(user, password);
+    Wipe(password);
+    if (user.empty() || comm->GetOnvifChallenge().empty()) return false;
+    m_digestRetry = true;
+    SetMaxTries(GetTries() + 1);
+    AppendLogText(L"Resending with HTTP Digest.  ");
+    return true;
+}
+
+void ZRN_MessageOnvif::MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const {
+    ZRN_MessageHttp::MaskDumpBytes(data, length, masked);
+    if (!data) return;
+    // The text of a secret element becomes stars; the state carries over the pieces of a message.
+    for (uint32_t i = 0; i < length && i < masked.size(); ++i) {
+        const uint8_t b = data[i];
+        if (m_maskInTag) {
+            if (b == '>') {
+                m_maskInTag = false;
+                std::string name = m_maskTag;
+                const size_t colon = name.find(':');
+                if (colon != std::string::npos) name.erase(0, colon + 1);
+                m_maskInSecret = !m_maskClosing && !m_maskSlash && IsSecretElement(name);
+            } else if (b == '/' && m_maskTag.empty() && !m_maskNameDone) {
+                m_maskClosing = true;
+            } else {
+                m_maskSlash = b == '/';
+                if (b == ' ' || b == '\t' || b == '\r' || b == '\n') m_maskNameDone = true;
+                else if (!m_maskNameDone && m_maskTag.size() < 64) m_maskTag.push_back(static_cast<char>(b));
+            }
+            continue;
+        }
+        if (b == '<') {
+            m_maskInTag = true;
+            m_maskInSecret = false;
+            m_maskNameDone = false;
+            m_maskClosing = false;
+            m_maskSlash = false;
+            m_maskTag.clear();
+            continue;
+        }
+        if (m_maskInSecret) masked[i] = '*';
+    }
+}
+
+// ================================================================================ answer side
+
+ZRN_Status ZRN_MessageOnvif::HttpStatusOutcome() const {
+    const int32_t code = GetStatusCode();
+    if (code >= 200 && code <= 299) return ZRN_STATUS_OK;
+    if (code == 401) return ZRN_STATUS_AUTHENTICATION_FAILED;
+    if (code == 403) return ZRN_STATUS_ACCESS_DENIED;
+    return ZRN_STATUS_COM_CAMERA_RETURNED_ERROR;
+}
+
+ZRN_Status ZRN_MessageOnvif::ParseRawReadBufferForAResponse() {
+    ZRN_Status st = ZRN_MessageHttp::ParseRawReadBufferForAResponse();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (!IsComplete()) return ZRN_STATUS_OK;
+
+    const ZRN_eMessageId id = GetMessageId();
+    if (!IsGenericId(id) && !IsRawServiceId(id)) {
+        ClearRawBuffer();
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif::ParseRawReadBufferForAResponse does not recognize ZRN_MESSID_0x%04X  %d",
+                id, id);
+        return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+    }
+    const ZRN_Status http = HttpStatusOutcome();
+    // Authentication and access refusals say all there is; their bodies are often HTML.
+    if (http == ZRN_STATUS_AUTHENTICATION_FAILED) {
+        // The Digest challenge is kept on the link for the request's second try.
+        std::wstring challenge;
+        for (const ZRN_MessageHeaderHttp& header : GetHeaders()) {
+            if (header.GetId() != ZRN_HTTP_HEADER_WWW_AUTHENTICATE) continue;
+            const std::wstring& value = header.GetValue();
+            if (value.size() >= 6 && StartsWithWord(value, L"Digest")) {
+                challenge = value;
+                break;
+            }
+        }
+        if (ZRN_CameraCommParams* comm = GetCommParams()) comm->SetOnvifChallenge(challenge);
+    }
+    if (http == ZRN_STATUS_AUTHENTICATION_FAILED || http == ZRN_STATUS_ACCESS_DENIED) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera answered HTTP %d", GetStatusCode());
+        return ZRN_FAIL(http);
+    }
+    ZRN_Buffer* body = GetBody();
+    uint32_t size = 0;
+    if (body) body->GetReadableSize(size);
+    if (!body || size == 0) {
+        if (http != ZRN_STATUS_OK) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera answered HTTP %d", GetStatusCode());
+            return ZRN_FAIL(http);
+        }
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera's answer has no SOAP body");
+        return ZRN_FAIL(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE);
+    }
+    if (IsGenericId(id)) {
+        st = CreateSoapBody(ZRN_BODY_PTZ);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    } else if (m_bodyType == ZRN_BODY_NONE) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - no body to read the answer into");
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    ZRN_XmlReader reader;
+    st = reader.Begin(body, ZRN_XmlReader::ZRN_FORMAT_XML);
+    if (st == ZRN_STATUS_OK) st = m_document.Read(reader);
+    if (st == ZRN_STATUS_OK) st = reader.End();
+    if (st != ZRN_STATUS_OK) {
+        // A non-2xx answer that is no SOAP Fault is the camera's error, whatever its body holds.
+        if (http != ZRN_STATUS_OK && !m_document.GetEnvelope().IsFaultReceived()) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera answered HTTP %d", GetStatusCode());
+            return ZRN_FAIL(http);
+        }
+        return ZRN_FAIL(st);
+    }
+    if (http != ZRN_STATUS_OK) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera answered HTTP %d", GetStatusCode());
+        return ZRN_FAIL(http);
+    }
+    st = ApplyPTZStatus();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageOnvif::ApplyPTZStatus() {
+    const ZRN_eMessageId id = GetMessageId();
+    if (!IsPositionId(id)) return ZRN_STATUS_OK;
+    ZRN_SoapBodyOnvifPTZMsg* body = GetSoapBodyOnvifPTZMsg();
+    if (!body) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - a position answer without PTZ body");
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    auto* response = body->Get<ZRN_OnvifPTZMsgGetStatusResponse>();
+    if (!response || body->GetKind() != ZRN_SoapBodyOnvifPTZMsg::Token::kGetStatusResponse || !response->m_PTZStatus ||
+        !response->m_PTZStatus->m_Position) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the status answer holds no position");
+        return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+    }
+    const ZRN_OnvifPTZStatus& status = *response->m_PTZStatus;
+    const ZRN_OnvifPTZVector& position = *status.m_Position;
+    auto* camera = dynamic_cast<ZRN_Camera*>(GetCamera());
+    if (!camera) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - a position answer without camera");
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    // Only the asked axis's vector is needed. Values outside the unit range are clamped: a
+    // negative result would wrap as an unsigned one.
+    int32_t value = 0;
+    bool moving = false;
+    if (id == ZRN_MESSID_ZOOM_GET) {
+        if (!position.m_Zoom) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the status answer holds no zoom position");
+            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+        }
+        if (!std::isfinite(position.m_Zoom->m_x)) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the zoom position is no number");
+            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+        }
+        const float x = std::clamp(position.m_Zoom->m_x, 0.0f, 1.0f);
+        value = MapFloatRange(x, 0.0f, 1.0f, camera->GetMinZoomMagnification(), camera->GetMaxZoomMagnification());
+        moving = status.m_MoveStatus && status.m_MoveStatus->m_Zoom == kMoveStatusMoving;
+    } else {
+        if (!position.m_PanTilt) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the status answer holds no pan and tilt position");
+            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+        }
+        const bool pan = id == ZRN_MESSID_PAN_GET;
+        const float raw = pan ? position.m_PanTilt->m_x : position.m_PanTilt->m_y;
+        if (!std::isfinite(raw)) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the pan or tilt position is no number");
+            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+        }
+        const float x = std::clamp(raw, -1.0f, 1.0f);
+        value = pan ? MapFloatRange(x, -1.0f, 1.0f, camera->GetPanMin(), camera->GetPanMax())
+                    : MapFloatRange(x, -1.0f, 1.0f, camera->GetTiltMin(), camera->GetTiltMax());
+        moving = status.m_MoveStatus && status.m_MoveStatus->m_PanTilt == kMoveStatusMoving;
+    }
+    ZRN_Status st = AddResultUint(static_cast<uint32_t>(std::max(value, 0)));
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (moving) {
+        uint32_t count = 0;
+        st = GetResultCount(count);
+        if (st == ZRN_STATUS_OK && count > 0) st = SetResultStatus(count - 1, ZRN_STATUS_COM_READ_STATUS_NOT_READ);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageOnvif::ParseRawReadBufferForARequest() {
+    SetReadIndex(0);
+    ZRN_BufferRam buffer;
+    uint32_t length = GetByteCount();
+    ZRN_Status st = ZRN_STATUS_OK;
+    if (length > 0) st = buffer.Write(GetRawBuffer(), length);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    ZRN_XmlReader reader;
+    st = reader.Begin(&buffer, ZRN_XmlReader::ZRN_FORMAT_XML);
+    if (st == ZRN_STATUS_OK) st = m_document.Read(reader);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}

@@ -1,0 +1,120 @@
+#include "onvifcam/MessageSequenceOnvif.h"
+#include <new>
+#include <string>
+#include "camera/Camera.h"
+#include "comm/MessageFactory.h"
+#include "core/LogSite.h"
+#include "onvifcam/MessageOnvif.h"
+#include "onvifcam/MessageSequenceOnvifDefaultsGet.h"
+#include "onvifcam/MessageSequenceOnvifModelGet.h"
+#include "onvifcam/MessageSequenceOnvifPositionListSet.h"
+#include "onvifcam/MessageSequenceOnvifPresetNameSet.h"
+#include "onvifcam/MessageSequenceOnvifPropertiesGet.h"
+#include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
+#include "onvifsoap/SoapBodyOnvifPTZMsg.h"
+
+ZRN_SOURCE_FILE();
+
+ZRN_MessageSequenceOnvif::ZRN_MessageSequenceOnvif() = default;
+
+ZRN_MessageSequenceOnvif::~ZRN_MessageSequenceOnvif() = default;
+
+ZRN_Status ZRN_MessageSequenceOnvif::Create(ZRN_eMessageId id, ZRN_Message*& out) {
+    out = nullptr;
+    ZRN_Message* message = nullptr;
+    switch (id) {
+        case ZRN_MESSID_DEFAULTS_GET:
+            message = new (std::nothrow) ZRN_MessageSequenceOnvifDefaultsGet;
+            break;
+        case ZRN_MESSID_MODEL_GET:
+            message = new (std::nothrow) ZRN_MessageSequenceOnvifModelGet;
+            break;
+        case ZRN_MESSID_PROPERTIES_GET:
+            message = new (std::nothrow) ZRN_MessageSequenceOnvifPropertiesGet;
+            break;
+        case ZRN_MESSID_POSITION_LIST_SET:
+            message = new (std::nothrow) ZRN_MessageSequenceOnvifPositionListSet;
+            break;
+        case ZRN_MESSID_PRESET_NAME_SET:
+            message = new (std::nothrow) ZRN_MessageSequenceOnvifPresetNameSet;
+            break;
+        default:
+            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageSequenceOnvif::Create does not recognize ZRN_MESSID_0x%04X  %d", id, id);
+            return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    }
+    if (!message) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageSequenceOnvif::Create - out of memory");
+        return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    }
+    out = message;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Camera* ZRN_MessageSequenceOnvif::GetCameraObject() const { return dynamic_cast<ZRN_Camera*>(GetCamera()); }
+
+ZRN_Status ZRN_MessageSequenceOnvif::GetChildDeviceBody(ZRN_SoapBodyOnvifDeviceMsg*& out) {
+    out = nullptr;
+    auto* child = dynamic_cast<ZRN_MessageOnvif*>(GetFirstChild());
+    if (!child) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    const ZRN_Status st = child->GetDeviceResponseBody(out);
+    if (st != ZRN_STATUS_OK) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageSequenceOnvif - the device request failed with %S", GetStatusName(st));
+        return ZRN_FAIL(st);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageSequenceOnvif::CreateDeviceRequest(ZRN_Message*& request, ZRN_SoapBodyOnvifDeviceMsg*& body) {
+    request = nullptr;
+    body = nullptr;
+    ZRN_Message* created = nullptr;
+    ZRN_Status st = CreateMessage(GetCamera(), ZRN_MESSID_ONVIF_DEVICE, created);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    auto* onvif = dynamic_cast<ZRN_MessageOnvif*>(created);
+    body = onvif ? onvif->GetSoapBodyOnvifDeviceMsg() : nullptr;
+    if (!body) {
+        created->Release();
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    const std::wstring own = created->LogText().str();
+    created->ClearLogText();
+    created->LogText() << m_logText.str() << own;
+    ClearLogText();
+    request = created;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageSequenceOnvif::GetChildPTZBody(ZRN_SoapBodyOnvifPTZMsg*& out) {
+    out = nullptr;
+    ZRN_Message* child = GetFirstChild();
+    if (!child) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    const ZRN_Status st = child->GetStatus();
+    if (st != ZRN_STATUS_OK) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageSequenceOnvif - the PTZ request failed with %S", GetStatusName(st));
+        return ZRN_FAIL(st);
+    }
+    auto* answer = dynamic_cast<ZRN_MessageOnvif*>(child->GetFirstChild());
+    out = answer ? answer->GetSoapBodyOnvifPTZMsg() : nullptr;
+    if (!out) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageSequenceOnvif::CreatePTZRequest(ZRN_Message*& request, ZRN_SoapBodyOnvifPTZMsg*& body) {
+    request = nullptr;
+    body = nullptr;
+    ZRN_Message* created = nullptr;
+    ZRN_Status st = CreateMessage(GetCamera(), ZRN_MESSID_ONVIF_PTZ, created);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    auto* onvif = dynamic_cast<ZRN_MessageOnvif*>(created);
+    body = onvif ? onvif->GetSoapBodyOnvifPTZMsg() : nullptr;
+    if (!body) {
+        created->Release();
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    const std::wstring own = created->LogText().str();
+    created->ClearLogText();
+    created->LogText() << m_logText.str() << own;
+    ClearLogText();
+    request = created;
+    return ZRN_STATUS_OK;
+}

@@ -1,0 +1,175 @@
+// The codec through the TCP transport against real HTTP servers on loopback: the ONVIF responder
+// (tests/peers/onvif_responder.py) that checks WS-Security UsernameTokens, and lighttpd with a
+// static answer and a path behind HTTP Digest.
+#include <gtest/gtest.h>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "camera/MessageIds.h"
+#include "http/HttpTestSupport.h"
+#include "onvifcam/MessageOnvif.h"
+#include "onvifsoap/SoapBodyOnvifPTZMsg.h"
+#include "support/LogCapture.h"
+
+using namespace httptest;
+
+namespace {
+
+const char kGotoPresetAnswer[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
+    "xmlns:tptz=\"http://www.onvif.org/ver20/ptz/wsdl\"><env:Body><tptz:GotoPresetResponse/></env:Body>"
+    "</env:Envelope>\n";
+
+class OnvifResponder {
+public:
+    bool Start(const std::vector<std::string>& options) {
+        const std::string portFile = m_folder.Path() + "/port";
+        std::vector<std::string> args = {"/usr/bin/python3",
+                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/onvif_responder.py", portFile,
+                                         m_folder.Path()};
+        args.insert(args.end(), options.begin(), options.end());
+        if (!m_process.Start(args, 120)) return false;
+        if (!WaitForFile(portFile)) return false;
+        std::ifstream(portFile) >> m_port;
+        return m_port > 0;
+    }
+    int Port() const { return m_port; }
+    std::string Captured(int n) const { return ReadFile(m_folder.Path() + "/request-" + std::to_string(n) + ".bin"); }
+    std::string Errors() const { return ReadFile(m_folder.Path() + "/errors.txt"); }
+
+private:
+    TempFolder m_folder;
+    PeerProcess m_process;
+    int m_port = 0;
+};
+
+// The text of the first element of that local name in an XML text ("" when there is none).
+std::string ElementText(const std::string& xml, const std::string& localName) {
+    size_t at = 0;
+    while ((at = xml.find(localName, at)) != std::string::npos) {
+        const bool named = at > 0 && (xml[at - 1] == ':' || xml[at - 1] == '<');
+        const size_t close = xml.find('>', at);
+        at += localName.size();
+        if (!named || close == std::string::npos || (xml[at] != ' ' && xml[at] != '>')) continue;
+        const size_t end = xml.find('<', close);
+        if (end == std::string::npos) return "";
+        return xml.substr(close + 1, end - close - 1);
+    }
+    return "";
+}
+
+// A link to a loopback port whose ONVIF requests go through the message factory and the TCP
+// transport; GotoPreset through the raw PTZ service id.
+class OnvifLink : public HttpLink {
+public:
+    explicit OnvifLink(int port) : HttpLink(port) { ZRN_MessageOnvif::RegisterFactoryRows(); }
+
+    Answer GotoPreset(const std::wstring& url) {
+        GetCommParams()->SetPtzServiceUrl(url);
+        ZRN_Message* m = nullptr;
+        if (CreateMessage(this, ZRN_MESSID_ONVIF_PTZ, m) != ZRN_STATUS_OK) return Answer();
+        auto* request = static_cast<ZRN_MessageOnvif*>(m);
+        request->SetMaxTries(1);
+        ZRN_SoapBodyOnvifPTZMsg* body = request->GetSoapBodyOnvifPTZMsg();
+        if (!body || body->CreateGotoPreset() != ZRN_STATUS_OK) {
+            request->Release();
+            return Answer();
+        }
+        body->Get<ZRN_OnvifPTZMsgGotoPreset>()->m_PresetToken = L"Preset_5";
+        return Exchange(request);
+    }
+};
+
+TEST(MessageOnvifLinkPeer, UsernameTokenAgainstTheResponderAndNoSecretInTheLog) {
+    const struct {
+        const wchar_t* password;
+        ZRN_Status expected;
+    } cases[] = {
+        {L"s3cret-Pa55", ZRN_STATUS_OK},
+        {L"wrong", ZRN_STATUS_AUTHENTICATION_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.password));
+        LogCapture log;
+        log.Log().SetCategoryMask(0x3FFFF);
+        OnvifResponder responder;
+        ASSERT_TRUE(responder.Start({"--user", "admin", "--password", "s3cret-Pa55"}));
+        OnvifLink link(responder.Port());
+        link.GetCommParams()->SetOnvifCredentials(L"admin", c.password);
+        const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz";
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(c.expected, link.GotoPreset(url).status);
+
+        const std::string sent = responder.Captured(2);
+        const std::string digest = ElementText(sent, "Password");
+        const std::string nonce = ElementText(sent, "Nonce");
+        ASSERT_FALSE(digest.empty());
+        ASSERT_FALSE(nonce.empty());
+        EXPECT_NE(nonce, ElementText(responder.Captured(1), "Nonce"));
+        EXPECT_NE(std::string::npos, sent.find("<wsse:Username>admin</wsse:Username>"));
+        if (c.expected == ZRN_STATUS_OK) {
+            EXPECT_EQ("", responder.Errors());
+        }
+        size_t dumps = 0;
+        for (const std::wstring& line : log.Texts()) {
+            const std::string text = Narrow(line);
+            EXPECT_EQ(std::string::npos, text.find(Narrow(c.password))) << text;
+            EXPECT_EQ(std::string::npos, text.find(digest)) << text;
+            EXPECT_EQ(std::string::npos, text.find(nonce)) << text;
+            if (text.find("wsse:Security") != std::string::npos) ++dumps;
+        }
+        EXPECT_GT(dumps, 0u);
+    }
+}
+
+TEST(MessageOnvifLinkPeer, NoCredentialsNoSecurityHeader) {
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start({}));
+    OnvifLink link(responder.Port());
+    EXPECT_EQ(ZRN_STATUS_OK,
+              link.GotoPreset(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz").status);
+    EXPECT_EQ(std::string::npos, responder.Captured(1).find("Security"));
+}
+
+TEST(MessageOnvifLinkPeer, ResponderDigestChallengeTwiceGives250) {
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start({"--http401"}));
+    OnvifLink link(responder.Port());
+    link.GetCommParams()->SetOnvifCredentials(L"admin", L"s3cret");
+    EXPECT_EQ(ZRN_STATUS_AUTHENTICATION_FAILED,
+              link.GotoPreset(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz").status);
+    // The second try carried the Digest answer.
+    EXPECT_NE(std::string::npos, responder.Captured(2).find("Authorization: Digest "));
+    EXPECT_EQ(std::string::npos, responder.Captured(1).find("Authorization"));
+}
+
+TEST(MessageOnvifLinkPeer, LighttpdStaticAnswerDigestAndMissingPath) {
+    // The digest-protected path of the helper is /config.xml; it holds the answer too.
+    // The HA1 of admin, realm Camera and "s3cret" (md5sum of "admin:Camera:s3cret").
+    Lighttpd server;
+    ASSERT_TRUE(server.Start("admin:Camera:b50bb7ea959bc8f73eaa3cce94ebc326\n"));
+    server.AddFile("ptz.xml", kGotoPresetAnswer);
+    server.AddFile("config.xml", kGotoPresetAnswer);
+
+    const struct {
+        const char* path;
+        const wchar_t* password;
+        ZRN_Status expected;
+    } cases[] = {
+        {"/ptz.xml", L"", ZRN_STATUS_OK},
+        {"/config.xml", L"s3cret", ZRN_STATUS_OK},
+        {"/config.xml", L"wrong", ZRN_STATUS_AUTHENTICATION_FAILED},
+        {"/config.xml", L"", ZRN_STATUS_AUTHENTICATION_FAILED},
+        {"/missing.xml", L"", ZRN_STATUS_COM_CAMERA_RETURNED_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + Narrow(c.password));
+        LogCapture log;
+        log.Log().SetCategoryMask(0x3FFFF);
+        OnvifLink link(server.Port());
+        if (*c.password) link.GetCommParams()->SetOnvifCredentials(L"admin", c.password);
+        EXPECT_EQ(c.expected, link.GotoPreset(server.Url(c.path)).status);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+// The ONVIF codec on its own: the requests it writes and the answers it reads, with answers
+// written by hand from the PTZ service definitions.
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include "camera/Camera.h"
+#include "camera/CameraParametersCorvane.h"
+#include "camera/MessageIds.h"
+#include "comm/Address.h"
+#include "comm/CameraCommParams.h"
+#include "onvifcam/MessageOnvif.h"
+#include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
+#include "onvifsoap/SoapBodyOnvifPTZMsg.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+class OnvifCamera : public ZRN_Camera {
+public:
+    OnvifCamera() : ZRN_Camera(6, ZRN_MessageOnvif::ZRN_PROTOCOL_ONVIF) {
+        auto* parameters = new ZRN_CameraParametersCorvane;
+        parameters->m_panMin = 0;
+        parameters->m_panMax = 35999;
+        parameters->m_tiltMin = 0;
+        parameters->m_tiltMax = 35999;
+        parameters->m_zoomTeleMagnification = 3500;
+        parameters->m_maxDigitalZoom.m_readValue = 100;
+        SetCameraParameters(parameters);
+        GetCommParams()->SetPtzServiceUrl(L"http://127.0.0.1:8080/onvif/ptz");
+    }
+    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+};
+
+struct Released {
+    void operator()(ZRN_Message* m) const {
+        if (m) m->Release();
+    }
+};
+using MessagePtr = std::unique_ptr<ZRN_MessageOnvif, Released>;
+
+MessagePtr NewMessage(ZRN_Camera* camera, uint32_t id, const std::vector<uint32_t>& args = {}) {
+    ZRN_Message* m = nullptr;
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_MessageOnvif::Create(id, m));
+    auto* onvif = static_cast<ZRN_MessageOnvif*>(m);
+    onvif->SetCamera(camera);
+    onvif->SetMessageId(id);
+    for (uint32_t a : args) onvif->AddArgUint(a);
+    return MessagePtr(onvif);
+}
+
+std::string Sent(ZRN_MessageOnvif& m) {
+    std::string bytes;
+    do {
+        EXPECT_EQ(ZRN_STATUS_OK, m.GenerateRawSendBuffer());
+        bytes.append(reinterpret_cast<const char*>(m.GetRawBuffer()), m.GetByteCount());
+    } while (!m.IsComplete());
+    return bytes;
+}
+
+std::string HttpAnswer(int code, const std::string& reason, const std::string& body,
+                       const std::string& type = "application/soap+xml; charset=utf-8") {
+    std::string head = "HTTP/1.1 " + std::to_string(code) + " " + reason + "\r\n";
+    if (!body.empty()) head += "Content-Type: " + type + "\r\n";
+    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string Envelope(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
+           "xmlns:tptz=\"http://www.onvif.org/ver20/ptz/wsdl\" xmlns:tt=\"http://www.onvif.org/ver10/schema\">"
+           "<env:Body>" +
+           body + "</env:Body></env:Envelope>";
+}
+
+std::string Status(const std::string& position, const std::string& moveStatus) {
+    return Envelope("<tptz:GetStatusResponse><tptz:PTZStatus><tt:Position>" + position + "</tt:Position>" +
+                    moveStatus + "<tt:UtcTime>2026-01-01T00:00:00Z</tt:UtcTime></tptz:PTZStatus>"
+                    "</tptz:GetStatusResponse>");
+}
+
+// Parses an answer for the id in one piece; the status of the parse.
+ZRN_Status Answer(ZRN_Camera* camera, uint32_t id, const std::string& bytes, MessagePtr* keep = nullptr) {
+    MessagePtr answer = NewMessage(camera, id);
+    answer->SetRawBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    const ZRN_Status st = answer->ParseRawReadBufferForAResponse();
+    if (keep) *keep = std::move(answer);
+    return st;
+}
+
+TEST(MessageOnvif, PresetRequestsCarryTheTokenOverSoapHttp) {
+    OnvifCamera camera;
+    for (uint32_t id : {ZRN_MESSID_PRESET_SAVE, ZRN_MESSID_PRESET_GOTO}) {
+        MessagePtr m = NewMessage(&camera, id, {5});
+        const std::string sent = Sent(*m);
+        EXPECT_EQ(0u, sent.find("POST /onvif/ptz HTTP/1.1\r\n")) << sent;
+        EXPECT_NE(std::string::npos, sent.find("\r\nHost: 127.0.0.1:8080\r\n")) << sent;
+        EXPECT_NE(std::string::npos, sent.find("\r\nContent-Type: application/soap+xml; charset=utf-8\r\n")) << sent;
+        const size_t bodyAt = sent.find("\r\n\r\n") + 4;
+        EXPECT_NE(std::string::npos,
+                  sent.find("\r\nContent-Length: " + std::to_string(sent.size() - bodyAt) + "\r\n"))
+            << sent;
+        EXPECT_NE(std::string::npos, sent.find(id == ZRN_MESSID_PRESET_SAVE ? "SetPreset" : "GotoPreset"));
+        EXPECT_NE(std::string::npos, sent.find(">Preset_5</")) << sent;
+        // A name the camera never read is not sent over the camera's own.
+        if (id == ZRN_MESSID_PRESET_SAVE) {
+            EXPECT_EQ(std::string::npos, sent.find("PresetName")) << sent;
+        }
+        EXPECT_EQ(std::string::npos, sent.find("Security")) << sent;
+    }
+}
+
+TEST(MessageOnvif, PositionAnswersMapOntoTheCameraRanges) {
+    OnvifCamera camera;
+    const std::string idle = "<tt:MoveStatus><tt:PanTilt>IDLE</tt:PanTilt><tt:Zoom>MOVING</tt:Zoom></tt:MoveStatus>";
+    const std::string panMoving =
+        "<tt:MoveStatus><tt:PanTilt>MOVING</tt:PanTilt><tt:Zoom>IDLE</tt:Zoom></tt:MoveStatus>";
+    const std::string zoom = "<tt:Zoom x=\"0.5\"/>";
+    const struct {
+        uint32_t id;
+        std::string position;
+        std::string moveStatus;
+        ZRN_Status parse;
+        uint32_t value;
+        ZRN_Status resultStatus;
+    } cases[] = {
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 17999, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"-1\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 0, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"1\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 35999, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"1.5\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 35999, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"-1.5\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 0, ZRN_STATUS_OK},
+        {ZRN_MESSID_ZOOM_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>" + zoom, panMoving, ZRN_STATUS_OK, 1800, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>" + zoom, panMoving, ZRN_STATUS_OK, 17999,
+         ZRN_STATUS_COM_READ_STATUS_NOT_READ},
+        {ZRN_MESSID_TILT_GET, "<tt:PanTilt x=\"0\" y=\"1\"/>" + zoom, panMoving, ZRN_STATUS_OK, 35999,
+         ZRN_STATUS_COM_READ_STATUS_NOT_READ},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>", "", ZRN_STATUS_OK, 17999, ZRN_STATUS_OK},
+        {ZRN_MESSID_ZOOM_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>", "", ZRN_STATUS_COM_MESSAGE_BAD, 0, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"NaN\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_COM_MESSAGE_BAD, 0, ZRN_STATUS_OK},
+        {ZRN_MESSID_ZOOM_GET, "<tt:PanTilt x=\"0\" y=\"0\"/><tt:Zoom x=\"INF\"/>", idle, ZRN_STATUS_COM_MESSAGE_BAD, 0,
+         ZRN_STATUS_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position + c.moveStatus);
+        MessagePtr answer;
+        ASSERT_EQ(c.parse, Answer(&camera, c.id, HttpAnswer(200, "OK", Status(c.position, c.moveStatus)), &answer));
+        if (c.parse != ZRN_STATUS_OK) continue;
+        uint32_t value = 0;
+        ZRN_Status status = ZRN_STATUS_OK;
+        ASSERT_EQ(ZRN_STATUS_OK, answer->GetResultUint(0, value));
+        ASSERT_EQ(ZRN_STATUS_OK, answer->GetResultStatus(0, status));
+        EXPECT_EQ(c.value, value);
+        EXPECT_EQ(c.resultStatus, status);
+    }
+}
+
+TEST(MessageOnvif, HttpStatusDecidesBeforeTheBody) {
+    LogCapture log;
+    OnvifCamera camera;
+    const std::string fault = Envelope(
+        "<env:Fault><env:Code><env:Value>env:Receiver</env:Value></env:Code>"
+        "<env:Reason><env:Text xml:lang=\"en\">no such preset</env:Text></env:Reason></env:Fault>");
+    const struct {
+        std::string bytes;
+        ZRN_Status expected;
+    } cases[] = {
+        {HttpAnswer(200, "OK", Envelope("<tptz:SetPresetResponse><tptz:PresetToken>Preset_5</tptz:PresetToken>"
+                                        "</tptz:SetPresetResponse>")),
+         ZRN_STATUS_OK},
+        {HttpAnswer(401, "Unauthorized", "<html>login</html>", "text/html"), ZRN_STATUS_AUTHENTICATION_FAILED},
+        {HttpAnswer(403, "Forbidden", ""), ZRN_STATUS_ACCESS_DENIED},
+        {HttpAnswer(404, "Not Found", "<html>gone</html>", "text/html"), ZRN_STATUS_COM_CAMERA_RETURNED_ERROR},
+        {HttpAnswer(500, "Internal Server Error", fault), ZRN_STATUS_SOAP_INVALID_METHOD},
+        {HttpAnswer(200, "OK", ""), ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(c.expected, Answer(&camera, ZRN_MESSID_PRESET_SAVE, c.bytes));
+    }
+}
+
+TEST(MessageOnvif, UnknownIdFailsWithItsLogLine) {
+    LogCapture log;
+    OnvifCamera camera;
+    MessagePtr m = NewMessage(&camera, 72);
+    EXPECT_EQ(ZRN_STATUS_COM_MESSAGE_BAD, m->GenerateRawSendBuffer());
+    EXPECT_EQ(1, log.Count(L"does not recognize ZRN_MESSID_0x0048  72"));
+}
+
+TEST(MessageOnvif, AnswerInPiecesCompletes) {
+    OnvifCamera camera;
+    const std::string bytes =
+        HttpAnswer(200, "OK", Status("<tt:PanTilt x=\"1\" y=\"0\"/><tt:Zoom x=\"0\"/>", ""));
+    MessagePtr answer = NewMessage(&camera, ZRN_MESSID_PAN_GET);
+    for (size_t at = 0; at < bytes.size(); at += 100) {
+        const std::string piece = bytes.substr(at, 100);
+        answer->SetRawBuffer(reinterpret_cast<const uint8_t*>(piece.data()), static_cast<uint32_t>(piece.size()));
+        ASSERT_EQ(ZRN_STATUS_OK, answer->ParseRawReadBufferForAResponse());
+    }
+    ASSERT_TRUE(answer->IsComplete());
+    uint32_t value = 0;
+    ASSERT_EQ(ZRN_STATUS_OK, answer->GetResultUint(0, value));
+    EXPECT_EQ(35999u, value);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageOnvif, PoolRefusesAnEleventhIdleObject) {
+    std::vector<ZRN_Message*> messages;
+    for (int i = 0; i < 11; ++i) {
+        ZRN_Message* m = nullptr;
+        ASSERT_EQ(ZRN_STATUS_OK, ZRN_MessageOnvif::Create(ZRN_MESSID_ONVIF_DEVICE, m));
+        messages.push_back(m);
+    }
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ZRN_STATUS_OK, static_cast<ZRN_MessageOnvif*>(messages[i])->ReturnToPool());
+    auto* last = static_cast<ZRN_MessageOnvif*>(messages[10]);
+    EXPECT_EQ(ZRN_STATUS_NO_MORE_ITEMS, last->ReturnToPool());
+    delete last;
+    // A reused object comes back without body.
+    ZRN_Message* m = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_MessageOnvif::Create(ZRN_MESSID_PAN_GET, m));
+    EXPECT_EQ(ZRN_MessageOnvif::ZRN_BODY_NONE, static_cast<ZRN_MessageOnvif*>(m)->GetBodyType());
+    m->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageOnvif, RawServiceMessagesGoToTheirServiceAddress) {
+    LogCapture log;
+    OnvifCamera camera;
+    camera.GetCommParams()->SetDeviceServiceUrl(L"http://127.0.0.1:8080/onvif/device_service");
+    MessagePtr device = NewMessage(&camera, ZRN_MESSID_ONVIF_DEVICE);
+    ASSERT_NE(nullptr, device->GetSoapBodyOnvifDeviceMsg());
+    ASSERT_EQ(ZRN_STATUS_OK, device->GetSoapBodyOnvifDeviceMsg()->CreateGetDeviceInformation());
+    std::string sent = Sent(*device);
+    EXPECT_EQ(0u, sent.find("POST /onvif/device_service HTTP/1.1\r\n")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("GetDeviceInformation")) << sent;
+
+    // A URL set by the creator stays.
+    MessagePtr ptz = NewMessage(&camera, ZRN_MESSID_ONVIF_PTZ);
+    ASSERT_EQ(ZRN_STATUS_OK, ptz->GetSoapBodyOnvifPTZMsg()->CreateGetPresets());
+    ASSERT_EQ(ZRN_STATUS_OK, ptz->SetUrl(L"http://127.0.0.1:8081/elsewhere"));
+    sent = Sent(*ptz);
+    EXPECT_EQ(0u, sent.find("POST /elsewhere HTTP/1.1\r\n")) << sent;
+
+    // While the device service address names no host the device service is asked at its usual path on the link.
+    OnvifCamera learning;
+    ZRN_Address link;
+    ASSERT_EQ(ZRN_STATUS_OK, link.Parse(L"127.0.0.1:8090"));
+    learning.GetCommParams()->SetAddress(link);
+    MessagePtr first = NewMessage(&learning, ZRN_MESSID_ONVIF_DEVICE);
+    ASSERT_EQ(ZRN_STATUS_OK, first->GetSoapBodyOnvifDeviceMsg()->CreateGetDeviceInformation());
+    sent = Sent(*first);
+    EXPECT_EQ(0u, sent.find("POST /onvif/device_service HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n")) << sent;
+
+    // Without an address nothing goes out; a media body is not built here.
+    OnvifCamera bare;
+    bare.GetCommParams()->SetPtzServiceUrl(L"");
+    MessagePtr none = NewMessage(&bare, ZRN_MESSID_PAN_GET);
+    EXPECT_EQ(ZRN_STATUS_INTERNAL_ERROR, none->GenerateRawSendBuffer());
+    ZRN_Message* media = nullptr;
+    EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, ZRN_MessageOnvif::Create(ZRN_MESSID_ONVIF_MEDIA, media));
+    EXPECT_EQ(nullptr, media);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageOnvif, RequestLongerThanTheRawBufferGoesOutWhole) {
+    OnvifCamera camera;
+    MessagePtr m = NewMessage(&camera, ZRN_MESSID_ONVIF_PTZ);
+    ASSERT_EQ(ZRN_STATUS_OK, m->GetSoapBodyOnvifPTZMsg()->CreateSetPreset());
+    const std::wstring name(6000, L'n');
+    m->GetSoapBodyOnvifPTZMsg()->Get<ZRN_OnvifPTZMsgSetPreset>()->m_PresetName = name;
+    int buffers = 0;
+    std::string sent;
+    do {
+        ASSERT_EQ(ZRN_STATUS_OK, m->GenerateRawSendBuffer());
+        ASSERT_LE(m->GetByteCount(), ZRN_MessagePhysical::BUFFER_SIZE);
+        sent.append(reinterpret_cast<const char*>(m->GetRawBuffer()), m->GetByteCount());
+        ++buffers;
+    } while (!m->IsComplete() && buffers < 10);
+    EXPECT_GT(buffers, 1);
+    const size_t bodyAt = sent.find("\r\n\r\n") + 4;
+    EXPECT_NE(std::string::npos, sent.find("\r\nContent-Length: " + std::to_string(sent.size() - bodyAt) + "\r\n"));
+    EXPECT_NE(std::string::npos, sent.find(">" + std::string(6000, 'n') + "</"));
+    EXPECT_NE(std::string::npos, sent.find("Envelope>", sent.size() - 12)) << sent.substr(sent.size() - 40);
+}
+
+}  // namespace
+
+namespace {
+
+// What the dump shows of bytes fed in pieces of the given size.
+std::string Masked(const ZRN_MessageOnvif& m, const std::string& bytes, size_t piece) {
+    std::string shown;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        const std::string part = bytes.substr(at, piece);
+        std::vector<uint8_t> masked;
+        m.MaskDumpBytes(reinterpret_cast<const uint8_t*>(part.data()), static_cast<uint32_t>(part.size()), masked);
+        shown.append(masked.begin(), masked.end());
+    }
+    return shown;
+}
+
+TEST(MessageOnvif, DumpsShowSecretElementsAsStars) {
+    const std::string bytes =
+        "<s:Header><wsse:Password Type=\"x#PasswordDigest\">ZGlnZXN0</wsse:Password><wsse:Nonce>bm9uY2U=</wsse:Nonce>"
+        "<tt:Key>psk-key</tt:Key><PrivateKey/><tt:Passphrase>pass phrase</tt:Passphrase><tt:Data>AAEC</tt:Data>"
+        "<tt:KeyID>visible</tt:KeyID><tt:Name>Preset</tt:Name></s:Header>";
+    for (size_t piece : {bytes.size(), size_t{7}, size_t{1}}) {
+        SCOPED_TRACE(piece);
+        MessagePtr m = NewMessage(nullptr, ZRN_MESSID_ONVIF_PTZ);
+        const std::string shown = Masked(*m, bytes, piece);
+        ASSERT_EQ(bytes.size(), shown.size());
+        for (const char* secret : {"ZGlnZXN0", "bm9uY2U=", "psk-key", "pass phrase", "AAEC"})
+            EXPECT_EQ(std::string::npos, shown.find(secret)) << secret;
+        EXPECT_NE(std::string::npos, shown.find("<wsse:Password Type=\"x#PasswordDigest\">********</wsse:Password>"));
+        EXPECT_NE(std::string::npos, shown.find(">visible<"));
+        EXPECT_NE(std::string::npos, shown.find(">Preset<"));
+    }
+}
+
+TEST(MessageOnvif, CredentialsWriteAUsernameTokenOnlyWhenSet) {
+    OnvifCamera camera;
+    MessagePtr plain = NewMessage(&camera, ZRN_MESSID_PRESET_GOTO, {1});
+    EXPECT_EQ(std::string::npos, Sent(*plain).find("Security"));
+    camera.GetCommParams()->SetOnvifCredentials(L"admin", L"pw");
+    MessagePtr secured = NewMessage(&camera, ZRN_MESSID_PRESET_GOTO, {1});
+    const std::string sent = Sent(*secured);
+    for (const char* part : {"<wsse:Username>admin</wsse:Username>", "Type=\"http://docs.oasis-open.org/wss/2004/01/"
+                             "oasis-200401-wss-username-token-profile-1.0#PasswordDigest\"",
+                             "EncodingType=\"http://docs.oasis-open.org/wss/2004/01/"
+                             "oasis-200401-wss-soap-message-security-1.0#Base64Binary\"",
+                             "<wsu:Created>"})
+        EXPECT_NE(std::string::npos, sent.find(part)) << part;
+    EXPECT_EQ(std::string::npos, sent.find(">pw<"));
+}
+
+}  // namespace

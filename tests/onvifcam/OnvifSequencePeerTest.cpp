@@ -1,0 +1,371 @@
+// The ONVIF sequences through a camera, the message factory and the TCP transport against
+// tests/peers/onvif_responder.py on loopback.
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "camera/Camera.h"
+#include "camera/CameraParameters.h"
+#include "camera/CameraParametersCorvane.h"
+#include "camera/IDeviceProperties.h"
+#include "camera/MessageIds.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MessageCallback.h"
+#include "comm/MessageFactory.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "comm/TransportEthernetTcp.h"
+#include "core/Clock.h"
+#include "core/Condition.h"
+#include "core/Semaphore.h"
+#include "core/Task.h"
+#include "core/WorkerThread.h"
+#include "http/HttpTestSupport.h"
+#include "onvifcam/MessageOnvif.h"
+#include "onvifcam/MessageSequenceOnvifDefaultsGet.h"
+#include "support/LogCapture.h"
+
+using namespace httptest;
+
+namespace {
+
+class OnvifResponder {
+public:
+    bool Start(const std::vector<std::string>& options) {
+        const std::string portFile = m_folder.Path() + "/port";
+        std::vector<std::string> args = {"/usr/bin/python3",
+                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/onvif_responder.py", portFile,
+                                         m_folder.Path()};
+        args.insert(args.end(), options.begin(), options.end());
+        if (!m_process.Start(args, 120)) return false;
+        if (!WaitForFile(portFile)) return false;
+        std::ifstream(portFile) >> m_port;
+        return m_port > 0;
+    }
+    int Port() const { return m_port; }
+    std::string Captured(int n) const { return ReadFile(m_folder.Path() + "/request-" + std::to_string(n) + ".bin"); }
+
+private:
+    TempFolder m_folder;
+    PeerProcess m_process;
+    int m_port = 0;
+};
+
+// Waits for the final report of a message.
+class Completion : public ZRN_MessageCallback {
+public:
+    void OnProgress(uintptr_t, ZRN_Status status, int32_t phase, uint32_t, uint32_t percent) override {
+        if (percent != 100 || phase == 0) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_status = status;
+        }
+        m_done.Release(1);
+    }
+    bool Wait(uint32_t ms) { return m_done.Wait(ms) == ZRN_STATUS_OK; }
+    ZRN_Status Status() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_status;
+    }
+
+private:
+    std::mutex m_mutex;
+    ZRN_Status m_status = ZRN_STATUS_INTERNAL_ERROR;
+    ZRN_Semaphore m_done{0, 1000};
+};
+
+void DrainWorker() {
+    ZRN_Condition done;
+    struct Signal : ZRN_Task {
+        explicit Signal(ZRN_Condition& c) : m_c(c) {}
+        ZRN_Status Run() override { return m_c.Set(); }
+        ZRN_Condition& m_c;
+    };
+    ZRN_WorkerThread::Post(new Signal(done));
+    done.Wait(60000);
+}
+
+class OnvifCamera : public ZRN_Camera {
+public:
+    OnvifCamera() : ZRN_Camera(6, ZRN_MessageOnvif::ZRN_PROTOCOL_ONVIF) {
+        SetCameraParameters(new ZRN_CameraParametersCorvane);
+    }
+    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+    // Notes the results of a model get before the camera files it.
+    ZRN_Status OnChildDone(ZRN_Message* message) override {
+        if (message && message->GetMessageId() == ZRN_MESSID_MODEL_GET) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_modelType = 0;
+            m_mac = L"?";
+            message->GetResultUint(0, m_modelType);
+            message->GetResultWString(1, m_mac);
+            m_serialState = GetSerialNumber(m_serial);
+        }
+        return ZRN_Camera::OnChildDone(message);
+    }
+    uint32_t ModelType() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_modelType;
+    }
+    std::wstring Mac() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_mac;
+    }
+    // The serial number and its read status as the model get left them.
+    ZRN_Status LearntSerial(std::wstring& serial) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        serial = m_serial;
+        return m_serialState;
+    }
+
+private:
+    std::mutex m_mutex;
+    uint32_t m_modelType = 0;
+    std::wstring m_mac;
+    std::wstring m_serial;
+    ZRN_Status m_serialState = ZRN_STATUS_INTERNAL_ERROR;
+};
+
+// An ONVIF camera object linked over TCP to the responder.
+class LinkedCamera {
+public:
+    explicit LinkedCamera(int port) : m_camera(new OnvifCamera) {
+        ZRN_MessageOnvif::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        ZRN_Address address;
+        address.Parse(L"127.0.0.1:" + std::to_wstring(port));
+        m_camera->GetCommParams()->SetResponseTimeout(5000);
+        auto* transport = new ZRN_TransportEthernetTcp;
+        m_camera->SetAddressAndTransport(transport, address);
+        transport->Start();
+    }
+    ~LinkedCamera() {
+        m_camera->Close();
+        DrainWorker();
+        m_camera.reset();
+        DrainWorker();
+    }
+    ZRN_Status Run(uint32_t id, const std::vector<uint32_t>& args = {}, const std::wstring* text = nullptr) {
+        ZRN_Message* message = nullptr;
+        ZRN_Status st = CreateMessage(m_camera.get(), id, message);
+        if (st != ZRN_STATUS_OK) return st;
+        for (uint32_t a : args) message->AddArgUint(a);
+        if (text) message->AddArgWString(*text);
+        Completion completion;
+        message->SetCallback(&completion, 0, 0, 0, false);
+        m_camera->QueueMessage(message);
+        if (!completion.Wait(60000)) return ZRN_STATUS_INTERNAL_ERROR;
+        DrainWorker();
+        return completion.Status();
+    }
+    OnvifCamera& Camera() { return *m_camera; }
+    ZRN_CameraCommParams& Comm() { return *m_camera->GetCommParams(); }
+
+private:
+    std::unique_ptr<OnvifCamera> m_camera;
+};
+
+TEST(OnvifSequencePeer, DefaultsGetTakesServiceAddressesOnTheLinksHost) {
+    const struct {
+        std::vector<std::string> xaddrs;
+        const char* device;  // the path expected on the link's host, "" for the URL as it was
+        const char* media;
+        const char* ptz;
+    } cases[] = {
+        // Another host's addresses keep their paths and take the link's host and port.
+        {{"Device=http://10.1.2.3/onvif/dev", "Media=http://10.1.2.3:8080/onvif/media?x=1", "PTZ=http://127.0.0.1:{port}/onvif/ptz"},
+         "/onvif/dev", "/onvif/media?x=1", "/onvif/ptz"},
+        // An empty device address takes the usual path; an empty media address and an https one
+        // leave their URLs as they were; an absent PTZ too.
+        {{"Device=", "Media=", "PTZ=https://127.0.0.1/onvif/ptz"}, "/onvif/device_service", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xaddrs[0]);
+        std::vector<std::string> options;
+        for (const std::string& x : c.xaddrs) options.insert(options.end(), {"--xaddr", x});
+        OnvifResponder responder;
+        ASSERT_TRUE(responder.Start(options));
+        LinkedCamera camera(responder.Port());
+        camera.Comm().SetMediaServiceUrl(L"http://127.0.0.1/old/media");
+        camera.Comm().SetPtzServiceUrl(L"http://127.0.0.1/old/ptz");
+        EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_DEFAULTS_GET));
+        EXPECT_NE(std::string::npos, responder.Captured(1).find("Category>All<"));
+        const std::wstring link = L"http://127.0.0.1:" + std::to_wstring(responder.Port());
+        EXPECT_EQ(link + Wide(c.device), camera.Comm().GetDeviceServiceUrl().GetText());
+        EXPECT_EQ(*c.media ? link + Wide(c.media) : L"http://127.0.0.1/old/media",
+                  camera.Comm().GetMediaServiceUrl().GetText());
+        EXPECT_EQ(*c.ptz ? link + Wide(c.ptz) : L"http://127.0.0.1/old/ptz", camera.Comm().GetPtzServiceUrl().GetText());
+        ZRN_CameraParameters* p = camera.Camera().GetCameraParameters();
+        EXPECT_EQ(35999, p->m_panMax.load());
+        EXPECT_EQ(100, p->m_redGainMax.load());
+    }
+}
+
+TEST(OnvifSequencePeer, DefaultsGetWithoutCapabilitiesFails) {
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start({"--fault", "GetCapabilities"}));
+    LinkedCamera camera(responder.Port());
+    EXPECT_EQ(ZRN_STATUS_SOAP_INVALID_METHOD, camera.Run(ZRN_MESSID_DEFAULTS_GET));
+}
+
+TEST(OnvifSequencePeer, ModelGetLearnsModelMacSerialAndFirmware) {
+    const struct {
+        std::vector<std::string> options;
+        uint32_t modelType;
+        const wchar_t* mac;
+        int32_t firmwareMajor;  // -1: left as it was
+    } cases[] = {
+        {{"--info", "Model=Corvane CV390P-H.264 HD", "--info", "FirmwareVersion=2.7.0.r 2014/09/24 00:00:00"},
+         9, L"00-0A-0B-0C-0D-0E", 2},
+        {{"--info", "Model=corvane cv390p-h.264 hd", "--hwaddress", "00-0a-0b-0c-0d-0e"}, 8, L"00-0A-0B-0C-0D-0E", -1},
+        {{"--info", "Model=Corvane CV390P-H.264", "--info", "Manufacturer=Other Firm", "--info",
+          "FirmwareVersion=2.7.0.r 2014/09/24 00:00:00", "--hwaddress", "../../etc"},
+         6, L"", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        OnvifResponder responder;
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--info", "SerialNumber=SN-42"});
+        ASSERT_TRUE(responder.Start(options));
+        LinkedCamera camera(responder.Port());
+        EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_MODEL_GET));
+        EXPECT_EQ(c.modelType, camera.Camera().ModelType());
+        EXPECT_EQ(std::wstring(c.mac), camera.Camera().Mac());
+        std::wstring serial;
+        EXPECT_EQ(ZRN_STATUS_OK, camera.Camera().LearntSerial(serial));
+        EXPECT_EQ(L"SN-42", serial);
+        EXPECT_EQ(c.firmwareMajor, camera.Camera().GetVersion(1).m_major);
+    }
+}
+
+TEST(OnvifSequencePeer, PropertiesGetLearnsTheIpConfigurationAndTheUtcTime) {
+    const struct {
+        const char* ipv4;
+        int32_t mode;
+        const wchar_t* address;  // "" when none is stored
+    } cases[] = {
+        {"manual", 0, L"192.168.0.20"},
+        {"dhcp", 1, L"10.9.8.7"},
+        {"dhcp-pending", 1, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ipv4);
+        OnvifResponder responder;
+        ASSERT_TRUE(responder.Start({"--ipv4", c.ipv4, "--utc", "2026,12,13,17,40,5"}));
+        LinkedCamera camera(responder.Port());
+        EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_PROPERTIES_GET));
+        ZRN_IDeviceProperties* properties = camera.Camera().GetDeviceProperties();
+        EXPECT_EQ(c.mode, properties->GetIpConfigMode());
+        EXPECT_EQ(std::wstring(c.address), properties->GetAddress().GetText());
+        EXPECT_FALSE(properties->IsModified(false));
+        const ZRN_Timestamp time = camera.Camera().GetDeviceTime();
+        EXPECT_EQ(2026, time.m_year);
+        EXPECT_EQ(12, time.m_month);
+        EXPECT_EQ(13, time.m_day);
+        EXPECT_EQ(17, time.m_hour);
+        EXPECT_EQ(40, time.m_minute);
+        EXPECT_EQ(5, time.m_second);
+        EXPECT_EQ(0, time.m_dayOfWeek);  // a Sunday
+    }
+}
+
+TEST(OnvifSequencePeer, PropertiesGetWithoutUtcTimeLeavesTheTime) {
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start({"--utc", "-"}));
+    LinkedCamera camera(responder.Port());
+    const ZRN_Timestamp before = camera.Camera().GetDeviceTime();
+    EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_PROPERTIES_GET));
+    EXPECT_EQ(before.m_year, camera.Camera().GetDeviceTime().m_year);
+    EXPECT_EQ(before.m_day, camera.Camera().GetDeviceTime().m_day);
+}
+
+int CountCaptured(OnvifResponder& responder) {
+    int n = 0;
+    while (!responder.Captured(n + 1).empty()) ++n;
+    return n;
+}
+
+TEST(OnvifSequencePeer, PresetNameSetWaitsForTheCameraToStandStill) {
+    ZRN_Clock::SetScale(100);
+    const struct {
+        std::vector<std::string> options;
+        ZRN_Status expected;
+        bool saved;
+    } cases[] = {
+        {{"--moving", "2"}, ZRN_STATUS_OK, true},
+        {{"--fault", "GotoPreset"}, ZRN_STATUS_SOAP_INVALID_METHOD, false},
+        {{"--moving", "-1"}, ZRN_STATUS_TIME_OUT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        OnvifResponder responder;
+        ASSERT_TRUE(responder.Start(c.options));
+        LinkedCamera camera(responder.Port());
+        camera.Comm().SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz");
+        const std::wstring name = L"Gate & <North>";
+        EXPECT_EQ(c.expected, camera.Run(ZRN_MESSID_PRESET_NAME_SET, {3}, &name));
+        const int count = CountCaptured(responder);
+        ASSERT_GE(count, 1);
+        EXPECT_NE(std::string::npos, responder.Captured(1).find("GotoPreset"));
+        EXPECT_NE(std::string::npos, responder.Captured(1).find(">Preset_3<"));
+        const std::string last = responder.Captured(count);
+        EXPECT_EQ(c.saved, last.find("SetPreset") != std::string::npos);
+        if (c.saved) {
+            EXPECT_EQ(5, count);  // GotoPreset, GetStatus three times, SetPreset
+            EXPECT_NE(std::string::npos, last.find(">Preset_3<"));
+            EXPECT_NE(std::string::npos, last.find(">Gate &amp; &lt;North&gt;<"));
+        }
+    }
+    ZRN_Clock::Reset();
+}
+
+TEST(OnvifSequencePeer, PositionListSetSendsContinuousAndAbsoluteMoves) {
+    const uint32_t minus32768 = static_cast<uint32_t>(-32768);
+    const struct {
+        const char* name;
+        std::vector<uint32_t> args;
+        std::vector<std::string> options;
+        ZRN_Status expected;
+        std::vector<std::vector<std::string>> requests;  // per request: texts it holds
+        std::vector<std::string> absent;                  // texts no request holds
+    } cases[] = {
+        {"pan speed", {0, 4, 32768, 0}, {}, ZRN_STATUS_OK, {{"ContinuousMove", "x=\"0.500008\"", "y=\"0.000000\""}},
+         {"Timeout", "Zoom", "AbsoluteMove", "space="}},
+        {"negative pan speed", {0, 4, minus32768, 0}, {}, ZRN_STATUS_OK, {{"ContinuousMove", "x=\"-0.500008\""}}, {}},
+        {"pan and zoom speed", {0, 4, 32768, 0, 2, 4, 65535, 0}, {}, ZRN_STATUS_OK,
+         {{"ContinuousMove", "PanTilt", "Zoom xmlns:ns2=\"http://www.onvif.org/ver10/schema\" x=\"1.000000\""}}, {"AbsoluteMove"}},
+        {"pan absolute", {0, 3, 0, 18000}, {}, ZRN_STATUS_OK, {{"AbsoluteMove", "x=\"0.000028\""}},
+         {"ContinuousMove", "Zoom", "Speed"}},
+        {"relative by nothing", {0, 5, 0, 0}, {}, ZRN_STATUS_OK, {}, {}},
+        {"axis 7", {7, 1, 0, 0}, {}, ZRN_STATUS_INVALID_PARAMETER, {}, {}},
+        {"refused absolute", {0, 3, 0, 18000}, {"--fault", "AbsoluteMove"}, ZRN_STATUS_SOAP_INVALID_METHOD,
+         {{"AbsoluteMove"}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnvifResponder responder;
+        ASSERT_TRUE(responder.Start(c.options));
+        LinkedCamera camera(responder.Port());
+        camera.Comm().SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz");
+        ZRN_CameraParameters* p = camera.Camera().GetCameraParameters();
+        p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_PAN).m_readPosition = 100;
+        EXPECT_EQ(c.expected, camera.Run(ZRN_MESSID_POSITION_LIST_SET, c.args));
+        // The moves sent; the camera may read its position on its own afterwards.
+        std::vector<std::string> moves;
+        for (int i = 1; i <= CountCaptured(responder); ++i) {
+            const std::string sent = responder.Captured(i);
+            if (sent.find("GetStatus") == std::string::npos) moves.push_back(sent);
+        }
+        ASSERT_EQ(c.requests.size(), moves.size());
+        for (size_t i = 0; i < c.requests.size(); ++i) {
+            for (const std::string& text : c.requests[i]) EXPECT_NE(std::string::npos, moves[i].find(text)) << text;
+            for (const std::string& text : c.absent) EXPECT_EQ(std::string::npos, moves[i].find(text)) << text;
+        }
+        // The pan position follows an accepted absolute move only.
+        const int32_t pan = p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_PAN).m_readPosition.load();
+        EXPECT_EQ(std::string(c.name) == "pan absolute" ? 18000 : 100, pan);
+    }
+}
+
+}  // namespace

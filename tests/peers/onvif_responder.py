@@ -1,0 +1,316 @@
+#!/usr/bin/python3
+"""An ONVIF camera on 127.0.0.1 that answers device and PTZ service requests over HTTP/1.1.
+
+Usage: onvif_responder.py PORT_FILE CAPTURE_DIR [options]
+
+Written from the ONVIF device and PTZ service WSDL and schema with the standard library only. It
+listens on an ephemeral loopback port (written to PORT_FILE) and stores the raw bytes of every
+request as CAPTURE_DIR/request-N.bin (N counting from 1). A request must be a POST with Host,
+Content-Type "application/soap+xml; charset=utf-8" and a Content-Length equal to its body, else
+it is answered 400 and noted in CAPTURE_DIR/errors.txt. The answer is chosen by the local name of
+the Body's element.
+
+Options:
+  --user NAME --password TEXT  every request must carry a WS-Security UsernameToken of that user
+                               whose PasswordDigest is Base64(SHA-1(nonce + Created + password)),
+                               Created within five minutes, nonce never seen before; otherwise 401
+                               with a NotAuthorized Fault
+  --http401                    every request is answered 401 with an HTML body and a Digest challenge
+  --fault OPERATION            that operation is answered 500 with a SOAP Fault (repeatable)
+  --position X,Y,Z             the GetStatus position (default 0,0,0); Z "-" leaves Zoom out
+  --moving N                   the first N GetStatus answers report MOVING (pan/tilt and zoom);
+                               -1 always
+  --no-move-status             GetStatus answers carry no MoveStatus
+  --pieces                     answers are written a few bytes at a time with pauses
+  --close                      the connection is closed after every answer
+  --info FIELD=TEXT            a GetDeviceInformation field (Manufacturer, Model, FirmwareVersion,
+                               SerialNumber) in place of the responder's own
+  --hwaddress TEXT             the first interface's HwAddress (default 00:0a:0B:0c:0d:0e)
+  --ipv4 MODE                  the first interface's IPv4 configuration: manual (192.168.0.20, the
+                               default), dhcp (FromDHCP 10.9.8.7) or dhcp-pending (no FromDHCP)
+  --utc Y,M,D,h,m,s            the UTCDateTime of GetSystemDateAndTime (default 2026,12,13,17,40,5);
+                               "-" leaves it out
+  --xaddr SERVICE=URL          the XAddr that GetCapabilities gives for Device, Media or PTZ
+                               ("{port}" becomes the responder's port; an empty URL gives an
+                               empty XAddr; a service never named is left out)
+"""
+import base64
+import datetime
+import hashlib
+import os
+import signal
+import socket
+import sys
+import threading
+import time
+import xml.etree.ElementTree as ET
+from xml.sax.saxutils import escape
+
+SOAP = "http://www.w3.org/2003/05/soap-envelope"
+WSSE = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"
+WSU = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd"
+TDS = "http://www.onvif.org/ver10/device/wsdl"
+TPTZ = "http://www.onvif.org/ver20/ptz/wsdl"
+TT = "http://www.onvif.org/ver10/schema"
+
+args = sys.argv[1:]
+PORT_FILE, CAPTURE_DIR = args[0], args[1]
+options = {"faults": set(), "position": "0,0,0", "moving": 0, "move_status": True, "xaddrs": {},
+           "hwaddress": "00:0a:0B:0c:0d:0e", "ipv4": "manual", "utc": "2026,12,13,17,40,5",
+           "info": {"Manufacturer": "Zovarin, Inc.", "Model": "Responder", "FirmwareVersion": "1.2.3",
+                    "SerialNumber": "0001"}}
+i = 2
+while i < len(args):
+    a = args[i]
+    if a in ("--user", "--password", "--position", "--moving", "--hwaddress", "--ipv4", "--utc"):
+        options[a[2:]] = args[i + 1]
+        i += 2
+    elif a == "--info":
+        field, _, text = args[i + 1].partition("=")
+        options["info"][field] = text
+        i += 2
+    elif a == "--xaddr":
+        service, _, url = args[i + 1].partition("=")
+        options["xaddrs"][service] = url
+        i += 2
+    elif a == "--fault":
+        options["faults"].add(args[i + 1])
+        i += 2
+    elif a == "--no-move-status":
+        options["move_status"] = False
+        i += 1
+    else:
+        options[a[2:]] = True
+        i += 1
+moving_left = [int(options["moving"])]
+signal.alarm(300)
+lock = threading.Lock()
+counter = [0]
+seen_nonces = set()
+listen_port = [0]
+
+
+def note_error(text):
+    with lock:
+        with open(os.path.join(CAPTURE_DIR, "errors.txt"), "a") as f:
+            f.write(text + "\n")
+
+
+def envelope(body):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<env:Envelope xmlns:env="%s" xmlns:tds="%s" '
+            'xmlns:tptz="%s" xmlns:tt="%s"><env:Body>%s</env:Body></env:Envelope>' % (SOAP, TDS, TPTZ, TT, body))
+
+
+def fault(code, subcode, reason):
+    return envelope('<env:Fault><env:Code><env:Value>env:%s</env:Value><env:Subcode><env:Value>%s</env:Value>'
+                    '</env:Subcode></env:Code><env:Reason><env:Text xml:lang="en">%s</env:Text></env:Reason>'
+                    '</env:Fault>' % (code, subcode, reason))
+
+
+def status_body():
+    x, y, z = options["position"].split(",")
+    position = '<tt:PanTilt x="%s" y="%s"/>' % (x, y)
+    if z != "-":
+        position += '<tt:Zoom x="%s"/>' % z
+    moving = False
+    with lock:
+        if moving_left[0] != 0:
+            moving = True
+            if moving_left[0] > 0:
+                moving_left[0] -= 1
+    state = "MOVING" if moving else "IDLE"
+    move = ""
+    if options["move_status"]:
+        move = "<tt:MoveStatus><tt:PanTilt>%s</tt:PanTilt><tt:Zoom>%s</tt:Zoom></tt:MoveStatus>" % (state, state)
+    now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    return ("<tptz:GetStatusResponse><tptz:PTZStatus><tt:Position>%s</tt:Position>%s<tt:UtcTime>%s</tt:UtcTime>"
+            "</tptz:PTZStatus></tptz:GetStatusResponse>" % (position, move, now))
+
+
+def answer_body(operation, element):
+    if operation == "GetStatus":
+        return status_body()
+    if operation == "SetPreset":
+        token = element.findtext("{%s}PresetToken" % TPTZ) or "Preset_1"
+        return "<tptz:SetPresetResponse><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>" % token
+    if operation == "GetDeviceInformation":
+        info = options["info"]
+        return ("<tds:GetDeviceInformationResponse><tds:Manufacturer>%s</tds:Manufacturer><tds:Model>%s</tds:Model>"
+                "<tds:FirmwareVersion>%s</tds:FirmwareVersion><tds:SerialNumber>%s</tds:SerialNumber>"
+                "<tds:HardwareId>1</tds:HardwareId></tds:GetDeviceInformationResponse>" % (
+                    escape(info["Manufacturer"]), escape(info["Model"]), escape(info["FirmwareVersion"]),
+                    escape(info["SerialNumber"])))
+    if operation == "GetNetworkInterfaces":
+        if options["ipv4"] == "manual":
+            config = ("<tt:Manual><tt:Address>192.168.0.20</tt:Address><tt:PrefixLength>24</tt:PrefixLength>"
+                      "</tt:Manual><tt:DHCP>false</tt:DHCP>")
+        elif options["ipv4"] == "dhcp":
+            config = ("<tt:FromDHCP><tt:Address>10.9.8.7</tt:Address><tt:PrefixLength>8</tt:PrefixLength>"
+                      "</tt:FromDHCP><tt:DHCP>true</tt:DHCP>")
+        else:
+            config = "<tt:DHCP>true</tt:DHCP>"
+        return ('<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token="eth0"><tt:Enabled>true</tt:Enabled>'
+                "<tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>%s</tt:HwAddress></tt:Info>"
+                "<tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config>%s</tt:Config></tt:IPv4>"
+                "</tds:NetworkInterfaces></tds:GetNetworkInterfacesResponse>" % (escape(options["hwaddress"]), config))
+    if operation == "GetSystemDateAndTime":
+        utc = ""
+        if options["utc"] != "-":
+            y, mo, d, h, mi, se = options["utc"].split(",")
+            utc = ("<tt:UTCDateTime><tt:Date><tt:Year>%s</tt:Year><tt:Month>%s</tt:Month><tt:Day>%s</tt:Day></tt:Date>"
+                   "<tt:Time><tt:Hour>%s</tt:Hour><tt:Minute>%s</tt:Minute><tt:Second>%s</tt:Second></tt:Time>"
+                   "</tt:UTCDateTime>" % (y, mo, d, h, mi, se))
+        return ("<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>NTP</tt:DateTimeType>"
+                "<tt:DaylightSavings>false</tt:DaylightSavings>%s</tds:SystemDateAndTime>"
+                "</tds:GetSystemDateAndTimeResponse>" % utc)
+    if operation == "GetCapabilities":
+        parts = ""
+        for service in ("Device", "Media", "PTZ"):
+            if service in options["xaddrs"]:
+                url = options["xaddrs"][service].replace("{port}", str(listen_port[0]))
+                parts += "<tt:%s><tt:XAddr>%s</tt:XAddr></tt:%s>" % (service, url, service)
+        return "<tds:GetCapabilitiesResponse><tds:Capabilities>%s</tds:Capabilities></tds:GetCapabilitiesResponse>" % parts
+    # Every other request of both services: its empty response in the service's namespace.
+    prefix = "tptz" if element.tag.startswith("{%s}" % TPTZ) else "tds"
+    return "<%s:%sResponse/>" % (prefix, operation)
+
+
+def check_token(root):
+    """None when the request carries a valid UsernameToken of the configured user, else a reason."""
+    token = root.find("{%s}Header/{%s}Security/{%s}UsernameToken" % (SOAP, WSSE, WSSE))
+    if token is None:
+        return "no UsernameToken"
+    user = token.findtext("{%s}Username" % WSSE)
+    password = token.find("{%s}Password" % WSSE)
+    nonce = token.findtext("{%s}Nonce" % WSSE)
+    created = token.findtext("{%s}Created" % WSU)
+    if user != options["user"] or password is None or not nonce or not created:
+        return "incomplete token"
+    if not (password.get("Type") or "").endswith("#PasswordDigest"):
+        return "password type"
+    try:
+        raw_nonce = base64.b64decode(nonce, validate=True)
+        when = datetime.datetime.strptime(created.split(".")[0].rstrip("Z"), "%Y-%m-%dT%H:%M:%S").replace(
+            tzinfo=datetime.timezone.utc)
+    except Exception:
+        return "malformed nonce or time"
+    if abs((datetime.datetime.now(datetime.timezone.utc) - when).total_seconds()) > 300:
+        return "stale Created"
+    digest = base64.b64encode(hashlib.sha1(raw_nonce + created.encode() + options["password"].encode()).digest())
+    if digest.decode() != (password.text or ""):
+        return "wrong digest"
+    with lock:
+        if nonce in seen_nonces:
+            return "nonce reused"
+        seen_nonces.add(nonce)
+    return None
+
+
+def respond(code, reason, body, content_type="application/soap+xml; charset=utf-8", extra=""):
+    data = body.encode()
+    head = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %d\r\n%s" % (
+        code, reason, content_type, len(data), extra)
+    if options.get("close"):
+        head += "Connection: close\r\n"
+    return (head + "\r\n").encode() + data
+
+
+def handle_request(head, body):
+    lines = head.decode("latin-1").split("\r\n")
+    method = lines[0].split(" ")[0]
+    headers = {}
+    for line in lines[1:]:
+        if ":" in line:
+            name, value = line.split(":", 1)
+            headers[name.strip().lower()] = value.strip()
+    problems = []
+    if method != "POST":
+        problems.append("method " + method)
+    if "host" not in headers:
+        problems.append("no Host")
+    if headers.get("content-type") != "application/soap+xml; charset=utf-8":
+        problems.append("content type %r" % headers.get("content-type"))
+    if headers.get("content-length") != str(len(body)):
+        problems.append("content length %r for %d" % (headers.get("content-length"), len(body)))
+    if problems:
+        note_error("; ".join(problems))
+        return respond(400, "Bad Request", "", "text/plain")
+    if options.get("http401"):
+        return respond(401, "Unauthorized", "<html><body>401</body></html>", "text/html",
+                       'WWW-Authenticate: Digest realm="onvif", qop="auth", nonce="abc123"\r\n')
+    try:
+        root = ET.fromstring(body)
+        element = list(root.find("{%s}Body" % SOAP))[0]
+    except Exception:
+        note_error("no SOAP body")
+        return respond(400, "Bad Request", fault("Sender", "ter:WellFormed", "not a SOAP request"))
+    if "user" in options:
+        why = check_token(root)
+        if why:
+            note_error("authentication: " + why)
+            return respond(401, "Unauthorized", fault("Sender", "ter:NotAuthorized", "not authorized"))
+    operation = element.tag.split("}")[-1]
+    if operation in options["faults"]:
+        return respond(500, "Internal Server Error", fault("Receiver", "ter:Action", operation + " failed"))
+    return respond(200, "OK", envelope(answer_body(operation, element)))
+
+
+def send(conn, data):
+    if not options.get("pieces"):
+        conn.sendall(data)
+        return
+    for at in range(0, len(data), 37):
+        conn.sendall(data[at:at + 37])
+        time.sleep(0.005)
+
+
+def serve(conn):
+    conn.settimeout(30)
+    buffer = b""
+    try:
+        while True:
+            while b"\r\n\r\n" not in buffer:
+                chunk = conn.recv(65536)
+                if not chunk:
+                    return
+                buffer += chunk
+            head, buffer = buffer.split(b"\r\n\r\n", 1)
+            length = 0
+            for line in head.split(b"\r\n")[1:]:
+                if line.lower().startswith(b"content-length:"):
+                    length = int(line.split(b":", 1)[1].strip() or b"0")
+            while len(buffer) < length:
+                chunk = conn.recv(65536)
+                if not chunk:
+                    return
+                buffer += chunk
+            body, buffer = buffer[:length], buffer[length:]
+            with lock:
+                counter[0] += 1
+                n = counter[0]
+            with open(os.path.join(CAPTURE_DIR, "request-%d.bin" % n), "wb") as f:
+                f.write(head + b"\r\n\r\n" + body)
+            send(conn, handle_request(head, body))
+            if options.get("close"):
+                return
+    except (OSError, ValueError):
+        return
+    finally:
+        conn.close()
+
+
+def main():
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", 0))
+    server.listen(16)
+    listen_port[0] = server.getsockname()[1]
+    with open(PORT_FILE + ".tmp", "w") as f:
+        f.write(str(server.getsockname()[1]))
+    os.rename(PORT_FILE + ".tmp", PORT_FILE)
+    while True:
+        conn, _ = server.accept()
+        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+
+main()
