@@ -105,6 +105,8 @@ ZRN_Status DeveloperTestThread::Run() {
     const uint32_t id = m_testId;
     if (id == 10) {
         st = TestNotes();
+    } else if (id == 300) {
+        st = TestPresets();
     } else {
         ZRN_LOG(ZRN_LOG_ABORT, L"No test %d found.", static_cast<int>(id));
     }

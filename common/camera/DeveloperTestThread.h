@@ -46,6 +46,7 @@ private:
 
     // Test bodies.
     ZRN_Status TestNotes();
+    ZRN_Status TestPresets();
 
     ZRN_Camera* m_camera;
     uint32_t m_testId;
@@ -59,4 +60,11 @@ private:
 #define ZRN_TEST_WAIT(ms)                                                  \
     do {                                                                   \
         if (WaitForStop(ms) == ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_SHUTTING_DOWN); \
+    } while (0)
+
+// Inside a test body: a camera command whose failure is logged at its site and ends the test.
+#define ZRN_TEST_CALL(expression)                          \
+    do {                                                   \
+        const ZRN_Status zrnTestStatus = (expression);     \
+        if (zrnTestStatus != ZRN_STATUS_OK) return ZRN_FAIL(zrnTestStatus); \
     } while (0)
