@@ -167,3 +167,43 @@ TEST_F(DeveloperTestThreadTest, RemovingTheCameraStopsAndJoinsItsTestFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The motion tests, reading what the camera sent through the recording codec.
+class DeveloperMotionTest : public CameraFixture {
+protected:
+    void SetUp() override {
+        CameraFixture::SetUp();
+        OpenCamera();
+        ZRN_Clock::SetScale(1000);
+    }
+    void TearDown() override {
+        DeveloperTestThread::StopTests(nullptr);
+        ZRN_Clock::Reset();
+        CameraFixture::TearDown();
+    }
+    LogCapture m_log;
+};
+
+TEST_F(DeveloperMotionTest, PresetsAreStoredWithTheirNamesThenCycled) {
+    ASSERT_EQ(ZRN_STATUS_OK, m_camera->RunDeveloperTest(300));
+    ASSERT_TRUE(WaitUntil([] { return CountSent(ZRN_MESSID_PRESET_GOTO) >= 2; }));
+    const std::vector<std::wstring> names = {L"5/5  First", L"10/10  2", L"30/30  3", L"50/50  4",
+                                             L"40/21  5",   L"90/22   6", L"120/23  7"};
+    const std::vector<Sent> named = SentWithId(ZRN_MESSID_PRESET_NAME_SET);
+    ASSERT_EQ(names.size(), named.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_FALSE(named[i].args.empty());
+        EXPECT_EQ(i, named[i].args[0]);
+        ASSERT_FALSE(named[i].texts.empty());
+        EXPECT_EQ(names[i], named[i].texts[0]);
+    }
+    const std::vector<Sent> gotos = SentWithId(ZRN_MESSID_PRESET_GOTO);
+    EXPECT_EQ(0u, gotos[0].args.at(0));
+    EXPECT_EQ(1u, gotos[1].args.at(0));
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera->RunDeveloperTest(0));
+    EXPECT_EQ(1u, m_log.Count(L"SetRequestToStop for 1 Tests."));
+}
+
+}  // namespace
