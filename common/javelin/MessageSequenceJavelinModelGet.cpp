@@ -28,7 +28,7 @@ ZRN_Status ZRN_MessageSequenceJavelinModelGet::ReadInquiry() {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MessageSequenceJavelinModelGet::Finish() {
+ZRN_Status ZRN_MessageSequenceJavelinModelGet::Conclude() {
     const ZRN_Status st = SetResultUint(static_cast<uint32_t>(m_modelType));
     if (ZRN_Message* child = GetFirstChild()) {
         const ZRN_Address address = child->GetResponseAddress();
@@ -78,7 +78,7 @@ ZRN_Status ZRN_MessageSequenceJavelinModelGet::RunStep() {
                 break;
             default:
                 ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel Javelin %S step %d. --- Success", m_modelLetters.c_str(), m_step);
-                return Finish();
+                return Conclude();
         }
     }
 }

@@ -21,5 +21,5 @@ public:
 
 private:
     ZRN_Status ReadInquiry();
-    ZRN_Status Finish();
+    ZRN_Status Conclude();
 };

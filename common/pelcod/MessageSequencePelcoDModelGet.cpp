@@ -74,7 +74,7 @@ void ZRN_MessageSequencePelcoDModelGet::ExamineModelText() {
     }
 }
 
-ZRN_Status ZRN_MessageSequencePelcoDModelGet::Finish() {
+ZRN_Status ZRN_MessageSequencePelcoDModelGet::Conclude() {
     ZRN_Status st = SetResultUint(static_cast<uint32_t>(m_modelType));
     if (ZRN_Message* child = GetFirstChild()) {
         const ZRN_Address address = child->GetResponseAddress();
@@ -149,7 +149,7 @@ ZRN_Status ZRN_MessageSequencePelcoDModelGet::RunStep() {
                 const ZRN_Status p = m_positionStatus;
                 if (q == ZRN_STATUS_OK && p == ZRN_STATUS_OK) {
                     ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel PelcoD %S step %d. --- Success", m_modelText.c_str(), m_step);
-                    return Finish();
+                    return Conclude();
                 }
                 if (q == ZRN_STATUS_OK) {
                     ZRN_LOG(ZRN_LOG_MSGSEQ,
@@ -164,7 +164,7 @@ ZRN_Status ZRN_MessageSequencePelcoDModelGet::RunStep() {
                             L"RunGetModel PelcoD step %d. --- Success.  (Multiple units probably exist blocking "
                             L"Broadcast Query)",
                             m_step);
-                    return Finish();
+                    return Conclude();
                 }
                 if (q == ZRN_STATUS_TIME_OUT && p == ZRN_STATUS_TIME_OUT) {
                     ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel PelcoD step %d. --- TIME OUT Error. No response.", m_step);

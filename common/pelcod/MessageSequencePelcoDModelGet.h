@@ -27,5 +27,5 @@ public:
     ZRN_Status m_positionStatus = ZRN_STATUS_OK;
 
 private:
-    ZRN_Status Finish();
+    ZRN_Status Conclude();
 };

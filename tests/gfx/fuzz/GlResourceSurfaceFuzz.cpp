@@ -7,7 +7,7 @@
 #include "support/FuzzTarget.h"
 #include "video/Surface.h"
 
-ZRN_FUZZ_TARGET(ResourceSurfaceFuzz) {
+ZRN_FUZZ_TARGET(GlResourceSurfaceFuzz) {
     if (size < 7 || size > (1u << 20)) return 0;
     const int32_t width = data[0] % 65, height = data[1] % 65;
     uint32_t key = 0;
