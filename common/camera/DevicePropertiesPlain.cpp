@@ -7,6 +7,10 @@ void ZRN_DevicePropertiesPlain::SetLoaded(int32_t loaded) { m_loaded.store(loade
 int32_t ZRN_DevicePropertiesPlain::GetLoaded() { return m_loaded.load(); }
 bool ZRN_DevicePropertiesPlain::IsOutputEnabled(int32_t /*output*/) { return false; }
 uint32_t ZRN_DevicePropertiesPlain::GetMultidropId() { return 1; }
+ZRN_DevicePort ZRN_DevicePropertiesPlain::GetPortZov() { return {53935, true}; }
+ZRN_DevicePort ZRN_DevicePropertiesPlain::GetPortNtcip() { return {55000, true}; }
+ZRN_DevicePort ZRN_DevicePropertiesPlain::GetPortPelcoD() { return {55001, true}; }
+ZRN_DevicePort ZRN_DevicePropertiesPlain::GetPortCohu() { return {55002, true}; }
 
 ZRN_Status ZRN_DevicePropertiesPlain::EditAddress(const ZRN_Address& address) {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -25,6 +25,11 @@ public:
     ZRN_Status EditDeviceName(const std::wstring& name) override;
     // The default of "multidropid": 1.
     uint32_t GetMultidropId() override;
+    // The default ports: 53935, 55000, 55001 and 55002, enabled.
+    ZRN_DevicePort GetPortZov() override;
+    ZRN_DevicePort GetPortNtcip() override;
+    ZRN_DevicePort GetPortPelcoD() override;
+    ZRN_DevicePort GetPortCohu() override;
 
     ZRN_Address GetAddress() override;
     ZRN_Address GetGateway();

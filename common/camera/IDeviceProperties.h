@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "camera/DevicePort.h"
 #include "core/Status.h"
 
 class ZRN_Address;
@@ -47,4 +48,10 @@ public:
     virtual ZRN_Status EditDeviceName(const std::wstring& name) = 0;
     // The device's own id on a multidrop serial link (element "multidropid", default 1).
     virtual uint32_t GetMultidropId() = 0;
+    // The ports the device serves its protocols on: the maker's protocol, NTCIP, Pelco-D and
+    // Cohu (defaults 53935, 55000, 55001, 55002, all enabled).
+    virtual ZRN_DevicePort GetPortZov() = 0;
+    virtual ZRN_DevicePort GetPortNtcip() = 0;
+    virtual ZRN_DevicePort GetPortPelcoD() = 0;
+    virtual ZRN_DevicePort GetPortCohu() = 0;
 };
