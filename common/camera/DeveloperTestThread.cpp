@@ -105,8 +105,28 @@ ZRN_Status DeveloperTestThread::Run() {
     const uint32_t id = m_testId;
     if (id == 10) {
         st = TestNotes();
+    } else if (id >= 100 && id <= 109) {
+        st = TestPrivacyZones();
+    } else if (id >= 200 && id <= 229) {
+        st = TestSectors();
     } else if (id == 300) {
         st = TestPresets();
+    } else if (id == 409) {
+        st = TestPresetGrid9();
+    } else if (id == 464) {
+        st = TestPresetGrid64();
+    } else if (id >= 500 && id <= 504) {
+        st = TestTours();
+    } else if (id == 600) {
+        st = TestPresetNames();
+    } else if (id >= 700 && id <= 799) {
+        st = TestGroup700();
+    } else if (id >= 800 && id <= 899) {
+        st = TestIdLines();
+    } else if (id >= 900 && id <= 904) {
+        st = TestTemperaturePressureLog();
+    } else if (id == 2001) {
+        st = TestPanSpeeds();
     } else {
         ZRN_LOG(ZRN_LOG_ABORT, L"No test %d found.", static_cast<int>(id));
     }

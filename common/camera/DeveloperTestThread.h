@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include "core/Condition.h"
 #include "core/Status.h"
 #include "core/Thread.h"
 
 class ZRN_Camera;
+class ZRN_Message;
+class ZRN_TestMessageParent;
 
 // A developer self-test: a numbered script that drives one camera on a thread of its own. The
 // threads live in one process-wide table of DIM_TEST entries shared by every camera; Launch
@@ -44,9 +47,28 @@ private:
     static DeveloperTestThread* s_table[DIM_TEST];
     static uint32_t s_sequence;
 
-    // Test bodies.
+    // Test bodies; each reads the camera and the test id from its thread.
     ZRN_Status TestNotes();
+    ZRN_Status TestPrivacyZones();
+    ZRN_Status TestSectors();
     ZRN_Status TestPresets();
+    ZRN_Status TestPresetGrid9();
+    ZRN_Status TestPresetGrid64();
+    ZRN_Status TestTours();
+    ZRN_Status TestPresetNames();
+    ZRN_Status TestGroup700();
+    ZRN_Status TestIdLines();
+    ZRN_Status TestTemperaturePressureLog();
+    ZRN_Status TestPanSpeeds();
+
+    ZRN_Status StorePresetGrid(int32_t rows, int32_t columns, const wchar_t* prefix);
+    ZRN_Status PanSpeedPattern();
+    // Sends one raw Cohu command as a child of the parent and waits for the reply within the
+    // time-out: 0 with the message (still a child, to be read and released), or the failure.
+    ZRN_Status SendCohuCommand(ZRN_TestMessageParent& parent, const std::wstring& command, uint32_t timeoutMs,
+                               ZRN_Message*& message);
+    // Test 903: reads the log entries into the log and into the file.
+    ZRN_Status ReadTemperaturePressureLog(ZRN_TestMessageParent& parent);
 
     ZRN_Camera* m_camera;
     uint32_t m_testId;
