@@ -217,27 +217,30 @@ protected:
     void SetUp() override {
         CameraFixture::SetUp();
         OpenCamera();
-        ZRN_Clock::SetScale(1000);
+        ZRN_Clock::SetScale(500);
     }
-    // Pan positions at which each zone's left and right edges were set, in the order sent.
+    // The zones whose edges were set, in the order sent, and the two pan targets moved to for each
+    // (the k-th zone gets the targets 2k and 2k + 1). Pairing by order keeps the check apart from
+    // how the sped-up waits interleave with the scheduler.
     struct Edges {
         std::map<uint32_t, std::pair<int32_t, int32_t>> zones;
-        std::vector<uint32_t> order;
+        std::vector<uint32_t> order, rightOrder;
     };
     static Edges EdgesSent() {
         Edges edges;
-        int32_t pan = -1;
+        std::vector<int32_t> pans;
         for (const Sent& s : Recorder::Get().Sends()) {
             if (s.id == ZRN_MESSID_POSITION_LIST_SET) {
                 for (size_t i = 0; i + 3 < s.args.size(); i += 4)
-                    if (s.args[i] == 0) pan = static_cast<int32_t>(s.args[i + 3]);
+                    if (s.args[i] == 0 && s.args[i + 1] == 3) pans.push_back(static_cast<int32_t>(s.args[i + 3]));
             } else if (s.id == ZRN_MESSID_ZONE_LEFT_EDGE_SET) {
-                edges.zones[s.args.at(0)].first = pan;
                 edges.order.push_back(s.args.at(0));
             } else if (s.id == ZRN_MESSID_ZONE_RIGHT_EDGE_SET) {
-                edges.zones[s.args.at(0)].second = pan;
+                edges.rightOrder.push_back(s.args.at(0));
             }
         }
+        for (size_t k = 0; k < edges.order.size() && 2 * k + 1 < pans.size(); ++k)
+            edges.zones[edges.order[k]] = {pans[2 * k], pans[2 * k + 1]};
         return edges;
     }
     // Every axis command of every position list sent: {axis, mode, speed, position}.
@@ -296,6 +299,7 @@ TEST_F(DeveloperMotionTest, PrivacyZonesAreSpacedOverHalfATurn) {
         EXPECT_EQ(ZRN_STATUS_OK, EndStatus(name));
         const Edges edges = EdgesSent();
         EXPECT_EQ(c.zones, edges.order) << c.id;
+        EXPECT_EQ(c.zones, edges.rightOrder) << c.id;
         for (const auto& [zone, edge] : c.edges) EXPECT_EQ(edge, edges.zones.at(zone)) << c.id << " zone " << zone;
         std::vector<uint32_t> flags;
         for (const Sent& s : SentWithId(ZRN_MESSID_PRIVACY_ZONE_VIDEO_SET)) flags.push_back(s.args.at(1));
@@ -316,7 +320,7 @@ TEST_F(DeveloperMotionTest, SectorsFollowTheLayoutOfTheTensDigit) {
     const Case cases[] = {
         {214, L"Creating 4 zones 45.00 wide.", L"50% Gap between Sectors", 4, {1125, 3375}, 2250},
         {220, L"Creating 16 zones 11.25 wide.", L"50% overlap between Sectors", 16, {0, 1687}, 1687},
-        {200, L"Creating 16 zones 11.25 wide.", L"No gaps between Sectors", 16, {0, 1125}, 1125},
+        {208, L"Creating 8 zones 22.50 wide.", L"No gaps between Sectors", 8, {0, 2250}, 2250},
     };
     for (const Case& c : cases) {
         Recorder::Get().ClearSends();
@@ -330,6 +334,8 @@ TEST_F(DeveloperMotionTest, SectorsFollowTheLayoutOfTheTensDigit) {
         EXPECT_EQ(c.layoutLine, info[2]);
         const Edges edges = EdgesSent();
         ASSERT_EQ(c.count, edges.order.size()) << c.id;
+        ASSERT_EQ(c.count, edges.zones.size()) << c.id;
+        EXPECT_EQ(edges.order, edges.rightOrder) << c.id;
         EXPECT_EQ(c.first, edges.zones.at(0)) << c.id;
         for (const auto& [zone, edge] : edges.zones) EXPECT_EQ(c.width, edge.second - edge.first) << c.id << " " << zone;
         const std::vector<Sent> texts = SentWithId(ZRN_MESSID_SECTOR_ID_TEXT_SET);
