@@ -126,6 +126,18 @@ TEST_F(DeveloperLogPeer, ReadingTheLogWritesOneLinePerEntryUntilTheEndMarker) {
     EXPECT_EQ("1, 031214052318\n2, 031214102319\n3, 031214152420\n", TempFolder::ReadAll(LogFile()));
 }
 
+TEST_F(DeveloperLogPeer, AFileThatCannotBeMadeStillLetsTheEntriesBeRead) {
+    WriteOldLog();
+    std::filesystem::create_directories(ZRN_WideToUtf8(LogFile()) + ".new");  // in the way of the new file
+    m_far.SetTemperatureLog({"031214052318"});
+    EXPECT_EQ(ZRN_STATUS_OK, RunToEnd(903));
+    EXPECT_TRUE(HasLine(ZRN_LOG_ERROR, L"Failed to open temperature/pressure log file at '" + LogFile() +
+                                           L"'; not saving data to disk"));
+    EXPECT_TRUE(HasLine(ZRN_LOG_INFO, L"Entry 1 - 031214052318"));
+    EXPECT_TRUE(HasLine(ZRN_LOG_INFO, L"End of temperature/pressure log"));
+    EXPECT_EQ("1, from an older run\n", TempFolder::ReadAll(LogFile()));
+}
+
 TEST_F(DeveloperLogPeer, AnEmptyLogWritesNothing) {
     WriteOldLog();
     EXPECT_EQ(ZRN_STATUS_OK, RunToEnd(903));
