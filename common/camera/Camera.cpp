@@ -5,6 +5,7 @@
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
 #include "camera/CameraResponder.h"
+#include "camera/DeveloperTestThread.h"
 #include "camera/IDeviceOperationsLog.h"
 #include "camera/IDeviceProperties.h"
 #include "comm/Address.h"
@@ -36,6 +37,8 @@ ZRN_Camera::ZRN_Camera(int32_t modelType, int32_t protocol) {
 }
 
 ZRN_Camera::~ZRN_Camera() {
+    // A test holds its camera without owning it: none may outlive it.
+    StopDeveloperTests();
     ZRN_ThreadDelayQueue* queue = nullptr;
     {
         ZRN_Lock lock(m_lock);
@@ -420,3 +423,9 @@ std::atomic<ZRN_Status>* ZRN_Camera::AxisReadState(int32_t axis) {
     if (!m_parameters || axis < 0 || axis >= ZRN_CameraParameters::ZRN_AXIS_COUNT) return nullptr;
     return &m_parameters->GetAxis(axis).m_readState;
 }
+
+// ===================================================================================== developer tests
+
+ZRN_Status ZRN_Camera::RunDeveloperTest(uint32_t testId) { return DeveloperTestThread::Launch(this, testId); }
+
+ZRN_Status ZRN_Camera::StopDeveloperTests() { return DeveloperTestThread::StopTests(this); }

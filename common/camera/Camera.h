@@ -199,6 +199,7 @@ public:
     };
 
     ZRN_Camera(int32_t modelType, int32_t protocol);
+    // Stops and joins the developer tests that drive this camera first.
     ~ZRN_Camera() override;
 
     // ----- Virtual operations (subclasses override) -----
@@ -271,6 +272,11 @@ public:
     // Process-wide developer flags (initially 2).
     static void SetDeveloperFlag(uint32_t mask, bool on);
     static bool IsDeveloperFlagSet(uint32_t mask);
+    // Runs developer self-test testId on its own thread; 0 stops the running tests.
+    ZRN_Status RunDeveloperTest(uint32_t testId);
+    // Stops and joins the developer tests of this camera. The owner of a camera calls it before
+    // deleting it, while the whole camera still stands; the destructor calls it again.
+    ZRN_Status StopDeveloperTests();
 
     // ----- Scheduler -----
     // Takes the busy permit without waiting and runs one scheduler pass; busy is 0.

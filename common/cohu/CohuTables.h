@@ -157,7 +157,7 @@ enum ZRN_eCohuReplyKind : int32_t {
     ZRN_COHU_REPLY_TEMPERATURE = 16,           // two digits
     ZRN_COHU_REPLY_TEMPERATURE_NEGATIVE = 17,  // the same after a minus sign
     ZRN_COHU_REPLY_SERIAL_NUMBER = 18,         // a text of at most 7 characters
-    ZRN_COHU_REPLY_CLOCK_OR_LOG = 19,          // a text of at most 12 characters
+    ZRN_COHU_REPLY_CLOCK_OR_LOG = 19,          // a text of at most 12 characters (14 for the log's empty marker)
     ZRN_COHU_REPLY_WHITE_BALANCE_GAIN = 20,    // two hexadecimal pairs
     ZRN_COHU_REPLY_IRIS_POSITION = 21,         // three hexadecimal digits
     ZRN_COHU_REPLY_GAIN_POSITION = 22,         // two hexadecimal digits
@@ -197,6 +197,9 @@ struct ZRN_CohuShutterCode {
 constexpr size_t COHU_COMMAND_COUNT = 125;
 constexpr size_t COHU_RESPONSE_COUNT = 36;
 constexpr size_t COHU_SHUTTER_CODE_COUNT = 16;
+// A clock or log reply may run this many characters past its row: the log's empty marker
+// "010101010111.1" is 14 characters where a row has 12. Such a reply ends at its checksum.
+constexpr uint32_t COHU_LOG_MARKER_EXTRA = 2;
 
 extern const ZRN_CohuCommandRow CohuCommandTable[COHU_COMMAND_COUNT];
 extern const ZRN_CohuResponseRow CohuResponseTable[COHU_RESPONSE_COUNT];

@@ -240,6 +240,8 @@ ZRN_Status ZRN_MessageCohu::CalculateMinBytesToReadForResponse(uint8_t* buffer, 
         if (row >= 0) {
             expected = CohuResponseTable[row].overhead + CohuResponseTable[row].bodyLength;
             kind = CohuResponseTable[row].kind;
+            // The log's empty marker "010101010111.1" is two characters longer than a log row.
+            if (kind == ZRN_COHU_REPLY_CLOCK_OR_LOG) expected += COHU_LOG_MARKER_EXTRA;
         } else {
             expected = 1;
         }
@@ -299,8 +301,9 @@ ZRN_Status ZRN_MessageCohu::CalculateMinBytesToReadForResponse(uint8_t* buffer, 
     if (!stopped) position = count;
     if (position > 0) ThrowAwayBuffer(text, buffer, count, position);
 
-    // 4. A text reply is complete at its checksum, even before its full length.
-    if ((kind == ZRN_COHU_REPLY_INDEXED_TEXT || kind == ZRN_COHU_REPLY_TEXT) && count >= 2 && count < expected &&
+    // 4. A text, clock or log reply is complete at its checksum, even before its full length.
+    if ((kind == ZRN_COHU_REPLY_INDEXED_TEXT || kind == ZRN_COHU_REPLY_TEXT || kind == ZRN_COHU_REPLY_CLOCK_OR_LOG) &&
+        count >= 2 && count < expected &&
         buffer[count - 1] == CohuChecksum(buffer, count - 1))
         expected = count;
 

@@ -325,7 +325,7 @@ ZRN_Status ZRN_MessageCohu::ParsePayload(int32_t kind, uint32_t prefixLength) {
             return ParseTemperature(kind == ZRN_COHU_REPLY_TEMPERATURE_NEGATIVE, p, length);
         case ZRN_COHU_REPLY_SERIAL_NUMBER:
         case ZRN_COHU_REPLY_CLOCK_OR_LOG:
-            if (length > (kind == ZRN_COHU_REPLY_SERIAL_NUMBER ? 7u : 12u)) return bad();
+            if (length > (kind == ZRN_COHU_REPLY_SERIAL_NUMBER ? 7u : 12u + COHU_LOG_MARKER_EXTRA)) return bad();
             return addText(ReadText(p, length));
         case ZRN_COHU_REPLY_WHITE_BALANCE_GAIN: {
             if (length != 4) return bad();

@@ -40,6 +40,10 @@ public:
     bool IsStarted() const { return m_handle.joinable(); }
     bool IsCurrentThread() const { return std::this_thread::get_id() == m_threadId.load(); }
 
+protected:
+    // Renames the thread; only before Start.
+    void SetName(const std::wstring& name) { m_name = name; }
+
 private:
     void Procedure();
 

@@ -319,6 +319,7 @@ public:
         SetCallback(&m_callback);
     }
     ~TestCamera() override {
+        StopDeveloperTests();
         Close();
         SetCallback(nullptr);
     }

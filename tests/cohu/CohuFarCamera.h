@@ -33,7 +33,10 @@ namespace cohutest {
 // it is busy while moving, it takes no frame until it has arrived), presets remember positions,
 // the latch bits toggle, tours are kept as their two blocks, a restart silences it for a while,
 // pass-through makes it answer nothing until the block camera frame 81 00 FF, and a change to
-// Pelco-D hands the line to whoever the test names. More units may share the line: they answer
+// Pelco-D hands the line to whoever the test names. It keeps a temperature/pressure log and a
+// real-time clock: "mL1" switches the log on, "mRTs" with twelve digits sets the clock and
+// "mRTS" reads it, "mLSd" gives the first row of the log and "mL3" each next one, then the end
+// marker "9999999999.9"; an empty log answers the empty marker "010101010111.1" at once. More units may share the line: they answer
 // the address query and acknowledge any other command, and answers that several units give to
 // one broadcast collide (their bytes interleave on the line).
 //
@@ -156,6 +159,8 @@ public:
     void SetTour(int tour, const std::string& presets, const std::string& dwells) {
         Locked([&] { m_tours[tour] = {presets, dwells}; });
     }
+    // The rows of the temperature/pressure log (12 characters each as the camera sends them).
+    void SetTemperatureLog(std::vector<std::string> rows) { Locked([&] { m_logRows = std::move(rows); }); }
     // After a reset or a settings reset the camera says nothing for this long.
     void SetRestartTime(std::chrono::milliseconds ms) { Locked([&] { m_restartTime = ms; }); }
     // After a settings reset the camera speaks Pelco-D.
@@ -211,6 +216,9 @@ public:
         return it == m_tours.end() ? std::pair<std::string, std::string>() : it->second;
     }
     bool SpeaksPelcoD() { return Get(m_speaksPelcoD); }
+    // The twelve digits the clock was last set to (empty: never set); whether the log is on.
+    std::string RealTimeClock() { return Get(m_clock); }
+    bool LogOn() { return Get(m_logOn); }
 
     // The checksum byte of a frame held in bytes [0, end).
     static uint8_t Checksum(const std::vector<uint8_t>& frame, size_t end) {
@@ -511,6 +519,12 @@ private:
             } else if (c[2] == '<') {
                 m_speaksPelcoP = true;
             }
+        } else if (c == "mL1") {
+            m_logOn = true;
+        } else if (c.size() == 16 && starts("mRTs")) {
+            m_clock = c.substr(4);
+        } else if (c == "mLSd") {
+            m_logNext = 0;
         } else if (c == "rs" || c == "#WRSD") {
             ++m_resets;
             m_restartEnd = Clock::now() + m_restartTime;
@@ -544,6 +558,13 @@ private:
         if (c == "mPS") return "mP12.3";
         if (c == "mTS") return "mT25";
         if (c == "mSs") return "mS0001234";
+        if (c == "mL1") return "mL000000000001";
+        if (c == "mRTS") return "mRT" + (m_clock.empty() ? std::string(12, '0') : m_clock);
+        if (c == "mLSd" || c == "mL3") {
+            if (m_logRows.empty()) return "mL010101010111.1";
+            if (m_logNext < m_logRows.size()) return "mL" + m_logRows[m_logNext++];
+            return "mL9999999999.9";
+        }
         if (c == "#WX?") {
             std::string hex = "WX";
             for (uint8_t b : m_cameraData) hex += Hex(b, 2);
@@ -639,6 +660,10 @@ private:
     bool m_speaksPelcoD = false;
     bool m_speaksPelcoP = false;
     std::function<void()> m_takeover;
+    std::vector<std::string> m_logRows;
+    size_t m_logNext = 0;
+    bool m_logOn = false;
+    std::string m_clock;
     std::vector<std::vector<uint8_t>> m_frames;
     std::vector<Clock::time_point> m_frameTimes;
 };
