@@ -89,12 +89,20 @@ public:
     const std::wstring& GetDeviceName() const { return m_deviceName; }
     std::wstring& EditDeviceName(bool mark) { MarkModified(mark); return m_deviceName; }
     void SetDeviceName(const wchar_t* name);
-    int32_t GetIpConfigMode() const { return m_ipConfigMode; }
+    int32_t GetIpConfigMode() override { return m_ipConfigMode; }
     int32_t& EditIpConfigMode(bool mark) { MarkModified(mark); return m_ipConfigMode; }
-    void SetIpConfigMode(int32_t mode) { m_ipConfigMode = mode; SetModified(true); }
+    ZRN_Status SetIpConfigMode(int32_t mode) override {
+        m_ipConfigMode = mode;
+        SetModified(true);
+        return ZRN_STATUS_OK;
+    }
     const ZRN_Address& GetAddress() const { return m_address; }
     ZRN_Address& EditAddress(bool mark) { MarkModified(mark); return m_address; }
-    void SetAddress(const ZRN_Address& address) { m_address = address; SetModified(true); }
+    ZRN_Status SetAddress(const ZRN_Address& address) override {
+        m_address = address;
+        SetModified(true);
+        return ZRN_STATUS_OK;
+    }
     const ZRN_Address& GetNetmask() const { return m_netmask; }
     ZRN_Address& EditNetmask(bool mark) { MarkModified(mark); return m_netmask; }
     void SetNetmask(const ZRN_Address& netmask) { m_netmask = netmask; SetModified(true); }
