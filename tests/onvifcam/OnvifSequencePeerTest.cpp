@@ -138,6 +138,16 @@ public:
         auto* transport = new ZRN_TransportEthernetTcp;
         m_camera->SetAddressAndTransport(transport, address);
         transport->Start();
+        // The camera as it is once opened: every setting read, so that it sends nothing on its
+        // own between the requests of a test.
+        ZRN_CameraParameters* p = m_camera->GetCameraParameters();
+        p->m_modelToRead = false;
+        p->m_defaultsToRead = false;
+        p->m_modelType = m_camera->GetModelType();
+        m_camera->GetDeviceProperties()->SetLoaded(1);
+        m_camera->ResetState(ZRN_STATUS_OK);
+        m_camera->ProcessPending();
+        DrainWorker();
     }
     ~LinkedCamera() {
         m_camera->Close();
