@@ -2,6 +2,7 @@
 // over UDP on loopback and over a pty pair. The camera object that plays the device is linked to
 // a far Pelco-D camera, so every change it is asked for really goes out.
 #include <gtest/gtest.h>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,12 @@ class PelcoDDeviceSidePeer : public ::testing::Test {
 protected:
     void SetUp() override {
         ZRN_MessagePelcoD::RegisterFactoryRows();
+        using C = ZRN_Camera;
+        m_camera.Camera().AddFeatures({C::ZRN_FEATURE_IMAGE_STABILIZATION, C::ZRN_FEATURE_MAX_DIGITAL_ZOOM,
+                                       C::ZRN_FEATURE_ON_SCREEN_MENU, C::ZRN_FEATURE_DEFOG, C::ZRN_FEATURE_SHUTTER_SPEED,
+                                       C::ZRN_FEATURE_VIDEO_OUTPUT_FORMAT, C::ZRN_FEATURE_MAX_AGC,
+                                       C::ZRN_FEATURE_ZOOM_SPEED, C::ZRN_FEATURE_PRESETS, C::ZRN_FEATURE_TOURS,
+                                       C::ZRN_FEATURE_PASS_THROUGH});
         ASSERT_TRUE(m_camera.LinkUdp(m_far));
         m_camera.MarkOpened();
     }
@@ -125,4 +132,58 @@ TEST_F(PelcoDDeviceSidePeer, ResetCommandsNeedTheSetting) {
     // The reboot was posted once the answer was written: the camera scheduled its reset.
     DrainWorker();
     EXPECT_TRUE(Camera().IsAcceptMotorBoardReset());
+}
+
+// Extended commands: each request, its answer and what it did to the camera object.
+TEST_F(PelcoDDeviceSidePeer, ExtendedCommandsReachTheCamera) {
+    OpenUdp();
+    struct Row {
+        const char* request;
+        bool answered;
+        std::function<bool(ZRN_Camera&)> check;
+    };
+    // The value the camera object was asked to write for an operation.
+    auto written = [](uint32_t id, int32_t expected) {
+        return [id, expected](ZRN_Camera& c) { return c.GetWriteValueOf(id) == expected; };
+    };
+    const int32_t agcWrite0 = Camera().GetWriteValueOf(189);
+    const Row rows[] = {
+        {"01:00:03:00:3C", true, [](ZRN_Camera& c) { return c.GetLastSavedPreset() == 59; }},
+        {"01:00:03:00:50", true, written(186, 0)},
+        {"01:00:03:00:52", true, written(186, 2)},
+        {"01:00:03:00:56", true, written(72, 1200)},
+        {"01:00:03:00:57", true, written(72, 100)},
+        {"01:00:03:00:5F", true, written(223, 1)},
+        {"01:00:03:00:46", true, written(240, 1)},
+        {"01:00:03:00:63", false, nullptr},
+        {"01:00:07:00:21", true, nullptr},
+        {"01:00:25:00:03", true,
+         [](ZRN_Camera& c) { return c.GetZoomSpeed() == c.NormalizeZoomSpeed(2, 0, 2); }},
+        {"01:00:25:00:04", false, nullptr},
+        {"01:00:2F:02:00", true, written(189, agcWrite0)},
+        {"01:00:6F:04:06", true, written(191, 60)},
+        {"01:00:6F:04:07", false, nullptr},
+        {"01:00:7F:01:00", true, written(221, 17)},
+        {"01:00:87:00:00", true, nullptr},
+        {"01:00:87:07:01", false, nullptr},
+        {"01:00:1F:00:01", true, [](ZRN_Camera& c) { return c.GetTourEditIndex() == 0; }},
+        {"01:00:03:00:0A", true, [](ZRN_Camera& c) { return c.GetLastSavedPreset() == 9; }},
+        {"01:00:21:00:00", true, [](ZRN_Camera& c) {
+             ZRN_Camera::ZRN_stTourStep steps[ZRN_Camera::MAX_TOUR_STEPS];
+             int32_t count = ZRN_Camera::MAX_TOUR_STEPS;
+             c.GetTour(0, count, steps);
+             return c.GetTourEditIndex() == -1 && count == 1 && steps[0].m_preset == 9 && steps[0].m_dwell == 10;
+         }},
+        {"01:00:21:00:00", false, nullptr},
+        {"01:00:FF:00:00", false, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const auto lines = Ask({row.request});
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_EQ(row.answered ? 8u : 1u, lines[0].size()) << lines[0];
+        if (row.check) {
+            EXPECT_TRUE(row.check(Camera()));
+        }
+    }
 }
