@@ -421,6 +421,7 @@ void ZRN_DeviceSideFeed::WriteAnswers() {
                 }
                 answer->NotifyCallback(0, st == ZRN_STATUS_OK ? 100 : 0, st);
             } else if (answer->GetOwnStatus() != ZRN_STATUS_OK) {
+                ZRN_LOG(ZRN_LOG_MSGPARSED, L"Device side - No answer to send: %S", GetStatusName(answer->GetOwnStatus()));
                 answer->NotifyCallback(0, 0, answer->GetOwnStatus());
             }
         }
