@@ -12,6 +12,7 @@
 #include "PelcoDCameraHarness.h"
 #include "camera/MessageCallbackRebootDevice.h"
 #include "comm/DeviceSideFeed.h"
+#include "passthrough/MessagePassThrough.h"
 #include "pelcod/MessagePelcoD.h"
 
 using namespace pelcodtest;
@@ -55,6 +56,7 @@ class PelcoDDeviceSidePeer : public ::testing::Test {
 protected:
     void SetUp() override {
         ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_MessagePassThrough::RegisterFactoryRows();
         using C = ZRN_Camera;
         m_camera.Camera().AddFeatures({C::ZRN_FEATURE_IMAGE_STABILIZATION, C::ZRN_FEATURE_MAX_DIGITAL_ZOOM,
                                        C::ZRN_FEATURE_ON_SCREEN_MENU, C::ZRN_FEATURE_DEFOG, C::ZRN_FEATURE_SHUTTER_SPEED,
@@ -186,4 +188,81 @@ TEST_F(PelcoDDeviceSidePeer, ExtendedCommandsReachTheCamera) {
             EXPECT_TRUE(row.check(Camera()));
         }
     }
+}
+
+// Where a feed listens and whom it answers.
+TEST_F(PelcoDDeviceSidePeer, FeedListensOnLoopbackOnlyForAllowedPeers) {
+    struct Row {
+        int32_t protocol;
+        const wchar_t* local;
+        int32_t port;
+        ZRN_Status open;
+    };
+    const Row refused[] = {
+        {3, L"0.0.0.0", 0, ZRN_STATUS_INVALID_PARAMETER},
+        {13, L"", 0, ZRN_STATUS_INVALID_PARAMETER},  // the pass-through needs a port
+        {6, L"", 0, ZRN_STATUS_NOT_IMPLEMENTED},     // no device side yet
+        {3, L"not-an-address", 0, ZRN_STATUS_INVALID_PARAMETER},
+    };
+    for (const Row& row : refused) {
+        ZRN_DeviceSideFeed::Entry entry;
+        entry.protocol = row.protocol;
+        entry.localAddress = row.local;
+        entry.port = row.port;
+        ZRN_DeviceSideFeed feed(&Camera(), entry);
+        EXPECT_EQ(row.open, feed.Open());
+    }
+    EXPECT_GE(m_log.Count(L"Refusing to listen on every interface"), 1u);
+
+    // Without a port the protocol's device port (55001) on 127.0.0.1 only.
+    {
+        ZRN_DeviceSideFeed::Entry entry;
+        entry.protocol = 3;
+        ZRN_DeviceSideFeed feed(&Camera(), entry);
+        ASSERT_EQ(ZRN_STATUS_OK, feed.Open());
+        EXPECT_EQ(55001, feed.GetLocalPort());
+        m_port = 55001;
+        EXPECT_EQ((std::vector<std::string>{"FF010025"}), Ask({"01:00:04:20:00"}));
+        CommandOutput out;
+        out.Run({"/usr/bin/python3", Script(), "udp", "127.0.0.2", "55001", "01:00:04:20:00"}, 60);
+        EXPECT_EQ("-\n", out.text);
+    }
+
+    // An allowed list of 127.0.0.1 drops a sender bound to 127.0.0.2.
+    ZRN_DeviceSideFeed::Entry entry;
+    entry.protocol = 3;
+    entry.port = m_port = FreeUdpPort();
+    entry.allowedPeers = {L"127.0.0.1"};
+    m_feed = std::make_unique<ZRN_DeviceSideFeed>(&Camera(), entry);
+    ASSERT_EQ(ZRN_STATUS_OK, m_feed->Open());
+    CommandOutput out;
+    out.Run({"/usr/bin/python3", Script(), "udp", "127.0.0.1", std::to_string(m_port), "--bind", "127.0.0.2",
+             "01:00:04:20:00"},
+            60);
+    EXPECT_EQ("-\n", out.text);
+    EXPECT_GE(m_log.Count(L"Dropping a datagram from 127.0.0.2, not an allowed peer"), 1u);
+    EXPECT_EQ(1u, m_feed->GetDroppedCount());
+}
+
+// The same device side on a pty pair.
+TEST_F(PelcoDDeviceSidePeer, SerialLink) {
+    SocatPtyPair link;
+    ASSERT_TRUE(link.Start());
+    ZRN_DeviceSideFeed::Entry entry;
+    entry.protocol = 3;
+    entry.devicePath = link.WideA();
+    m_feed = std::make_unique<ZRN_DeviceSideFeed>(&Camera(), entry);
+    ASSERT_EQ(ZRN_STATUS_OK, m_feed->Open());
+    auto ask = [&](std::vector<std::string> requests) {
+        std::vector<std::string> args = {"/usr/bin/python3", Script(), "serial", link.B()};
+        args.insert(args.end(), requests.begin(), requests.end());
+        CommandOutput out;
+        out.Run(args, 60);
+        m_camera.WaitIdle();
+        return Lines(out.text);
+    };
+    EXPECT_EQ((std::vector<std::string>{"FF010025"}), ask({"01:00:04:20:00"}));
+    // Pass-through on (preset 69) goes out to the far camera through the camera object.
+    EXPECT_EQ((std::vector<std::string>{"FF010049"}), ask({"01:00:03:00:45"}));
+    EXPECT_TRUE(m_far.PassThrough());
 }
