@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <new>
 #include "camera/Camera.h"
 #include "camera/IDeviceProperties.h"
 #include "comm/DeviceSideLink.h"
+#include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
+#include "comm/NameValueListParser.h"
 #include "comm/MessagePhysical.h"
 #include "core/Clock.h"
 #include "core/LogSite.h"
@@ -61,6 +64,92 @@ bool ZRN_DeviceSideFeed::IsProtocolRegistered(int32_t protocol) {
 uint32_t ZRN_DeviceSideFeed::GapForBaudRate(int32_t baudRate) {
     if (baudRate > 8) return 15000u / static_cast<uint32_t>(baudRate / 8);
     return 10;
+}
+
+namespace {
+
+bool ParseNumber(const std::wstring& text, int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    int32_t v = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        v = v * 10 + (c - L'0');
+    }
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+ZRN_Status ZRN_DeviceSideFeed::ParseEntry(const std::wstring& text, Entry& entry, std::wstring& cameraLink) {
+    entry = Entry();
+    cameraLink.clear();
+    ZRN_NameValueListParser pairs(L'&', L'=', true, 0);
+    pairs.Parse(text);
+    bool ok = true;
+    for (auto it = pairs.Begin(); it != pairs.End() && ok; ++it) {
+        const std::wstring& name = it->first;
+        const std::wstring& value = it->second;
+        if (name == L"protocol") {
+            ok = ParseNumber(value, entry.protocol);
+        } else if (name == L"camera") {
+            cameraLink = value;
+        } else if (name == L"address") {
+            entry.localAddress = value;
+        } else if (name == L"port") {
+            ok = ParseNumber(value, entry.port) && entry.port <= 65535;
+        } else if (name == L"serial") {
+            entry.devicePath = value;
+        } else if (name == L"baud") {
+            ok = ParseNumber(value, entry.baudRate) && entry.baudRate > 0;
+        } else if (name == L"peers") {
+            size_t start = 0;
+            while (start <= value.size()) {
+                const size_t comma = value.find(L',', start);
+                const std::wstring peer = value.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+                if (!peer.empty()) entry.allowedPeers.push_back(peer);
+                if (comma == std::wstring::npos) break;
+                start = comma + 1;
+            }
+        } else if (name == L"allowreset") {
+            entry.allowResetCommands = value == L"1" || value == L"true";
+            ok = entry.allowResetCommands || value == L"0" || value == L"false";
+        } else {
+            ok = false;
+        }
+    }
+    if (!ok || entry.protocol < 0 || cameraLink.empty()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Device side - Entry not understood: %S", text.c_str());
+        entry = Entry();
+        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_DeviceSideFeed::StartFeeds(ZRN_CameraContext* context, const std::deque<std::wstring>& entries) {
+    auto* camera = dynamic_cast<ZRN_Camera*>(context);
+    if (!camera || !camera->GetCommParams()) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    const ZRN_Address& link = camera->GetCommParams()->GetAddress();
+    ZRN_Status first = ZRN_STATUS_OK;
+    for (const std::wstring& text : entries) {
+        Entry entry;
+        std::wstring cameraLink;
+        ZRN_Status st = ParseEntry(text, entry, cameraLink);
+        if (st == ZRN_STATUS_OK) {
+            ZRN_Address named;
+            if (named.Parse(cameraLink) != ZRN_STATUS_OK || !named.IsSameText(link)) continue;
+            auto* feed = new (std::nothrow) ZRN_DeviceSideFeed(camera, entry);
+            if (!feed) {
+                st = ZRN_STATUS_MALLOC_FAILED;
+            } else {
+                st = feed->Open();
+                if (st == ZRN_STATUS_OK) st = camera->AddResponder(feed);
+                else delete feed;
+            }
+        }
+        if (st != ZRN_STATUS_OK && first == ZRN_STATUS_OK) first = ZRN_FAIL(st);
+    }
+    return first;
 }
 
 ZRN_DeviceSideFeed::ZRN_DeviceSideFeed(ZRN_CameraContext* camera, const Entry& entry)

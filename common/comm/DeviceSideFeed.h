@@ -51,6 +51,18 @@ public:
     static ZRN_Status RegisterProtocol(int32_t protocol, ZRN_eMessageId udpId, ZRN_eMessageId serialId);
     static bool IsProtocolRegistered(int32_t protocol);
 
+    // An entry from its text in the controller settings, pairs separated by "&":
+    // "protocol=3&camera=<the camera's link address>&address=127.0.0.1&port=55001" for UDP,
+    // "serial=/dev/ttyUSB1&baud=9600" for a serial link, "peers=127.0.0.1,127.0.0.2" and
+    // "allowreset=1". 200 (logged) for a text that names no protocol or camera, or holds an
+    // unknown name or a bad number.
+    static ZRN_Status ParseEntry(const std::wstring& text, Entry& entry, std::wstring& cameraLink);
+    // Starts one feed for each entry that names this camera's link address and adds it to the
+    // camera's responders, so that it stops when the camera closes. Entries of other cameras
+    // are skipped; a failing entry is logged and the others still start. The first failure,
+    // else 0.
+    static ZRN_Status StartFeeds(ZRN_CameraContext* camera, const std::deque<std::wstring>& entries);
+
     ZRN_DeviceSideFeed(ZRN_CameraContext* camera, const Entry& entry);
     ~ZRN_DeviceSideFeed() override;
 

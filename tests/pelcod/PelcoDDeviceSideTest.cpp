@@ -2,6 +2,7 @@
 // over UDP on loopback and over a pty pair. The camera object that plays the device is linked to
 // a far Pelco-D camera, so every change it is asked for really goes out.
 #include <gtest/gtest.h>
+#include <deque>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -265,4 +266,98 @@ TEST_F(PelcoDDeviceSidePeer, SerialLink) {
     // Pass-through on (preset 69) goes out to the far camera through the camera object.
     EXPECT_EQ((std::vector<std::string>{"FF010049"}), ask({"01:00:03:00:45"}));
     EXPECT_TRUE(m_far.PassThrough());
+}
+
+// Entries from the controller settings: none by default; an entry starts a feed for its own
+// camera only, as one of the camera's responders.
+TEST_F(PelcoDDeviceSidePeer, SettingsEntriesStartFeedsForTheirCamera) {
+    struct Row {
+        const wchar_t* text;
+        ZRN_Status status;
+    };
+    const Row rows[] = {
+        {L"protocol=3&camera=127.0.0.1:1;1&port=1&peers=127.0.0.1,127.0.0.2&allowreset=1", ZRN_STATUS_OK},
+        {L"protocol=13&camera=/dev/ttyUSB0&serial=/dev/ttyUSB1&baud=9600", ZRN_STATUS_OK},
+        {L"protocol=3", ZRN_STATUS_INVALID_PARAMETER},
+        {L"camera=127.0.0.1", ZRN_STATUS_INVALID_PARAMETER},
+        {L"protocol=3&camera=x&port=70000", ZRN_STATUS_INVALID_PARAMETER},
+        {L"protocol=3&camera=x&colour=red", ZRN_STATUS_INVALID_PARAMETER},
+        {L"protocol=3&camera=x&allowreset=maybe", ZRN_STATUS_INVALID_PARAMETER},
+    };
+    for (const Row& row : rows) {
+        ZRN_DeviceSideFeed::Entry entry;
+        std::wstring camera;
+        EXPECT_EQ(row.status, ZRN_DeviceSideFeed::ParseEntry(row.text, entry, camera)) << row.text;
+    }
+    ZRN_DeviceSideFeed::Entry entry;
+    std::wstring camera;
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_DeviceSideFeed::ParseEntry(rows[0].text, entry, camera));
+    EXPECT_EQ((std::vector<std::wstring>{L"127.0.0.1", L"127.0.0.2"}), entry.allowedPeers);
+    EXPECT_TRUE(entry.allowResetCommands);
+
+    // Off by default: no entries, no responder, nothing answers at the Pelco-D port.
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_DeviceSideFeed::StartFeeds(&Camera(), {}));
+    EXPECT_EQ(0u, Camera().GetResponderCount());
+    m_port = 55001;
+    EXPECT_EQ((std::vector<std::string>{"-"}), Ask({"01:00:04:20:00"}));
+
+    const std::wstring link = Camera().GetCommParams()->GetAddress().GetText();
+    m_port = FreeUdpPort();
+    const std::deque<std::wstring> entries = {
+        L"protocol=3&camera=" + link + L"&port=" + std::to_wstring(m_port),
+        L"protocol=3&camera=127.0.0.9:1&port=" + std::to_wstring(FreeUdpPort()),  // another camera
+        L"protocol=6&camera=" + link + L"&port=" + std::to_wstring(FreeUdpPort()),  // no device side yet
+    };
+    EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, ZRN_DeviceSideFeed::StartFeeds(&Camera(), entries));
+    EXPECT_EQ(1u, Camera().GetResponderCount());
+    EXPECT_EQ((std::vector<std::string>{"FF010025"}), Ask({"01:00:04:20:00"}));
+}
+
+// Our own Pelco-D controller (a second camera object on the other end of a pty pair) against
+// this device side: model query, preset goto and a position list.
+TEST_F(PelcoDDeviceSidePeer, OurControllerAgainstTheDeviceSide) {
+    SocatPtyPair link;
+    ASSERT_TRUE(link.Start());
+    ZRN_DeviceSideFeed::Entry entry;
+    entry.protocol = 3;
+    entry.devicePath = link.WideA();
+    m_feed = std::make_unique<ZRN_DeviceSideFeed>(&Camera(), entry);
+    ASSERT_EQ(ZRN_STATUS_OK, m_feed->Open());
+
+    auto controller = std::make_unique<PelcoDCamera>(6);
+    ZRN_Address address;
+    ASSERT_EQ(ZRN_STATUS_OK, address.Parse(link.WideB()));
+    address.SetBaudRate(9600);
+    address.SetByteSize(8);
+    address.SetParity(0);
+    address.SetStopBits(0);
+    address.SetDeviceId(1);
+    controller->GetCommParams()->SetResponseTimeout(1000);
+    auto* transport = new ZRN_TransportSerial;
+    ASSERT_EQ(ZRN_STATUS_OK, controller->SetAddressAndTransport(transport, address));
+    transport->Start();
+    auto run = [&](uint32_t id, std::vector<uint32_t> args) {
+        ZRN_Message* m = nullptr;
+        EXPECT_EQ(ZRN_STATUS_OK, CreateMessage(controller.get(), id, m));
+        for (uint32_t a : args) m->AddArgUint(a);
+        Completion done;
+        m->SetCallback(&done, 0, 0, 0, false);
+        controller->QueueMessage(m);
+        EXPECT_TRUE(done.Wait(30000));
+        for (int i = 0; i < 1000 && controller->GetFirstChild() == m; ++i) SleepMilliseconds(1);
+        DrainWorker();
+        return done.Status();
+    };
+    EXPECT_EQ(ZRN_STATUS_OK, run(ZRN_MESSID_MODEL_GET, {}));
+    EXPECT_EQ(L"CV390P-H.264", controller->GetDeviceText());
+    EXPECT_EQ(ZRN_STATUS_OK, run(ZRN_MESSID_PRESET_GOTO, {2}));
+    m_camera.WaitIdle();
+    EXPECT_EQ(2, Camera().GetLastGotoPreset());
+    EXPECT_EQ(ZRN_STATUS_OK, run(ZRN_MESSID_POSITION_LIST_SET, {0, 3, 65535, 9000}));
+    m_camera.WaitIdle();
+    EXPECT_EQ(9000, Camera().GetAxisStates()[0].m_position.load());
+    controller->Close();
+    DrainWorker();
+    controller.reset();
+    DrainWorker();
 }
