@@ -283,10 +283,6 @@ ZRN_Status ZRN_MessagePelcoD::ProcessStandardCommand(uint32_t ownAddress) {
         camera->SendOnScreenMenuCommand(4);
         c2 &= ~0x1Eu;  // tilt and pan bits
         skipZoom = true;
-        if (!idle(3)) {
-            m_logText << L"<FocusStop>";
-            records[count++] = {3, 1, 0, 0};
-        }
     } else if (!skipFocus && (near || far)) {
         m_logText << (near ? L"<FocusNear>" : L"<FocusFar>");
         const int32_t speed = speedOf(3);

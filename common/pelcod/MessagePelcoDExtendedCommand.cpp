@@ -146,7 +146,6 @@ ZRN_Status ZRN_MessagePelcoD::ProcessExtendedCommand(uint32_t address) {
                 st = bad;
                 break;
             }
-            m_logText << L"<RemoteReset>";
             auto* reboot = new (std::nothrow) ZRN_MessageCallbackRebootDevice(camera, kRebootDelayMs);
             if (!reboot || !reboot->HasTask()) {
                 delete reboot;
