@@ -328,6 +328,10 @@ public:
     // every setting the camera cannot report marked as read, normal device mode, no in-camera
     // presets and no ID lines. 102 without camera or link parameters.
     ZRN_Status SetOnvifCameraDefaults();
+    // The defaults of a camera the controller only relays bytes to: nothing is ever read from
+    // it, every setting counts as read, the ranges are empty (zoom 100..100), auto focus and
+    // auto iris on, no tour running. 102 without camera parameters.
+    ZRN_Status SetPassThroughCameraDefaults();
     ZRN_Status SendReset(bool flag);
     ZRN_Status ScheduleReboot(uint32_t delayMs);
     ZRN_Status Refresh();
@@ -391,6 +395,8 @@ public:
     ZRN_Status BeginTourEdit(int32_t tour);
     ZRN_Status AddTourStep(int32_t preset, int32_t dwell);
     ZRN_Status CommitTourEdit(int32_t tour);
+    // The tour being recorded (BeginTourEdit), -1 when none.
+    int32_t GetTourEditIndex();
     int32_t GetTourCount() const { return m_tourCount.load(); }
     int32_t GetMaxTourSteps() const { return m_maxTourSteps.load(); }
     ZRN_Status GetTourStates(int32_t tour, ZRN_Status& writeState, ZRN_Status& readState);
@@ -872,3 +878,5 @@ int32_t ScaleSpeed(int32_t value, int32_t inMax, int32_t outMax);
 int32_t MapRange(int32_t value, int32_t fromMin, int32_t fromMax, int32_t toMin, int32_t toMax);
 float MapRangeToFloat(float value, float fromMin, float fromMax, float toMin, float toMax);
 int32_t MapFloatRange(float value, float fromMin, float fromMax, int32_t toMin, int32_t toMax);
+// The value limited to the range between the smaller and the larger bound (unsigned compare).
+uint32_t ClampToRange(uint32_t value, uint32_t bound1, uint32_t bound2);

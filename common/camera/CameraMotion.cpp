@@ -283,6 +283,12 @@ int32_t MapRange(int32_t value, int32_t fromMin, int32_t fromMax, int32_t toMin,
                                     span);
 }
 
+uint32_t ClampToRange(uint32_t value, uint32_t bound1, uint32_t bound2) {
+    const uint32_t low = bound1 < bound2 ? bound1 : bound2;
+    const uint32_t high = bound1 < bound2 ? bound2 : bound1;
+    return value < low ? low : (value > high ? high : value);
+}
+
 float MapRangeToFloat(float value, float fromMin, float fromMax, float toMin, float toMax) {
     if (fromMin == fromMax) return toMin;
     return toMin + (value - fromMin) / (fromMax - fromMin) * (toMax - toMin);

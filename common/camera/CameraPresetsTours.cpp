@@ -251,6 +251,11 @@ ZRN_Status ZRN_Camera::BeginTourEdit(int32_t tour) {
     return ZRN_STATUS_OK;
 }
 
+int32_t ZRN_Camera::GetTourEditIndex() {
+    ZRN_Lock lock(m_lock);
+    return m_tourEditIndex;
+}
+
 ZRN_Status ZRN_Camera::AddTourStep(int32_t preset, int32_t dwell) {
     ZRN_Lock lock(m_lock);
     if (m_tourEditIndex < 0 || m_scratchTour.size() >= static_cast<size_t>(MAX_TOUR_STEPS))

@@ -168,6 +168,72 @@ ZRN_Status ZRN_Camera::SetJavelinCameraDefaults() {
     return ZRN_STATUS_OK;
 }
 
+ZRN_Status ZRN_Camera::SetPassThroughCameraDefaults() {
+    ZRN_Lock lock(m_lock);
+    if (!m_parameters) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    ZRN_CameraParameters& p = *m_parameters;
+
+    if (m_deviceProperties) m_deviceProperties->SetLoaded(1);
+    ResetState(ZRN_STATUS_OK);
+
+    ZRN_CameraSetting& mode = m_settings[S_DEVICE_MODE];
+    mode.m_writeValue = 0;
+    mode.m_writeState = ZRN_STATUS_OK;
+    mode.m_readValue = 0;
+    mode.m_readState = ZRN_STATUS_OK;
+    for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis)
+        p.GetAxis(axis).m_readState = ZRN_STATUS_OK;
+    p.m_zoomWideMagnification = 100;
+    p.m_zoomTeleMagnification = 100;
+    p.m_zoomRangeState = ZRN_STATUS_OK;
+    p.m_maxDigitalZoom.m_readState = ZRN_STATUS_OK;
+    p.m_panMin = 0;
+    p.m_panMax = 0;
+    p.m_panLimitsState = ZRN_STATUS_OK;
+    p.m_tiltMin = 0;
+    p.m_tiltMax = 0;
+    p.m_tiltLimitsState = ZRN_STATUS_OK;
+    p.m_redGainMin = 0;
+    p.m_redGainMax = 0;
+    p.m_redGainRangeState = ZRN_STATUS_OK;
+    p.m_blueGainMin = 0;
+    p.m_blueGainMax = 0;
+    p.m_blueGainRangeState = ZRN_STATUS_OK;
+    p.m_brightnessMin = 0;
+    p.m_brightnessMax = 0;
+    p.m_brightnessRangeState = ZRN_STATUS_OK;
+    p.m_irisMin = 0;
+    p.m_irisMax = 0;
+    p.m_irisRangeState = ZRN_STATUS_OK;
+    m_settings[S_EXPOSURE_MODE].m_readState = ZRN_STATUS_OK;
+    m_settings[S_DEFOG].m_readState = ZRN_STATUS_OK;
+    m_settings[S_WDR].m_readState = ZRN_STATUS_OK;
+    m_settings[S_SLOW_SHUTTER].m_readState = ZRN_STATUS_OK;
+    m_settings[S_BRIGHTNESS].m_readValue = 0;
+    m_settings[S_BRIGHTNESS].m_readState = ZRN_STATUS_OK;
+    p.GetAxis(ZRN_CameraParameters::ZRN_AXIS_IRIS).m_readState = ZRN_STATUS_OK;
+    m_settings[S_BLOCK_CAMERA_TYPE].m_readState = ZRN_STATUS_OK;
+    m_settings[S_PASS_THROUGH].m_readState = ZRN_STATUS_OK;
+    m_settings[S_CURRENT_PRESET].m_readState = ZRN_STATUS_OK;
+    p.m_autoFocus.m_readValue = 1;
+    p.m_autoFocus.m_readState = ZRN_STATUS_OK;
+    p.m_autoIris.m_readValue = 1;
+    p.m_autoIris.m_readState = ZRN_STATUS_OK;
+    p.m_irType.m_readState = ZRN_STATUS_OK;
+    for (CameraPresetRow& row : m_cameraPresets) {
+        row.m_saveState = ZRN_STATUS_OK;
+        row.m_loadState = ZRN_STATUS_OK;
+        row.m_resetState = ZRN_STATUS_OK;
+    }
+    m_cameraPresetsToWrite = false;
+    for (TourRow& row : m_tours) {
+        row.m_startPending = false;
+        row.m_stopPending = false;
+    }
+    m_toursPending = false;
+    return ZRN_STATUS_OK;
+}
+
 ZRN_Status ZRN_Camera::ApplyNtcipCameraDefaults() {
     ZRN_Lock lock(m_lock);
     if (!m_parameters) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);

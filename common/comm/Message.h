@@ -98,6 +98,11 @@ public:
     int32_t GetResponseCount() const { return m_responseCount; }
     void SetFlushQueues(bool flush) { m_flushQueues = flush; }
     bool IsFlushQueues() const { return m_flushQueues; }
+    // A message that supersedes the camera's queue: queued on a camera, it first has the link's
+    // transport abort what it holds and every message waiting in the camera's queue finished
+    // with ZRN_STATUS_ABORT (the flush-queues flag).
+    void SetSupersedesQueue(bool supersedes) { m_flushQueues = supersedes; }
+    bool IsSupersedesQueue() const { return m_flushQueues; }
     void SetTextProtocol(bool text) { m_textProtocol = text; }
     bool IsTextProtocol() const { return m_textProtocol; }
 

@@ -117,6 +117,8 @@ public:
         m_timeoutOverride = ms;
         m_timeoutOverrideSet = true;
     }
+    bool GetTimeoutOverrideSet() const { return m_timeoutOverrideSet; }
+    uint32_t GetTimeoutOverride() const { return m_timeoutOverride; }
     void ClearTimeoutOverride() {
         m_timeoutOverride = 0;
         m_timeoutOverrideSet = false;

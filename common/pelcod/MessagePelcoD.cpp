@@ -3,6 +3,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
 #include "camera/Camera.h"
@@ -123,6 +124,7 @@ ZRN_Status ZRN_MessagePelcoD::RegisterFactoryRows() {
     static std::once_flag once;
     static ZRN_Status result = ZRN_STATUS_OK;
     std::call_once(once, [] {
+        ZRN_DeviceSideFeed::RegisterProtocol(ZRN_PROTOCOL_PELCOD, ZRN_MESSID_PELCOD_RAW, ZRN_MESSID_PELCOD_RAW);
         using F = ZRN_MessageFactory;
         constexpr ZRN_eMessageId kSerialInstall = 0x8002;
         const int32_t p = ZRN_PROTOCOL_PELCOD;

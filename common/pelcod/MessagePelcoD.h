@@ -55,6 +55,21 @@ public:
     ZRN_Status ParseRawReadBufferForARequest() override;
     ZRN_Status ValidateResponse() override;
 
+    // Device side: checks the request held in the raw buffer, applies it to the message's camera
+    // and attaches the answer (id 0x4001, to the request's response address) as the request's
+    // child; always ends by telling the request's parent that it is done. 0 when answered or
+    // deliberately ignored.
+    ZRN_Status ProcessRequest() override;
+    ZRN_Status ProcessPassThroughFrame(uint32_t ownAddress);
+    ZRN_Status ProcessStandardCommand(uint32_t ownAddress);
+    ZRN_Status ProcessExtendedCommand(uint32_t address);
+    // Answer writers: each appends one answer form to the answer's raw buffer.
+    ZRN_Status WriteGeneralResponse(ZRN_MessagePelcoD& answer, uint32_t address, uint32_t alarm);
+    ZRN_Status WriteExtendedAnswer(ZRN_MessagePelcoD& answer, uint32_t code, uint32_t address, uint32_t data1,
+                                   uint32_t data2);
+    ZRN_Status WriteDataAnswer(ZRN_MessagePelcoD& answer, uint32_t address, const uint8_t* data, uint32_t n);
+    ZRN_Status WriteModelAnswer(ZRN_MessagePelcoD& answer, uint32_t address);
+
     // Payloads of the replies that carry values.
     virtual ZRN_Status ParseExtendedAnswer(uint32_t code, uint32_t value);
     virtual ZRN_Status ParseWhiteBalanceMode(uint32_t data1, uint32_t data2);

@@ -61,6 +61,9 @@ public:
     ZRN_SettingStringList m_recentDevice{L"RecentDevice", true};
     // The SNMP community of NTCIP requests (a secret: never logged).
     ZRN_SettingString m_ntcipCommunity{L"NtcipCommunity", L"kobalt"};
+    // Enabled device-side links, one entry text each (see ZRN_DeviceSideFeed::ParseEntry); none
+    // by default, so nothing listens until the user enables one.
+    ZRN_SettingStringList m_deviceSide{L"DeviceSide", true};
 
 private:
     ZRN_SettingsSerializer m_serializer{L"Settings"};

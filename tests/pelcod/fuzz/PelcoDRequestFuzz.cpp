@@ -1,0 +1,53 @@
+// Requests that a controller sends to the Pelco-D device side: the bytes are delimited by the
+// request-side count as the feed does, then decoded, applied to a camera object and answered.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "camera/Camera.h"
+#include "camera/CameraParametersCorvane.h"
+#include "comm/MessageFactory.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "pelcod/MessagePelcoD.h"
+#include "support/FuzzTarget.h"
+
+namespace {
+
+class FuzzCamera : public ZRN_Camera {
+public:
+    FuzzCamera() : ZRN_Camera(6, 3) { SetCameraParameters(new ZRN_CameraParametersCorvane); }
+    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+};
+
+FuzzCamera& Camera() {
+    static FuzzCamera* camera = [] {
+        ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        return new FuzzCamera;
+    }();
+    return *camera;
+}
+
+}  // namespace
+
+ZRN_FUZZ_TARGET(PelcoDRequestFuzz) {
+    std::vector<uint8_t> held(data, data + std::min<size_t>(size, ZRN_MessagePhysical::BUFFER_SIZE));
+    uint32_t count = static_cast<uint32_t>(held.size());
+    while (count > 0) {
+        ZRN_Message* created = nullptr;
+        if (CreateMessage(&Camera(), ZRN_MessagePelcoD::ZRN_MESSID_PELCOD_RAW, created) != ZRN_STATUS_OK) return 0;
+        auto* request = static_cast<ZRN_MessagePelcoD*>(created);
+        uint32_t needed = 0, length = 0;
+        request->CalculateMinBytesToReadForNextMessage(held.data(), count, needed, length);
+        const uint32_t frame = (needed == 0 && length > 0 && length <= count) ? length : count;
+        if (frame == 0) {
+            request->Release();
+            break;
+        }
+        request->SetRawBuffer(held.data(), frame);
+        request->ProcessRequest();
+        request->Release();
+        std::memmove(held.data(), held.data() + frame, count - frame);
+        count -= frame;
+    }
+    return 0;
+}
