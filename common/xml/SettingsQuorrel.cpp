@@ -21,6 +21,7 @@ ZRN_SettingsQuorrel::ZRN_SettingsQuorrel() : ZRN_ProgramSettings(1) {
         &m_videoGridCY,            &m_videoGridActionSafeCX,   &m_videoGridActionSafeCY,
         &m_videoGridTitleSafeCX,   &m_videoGridTitleSafeCY,    &m_videoShowStats,
         &m_videoLowPower,          &m_recentDevice,            &m_ntcipCommunity,
+        &m_serialBootImage,        &m_ravikFirmwareImage,
     };
     for (ZRN_Setting* s : settings) AddSetting(s);
     SetSerializer(&m_serializer);

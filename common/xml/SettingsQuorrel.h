@@ -61,6 +61,10 @@ public:
     ZRN_SettingStringList m_recentDevice{L"RecentDevice", true};
     // The SNMP community of NTCIP requests (a secret: never logged).
     ZRN_SettingString m_ntcipCommunity{L"NtcipCommunity", L"kobalt"};
+    // The files of the serial installs: the user boot loader image that the serial boot loads
+    // into a camera's processor, and the remote unit's firmware. No dialog picks them.
+    ZRN_SettingString m_serialBootImage{L"SerialBootImage"};
+    ZRN_SettingString m_ravikFirmwareImage{L"RavikFirmwareImage"};
 
 private:
     ZRN_SettingsSerializer m_serializer{L"Settings"};

@@ -92,6 +92,8 @@ const Row kQuorrelSettings[] = {
     {L"VideoLowPower", 0},
     {L"RecentDevice", std::vector<std::wstring>{}},
     {L"NtcipCommunity", L"kobalt"},
+    {L"SerialBootImage", L""},
+    {L"RavikFirmwareImage", L""},
 };
 
 // Compares a setting's current value with a row's value.
