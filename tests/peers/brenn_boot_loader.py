@@ -6,7 +6,9 @@ each with one byte, and acknowledges the end of transmission 0x04. Each event go
 journal as one line: "pre HEX" (bytes before the first "===="), "hello", "block N HEX",
 "eot", "after HEX" (bytes after the end of transmission).
 
-usage: brenn_boot_loader.py TTY JOURNAL MODE
+usage: brenn_boot_loader.py TTY JOURNAL MODE [--stay]
+  --stay      after the end of transmission the boot loader keeps answering "====" (line
+              "search"); without it, it leaves the line
   ack         every block is acknowledged
   nak-once    block 2 is refused once with NAK
   can-once    block 2 gets a single CAN, then ACK
@@ -26,6 +28,7 @@ SOH, EOT, ACK, NAK, CAN = 0x01, 0x04, 0x06, 0x15, 0x18
 
 def main():
     path, journal, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+    stay = "--stay" in sys.argv[4:]
     fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd)
     attrs = termios.tcgetattr(fd)
@@ -47,8 +50,15 @@ def main():
             more()
             continue
         if ended:
-            log.write("after %s\n" % bytes(held).hex())
-            held.clear()
+            if held.startswith(b"===="):
+                del held[:4]
+                log.write("search\n")
+                os.write(fd, b"C")
+            elif len(held) < 4 and b"====".startswith(bytes(held)):
+                more()
+            else:
+                log.write("after %s\n" % bytes(held[:1]).hex())
+                del held[:1]
             continue
         if held.startswith(b"===="):
             if not greeted:
@@ -73,6 +83,10 @@ def main():
             log.write("eot\n")
             os.write(fd, bytes([ACK]))
             ended = True
+            if not stay:
+                termios.tcdrain(fd)
+                log.close()
+                return
             continue
         if held[0] == SOH:
             if len(held) < 133:
