@@ -6,12 +6,11 @@ It repeats " BOOTME" (with its zero byte) until it reads "    ACK" (with its zer
 takes the image's CRC (8 hex digits), its length (4), the start address (4) and "0000", answers
 "  BEGIN", takes the 256 CRC table texts (8 digits each) and "0000", answers "   DONE", takes
 the image as hexadecimal texts (pieces of up to 4 bytes as little-endian words), answers
-"   DONE" and, as the loaded program, "???". What it took goes to a JSON journal.
+"   DONE" and, as the loaded program, "???". What it took goes to a journal of "key value" lines.
 
 usage: ti_rom_boot.py TTY JOURNAL [--resync]
   --resync  each announcement is " BOOTME", " BOOTME" and " BOO", the rest following later
 """
-import json
 import os
 import select
 import sys
@@ -24,6 +23,17 @@ BOOTME = b" BOOTME\0"
 ACK = b"    ACK\0"
 BEGIN = b"  BEGIN\0"
 DONE = b"   DONE\0"
+
+
+def crc_table():
+    """The reflected CRC-32 table of polynomial 0x04C11DB7 (0xEDB88320 reflected)."""
+    entries = []
+    for i in range(256):
+        value = i
+        for _ in range(8):
+            value = (value >> 1) ^ 0xEDB88320 if value & 1 else value >> 1
+        entries.append(value)
+    return entries
 
 
 def main():
@@ -58,7 +68,6 @@ def main():
         else:
             os.write(fd, BOOTME)
         read_some(0.1)
-    before = bytes(held[: held.index(ACK)])
     del held[: held.index(ACK) + len(ACK)]
 
     crc = take(8).decode()
@@ -81,20 +90,22 @@ def main():
     time.sleep(0.05)
     os.write(fd, b"???")
     time.sleep(0.2)
-    record = {
-        "before_ack": before.hex(),
-        "crc": crc,
-        "length": length,
-        "start": start,
-        "begin_command": begin_command,
-        "table": table,
-        "done_command": done_command,
-        "data": bytes(data).hex(),
-        "expected_crc": "%08x" % (zlib.crc32(bytes(data)) ^ 0xFFFFFFFF),
-        "trailing": bytes(held).hex(),
-    }
+    record = [
+        ("crc", crc),
+        ("length", length),
+        ("start", start),
+        ("begin_command", begin_command),
+        ("table_count", str(len(table))),
+        ("table_1", table[1]),
+        ("table", ",".join(table)),
+        ("done_command", done_command),
+        ("data", bytes(data).hex() or "-"),
+        ("expected_crc", "%08x" % (zlib.crc32(bytes(data)) ^ 0xFFFFFFFF)),
+        ("expected_table", ",".join("%08x" % entry for entry in crc_table())),
+    ]
     with open(journal + ".tmp", "w") as out:
-        json.dump(record, out)
+        for key, value in record:
+            out.write("%s %s\n" % (key, value))
     os.rename(journal + ".tmp", journal)
 
 
