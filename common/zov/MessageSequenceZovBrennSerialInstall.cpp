@@ -127,19 +127,19 @@ ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::RunStep() {
         ZRN_Status st;
         switch (m_step) {
             case 1: {
+                // The firmware is the sequence's from here on, whatever happens.
+                void* object = nullptr;
+                if (GetArgObject(0, object) == ZRN_STATUS_OK) m_file = static_cast<ZRN_Buffer*>(object);
+                ClearArgs();
                 const int32_t model = GetCamera() ? GetCamera()->GetModelType() : -1;
                 if (!IsVariantModel(model)) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"SerInst - A camera of model type %d takes no serial install", model);
                     return End(ZRN_FAIL(ZRN_STATUS_CAMERA_MODEL_INCORRECT));
                 }
-                void* object = nullptr;
-                if (GetArgObject(0, object) != ZRN_STATUS_OK || !object) {
-                    ClearArgs();
+                if (!m_file) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"SerInst - No firmware to install");
                     return End(ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER));
                 }
-                m_file = static_cast<ZRN_Buffer*>(object);
-                ClearArgs();
                 m_protocol = GetCamera()->GetProtocol();
                 st = m_file->GetReadableSize(m_size);
                 if (st != ZRN_STATUS_OK) return End(ZRN_FAIL(st));

@@ -112,7 +112,7 @@ public:
     }
     // The end status (ZRN_STATUS_INTERNAL_ERROR when it did not end within the real time).
     ZRN_Status Wait(uint32_t realMs = 100000) {
-        if (m_root.m_done.Wait(realMs) != ZRN_STATUS_OK) return ZRN_STATUS_INTERNAL_ERROR;
+        if (m_root.m_done.Wait(realMs * ZRN_Clock::GetScale()) != ZRN_STATUS_OK) return ZRN_STATUS_INTERNAL_ERROR;
         zovtest::DrainWorker();
         return m_root.m_status.load();
     }
