@@ -4,7 +4,7 @@ dialogue and block transfer alone. A line feed shows the main menu, "2" the down
 the download prompt, "=" starts the download ("-SEND FILE NOW-C"); blocks (start of header,
 number, 255 minus it, 128 data bytes, CRC-16/XMODEM high byte first) are acknowledged, the end
 of transmission 0x04 too. Each event goes to the journal as a line with the time in seconds:
-"T menu", "T download-menu", "T prompt", "T start", "T block N HEX", "T eot", "T junk HEX".
+"T ready" (the unit listens), "T menu", "T download-menu", "T prompt", "T start", "T block N HEX", "T eot", "T junk HEX".
 
 usage: ravik_console.py TTY JOURNAL [--noise SECONDS] [--cancel-block N] [--mute-menu]
   --noise S        after "-SEND FILE NOW-C" the unit prints noise for S seconds (-1: for ever)
@@ -42,6 +42,8 @@ def main():
 
     def note(text):
         log.write("%.3f %s\n" % (time.monotonic() - start, text))
+
+    note("ready")
 
     while True:
         if noise_until is not None:
