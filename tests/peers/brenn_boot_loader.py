@@ -35,6 +35,7 @@ def main():
     attrs[3] &= ~termios.ECHO
     termios.tcsetattr(fd, termios.TCSANOW, attrs)
     log = open(journal, "w", buffering=1)
+    log.write("ready\n")
     held = bytearray()
     seen = {}
     greeted = False
