@@ -17,7 +17,6 @@ TEST(SerialBootPeer, LoadsTheImageIntoTheRomInTheExchangeOrder) {
     for (const bool resync : {false, true}) {
         LogCapture log;
         log.Log().SetCategoryMask(0x3FFFF);
-        ZRN_Clock::SetScale(5);
         SerialRig rig(8);
         ASSERT_TRUE(rig.Link());
         ScriptPeer rom;
