@@ -22,6 +22,7 @@ ZRN_SettingsQuorrel::ZRN_SettingsQuorrel() : ZRN_ProgramSettings(1) {
         &m_videoGridTitleSafeCX,   &m_videoGridTitleSafeCY,    &m_videoShowStats,
         &m_videoLowPower,          &m_recentDevice,            &m_ntcipCommunity,
         &m_deviceSide,
+        &m_serialBootImage,        &m_ravikFirmwareImage,
     };
     for (ZRN_Setting* s : settings) AddSetting(s);
     SetSerializer(&m_serializer);

@@ -64,6 +64,10 @@ public:
     // Enabled device-side links, one entry text each (see ZRN_DeviceSideFeed::ParseEntry); none
     // by default, so nothing listens until the user enables one.
     ZRN_SettingStringList m_deviceSide{L"DeviceSide", true};
+    // The files of the serial installs: the user boot loader image that the serial boot loads
+    // into a camera's processor, and the remote unit's firmware. No dialog picks them.
+    ZRN_SettingString m_serialBootImage{L"SerialBootImage"};
+    ZRN_SettingString m_ravikFirmwareImage{L"RavikFirmwareImage"};
 
 private:
     ZRN_SettingsSerializer m_serializer{L"Settings"};

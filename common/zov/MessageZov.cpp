@@ -88,6 +88,8 @@ ZRN_Status ZRN_MessageZov::RegisterFactoryRows() {
             F::Create(p, ZRN_MessageFactoryRow::ZRN_ANY_FIRST, ZRN_MessageFactoryRow::ZRN_ANY_LAST, codec),
         };
         result = F::Register(rows, sizeof(rows) / sizeof(rows[0]));
+        // ----- The serial boot and the serial installs: their own block of rows -----
+        if (result == ZRN_STATUS_OK) result = RegisterSerialInstallFactoryRows();
     });
     return result;
 }

@@ -82,6 +82,10 @@ public:
     // Puts the codec and the sequence factory into the message factory: 0x2006 by id, and the
     // rows of protocol 0. Once per process; later calls do nothing.
     static ZRN_Status RegisterFactoryRows();
+    // The rows of the serial boot and the serial installs (MessageZovSerialInstallRows.cpp):
+    // protocols 8, 9 and 10, and the variant camera's install on Pelco-D (3) and Cohu (6)
+    // links. Registered by RegisterFactoryRows.
+    static ZRN_Status RegisterSerialInstallFactoryRows();
     // The next number of the process-wide counter (48 to 207). Any thread.
     static uint32_t TakeSequenceNumber();
 

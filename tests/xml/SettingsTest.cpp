@@ -92,6 +92,9 @@ const Row kQuorrelSettings[] = {
     {L"VideoLowPower", 0},
     {L"RecentDevice", std::vector<std::wstring>{}},
     {L"NtcipCommunity", L"kobalt"},
+    {L"DeviceSide", std::vector<std::wstring>{}},
+    {L"SerialBootImage", L""},
+    {L"RavikFirmwareImage", L""},
 };
 
 // Compares a setting's current value with a row's value.
@@ -169,8 +172,8 @@ TEST(XmlSettings, ValuesSurviveASaveAndALoadWithTheirTypesAndKeys) {
     EXPECT_EQ(p.GetValueType(L"Settings", L"RecentDevice1"), ZRN_Profile::ZRN_VALUE_STRING);
     std::vector<std::wstring> names;
     p.GetValueNames(L"Settings", names);
-    // 42 single keys, four for the rectangle, and the count of the list with its two texts.
-    EXPECT_EQ(names.size(), 42u + 4u + 3u);
+    // 44 single keys, four for the rectangle, and the count of the list with its two texts.
+    EXPECT_EQ(names.size(), 44u + 4u + 3u);
 
     ZRN_SettingsQuorrel settings;
     ASSERT_EQ(settings.Load(), ZRN_STATUS_OK);

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include "SerialInstallHarness.h"
+#include "support/LogCapture.h"
+
+using namespace serialtest;
+
+namespace {
+
+constexpr uint32_t kInstall = 0x8001;
+
+// The events of the console's journal without their times.
+std::vector<std::string> Events(const std::vector<std::string>& lines) {
+    std::vector<std::string> events;
+    for (const auto& l : lines) {
+        std::istringstream in(l);
+        std::string time, kind, number;
+        in >> time >> kind >> number;
+        if (kind == "ready") continue;
+        events.push_back(kind == "block" ? kind + " " + number : kind);
+    }
+    return events;
+}
+
+double TimeOf(const std::vector<std::string>& lines, const std::string& kind) {
+    for (const auto& l : lines) {
+        std::istringstream in(l);
+        double time = 0;
+        std::string k;
+        in >> time >> k;
+        if (k == kind) return time;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The remote unit's console on the far pty (tests/peers/ravik_console.py).
+TEST(RavikSerialInstallPeer, WalksTheMenuDrainsTheLineAndSendsTheBlocks) {
+    const struct {
+        std::vector<std::string> options;
+        ZRN_Status status;
+        std::vector<std::string> events;
+        size_t minimumFlushes;
+    } cases[] = {
+        {{}, ZRN_STATUS_OK, {"menu", "download-menu", "prompt", "start", "block 1", "block 2", "eot"}, 1},
+        {{"--noise", "0.6"}, ZRN_STATUS_OK, {"menu", "download-menu", "prompt", "start", "block 1", "block 2", "eot"}, 2},
+        {{"--cancel-block", "1"}, ZRN_STATUS_OPERATION_FAILED, {"menu", "download-menu", "prompt", "start", "block 1", "eot"}, 1},
+        {{"--noise", "-1"}, ZRN_STATUS_OPERATION_FAILED, {"menu", "download-menu", "prompt", "start"}, 100},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        log.Log().SetCategoryMask(0x3FFFF);
+        ZRN_Clock::SetScale(5);
+        SerialRig rig(9);
+        ASSERT_TRUE(rig.Link());
+        ScriptPeer console;
+        std::vector<std::string> args = {rig.Far(), "JOURNAL"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_TRUE(console.Start("ravik_console.py", args));
+        ASSERT_TRUE(console.WaitLine("ready", 20000));
+        const std::string firmware = Counting(129);
+        const std::wstring path = ZRN_Utf8ToWide(console.Folder() + "/ravik.bin");
+        TempFolder::WriteAll(path, firmware);
+        ZRN_SettingsQuorrel::GetInstance().m_ravikFirmwareImage.Set(path);
+        const std::string label = c.options.empty() ? "plain" : c.options[0] + " " + c.options[1];
+
+        ASSERT_EQ(ZRN_STATUS_OK, rig.Start(kInstall));
+        EXPECT_EQ(c.status, rig.Wait()) << label;
+        const auto lines = console.Lines();
+        EXPECT_EQ(c.events, Events(lines)) << label;
+        // The pause of 1000 clock ms (200 ms at this scale) before "=".
+        EXPECT_GE(TimeOf(lines, "start") - TimeOf(lines, "prompt"), 0.18) << label;
+        EXPECT_LE(c.minimumFlushes, log.Count(L"ZOV Ravik Serial Install step 10")) << label;
+        if (c.status == ZRN_STATUS_OK) {
+            // Block 2 is the last byte and 127 bytes 0x1A; one percent line, after block 1.
+            std::string last = firmware.substr(128);
+            last.resize(128, '\x1A');
+            ASSERT_LE(7u, lines.size()) << label;
+            EXPECT_NE(std::string::npos, lines[6].find(Hex(last))) << label;
+            EXPECT_EQ(1u, log.Count(L"Downloading software ")) << label;
+            EXPECT_EQ(1u, log.Count(L"Downloading software 100 percent (128/129 bytes)")) << label;
+            EXPECT_EQ(1u, log.Count(L"ZOV Ravik Serial Install step 16. --- Success")) << label;
+        }
+        console.Stop();
+    }
+}
+
+TEST(RavikSerialInstallPeer, FirmwareFileAndSilentConsoleEndEarly) {
+    LogCapture log;
+    const struct {
+        const char* setting;  // "FILE": a file that exists; "MISSING": one that does not
+        bool console;
+        ZRN_Status status;
+        const wchar_t* line;
+    } cases[] = {
+        {"", false, ZRN_STATUS_FILE_OPEN_FAILED, L"The setting RavikFirmwareImage names no firmware file"},
+        {"MISSING", false, ZRN_STATUS_FILE_OPEN_FAILED, L"BufferDiskFile - Failed to open file"},
+        {"FILE", true, ZRN_STATUS_TIME_OUT, L"ZOV Ravik Serial Install step 3"},  // no menu: one try
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        ZRN_Clock::SetScale(5);
+        SerialRig rig(9);
+        ASSERT_TRUE(rig.Link());
+        ScriptPeer console;
+        if (c.console) {
+            ASSERT_TRUE(console.Start("ravik_console.py", {rig.Far(), "JOURNAL", "--mute-menu"}));
+            ASSERT_TRUE(console.WaitLine("ready", 20000));
+        }
+        TempFolder folder;
+        const std::string setting = c.setting;
+        if (setting == "FILE") TempFolder::WriteAll(folder.File("ravik.bin"), "firmware");
+        if (!setting.empty()) ZRN_SettingsQuorrel::GetInstance().m_ravikFirmwareImage.Set(folder.File("ravik.bin"));
+        ASSERT_EQ(ZRN_STATUS_OK, rig.Start(kInstall));
+        EXPECT_EQ(c.status, rig.Wait()) << c.setting;
+        EXPECT_EQ(1u, log.Count(c.line)) << c.setting;
+        if (!c.console) {
+            EXPECT_EQ("", Drain(rig.Far(), 200));
+        }
+    }
+}
