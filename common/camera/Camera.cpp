@@ -5,6 +5,7 @@
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
 #include "camera/CameraResponder.h"
+#include "camera/IDeviceOperationsLog.h"
 #include "camera/IDeviceProperties.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
@@ -60,6 +61,8 @@ ZRN_Camera::~ZRN_Camera() {
     m_deviceProperties = nullptr;
     delete m_readConfiguration;
     m_readConfiguration = nullptr;
+    delete m_deviceOperationsLog;
+    m_deviceOperationsLog = nullptr;
     for (ZRN_CameraResponder* responder : m_responders) delete responder;
     m_responders.clear();
 }
@@ -103,6 +106,20 @@ ZRN_Timestamp ZRN_Camera::GetModeTime() {
 ZRN_Timestamp ZRN_Camera::GetDeviceTime() {
     ZRN_Lock lock(m_lock);
     return m_deviceTime;
+}
+
+void ZRN_Camera::SetReadConfigurationBuffer(ZRN_BufferRam* buffer) {
+    ZRN_Lock lock(m_lock);
+    if (buffer == m_readConfiguration) return;
+    delete m_readConfiguration;
+    m_readConfiguration = buffer;
+}
+
+void ZRN_Camera::SetDeviceOperationsLog(ZRN_IDeviceOperationsLog* log) {
+    ZRN_Lock lock(m_lock);
+    if (log == m_deviceOperationsLog) return;
+    delete m_deviceOperationsLog;
+    m_deviceOperationsLog = log;
 }
 
 ZRN_Version ZRN_Camera::GetVersion(int32_t index) {

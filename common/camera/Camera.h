@@ -27,6 +27,7 @@ class ZRN_CameraCommParams;
 class ZRN_CameraParameters;
 class ZRN_CameraResponder;
 class ZRN_IDeviceProperties;
+class ZRN_IDeviceOperationsLog;
 class ZRN_Message;
 class ZRN_ThreadDelayQueue;
 class ZRN_Transport;
@@ -232,6 +233,12 @@ public:
     // ----- Accessors -----
     ZRN_IDeviceProperties* GetDeviceProperties() { return m_deviceProperties; }
     ZRN_BufferRam* GetReadConfigurationBuffer() { return m_readConfiguration; }
+    // Takes over the configuration read back from the device (a buffer held before is deleted).
+    void SetReadConfigurationBuffer(ZRN_BufferRam* buffer);
+    // The device operations log of the device configuration model (null until it installs one;
+    // the camera owns and deletes what it is given).
+    ZRN_IDeviceOperationsLog* GetDeviceOperationsLog() { return m_deviceOperationsLog; }
+    void SetDeviceOperationsLog(ZRN_IDeviceOperationsLog* log);
     void GetModelRecord(bool& modelToRead, int32_t& modelType);
     ZRN_CameraAxisState* GetAxisStates();
     ZRN_Status GetDeviceMode(int32_t& mode);
@@ -772,6 +779,7 @@ private:
     ZRN_CameraParameters* m_parameters = nullptr;
     ZRN_IDeviceProperties* m_deviceProperties = nullptr;
     ZRN_BufferRam* m_readConfiguration = nullptr;
+    ZRN_IDeviceOperationsLog* m_deviceOperationsLog = nullptr;
     ZRN_CriticalSection m_lock;
     std::atomic<ZRN_CameraCallback*> m_callback{nullptr};
     std::atomic<int32_t> m_protocol{-1};

@@ -30,6 +30,9 @@ public:
     ZRN_DevicePort GetPortNtcip() override;
     ZRN_DevicePort GetPortPelcoD() override;
     ZRN_DevicePort GetPortCohu() override;
+    // 1500 until set.
+    uint32_t GetEthernetMtu() override;
+    void SetEthernetMtu(uint32_t mtu);
 
     ZRN_Address GetAddress() override;
     ZRN_Address GetGateway();
@@ -55,4 +58,5 @@ private:
     std::atomic<int32_t> m_serialProtocol{-1};
     std::atomic<uint32_t> m_serialBaudRate{0};
     std::atomic<int32_t> m_rtspPort{8554};
+    std::atomic<uint32_t> m_ethernetMtu{1500};
 };
