@@ -234,6 +234,8 @@ struct TransferCase {
     std::vector<std::string> journal;  // the whole journal, when given
 };
 
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
+
 class ZovFileTransferFixedPortPeer : public ::testing::TestWithParam<TransferCase> {};
 
 TEST_P(ZovFileTransferFixedPortPeer, RunsAgainstTheFarCamera) {
@@ -377,6 +379,8 @@ struct ModeCase {
     std::string last;                // its last answered line ("" not checked)
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 class ZovModeSetPeer : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ZovModeSetPeer, RunsAgainstTheFarCamera) {
@@ -469,6 +473,8 @@ struct InstallCase {
     bool damaged;
     ZRN_Status status;
 };
+
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
 
 class ZovFileInstallFixedPortPeer : public ::testing::TestWithParam<InstallCase> {};
 
