@@ -157,11 +157,12 @@ public:
         m_transport = transport;
     }
     ~Bench() override {
+        // Real time again first: the waits of the shutdown must not end early on a fast clock.
+        ZRN_Clock::Reset();
         m_camera->Close();
         DrainWorker();
         m_camera.reset();
         DrainWorker();
-        ZRN_Clock::Reset();
     }
     ZRN_Status OnChildDone(ZRN_Message* child) override {
         m_status = child->GetStatus();
