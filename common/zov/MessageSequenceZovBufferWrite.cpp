@@ -259,6 +259,7 @@ ZRN_Status ZRN_MessageSequenceZovBufferWrite::CheckCommit(bool& more) {
     ZRN_Status st = GetStatus();
     if (st == ZRN_STATUS_TIME_OUT) {
         SetPercent(GetPercent() + 3);
+        ReleaseChildren();
         if ((st = Wait(COMMIT_NO_ANSWER_WAIT_MS)) != ZRN_STATUS_OK) return FailTransfer(ZRN_FAIL(st));
         if (m_waitKind != WAIT_NO_ANSWER) {
             m_waitKind = WAIT_NO_ANSWER;
@@ -282,6 +283,7 @@ ZRN_Status ZRN_MessageSequenceZovBufferWrite::CheckCommit(bool& more) {
         return FailTransfer(ZRN_FAIL(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE));
     }
     if (percent < 100) {
+        ReleaseChildren();  // the commit's answer has been read: it goes before the wait
         if (percent > m_lastCommitPercent) {
             const uint32_t growth = (percent - m_lastCommitPercent) * 35 / 100;
             if (growth != 0) SetPercent(GetPercent() + growth);

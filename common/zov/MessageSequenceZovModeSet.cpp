@@ -154,6 +154,7 @@ ZRN_Status ZRN_MessageSequenceZovModeSet::CheckPoll(bool& more, uint32_t modeInd
     } else if (st != ZRN_STATUS_TIME_OUT) {
         return Fail(ZRN_FAIL(st));
     }
+    ReleaseChildren();  // the poll's answer has been read: it does not wait with the sequence
     if ((st = Wait(pollMs)) != ZRN_STATUS_OK) return Fail(ZRN_FAIL(st));
     SetPercent(GetPercent() + percentStep);
     if (m_waitKind != kind) {

@@ -61,6 +61,7 @@ ZRN_Status ZRN_MessageSequenceZovReset::Step(bool& more) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"RunReset - The camera does not answer after its reset");
                     return Fail(ZRN_FAIL(ZRN_STATUS_TIME_OUT));
                 }
+                ReleaseChildren();  // the poll's answer goes before the wait
                 if ((st = Wait(POLL_MS)) != ZRN_STATUS_OK) return Fail(ZRN_FAIL(st));
                 GoToStep(4);
                 break;
@@ -74,6 +75,7 @@ ZRN_Status ZRN_MessageSequenceZovReset::Step(bool& more) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"RunReset - The camera did not reboot");
                     return Fail(ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED));
                 }
+                ReleaseChildren();
                 if ((st = Wait(POLL_MS)) != ZRN_STATUS_OK) return Fail(ZRN_FAIL(st));
                 GoToStep(4);
                 break;

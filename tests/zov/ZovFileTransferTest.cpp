@@ -175,8 +175,10 @@ public:
         return ZRN_STATUS_OK;
     }
     // Runs the sequence of the id with unsigned arguments and an optional object argument.
+    // With abortAfterMs, the user aborts that long after the far camera answered abortAfterLines
+    // requests (the sequence is then waiting between two polls).
     ZRN_Status Run(uint32_t id, std::vector<uint32_t> args, ZRN_Buffer* object = nullptr, bool withObject = false,
-                   uint32_t abortAfterMs = 0) {
+                   uint32_t abortAfterMs = 0, const FarFileCamera* far = nullptr, size_t abortAfterLines = 0) {
         ZRN_Message* m = nullptr;
         ZRN_Status st = CreateMessage(m_camera.get(), id, m);
         if (st != ZRN_STATUS_OK) return st;
@@ -186,7 +188,9 @@ public:
         m->Start(0);
         std::thread aborter;
         if (abortAfterMs) {
-            aborter = std::thread([this, abortAfterMs] {
+            aborter = std::thread([this, abortAfterMs, far, abortAfterLines] {
+                for (int i = 0; far && i < 2000 && far->Answered().size() < abortAfterLines; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 std::this_thread::sleep_for(std::chrono::milliseconds(abortAfterMs));
                 CancelChildren();
             });
@@ -241,6 +245,7 @@ class ZovFileTransferFixedPortPeer : public ::testing::TestWithParam<TransferCas
 
 TEST_P(ZovFileTransferFixedPortPeer, RunsAgainstTheFarCamera) {
     const TransferCase& c = GetParam();
+    LogCapture capture;  // outlives the camera's threads, which log
     FarFileCamera far;
     std::vector<std::string> options = c.far;
     if (c.tcp) options.insert(options.end(), {"--tcp", "--udp-port", "53935"});
@@ -259,7 +264,6 @@ TEST_P(ZovFileTransferFixedPortPeer, RunsAgainstTheFarCamera) {
     std::string keptLog;
     bench.Camera().SetDeviceOperationsLog(new KeptLog(keptLog));
     if (c.scale > 1) ZRN_Clock::SetScale(c.scale);
-    LogCapture capture;
 
     const std::string data = Pattern(c.bytes > 0 ? size_t(c.bytes) : 0, 3);
     const ZRN_Status st = c.bytes >= 0 ? bench.Run(c.id, c.args, BufferOf(data), true)
@@ -393,7 +397,7 @@ TEST_P(ZovModeSetPeer, RunsAgainstTheFarCamera) {
     Bench bench(far, false, c.responseMs);
     if (c.scale > 1) ZRN_Clock::SetScale(c.scale);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(c.status, bench.Run(c.id, c.args, nullptr, false, c.abortAfterMs));
+    EXPECT_EQ(c.status, bench.Run(c.id, c.args, nullptr, false, c.abortAfterMs, &far, c.first.size() + 1));
     if (c.abortAfterMs) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     }
@@ -419,14 +423,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"G 3,2,4", "S 2=1,10=3000,9=1", "S 2=1,10=1,9=1"}, kKeepAlive},
         ModeCase{"ComingBackInMode3Gives109", {"--mode", "3", "--comeback-mode", "3"}, kModeSet, {1, 0}, 1, 200, 0,
                  ZRN_STATUS_CAMERA_INCORRECT_MODE, {"G 3,2,4", "S 2=1,10=3000,9=1", "S 2=1,10=1,9=1"}, "G 3,2,4"},
-        ModeCase{"AbortDuringThePollsGives107", {"--mode", "1", "--stuck", "--reboot-ms", "0"}, kModeSet, {3, 0}, 1, 200, 300,
+        ModeCase{"AbortDuringThePollsGives107", {"--mode", "1", "--stuck", "--reboot-ms", "0"}, kModeSet, {3, 0}, 1, 200, 100,
                  ZRN_STATUS_ABORT, {"G 3,2,4", "S 2=3,10=3000,9=1", "S 2=3,10=1,9=1"}, "G 2,4"},
         ModeCase{"ResetSeesANewBootId", {}, kReset, {}, 100, 20000, 0, ZRN_STATUS_OK, {"G 4", "S 116=0"}, "G 4"},
         ModeCase{"TwelveUnchangedBootIdsFail", {"--stuck"}, kReset, {}, 100, 20000, 0, ZRN_STATUS_OPERATION_FAILED,
                  {"G 4", "S 116=0"}, "G 4"},
         ModeCase{"SilentAfterResetGives203", {"--silent-after-reset"}, kReset, {}, 1000, 100000, 0, ZRN_STATUS_TIME_OUT,
                  {"G 4", "S 116=0", "G 4 silent"}, "S 116=0"},
-        ModeCase{"AbortDuringResetGives107", {"--stuck", "--reboot-ms", "0"}, kReset, {}, 1, 1000, 300, ZRN_STATUS_ABORT, {"G 4", "S 116=0"},
+        ModeCase{"AbortDuringResetGives107", {"--stuck", "--reboot-ms", "0"}, kReset, {}, 1, 1000, 200, ZRN_STATUS_ABORT, {"G 4", "S 116=0"},
                  "G 4"}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
@@ -437,10 +441,10 @@ TEST(ZovConsoleCommandPeer, CommandIsWrittenAndItsResultsLoggedInPieces) {
     results[1200] = '\n';
     results[2000] = '\n';
     for (const std::string command : {"READ", "printenv"}) {
+        LogCapture log;  // outlives the camera's threads, which log
         FarFileCamera far;
         ASSERT_TRUE(far.Start({"--flash", "111=" + far.WriteFile("results", results)}));
         Bench bench(far);
-        LogCapture log;
         EXPECT_EQ(ZRN_STATUS_OK, bench.Run(kConsoleCommand, {}, BufferOf(command), true));
         const auto journal = far.Journal();
         ASSERT_FALSE(journal.empty());
@@ -484,6 +488,7 @@ TEST_P(ZovFileInstallFixedPortPeer, RunsAgainstTheFarCamera) {
     const std::string payload = Pattern(2500, 9);
     std::string image = Image(c.type, payload);
     if (c.damaged) image[image.size() - 10] ^= 0x55;
+    LogCapture log;  // outlives the camera's threads, which log
     FarFileCamera far;
     std::vector<std::string> options = c.far;
     options.insert(options.end(), {"--mode", "3", "--reboot-ms", "50", "--after-commit",
@@ -495,7 +500,7 @@ TEST_P(ZovFileInstallFixedPortPeer, RunsAgainstTheFarCamera) {
     const std::string text = c.bootLoader;
     ASSERT_EQ(ZRN_STATUS_OK, loader.Parse(std::wstring(text.begin(), text.end()), ZRN_Version::ZRN_FORM_FULL));
     bench.Camera().SetVersion(ZRN_MessageSequenceZovFileInstall::BOOTLOADER_VERSION_INDEX, loader);
-    LogCapture log;
+    log.Clear();
     EXPECT_EQ(c.status, bench.Run(kFileInstall, {c.type}, BufferOf(image), true));
     EXPECT_TRUE(bench.HasItsOwnLink(c.tcp ? far.m_tcpPort : far.m_udpPort));
 
