@@ -78,8 +78,12 @@ function(zrn_test exe)
   target_compile_definitions(${exe} PRIVATE ZRN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Peer.*:*Peer/*:*Gui.*:*Gui/*"
                        PROPERTIES LABELS unit TIMEOUT ${A_TIMEOUT})
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Peer.*:*Peer/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Peer.*:*Peer/*-*FixedPortPeer.*:*FixedPortPeer/*"
                        PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT})
+  # Suites ending in FixedPortPeer start a peer on a fixed loopback port (the maker's protocol
+  # port 53935): they run one at a time.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*FixedPortPeer.*:*FixedPortPeer/*"
+                       PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK fixed_loopback_port)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*"
                        PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT})
   # The display has one clipboard: the suites that take it run one at a time.

@@ -112,6 +112,20 @@ ZRN_Timestamp ZRN_Camera::GetDeviceTime() {
     return m_deviceTime;
 }
 
+void ZRN_Camera::SetReadConfigurationBuffer(ZRN_BufferRam* buffer) {
+    ZRN_Lock lock(m_lock);
+    if (buffer == m_readConfiguration) return;
+    delete m_readConfiguration;
+    m_readConfiguration = buffer;
+}
+
+void ZRN_Camera::SetOperationsLog(ZRN_IDeviceOperationsLog* log) {
+    ZRN_Lock lock(m_lock);
+    if (log == m_operationsLog) return;
+    delete m_operationsLog;
+    m_operationsLog = log;
+}
+
 ZRN_Version ZRN_Camera::GetVersion(int32_t index) {
     ZRN_Version version;
     version.Clear();

@@ -26,8 +26,8 @@ class ZRN_CameraCallback;
 class ZRN_CameraCommParams;
 class ZRN_CameraParameters;
 class ZRN_CameraResponder;
-class ZRN_IDeviceOperationsLog;
 class ZRN_IDeviceProperties;
+class ZRN_IDeviceOperationsLog;
 class ZRN_Message;
 class ZRN_ThreadDelayQueue;
 class ZRN_Transport;
@@ -235,7 +235,12 @@ public:
     ZRN_IDeviceProperties* GetDeviceProperties() { return m_deviceProperties; }
     // The last operations log fetched from the camera; null while no log model is installed.
     ZRN_IDeviceOperationsLog* GetOperationsLog() { return m_operationsLog; }
+    // Replaces the operations log (the camera owns and deletes what it is given); for a camera
+    // made before the log model was installed.
+    void SetOperationsLog(ZRN_IDeviceOperationsLog* log);
     ZRN_BufferRam* GetReadConfigurationBuffer() { return m_readConfiguration; }
+    // Takes over the configuration read back from the device (a buffer held before is deleted).
+    void SetReadConfigurationBuffer(ZRN_BufferRam* buffer);
     void GetModelRecord(bool& modelToRead, int32_t& modelType);
     ZRN_CameraAxisState* GetAxisStates();
     ZRN_Status GetDeviceMode(int32_t& mode);

@@ -15,6 +15,10 @@ ZRN_DevicePort ZRN_DevicePropertiesPlain::GetPortNtcip() { return {55000, true};
 ZRN_DevicePort ZRN_DevicePropertiesPlain::GetPortPelcoD() { return {55001, true}; }
 ZRN_DevicePort ZRN_DevicePropertiesPlain::GetPortCohu() { return {55002, true}; }
 
+uint32_t ZRN_DevicePropertiesPlain::GetEthernetMtu() { return m_ethernetMtu.load(); }
+
+void ZRN_DevicePropertiesPlain::SetEthernetMtu(uint32_t mtu) { m_ethernetMtu.store(mtu); }
+
 ZRN_Status ZRN_DevicePropertiesPlain::EditAddress(const ZRN_Address& address) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_address = address;

@@ -34,6 +34,9 @@ public:
     ZRN_DevicePort GetPortNtcip() override;
     ZRN_DevicePort GetPortPelcoD() override;
     ZRN_DevicePort GetPortCohu() override;
+    // 1500 until set.
+    uint32_t GetEthernetMtu() override;
+    void SetEthernetMtu(uint32_t mtu);
 
     ZRN_Address GetAddress() override;
     ZRN_Address GetGateway();
@@ -60,4 +63,5 @@ private:
     std::atomic<uint32_t> m_serialBaudRate{0};
     std::atomic<int32_t> m_rtspPort{8554};
     std::atomic<int32_t> m_ipConfigMode{0};
+    std::atomic<uint32_t> m_ethernetMtu{1500};
 };

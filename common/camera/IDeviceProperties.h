@@ -59,4 +59,7 @@ public:
     virtual ZRN_DevicePort GetPortNtcip() = 0;
     virtual ZRN_DevicePort GetPortPelcoD() = 0;
     virtual ZRN_DevicePort GetPortCohu() = 0;
+    // The device's Ethernet MTU in bytes (1500 unless configured); file transfers size their
+    // chunks by it.
+    virtual uint32_t GetEthernetMtu() = 0;
 };

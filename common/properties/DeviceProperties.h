@@ -187,6 +187,7 @@ public:
     void SetTransportRtsp(int32_t t) { m_transportRtsp = t; SetModified(true); }
 
     uint32_t GetEthernetMtu() const { return m_ethernetMtu; }
+    uint32_t GetEthernetMtu() override { return m_ethernetMtu; }
     void SetEthernetMtu(uint32_t mtu) { m_ethernetMtu = mtu; SetModified(true); }
 
     // DNS and NTP.

@@ -1,5 +1,14 @@
 #include "zov/MessageSequenceZov.h"
+#include <new>
 #include "core/LogSite.h"
+// ----- transfers, mode set, reset, console command and file install -----
+#include "zov/MessageSequenceZovBufferRead.h"
+#include "zov/MessageSequenceZovBufferWrite.h"
+#include "zov/MessageSequenceZovConsoleCommand.h"
+#include "zov/MessageSequenceZovFileInstall.h"
+#include "zov/MessageSequenceZovModeSet.h"
+#include "zov/MessageSequenceZovReset.h"
+// ----- end of transfers, mode set, reset, console command and file install -----
 
 ZRN_SOURCE_FILE();
 
@@ -15,6 +24,13 @@ enum : ZRN_eMessageId {
     ID_CONSOLE_COMMAND = 0x2008,
 };
 
+template <class T>
+ZRN_Status Make(ZRN_Message*& out) {
+    out = new (std::nothrow) T;
+    if (!out) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    return ZRN_STATUS_OK;
+}
+
 }  // namespace
 
 ZRN_MessageSequenceZov::ZRN_MessageSequenceZov() = default;
@@ -24,15 +40,16 @@ ZRN_MessageSequenceZov::~ZRN_MessageSequenceZov() = default;
 ZRN_Status ZRN_MessageSequenceZov::Create(ZRN_eMessageId id, ZRN_Message*& out) {
     out = nullptr;
     switch (id) {
+        // ----- transfers, mode set, reset, console command and file install -----
+        case ID_BUFFER_WRITE: return Make<ZRN_MessageSequenceZovBufferWrite>(out);
+        case ID_BUFFER_READ: return Make<ZRN_MessageSequenceZovBufferRead>(out);
+        case ID_RESET: return Make<ZRN_MessageSequenceZovReset>(out);
+        case ID_MODE_SET: return Make<ZRN_MessageSequenceZovModeSet>(out);
+        case ID_FILE_INSTALL: return Make<ZRN_MessageSequenceZovFileInstall>(out);
+        case ID_CONSOLE_COMMAND: return Make<ZRN_MessageSequenceZovConsoleCommand>(out);
+        // ----- end of transfers, mode set, reset, console command and file install -----
         case ID_PROPERTIES_GET:
-        case ID_BUFFER_WRITE:
-        case ID_BUFFER_READ:
-        case ID_RESET:
-        case ID_MODE_SET:
-        case ID_FILE_INSTALL:
-        case ID_CONSOLE_COMMAND:
-            // The properties get, the file transfers, the mode set, the reset, the file install
-            // and the console command have no creator in this build yet.
+            // The properties get has no creator in this build yet.
             ZRN_LOG(ZRN_LOG_ERROR, L"MessageSequenceZov - The sequence of message %u is not available", id);
             return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
         default:
