@@ -54,15 +54,15 @@ void ZRN_VideoSceneMultiChannel::ForgetChannelsLocked() {
 }
 
 void ZRN_VideoSceneMultiChannel::DeleteSurfacesLocked() {
-    if (m_device) {
-        if (m_animationSurface) m_device->ReleaseSurface(m_animationSurface);
-        if (m_errorSurface) m_device->ReleaseSurface(m_errorSurface);
-    } else {
-        delete m_animationSurface;
-        delete m_errorSurface;
-    }
-    m_animationSurface = nullptr;
-    m_errorSurface = nullptr;
+    FreeSurface(m_animationSurface);
+    FreeSurface(m_errorSurface);
+}
+
+void ZRN_VideoSceneMultiChannel::FreeSurface(ZRN_Surface*& surface) {
+    if (!surface) return;
+    if (m_device) m_device->ReleaseSurface(surface);
+    delete surface;
+    surface = nullptr;
 }
 
 bool ZRN_VideoSceneMultiChannel::AnyWaitingLocked() const {
@@ -127,11 +127,7 @@ void ZRN_VideoSceneMultiChannel::SetWaiting(bool waiting) {
     ZRN_Lock lock(m_lock);
     if (waiting) m_animationTick = ZRN_Clock::GetTickCount();
     for (auto& [component, channel] : m_channels) channel.waiting = waiting;
-    if (m_errorSurface) {
-        if (m_device) m_device->ReleaseSurface(m_errorSurface);
-        else delete m_errorSurface;
-        m_errorSurface = nullptr;
-    }
+    FreeSurface(m_errorSurface);
 }
 
 void ZRN_VideoSceneMultiChannel::SetChannelError(ZRN_VideoComponent* component, ZRN_Status status) {
@@ -227,8 +223,7 @@ ZRN_Status ZRN_VideoSceneMultiChannel::Render(ZRN_VideoRenderContext& context) {
         ZRN_Lock lock(m_lock);
         const uint32_t now = ZRN_Clock::GetTickCount();
         if (now - m_animationTick > ANIMATION_STEP_MS) {
-            if (m_animationSurface) device->ReleaseSurface(m_animationSurface);
-            m_animationSurface = nullptr;
+            FreeSurface(m_animationSurface);
             m_animationIndex = (m_animationIndex + 1) % ANIMATION_FRAMES;
             m_animationTick = now;
         }
@@ -270,10 +265,7 @@ ZRN_Status ZRN_VideoSceneMultiChannel::RenderCell(ZRN_VideoDevice* device, const
         return ZRN_STATUS_OK;
     }
     if (channel && channel->error != ZRN_STATUS_OK) {
-        if (m_errorSurface && !m_errorSurface->IsValid()) {
-            device->ReleaseSurface(m_errorSurface);
-            m_errorSurface = nullptr;
-        }
+        if (m_errorSurface && !m_errorSurface->IsValid()) FreeSurface(m_errorSurface);
         if (!m_errorSurface && !m_errorIcon.empty())
             device->CreateResourceSurface(m_errorIcon.data(), m_errorIcon.size(), kErrorIconSize, kErrorIconSize,
                                           ZRN_Color(0, 0, 0, 255), m_errorSurface);

@@ -79,6 +79,7 @@ private:
     // Under the lock.
     void ForgetChannelsLocked();
     void DeleteSurfacesLocked();
+    void FreeSurface(ZRN_Surface*& surface);
     bool AnyWaitingLocked() const;
     bool IsHostVisible();
 
