@@ -137,8 +137,14 @@ ZRN_Status CVistaneDoc::ReadDisplayFile(const std::wstring& path) {
     }
     ZRN_Status st = document.RewindRead();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = ReadDisplayDocument(document);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status CVistaneDoc::ReadDisplayDocument(ZRN_Buffer& document) {
     ZRN_XmlReader reader;
-    st = reader.Begin(&document, ZRN_XmlReader::ZRN_FORMAT_NONE);
+    ZRN_Status st = reader.Begin(&document, ZRN_XmlReader::ZRN_FORMAT_NONE);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     ZRN_TokenDisplay token;
     st = token.Read(reader);

@@ -11,6 +11,7 @@
 #include "display/DisplayWindowPlacement.h"
 #include "scene/VideoSceneMultiChannel.h"
 
+class ZRN_Buffer;
 class ZRN_VideoPipeline;
 
 // The one document of the display program: a display configuration (the grid of camera views with
@@ -47,6 +48,8 @@ public:
     void DeleteContents();
 
     ZRN_Status ReadDisplayFile(const std::wstring& path);
+    // The document's XML from a buffer (what ReadDisplayFile reads from the file).
+    ZRN_Status ReadDisplayDocument(ZRN_Buffer& document);
     // Written through a temporary file renamed into place, with mode 0600 (URLs may carry
     // credentials).
     ZRN_Status WriteDisplayFile(const std::wstring& path);
