@@ -21,7 +21,7 @@ inline bool MakeColorClip(const std::string& path, const char* color, double sec
                           const char* size = "64x48") {
     return RunQuiet("ffmpeg -nostdin -v error -y -f lavfi -i color=c=" + std::string(color) + ":size=" + size +
                     ":rate=" + std::to_string(fps) + " -t " + std::to_string(seconds) +
-                    " -c:v mpeg4 -pix_fmt yuv420p -q:v 2 '" + path + "'");
+                    " -c:v mpeg4 -pix_fmt yuv420p -q:v 2 -f mp4 '" + path + "'");
 }
 
 inline std::string ReadBytes(const std::string& path) {
