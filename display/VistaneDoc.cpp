@@ -183,8 +183,7 @@ ZRN_Status CVistaneDoc::ReadDisplayDocument(ZRN_Buffer& document) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status CVistaneDoc::WriteDisplayFile(const std::wstring& path) {
-    ZRN_BufferRam document;
+ZRN_Status CVistaneDoc::WriteDisplayDocument(ZRN_BufferRam& document) {
     ZRN_XmlWriter writer;
     ZRN_Status st = writer.Begin(&document, ZRN_XmlWriter::ZRN_FORMAT_INTERNAL);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -199,6 +198,13 @@ ZRN_Status CVistaneDoc::WriteDisplayFile(const std::wstring& path) {
     st = token.WriteEnd(writer);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     st = writer.End();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status CVistaneDoc::WriteDisplayFile(const std::wstring& path) {
+    ZRN_BufferRam document;
+    ZRN_Status st = WriteDisplayDocument(document);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     uint32_t size = 0;
     document.RewindRead();

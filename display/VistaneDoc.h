@@ -12,6 +12,7 @@
 #include "scene/VideoSceneMultiChannel.h"
 
 class ZRN_Buffer;
+class ZRN_BufferRam;
 class ZRN_VideoPipeline;
 
 // The one document of the display program: a display configuration (the grid of camera views with
@@ -53,6 +54,8 @@ public:
     // Written through a temporary file renamed into place, with mode 0600 (URLs may carry
     // credentials).
     ZRN_Status WriteDisplayFile(const std::wstring& path);
+    // The document's XML into a buffer (what WriteDisplayFile writes to the file).
+    ZRN_Status WriteDisplayDocument(ZRN_BufferRam& document);
 
     void OnPlayAll();
     void OnStopAll();
