@@ -57,13 +57,13 @@ struct FilePlayer {
     void Play() { ASSERT_EQ(pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK); }
 };
 
-class FileSourcePeer : public ::testing::Test {
+class ThreadsFileSourcePeer : public ::testing::Test {
 protected:
     TempFolder folder;
     std::string Path(const char* name) { return folder.Path() + "/" + name; }
 };
 
-TEST_F(FileSourcePeer, OpenFailuresByKind) {
+TEST_F(ThreadsFileSourcePeer, OpenFailuresByKind) {
     // Audio only; a video codec this FFmpeg does not know (an AVI's four-character code changed).
     ASSERT_TRUE(RunQuiet("ffmpeg -nostdin -v error -y -f lavfi -i sine -t 0.5 '" + Path("audio.wav") + "'"));
     ASSERT_TRUE(RunQuiet("ffmpeg -nostdin -v error -y -f lavfi -i color=c=red:size=32x32:rate=10 -t 0.5 "
@@ -111,7 +111,7 @@ TEST(FileSourceTimeBase, DenominatorZeroBecomesOneIn30000) {
     }
 }
 
-TEST_F(FileSourcePeer, ThreadsFramesFollowTheFilesRateOnTheClock) {
+TEST_F(ThreadsFileSourcePeer, FramesFollowTheFilesRateOnTheClock) {
     ASSERT_TRUE(MakeColorClip(Path("one.mp4"), "green", 2.0, 25));
     FilePlayer player;
     ASSERT_EQ(player.source->Open(ZRN_Utf8ToWide(Path("one.mp4"))), ZRN_STATUS_OK);
@@ -129,7 +129,7 @@ TEST_F(FileSourcePeer, ThreadsFramesFollowTheFilesRateOnTheClock) {
     EXPECT_NE(player.scene.PeekChannelFrame(player.source), nullptr);
 }
 
-TEST_F(FileSourcePeer, ThreadsEndOfFileIsReportedOnceThenQuiet) {
+TEST_F(ThreadsFileSourcePeer, EndOfFileIsReportedOnceThenQuiet) {
     ASSERT_TRUE(MakeColorClip(Path("short.mp4"), "red", 0.2, 25));
     LogCapture log;
     FilePlayer player;

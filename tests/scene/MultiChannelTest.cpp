@@ -196,9 +196,9 @@ TEST_F(MultiChannelScene, AnimationStepsEveryHundredMillisecondsOnTheClock) {
 }
 
 // The output with the scene: three inputs, and frames handed in while its thread stands still.
-class MultiChannelOutput : public ::testing::Test {
+class ThreadsMultiChannelOutput : public ::testing::Test {
 protected:
-    MultiChannelOutput() {
+    ThreadsMultiChannelOutput() {
         scene.SetDevice(&device);
         output.SetScene(&scene);
         for (ZRN_VideoComponent* input : {&a, &b, &c}) {
@@ -206,14 +206,14 @@ protected:
             scene.AddElement(input, 0, 0, 1, 1);
         }
     }
-    ~MultiChannelOutput() override { output.SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP); }
+    ~ThreadsMultiChannelOutput() override { output.SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP); }
     ZRN_VideoDeviceMemory device{64, 64, 64, 64};
     ZRN_VideoSceneMultiChannel scene;
     ZRN_VideoOutputMultiChannel output{1};
     ZRN_VideoComponent a{1}, b{2}, c{3};
 };
 
-TEST_F(MultiChannelOutput, QueueNeverHoldsMoreFramesThanInputsAndStoppingReleasesThem) {
+TEST_F(ThreadsMultiChannelOutput, QueueNeverHoldsMoreFramesThanInputsAndStoppingReleasesThem) {
     ZRN_VideoFrameAllocatorMemory pool;
     pool.SetSurfaceMode(true);
     ZRN_VideoFormatInfo format;
@@ -232,7 +232,7 @@ TEST_F(MultiChannelOutput, QueueNeverHoldsMoreFramesThanInputsAndStoppingRelease
     EXPECT_EQ(pool.GetInUseCount(), 0u);
 }
 
-TEST_F(MultiChannelOutput, ThreadsWithoutFramesDriveTheAnimationEvery33Milliseconds) {
+TEST_F(ThreadsMultiChannelOutput, ThreadsWithoutFramesDriveTheAnimationEvery33Milliseconds) {
     CountingHost host;
     scene.SetHost(&host);
     ZRN_Clock::SetScale(10);
