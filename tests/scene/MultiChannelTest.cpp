@@ -1,6 +1,7 @@
 // The multi-channel scene on the memory device and the multi-channel output in front of it.
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include "core/Clock.h"
 #include "core/Color.h"
@@ -232,20 +233,37 @@ TEST_F(ThreadsMultiChannelOutput, QueueNeverHoldsMoreFramesThanInputsAndStopping
     EXPECT_EQ(pool.GetInUseCount(), 0u);
 }
 
-TEST_F(ThreadsMultiChannelOutput, ThreadsWithoutFramesDriveTheAnimationEvery33Milliseconds) {
-    CountingHost host;
+// A host that notes the clock's tick of every repaint asked for.
+class TimingHost : public ZRN_VideoSceneWindowHost {
+public:
+    void* GetWindow() override { return this; }
+    void StartTimer(int32_t&, uint32_t) override {}
+    void StopTimer(int32_t) override {}
+    void Invalidate(const ZRN_Rect*) override {
+        std::lock_guard<std::mutex> guard(mutex);
+        ticks.push_back(ZRN_Clock::GetTickCount());
+    }
+    std::vector<uint32_t> Ticks() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return ticks;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<uint32_t> ticks;
+};
+
+TEST_F(ThreadsMultiChannelOutput, WithoutFramesTheAnimationIsDrivenAtTheQueueWait) {
+    TimingHost host;
     scene.SetHost(&host);
-    ZRN_Clock::SetScale(10);
     ASSERT_EQ(output.ChangeState(ZRN_VideoComponent::ZRN_STATE_PREPARING), ZRN_STATUS_OK);
     EXPECT_TRUE(scene.IsChannelWaiting(&a));
-    // 1000 ms on the clock: the waits of 33 ms come about 30 times, each past the 100 ms step
-    // asks for a repaint.
-    const uint32_t start = ZRN_Clock::GetTickCount();
-    while (ZRN_Clock::GetTickCount() - start < 1000) SleepMilliseconds(10);
+    // No scene is drawn here, so after the first 100 ms every empty wait of the output asks for a
+    // repaint: the repaints come one queue wait apart, never faster.
+    while (host.Ticks().size() < 6) SleepMilliseconds(10);
     output.SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
-    ZRN_Clock::Reset();
-    EXPECT_GE(host.invalidations, 15);
-    EXPECT_LE(host.invalidations, 32);
+    const std::vector<uint32_t> ticks = host.Ticks();
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 30u) << i;
     EXPECT_EQ(scene.GetChannelCount(), 0u);
     scene.ClearHost();
 }
