@@ -260,7 +260,8 @@ TEST_F(ThreadsMultiChannelOutput, WithoutFramesTheAnimationIsDrivenAtTheQueueWai
     EXPECT_TRUE(scene.IsChannelWaiting(&a));
     // No scene is drawn here, so after the first 100 ms every empty wait of the output asks for a
     // repaint: the repaints come one queue wait apart, never faster.
-    while (host.Ticks().size() < 6) SleepMilliseconds(10);
+    for (int i = 0; i < 3000 && host.Ticks().size() < 6; ++i) SleepMilliseconds(10);
+    ASSERT_GE(host.Ticks().size(), 6u);
     output.SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
     const std::vector<uint32_t> ticks = host.Ticks();
     for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 30u) << i;
