@@ -10,6 +10,7 @@
 #include "video/VideoFrame.h"
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
@@ -130,11 +131,16 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Close() {
         av_frame_free(&m_picture);
         av_packet_free(&m_packet);
         avcodec_free_context(&m_context);
+        avformat_close_input(&m_formatContext);
         sws_freeContext(m_scaler);
         m_scaler = nullptr;
     }
     m_sampleSent = false;
     m_picturePending = false;
+    m_endOfFile = false;
+    m_flushSent = false;
+    m_pictureCount = 0;
+    m_streamIndex = -1;
     return ZRN_STATUS_OK;
 }
 
@@ -218,10 +224,23 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, cons
         if (destination) destination->SetTimes(0, 0);
         return ZRN_STATUS_NO_MORE_ITEMS;
     }
+    uint64_t pictureTimestamp = timestamp, pictureStreamTime = streamTime;
+    if (m_picture->pts != AV_NOPTS_VALUE && m_picture->pts >= 0) {
+        const SampleTimes& times = m_sampleTimes[static_cast<size_t>(m_picture->pts) % kSampleTimes];
+        if (times.number == m_picture->pts) {
+            pictureTimestamp = times.timestamp;
+            pictureStreamTime = times.streamTime;
+        }
+    }
+    return WritePicture(destination, pictureTimestamp, pictureStreamTime);
+}
+
+ZRN_Status ZRN_VideoDecompressorFFMPEG::WritePicture(ZRN_VideoFrame* destination, uint64_t pictureTimestamp,
+                                                     uint64_t pictureStreamTime) {
     if (!destination) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     uint8_t* bits = nullptr;
     ZRN_VideoFormatInfo format;
-    st = destination->Lock(bits, format);
+    ZRN_Status st = destination->Lock(bits, format);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (!bits) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     const int width = m_picture->width, height = m_picture->height;
@@ -236,14 +255,6 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, cons
     if (dstFormat == AV_PIX_FMT_NONE || format.m_rowLength < width || format.m_rowCount < height) {
         destination->Unlock(bits);
         return ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
-    }
-    uint64_t pictureTimestamp = timestamp, pictureStreamTime = streamTime;
-    if (m_picture->pts != AV_NOPTS_VALUE && m_picture->pts >= 0) {
-        const SampleTimes& times = m_sampleTimes[static_cast<size_t>(m_picture->pts) % kSampleTimes];
-        if (times.number == m_picture->pts) {
-            pictureTimestamp = times.timestamp;
-            pictureStreamTime = times.streamTime;
-        }
     }
     destination->SetTimes(static_cast<uint64_t>(m_context->frame_number), pictureTimestamp);
     destination->SetStreamTime(pictureStreamTime);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 #include "core/Status.h"
 
@@ -53,6 +54,24 @@ public:
     int32_t GetWidth() const;
     int32_t GetHeight() const;
     void Flush();
+    // Opens the first video stream of a local file (UTF-8 path, read through the "file" protocol
+    // alone): ZRN_STATUS_FILE_OPEN_FAILED when the file cannot be opened or holds no video stream,
+    // ZRN_STATUS_VIDEO_CODEC_OPEN_FAILED when its codec is missing. Everything opened is closed
+    // again on failure.
+    ZRN_Status OpenFile(const std::wstring& path);
+    bool IsFileOpen() const { return m_formatContext != nullptr; }
+    // Reads packets of the file's video stream and decodes until a picture comes out, then writes
+    // it into the frame (none: only the size is learnt, the picture waits) stamped in microseconds
+    // from its presentation time, else its decoding time, else the picture count times the time
+    // base. 0 with a picture written; ZRN_STATUS_VIDEO_DIMENSIONS_CHANGED when the frame's size is
+    // not the picture's (the picture waits); ZRN_STATUS_VIDEO_READ_ERROR at the end of the file or
+    // when reading or decoding fails.
+    ZRN_Status DecodeFile(ZRN_VideoFrame* destination);
+    bool IsEndOfFile() const { return m_endOfFile; }
+    // A codec time base with the denominator 0 becomes 1/30000.
+    static void FixTimeBase(int& numerator, int& denominator);
+    // The time base in which the file's pictures are counted, for tests.
+    void GetTimeBase(int& numerator, int& denominator) const;
     // Sets or clears flag bits; with an open codec the decoding options follow at once.
     void SetFlags(uint32_t bits, bool on);
     uint32_t GetFlags() const { return m_flags; }
@@ -61,6 +80,10 @@ private:
     ZRN_Status SendSample(const uint8_t* data, uint32_t size, uint64_t timestamp, uint64_t streamTime);
     ZRN_Status ReceivePicture(bool& got);
     void ApplyOptions();
+    // Writes the decoded picture into the frame with the times given.
+    ZRN_Status WritePicture(ZRN_VideoFrame* destination, uint64_t timestamp, uint64_t streamTime);
+    // The next picture of the file into m_picture; got tells whether one came.
+    ZRN_Status ReadFilePicture(bool& got);
     // The pixel converter for the size and the two libavutil formats, set up when they change.
     bool PrepareScaler(int width, int height, int source, int target);
 
@@ -88,4 +111,11 @@ private:
     SampleTimes m_sampleTimes[kSampleTimes];
     int64_t m_sampleNumber = 0;
     bool m_picturePending = false;
+    bool m_endOfFile = false;
+    bool m_flushSent = false;
+    int64_t m_pictureCount = 0;
+    int m_timeBaseNum = 1;
+    int m_timeBaseDen = 30000;
+    int m_streamTimeBaseNum = 1;
+    int m_streamTimeBaseDen = 30000;
 };

@@ -110,11 +110,15 @@ ZRN_Status ZRN_VideoPipeline::OnStateChange(int32_t newState) {
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             c->SetCallback(m_forwarder);
         }
-        // Consumers' threads first, then the sources'.
-        for (ZRN_VideoComponent* c : m_components)
-            if (!c->HasNoInputs()) c->ChangeState(ZRN_STATE_PREPARING);
-        for (ZRN_VideoComponent* c : m_components)
-            if (c->HasNoInputs()) c->ChangeState(ZRN_STATE_PREPARING);
+        // Consumers' threads first, then the sources'; an abort request ends the start between two.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (ZRN_VideoComponent* c : m_components) {
+                if (c->HasNoInputs() != (pass == 1)) continue;
+                if (m_abort.exchange(false)) return ZRN_FAIL(ZRN_STATUS_ABORT);
+                c->ChangeState(ZRN_STATE_PREPARING);
+            }
+        }
+        m_abort.store(false);
         break;
     }
     default:

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <deque>
 #include "video/VideoComponent.h"
 
@@ -30,6 +31,11 @@ public:
     ZRN_Status AddComponent(ZRN_VideoComponent* component);
     ZRN_Status Connect(ZRN_VideoComponent* from, ZRN_VideoComponent* to);
 
+    // Asks a start in progress on another thread to give up before its next component; the start
+    // clears the request when it gives up (or when it ends without needing it).
+    void SetAbort() { m_abort.store(true); }
+    bool IsAbortSet() const { return m_abort.load(); }
+
     size_t GetComponentCount();
     ZRN_VideoComponent* GetComponent(size_t index);
     size_t GetAllocatorCount();
@@ -42,4 +48,5 @@ private:
     std::deque<ZRN_VideoFrameAllocator*> m_allocators;
     bool m_surfaceMode = false;
     ZRN_PipelineCallback* m_forwarder;
+    std::atomic<bool> m_abort{false};
 };

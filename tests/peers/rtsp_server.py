@@ -34,6 +34,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     # The size of the live pictures (default 320x240).
     parser.add_argument("--size", default="320x240")
+    # Print "CLIENT" for every RTSP connection accepted, so that a test can count them.
+    parser.add_argument("--report-clients", action="store_true")
     args = parser.parse_args()
 
     # End with the parent (the test), whatever happens to it.
@@ -47,6 +49,8 @@ def main():
     server.set_address("127.0.0.1")
     server.set_service(str(args.port))
     mounts = server.get_mount_points()
+    if args.report_clients:
+        server.connect("client-connected", lambda _server, _client: print("CLIENT", flush=True))
 
     width, _, height = args.size.partition("x")
     caps = "video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1" % (int(width), int(height), args.fps)

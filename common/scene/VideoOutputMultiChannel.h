@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include "video/VideoComponent.h"
+
+class ZRN_VideoSceneMultiChannel;
+
+// The last stage of a display of several channels: every source chain connects its output here,
+// and each frame goes to the multi-channel scene as soon as this component's thread takes it, in
+// arrival order, without pacing. Frames that arrive while as many are queued as there are inputs
+// are dropped at the door. Without frames the thread drives the scene's waiting animation every
+// 33 ms.
+class ZRN_VideoOutputMultiChannel : public ZRN_VideoComponent {
+public:
+    static constexpr uint32_t QUEUE_WAIT_MS = 33;
+
+    explicit ZRN_VideoOutputMultiChannel(uintptr_t identity);
+    ~ZRN_VideoOutputMultiChannel() override;
+
+    // Keeps no pool: the scene gets an empty display format with the pool given.
+    ZRN_Status SetAllocator(ZRN_VideoFrameAllocator* allocator) override;
+    // Moves the output from preparing to paused once its thread runs.
+    ZRN_Status OnThreadStarted() override;
+    ZRN_Status Process() override;
+    ZRN_Status OnStateChange(int32_t newState) override;
+    ZRN_Status SetScene(ZRN_VideoScene* scene) override;
+    // Called on the inputs' threads; drops the frame without a reference when the queue holds as
+    // many frames as the output has inputs.
+    ZRN_Status ReceiveFrame(ZRN_VideoComponent* sender, ZRN_VideoFrame* frame) override;
+
+    uint32_t GetFramesDropped();
+
+private:
+    ZRN_VideoSceneMultiChannel* GetChannels();
+    // The inputs' error states for the scene, read outside the scene's lock.
+    void ReportInputErrors(ZRN_VideoSceneMultiChannel* scene);
+
+    ZRN_VideoSceneMultiChannel* m_channels = nullptr;
+    uint32_t m_framesDropped = 0;
+};

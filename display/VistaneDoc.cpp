@@ -1,0 +1,308 @@
+#include "display/VistaneDoc.h"
+#include <QMetaObject>
+#include <atomic>
+#include <new>
+#include "core/BufferDiskFile.h"
+#include "core/BufferRam.h"
+#include "core/LogSite.h"
+#include "core/WorkerThread.h"
+#include "display/ConfigDisplay.h"
+#include "display/PipelineStateTask.h"
+#include "display/SettingsVistane.h"
+#include "display/TokenDisplay.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/ui/UIHooks.h"
+#include "video/VideoPipeline.h"
+#include "xml/XmlReader.h"
+#include "xml/XmlWriter.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+enum : int32_t { ID_DISPLAY = 0, ID_WINDOW = 1, ID_VIEW = 2 };
+const wchar_t kMainWindow[] = L"mainwindow";
+
+// Every pipeline gets an identity of its own, so that a completion for a pipeline that has gone
+// can never be taken for one made later at the same address.
+uintptr_t NextPipelineIdentity() {
+    static std::atomic<uintptr_t> next{1};
+    return next.fetch_add(1);
+}
+
+int32_t RtspConnectTimeout() { return ZRN_SettingsVistane::GetInstance().m_rtspConnectTimeout.Value(); }
+}  // namespace
+
+CVistaneDoc::CVistaneDoc() = default;
+
+CVistaneDoc::~CVistaneDoc() { DeleteContents(); }
+
+void CVistaneDoc::SetSceneResources(std::vector<ZRN_VideoSceneMultiChannel::Bitmap> animation,
+                                    std::vector<uint8_t> errorIcon) {
+    m_animation = std::move(animation);
+    m_errorIcon = std::move(errorIcon);
+    if (m_scene) m_scene->SetResources(m_animation, m_errorIcon);
+}
+
+void CVistaneDoc::CreateSceneAndPipeline() {
+    m_scene = std::make_shared<ZRN_VideoSceneMultiChannel>();
+    m_scene->SetResources(m_animation, m_errorIcon);
+    m_pipeline = std::make_shared<ZRN_VideoPipeline>(NextPipelineIdentity(), nullptr, m_scene.get());
+}
+
+ZRN_Status CVistaneDoc::Build() {
+    ZRN_Status st = ConfigDisplay::BuildPipeline(m_view, m_pipeline.get(), m_scene.get(), RtspConnectTimeout());
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+bool CVistaneDoc::OnNewDocument() {
+    DeleteContents();
+    CreateSceneAndPipeline();
+    m_view.elements.clear();
+    m_view.columns = 2;
+    m_view.rows = 2;
+    m_view.site = kMainWindow;
+    Build();
+    m_modified = false;
+    emit ViewHint(HINT_ATTACH);
+    return true;
+}
+
+bool CVistaneDoc::OnOpenDocument(const std::wstring& path) {
+    DeleteContents();
+    CreateSceneAndPipeline();
+    ZRN_Status st = ReadDisplayFile(path);
+    if (st != ZRN_STATUS_OK) {
+        ZRN_FAIL(st);
+        // The log is off by default: the user learns of the failure from a box too.
+        ZRN_UIHooks::Get()->MessageBox(nullptr, L"Failed to open the display file:\n\n" + std::wstring(GetStatusName(st)),
+                                       L"Vistane", ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
+        emit ReadFailed(st);
+        return false;
+    }
+    Build();
+    m_modified = false;
+    emit ViewHint(HINT_ATTACH);
+    // Playback starts after the open has finished.
+    if (m_view.autoplay) QMetaObject::invokeMethod(this, &CVistaneDoc::OnPlayAll, Qt::QueuedConnection);
+    return true;
+}
+
+bool CVistaneDoc::OnSaveDocument(const std::wstring& path) {
+    ZRN_Status st = WriteDisplayFile(path);
+    if (st != ZRN_STATUS_OK) {
+        ZRN_FAIL(st);
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+void CVistaneDoc::OnCloseDocument() {
+    if (m_pipeline && m_starting) m_pipeline->SetAbort();
+    DeleteContents();
+}
+
+void CVistaneDoc::DeleteContents() {
+    if (m_pipeline) {
+        if (m_starting) m_pipeline->SetAbort();
+        m_pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
+    }
+    emit ViewHint(HINT_DETACH);
+    if (m_pipeline) {
+        m_pipeline->SetScene(nullptr);
+        // A state command still queued on the Worker keeps its own hold; it stops the pipeline
+        // before letting it go.
+        if (m_pipeline.use_count() == 1) m_pipeline->Reset();
+    }
+    m_pipeline.reset();
+    m_scene.reset();
+    m_view.elements.clear();
+    m_view.columns = 2;
+    m_view.rows = 2;
+    m_starting = false;
+    m_stopping = false;
+}
+
+ZRN_Status CVistaneDoc::ReadDisplayFile(const std::wstring& path) {
+    emit ViewHint(HINT_DETACH);
+    ZRN_BufferRam document;
+    {
+        ZRN_BufferDiskFile file;
+        ZRN_Status st = file.Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ,
+                                  ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        st = document.CopyFrom(file);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    }
+    ZRN_Status st = document.RewindRead();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = ReadDisplayDocument(document);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status CVistaneDoc::ReadDisplayDocument(ZRN_Buffer& document) {
+    ZRN_XmlReader reader;
+    ZRN_Status st = reader.Begin(&document, ZRN_XmlReader::ZRN_FORMAT_NONE);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    ZRN_TokenDisplay token;
+    st = token.Read(reader);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (token.GetIdentifier() != ID_DISPLAY || token.GetElement().GetKind() != ZRN_XmlElement::ZRN_KIND_START)
+        return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+    while (true) {
+        st = token.Read(reader);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        const int32_t kind = token.GetElement().GetKind();
+        const bool start = kind == ZRN_XmlElement::ZRN_KIND_START || kind == ZRN_XmlElement::ZRN_KIND_EMPTY;
+        const int32_t id = token.GetIdentifier();
+        if (id == ID_DISPLAY) {
+            if (kind == ZRN_XmlElement::ZRN_KIND_END) break;
+            if (start) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            continue;
+        }
+        if (!start || (id != ID_WINDOW && id != ID_VIEW)) continue;
+        const wchar_t* attribute = id == ID_WINDOW ? L"id" : L"site";
+        std::wstring value;
+        bool present = false;
+        token.GetPlainAttribute(attribute, value, &present);
+        if (!present || value != kMainWindow) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        if (kind == ZRN_XmlElement::ZRN_KIND_EMPTY) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        if (id == ID_WINDOW) {
+            st = ConfigDisplay::ReadWindowToken(m_window, reader);
+        } else {
+            m_view.site = value;
+            m_view.elements.clear();
+            st = ConfigDisplay::ReadViewToken(m_view, reader);
+        }
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    }
+    st = reader.End();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status CVistaneDoc::WriteDisplayDocument(ZRN_BufferRam& document) {
+    ZRN_XmlWriter writer;
+    ZRN_Status st = writer.Begin(&document, ZRN_XmlWriter::ZRN_FORMAT_INTERNAL);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    ZRN_TokenDisplay token;
+    st = token.SetWriter(&writer);
+    if (st == ZRN_STATUS_OK) st = token.SetIdentifier(ID_DISPLAY).WriteStart(writer);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = ConfigDisplay::WriteWindowToken(m_window, writer);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = ConfigDisplay::WriteViewToken(m_view, writer);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = token.WriteEnd(writer);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = writer.End();
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status CVistaneDoc::WriteDisplayFile(const std::wstring& path) {
+    ZRN_BufferRam document;
+    ZRN_Status st = WriteDisplayDocument(document);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    uint32_t size = 0;
+    document.RewindRead();
+    document.GetReadableSize(size);
+    // Only a complete file replaces the old one, and it is the user's alone.
+    st = OsWriteFileAtomic(path, document.GetData(), size, 0600, false);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+void CVistaneDoc::PostStateCommand(int32_t command) {
+    auto* task = new (std::nothrow) ZRN_PipelineStateTask(m_scene, m_pipeline, command);
+    if (!task) {
+        ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+        return;
+    }
+    if (command == ZRN_VideoComponent::ZRN_COMMAND_PAUSE) m_starting = true;
+    else m_stopping = true;
+    ZRN_Status st = ZRN_WorkerThread::Post(task);
+    if (st != ZRN_STATUS_OK) ZRN_FAIL(st);
+}
+
+void CVistaneDoc::OnPlayAll() {
+    if (!m_pipeline) return;
+    PostStateCommand(ZRN_VideoComponent::ZRN_COMMAND_PAUSE);
+}
+
+void CVistaneDoc::OnStopAll() {
+    if (!m_pipeline) return;
+    if (m_starting) m_pipeline->SetAbort();
+    PostStateCommand(ZRN_VideoComponent::ZRN_COMMAND_STOP);
+}
+
+bool CVistaneDoc::IsPlayAllEnabled() {
+    return m_pipeline && !m_starting && !m_stopping && !ConfigDisplay::HasNoElementUrl(m_view);
+}
+
+bool CVistaneDoc::IsStopAllEnabled() {
+    if (!m_pipeline) return false;
+    if (m_starting && !m_stopping) return true;
+    return !m_starting && !m_stopping && m_pipeline->GetState() != ZRN_VideoComponent::ZRN_STATE_STOPPED;
+}
+
+bool CVistaneDoc::IsConfigureDisplayEnabled() const { return !m_starting && !m_stopping; }
+
+int CVistaneDoc::OnStateComplete(uintptr_t pipelineIdentity, int32_t command) {
+    if (!m_pipeline || m_pipeline->GetIdentity() != pipelineIdentity) return 1;
+    if (command == ZRN_VideoComponent::ZRN_COMMAND_STOP) {
+        // Fresh sources for the next "Play All".
+        Build();
+        emit ViewHint(HINT_REPAINT);
+    }
+    m_starting = false;
+    m_stopping = false;
+    return 0;
+}
+
+void CVistaneDoc::OnConfigureDisplay(const ConfigureDialog& dialog) {
+    if (m_starting || m_stopping) {
+        ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+        return;
+    }
+    if (!m_pipeline || !dialog) return;
+    ConfigureDisplayData data;
+    data.columns = m_view.columns;
+    data.rows = m_view.rows;
+    data.maxCells = ConfigureDisplayData::MAX_CELLS;
+    bool streamTcp = false;
+    for (int32_t row = 0; row < m_view.rows; ++row) {
+        for (int32_t column = 0; column < m_view.columns; ++column) {
+            std::wstring url;
+            ConfigDisplay::GetElementUrl(column, row, m_view, url, streamTcp);
+            data.urls.push_back(url);
+        }
+    }
+    data.urls.resize(ConfigureDisplayData::MAX_CELLS);
+    data.streamTcp = streamTcp;
+    data.autoplay = m_view.autoplay;
+    if (!dialog(data)) return;
+    ZRN_UIHooks::Get()->BeginWaitCursor();
+    const int32_t previousState = m_pipeline->GetState();
+    m_pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
+    emit ViewHint(HINT_DETACH);
+    m_view.elements.clear();
+    m_view.columns = data.columns;
+    m_view.rows = data.rows;
+    for (int32_t row = 0; row < m_view.rows; ++row) {
+        for (int32_t column = 0; column < m_view.columns; ++column) {
+            const int64_t index = int64_t(column) + int64_t(row) * m_view.columns;
+            if (index < 0 || index >= static_cast<int64_t>(data.urls.size())) continue;
+            ConfigDisplay::SetElementUrl(column, row, m_view, data.urls[static_cast<size_t>(index)]);
+            ConfigDisplay::SetElementStreamTcp(column, row, m_view, data.streamTcp);
+        }
+    }
+    m_view.autoplay = data.autoplay;
+    Build();
+    emit ViewHint(HINT_ATTACH);
+    if (previousState == ZRN_VideoComponent::ZRN_STATE_PAUSED || m_view.autoplay) OnPlayAll();
+    m_modified = true;
+    ZRN_UIHooks::Get()->EndWaitCursor();
+}

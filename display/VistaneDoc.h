@@ -1,0 +1,102 @@
+#pragma once
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "core/Status.h"
+#include "display/ConfigDisplayView.h"
+#include "display/ConfigureDisplayData.h"
+#include "display/DisplayWindowPlacement.h"
+#include "scene/VideoSceneMultiChannel.h"
+
+class ZRN_Buffer;
+class ZRN_BufferRam;
+class ZRN_VideoPipeline;
+
+// The one document of the display program: a display configuration (the grid of camera views with
+// a URL per cell, the autoplay flag, the main window's placement), the multi-channel scene and the
+// pipeline built from it, and the commands "Play All", "Stop All" and "Configure Display".
+//
+// Everything here runs on the UI thread; state commands of "Play All" and "Stop All" run on the
+// Worker and come back as OnStateComplete.
+class CVistaneDoc : public QObject {
+    Q_OBJECT
+
+public:
+    // The views' hints.
+    enum : int {
+        HINT_ATTACH = 1,   // scene and pipeline are ready: attach the video window and show
+        HINT_DETACH = 2,   // the scene or pipeline is about to change or go
+        HINT_REPAINT = 3,
+    };
+    enum : int32_t {
+        ID_PLAY_ALL = 32772,
+        ID_CONFIGURE_DISPLAY = 32773,
+        ID_STOP_ALL = 32774,
+    };
+    // Runs the "Configure Display" dialog on the data; true for OK.
+    using ConfigureDialog = std::function<bool(ConfigureDisplayData& data)>;
+
+    CVistaneDoc();
+    ~CVistaneDoc() override;
+
+    bool OnNewDocument();
+    bool OnOpenDocument(const std::wstring& path);
+    bool OnSaveDocument(const std::wstring& path);
+    void OnCloseDocument();
+    void DeleteContents();
+
+    ZRN_Status ReadDisplayFile(const std::wstring& path);
+    // The document's XML from a buffer (what ReadDisplayFile reads from the file).
+    ZRN_Status ReadDisplayDocument(ZRN_Buffer& document);
+    // Written through a temporary file renamed into place, with mode 0600 (URLs may carry
+    // credentials).
+    ZRN_Status WriteDisplayFile(const std::wstring& path);
+    // The document's XML into a buffer (what WriteDisplayFile writes to the file).
+    ZRN_Status WriteDisplayDocument(ZRN_BufferRam& document);
+
+    void OnPlayAll();
+    void OnStopAll();
+    void OnConfigureDisplay(const ConfigureDialog& dialog);
+    bool IsPlayAllEnabled();
+    bool IsStopAllEnabled();
+    bool IsConfigureDisplayEnabled() const;
+    // The view's handling of a completed state command (message 0x8001): 1 for a pipeline that has
+    // been replaced meanwhile (nothing changes), else 0.
+    int OnStateComplete(uintptr_t pipelineIdentity, int32_t command);
+
+    // The program's pictures for every scene this document makes.
+    void SetSceneResources(std::vector<ZRN_VideoSceneMultiChannel::Bitmap> animation, std::vector<uint8_t> errorIcon);
+
+    ConfigDisplayView& GetView() { return m_view; }
+    DisplayWindowPlacement& GetWindowPlacement() { return m_window; }
+    ZRN_VideoSceneMultiChannel* GetScene() { return m_scene.get(); }
+    ZRN_VideoPipeline* GetPipeline() { return m_pipeline.get(); }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified) { m_modified = modified; }
+    bool IsStarting() const { return m_starting; }
+    bool IsStopping() const { return m_stopping; }
+
+signals:
+    void ViewHint(int hint);
+    // The read of a display file failed, with the status (after its log lines and message box).
+    void ReadFailed(int status);
+
+private:
+    // A new scene and a new pipeline that renders into it.
+    void CreateSceneAndPipeline();
+    ZRN_Status Build();
+    void PostStateCommand(int32_t command);
+
+    ConfigDisplayView m_view;
+    DisplayWindowPlacement m_window;
+    std::shared_ptr<ZRN_VideoSceneMultiChannel> m_scene;
+    std::shared_ptr<ZRN_VideoPipeline> m_pipeline;
+    bool m_starting = false;
+    bool m_stopping = false;
+    bool m_modified = false;
+    std::vector<ZRN_VideoSceneMultiChannel::Bitmap> m_animation;
+    std::vector<uint8_t> m_errorIcon;
+};
