@@ -172,8 +172,9 @@ TEST(XmlSettings, ValuesSurviveASaveAndALoadWithTheirTypesAndKeys) {
     EXPECT_EQ(p.GetValueType(L"Settings", L"RecentDevice1"), ZRN_Profile::ZRN_VALUE_STRING);
     std::vector<std::wstring> names;
     p.GetValueNames(L"Settings", names);
-    // 44 single keys, four for the rectangle, and the count of the list with its two texts.
-    EXPECT_EQ(names.size(), 44u + 4u + 3u);
+    // 44 single keys, four for the rectangle, the count of the recent devices with their two
+    // texts, and the count of the empty device-side list.
+    EXPECT_EQ(names.size(), 44u + 4u + 3u + 1u);
 
     ZRN_SettingsQuorrel settings;
     ASSERT_EQ(settings.Load(), ZRN_STATUS_OK);
