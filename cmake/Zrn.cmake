@@ -80,8 +80,8 @@ function(zrn_test exe)
                        PROPERTIES LABELS unit TIMEOUT ${A_TIMEOUT})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Peer.*:*Peer/*-*FixedPortPeer.*:*FixedPortPeer/*"
                        PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT})
-  # Suites ending in FixedPortPeer start a peer on a fixed loopback port (the maker's protocol
-  # port 53935): they run one at a time.
+  # Suites ending in FixedPortPeer use a fixed loopback port (the maker's protocol port 53935, a
+  # protocol's device-side port): they run one at a time.
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*FixedPortPeer.*:*FixedPortPeer/*"
                        PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK fixed_loopback_port)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*"

@@ -191,8 +191,11 @@ TEST_F(PelcoDDeviceSidePeer, ExtendedCommandsReachTheCamera) {
     }
 }
 
+// The cases that use the protocol's own device port (55001) run one at a time.
+class PelcoDDeviceSideFixedPortPeer : public PelcoDDeviceSidePeer {};
+
 // Where a feed listens and whom it answers.
-TEST_F(PelcoDDeviceSidePeer, FeedListensOnLoopbackOnlyForAllowedPeers) {
+TEST_F(PelcoDDeviceSideFixedPortPeer, FeedListensOnLoopbackOnlyForAllowedPeers) {
     struct Row {
         int32_t protocol;
         const wchar_t* local;
@@ -270,7 +273,7 @@ TEST_F(PelcoDDeviceSidePeer, SerialLink) {
 
 // Entries from the controller settings: none by default; an entry starts a feed for its own
 // camera only, as one of the camera's responders.
-TEST_F(PelcoDDeviceSidePeer, SettingsEntriesStartFeedsForTheirCamera) {
+TEST_F(PelcoDDeviceSideFixedPortPeer, SettingsEntriesStartFeedsForTheirCamera) {
     struct Row {
         const wchar_t* text;
         ZRN_Status status;

@@ -7,6 +7,10 @@
 #include "camera/CameraParametersCorvane.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"
+#include "core/Clock.h"
+#include "core/Semaphore.h"
+#include "core/Task.h"
+#include "core/WorkerThread.h"
 #include "pelcod/MessagePelcoD.h"
 #include "support/FuzzTarget.h"
 
@@ -25,6 +29,28 @@ FuzzCamera& Camera() {
         return new FuzzCamera;
     }();
     return *camera;
+}
+
+// Returns once the Worker has run everything posted before.
+void DrainWorker() {
+    struct Marker : ZRN_Task {
+        explicit Marker(ZRN_Semaphore& done) : m_done(done) {}
+        ZRN_Status Run() override { return m_done.Release(1); }
+        ZRN_Semaphore& m_done;
+    };
+    static ZRN_Semaphore* drained = new ZRN_Semaphore(0, 0x7FFFFFFF);
+    ZRN_WorkerThread::Post(new Marker(*drained));
+    drained->Wait(10000);
+}
+
+// The requests set the camera going (moves, presets, tours): that work ends before the next
+// input, and before the program's exit frees what the camera's threads would still touch.
+void WaitUntilIdle(ZRN_Camera& camera) {
+    for (int i = 0; i < 5000; ++i) {
+        DrainWorker();
+        if (!camera.IsBusy() && camera.GetChildCount() == 0) return;
+        SleepMilliseconds(1);
+    }
 }
 
 }  // namespace
@@ -49,5 +75,6 @@ ZRN_FUZZ_TARGET(PelcoDRequestFuzz) {
         std::memmove(held.data(), held.data() + frame, count - frame);
         count -= frame;
     }
+    WaitUntilIdle(Camera());
     return 0;
 }
