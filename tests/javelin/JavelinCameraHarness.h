@@ -23,6 +23,7 @@
 #include "core/WorkerThread.h"
 #include "javelin/MessageJavelin.h"
 #include "support/PeerProcess.h"
+#include "support/WorkerDrain.h"
 
 namespace javelintest {
 
@@ -107,16 +108,7 @@ private:
 };
 
 // Returns once everything posted to the Worker so far has run.
-inline void DrainWorker() {
-    ZRN_Condition done;
-    struct Signal : ZRN_Task {
-        explicit Signal(ZRN_Condition& c) : m_c(c) {}
-        ZRN_Status Run() override { return m_c.Set(); }
-        ZRN_Condition& m_c;
-    };
-    ZRN_WorkerThread::Post(new Signal(done));
-    done.Wait(60000);
-}
+using zrntest::DrainWorker;
 
 // Records the camera's open reports.
 class CameraEvents : public ZRN_CameraCallback {

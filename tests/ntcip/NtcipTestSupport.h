@@ -29,6 +29,7 @@
 #include "support/CommandOutput.h"
 #include "support/PeerProcess.h"
 #include "support/TempFolder.h"
+#include "support/WorkerDrain.h"
 
 namespace ntciptest {
 
@@ -57,16 +58,7 @@ inline std::string HexText(const std::vector<uint8_t>& bytes) {
 }
 
 // Returns once everything posted to the Worker so far has run.
-inline void DrainWorker() {
-    ZRN_Condition done;
-    struct Signal : ZRN_Task {
-        explicit Signal(ZRN_Condition& c) : m_c(c) {}
-        ZRN_Status Run() override { return m_c.Set(); }
-        ZRN_Condition& m_c;
-    };
-    ZRN_WorkerThread::Post(new Signal(done));
-    done.Wait(60000);
-}
+using zrntest::DrainWorker;
 
 // A camera object of the maker's line on an NTCIP link (protocol 4, or 5 on HDLC).
 class NtcipCamera : public ZRN_Camera {

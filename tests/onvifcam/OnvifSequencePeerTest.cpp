@@ -24,6 +24,7 @@
 #include "onvifcam/MessageOnvif.h"
 #include "onvifcam/MessageSequenceOnvifDefaultsGet.h"
 #include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
 
 using namespace httptest;
 
@@ -74,16 +75,7 @@ private:
     ZRN_Semaphore m_done{0, 1000};
 };
 
-void DrainWorker() {
-    ZRN_Condition done;
-    struct Signal : ZRN_Task {
-        explicit Signal(ZRN_Condition& c) : m_c(c) {}
-        ZRN_Status Run() override { return m_c.Set(); }
-        ZRN_Condition& m_c;
-    };
-    ZRN_WorkerThread::Post(new Signal(done));
-    done.Wait(60000);
-}
+using zrntest::DrainWorker;
 
 class OnvifCamera : public ZRN_Camera {
 public:

@@ -30,21 +30,13 @@
 #include "core/WorkerThread.h"
 #include "passthrough/MessagePassThrough.h"
 #include "passthrough/MessageSequencePassThrough.h"
+#include "support/WorkerDrain.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void DrainWorker() {
-    ZRN_Condition done;
-    struct Signal : ZRN_Task {
-        explicit Signal(ZRN_Condition& c) : m_c(c) {}
-        ZRN_Status Run() override { return m_c.Set(); }
-        ZRN_Condition& m_c;
-    };
-    ZRN_WorkerThread::Post(new Signal(done));
-    done.Wait(60000);
-}
+using zrntest::DrainWorker;
 
 class RelayCamera : public ZRN_Camera {
 public:

@@ -21,6 +21,7 @@
 #include "core/Task.h"
 #include "core/WorkerThread.h"
 #include "pelcod/MessagePelcoD.h"
+#include "support/WorkerDrain.h"
 
 namespace pelcodtest {
 
@@ -73,16 +74,7 @@ private:
 };
 
 // Returns once everything posted to the Worker so far has run.
-inline void DrainWorker() {
-    ZRN_Condition done;
-    struct Signal : ZRN_Task {
-        explicit Signal(ZRN_Condition& c) : m_c(c) {}
-        ZRN_Status Run() override { return m_c.Set(); }
-        ZRN_Condition& m_c;
-    };
-    ZRN_WorkerThread::Post(new Signal(done));
-    done.Wait(60000);
-}
+using zrntest::DrainWorker;
 
 // Records the camera's reports.
 class CameraEvents : public ZRN_CameraCallback {

@@ -28,6 +28,7 @@
 #include "support/PeerProcess.h"
 #include "support/TempFolder.h"
 #include "zov/MessageZov.h"
+#include "support/WorkerDrain.h"
 
 namespace zovtest {
 
@@ -147,16 +148,7 @@ private:
     ZRN_Semaphore m_done{0, 1000};
 };
 
-inline void DrainWorker() {
-    ZRN_Condition done;
-    struct Signal : ZRN_Task {
-        explicit Signal(ZRN_Condition& c) : m_c(c) {}
-        ZRN_Status Run() override { return m_c.Set(); }
-        ZRN_Condition& m_c;
-    };
-    ZRN_WorkerThread::Post(new Signal(done));
-    done.Wait(60000);
-}
+using zrntest::DrainWorker;
 
 // The far camera of tests/peers/zov_camera.py on 127.0.0.1, with its journal of requests.
 class FarZovCamera {

@@ -8,11 +8,9 @@
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "core/Clock.h"
-#include "core/Semaphore.h"
-#include "core/Task.h"
-#include "core/WorkerThread.h"
 #include "pelcod/MessagePelcoD.h"
 #include "support/FuzzTarget.h"
+#include "support/WorkerDrain.h"
 
 namespace {
 
@@ -31,17 +29,7 @@ FuzzCamera& Camera() {
     return *camera;
 }
 
-// Returns once the Worker has run everything posted before.
-void DrainWorker() {
-    struct Marker : ZRN_Task {
-        explicit Marker(ZRN_Semaphore& done) : m_done(done) {}
-        ZRN_Status Run() override { return m_done.Release(1); }
-        ZRN_Semaphore& m_done;
-    };
-    static ZRN_Semaphore* drained = new ZRN_Semaphore(0, 0x7FFFFFFF);
-    ZRN_WorkerThread::Post(new Marker(*drained));
-    drained->Wait(10000);
-}
+using zrntest::DrainWorker;
 
 // The requests set the camera going (moves, presets, tours): that work ends before the next
 // input, and before the program's exit frees what the camera's threads would still touch.
