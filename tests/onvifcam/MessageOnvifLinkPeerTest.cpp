@@ -3,11 +3,13 @@
 // static answer and a path behind HTTP Digest.
 #include <gtest/gtest.h>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 #include "camera/MessageIds.h"
 #include "http/HttpTestSupport.h"
 #include "onvifcam/MessageOnvif.h"
+#include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 #include "support/LogCapture.h"
 
@@ -37,6 +39,7 @@ public:
     int Port() const { return m_port; }
     std::string Captured(int n) const { return ReadFile(m_folder.Path() + "/request-" + std::to_string(n) + ".bin"); }
     std::string Errors() const { return ReadFile(m_folder.Path() + "/errors.txt"); }
+    std::string Folder() const { return m_folder.Path(); }
 
 private:
     TempFolder m_folder;
@@ -77,6 +80,21 @@ public:
             return Answer();
         }
         body->Get<ZRN_OnvifPTZMsgGotoPreset>()->m_PresetToken = L"Preset_5";
+        return Exchange(request);
+    }
+
+    // A raw device message (id 0x20001) to the device service at the url, its body filled by fill.
+    Answer Device(const std::wstring& url, const std::function<ZRN_Status(ZRN_SoapBodyOnvifDeviceMsg&)>& fill) {
+        GetCommParams()->SetDeviceServiceUrl(url);
+        ZRN_Message* m = nullptr;
+        if (CreateMessage(this, ZRN_MESSID_ONVIF_DEVICE, m) != ZRN_STATUS_OK) return Answer();
+        auto* request = static_cast<ZRN_MessageOnvif*>(m);
+        request->SetMaxTries(1);
+        ZRN_SoapBodyOnvifDeviceMsg* body = request->GetSoapBodyOnvifDeviceMsg();
+        if (!body || fill(*body) != ZRN_STATUS_OK) {
+            request->Release();
+            return Answer();
+        }
         return Exchange(request);
     }
 };
@@ -120,6 +138,85 @@ TEST(MessageOnvifLinkPeer, UsernameTokenAgainstTheResponderAndNoSecretInTheLog) 
         }
         EXPECT_GT(dumps, 0u);
     }
+}
+
+// Passwords and private keys that a caller puts in a device message reach the camera intact, while
+// the log, with every category and the frame dumps on, shows none of them. The messages are long
+// enough to go out in several buffers, so that buffers and dump pieces begin inside a password
+// and inside the key.
+TEST(MessageOnvifLinkPeer, DeviceSecretsReachTheResponderButNotTheLog) {
+    const std::wstring wssePassword = L"s3cret-Pa55";
+    std::vector<std::wstring> passwords;
+    for (int n = 0; n < 60; ++n)
+        passwords.push_back(L"Pw" + std::to_wstring(1000 + n * 7) + L"-secret-" + std::wstring(n % 9, L'x'));
+    // A private key of a realistic length, as base64 text.
+    static const wchar_t kBase64[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::wstring key;
+    for (uint32_t n = 0, x = 12345; n < 6000; ++n, x = x * 1103515245u + 12345u) key += kBase64[(x >> 16) % 64];
+    const std::wstring certificate = L"Q2VydGlmaWNhdGUtcHVibGlj";
+
+    LogCapture log;
+    log.Log().SetCategoryMask(0x3FFFF);
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start({"--user", "admin", "--password", Narrow(wssePassword)}));
+    OnvifLink link(responder.Port());
+    link.GetCommParams()->SetOnvifCredentials(L"admin", wssePassword);
+    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/device_service";
+
+    std::string expected;
+    const Answer users = link.Device(url, [&](ZRN_SoapBodyOnvifDeviceMsg& body) {
+        ZRN_Status st = body.CreateCreateUsers();
+        if (st != ZRN_STATUS_OK) return st;
+        auto* request = body.Get<ZRN_OnvifDeviceMsgCreateUsers>();
+        for (size_t n = 0; n < passwords.size(); ++n) {
+            ZRN_OnvifUser* user = request->m_User.Add();
+            user->m_Username = L"user-" + std::to_wstring(n);
+            user->m_Password = passwords[n];
+            user->m_UserLevel = static_cast<int32_t>(n % 3);
+            static const char* const kLevels[] = {"Administrator", "Operator", "User"};
+            expected +=
+                "user\t" + Narrow(user->m_Username) + "\t" + Narrow(passwords[n]) + "\t" + kLevels[n % 3] + "\n";
+        }
+        return ZRN_STATUS_OK;
+    });
+    EXPECT_EQ(ZRN_STATUS_OK, users.status);
+
+    const Answer certificates = link.Device(url, [&](ZRN_SoapBodyOnvifDeviceMsg& body) {
+        ZRN_Status st = body.CreateLoadCertificateWithPrivateKey();
+        if (st != ZRN_STATUS_OK) return st;
+        ZRN_OnvifCertificateWithPrivateKey* item =
+            body.Get<ZRN_OnvifDeviceMsgLoadCertificateWithPrivateKey>()->m_CertificateWithPrivateKey.Add();
+        item->m_CertificateID = L"cert-1";
+        if (CreateObject(item->m_Certificate) != ZRN_STATUS_OK || CreateObject(item->m_PrivateKey) != ZRN_STATUS_OK)
+            return ZRN_STATUS_MALLOC_FAILED;
+        item->m_Certificate->m_Data = certificate;
+        item->m_Certificate->m_contentTypePresent = false;
+        item->m_PrivateKey->m_Data = key;
+        item->m_PrivateKey->m_contentTypePresent = false;
+        expected += "key\tcert-1\t" + Narrow(certificate) + "\t" + Narrow(key) + "\n";
+        return ZRN_STATUS_OK;
+    });
+    EXPECT_EQ(ZRN_STATUS_OK, certificates.status);
+
+    // The responder read each secret from its place in the schema.
+    EXPECT_EQ("", responder.Errors());
+    EXPECT_EQ(expected, ReadFile(responder.Folder() + "/received.txt"));
+
+    const std::string digest = ElementText(responder.Captured(1), "Password");
+    ASSERT_FALSE(digest.empty());
+    std::vector<std::wstring> secrets = passwords;
+    secrets.push_back(wssePassword);
+    secrets.push_back(Wide(digest));
+    // Any ten characters of the key in a row would give part of it away.
+    for (size_t at = 0; at + 10 <= key.size(); at += 5) secrets.push_back(key.substr(at, 10));
+    size_t maskedShown = 0;
+    for (const std::wstring& line : log.Texts()) {
+        for (const std::wstring& secret : secrets)
+            EXPECT_EQ(std::wstring::npos, line.find(secret)) << Narrow(secret) << " in " << Narrow(line);
+        if (line.find(L"****") != std::wstring::npos) ++maskedShown;
+    }
+    // The dumps did show the places of the secrets, as stars.
+    EXPECT_GT(maskedShown, 2u);
 }
 
 TEST(MessageOnvifLinkPeer, NoCredentialsNoSecurityHeader) {

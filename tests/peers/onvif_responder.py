@@ -206,6 +206,31 @@ def check_token(root):
     return None
 
 
+# ---- Secrets a device-management request carries -------------------------------------------------
+# CreateUsers and LoadCertificateWithPrivateKey are read as a device reads them, and what the
+# responder took from them goes to CAPTURE_DIR/received.txt, one tab-separated line per item:
+#   user NAME PASSWORD LEVEL
+#   key CERTIFICATE-ID CERTIFICATE-DATA PRIVATE-KEY-DATA
+# so that a test sees that the secrets arrived intact where the schema puts them.
+def note_received_secrets(operation, element):
+    lines = []
+    if operation == "CreateUsers":
+        for user in element.findall("{%s}User" % TDS):
+            lines.append("\t".join(["user", user.findtext("{%s}Username" % TT) or "",
+                                    user.findtext("{%s}Password" % TT) or "",
+                                    user.findtext("{%s}UserLevel" % TT) or ""]))
+    elif operation == "LoadCertificateWithPrivateKey":
+        for item in element.findall("{%s}CertificateWithPrivateKey" % TDS):
+            lines.append("\t".join(["key", item.findtext("{%s}CertificateID" % TT) or "",
+                                    item.findtext("{%s}Certificate/{%s}Data" % (TT, TT)) or "",
+                                    item.findtext("{%s}PrivateKey/{%s}Data" % (TT, TT)) or ""]))
+    if lines:
+        with lock:
+            with open(os.path.join(CAPTURE_DIR, "received.txt"), "a") as f:
+                f.write("\n".join(lines) + "\n")
+# ---- end of the secrets block --------------------------------------------------------------------
+
+
 def respond(code, reason, body, content_type="application/soap+xml; charset=utf-8", extra=""):
     data = body.encode()
     head = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %d\r\n%s" % (
@@ -252,6 +277,7 @@ def handle_request(head, body):
     operation = element.tag.split("}")[-1]
     if operation in options["faults"]:
         return respond(500, "Internal Server Error", fault("Receiver", "ter:Action", operation + " failed"))
+    note_received_secrets(operation, element)
     return respond(200, "OK", envelope(answer_body(operation, element)))
 
 
