@@ -109,7 +109,18 @@ ZRN_Status ZRN_XmlWriter::WriteString(const std::wstring& text, bool escape) {
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = static_cast<uint32_t>(text[i]);
         if (c < 0x80 && c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') {
-            m_out.push_back(static_cast<char>(c));
+            // A run of plain ASCII characters goes to the output in one step.
+            size_t end = i + 1;
+            while (end < n) {
+                const uint32_t d = static_cast<uint32_t>(text[end]);
+                if (d >= 0x80 || d < 0x20 || d == '&' || d == '<' || d == '>' || d == '"' || d == '\'') break;
+                ++end;
+            }
+            const size_t at = m_out.size();
+            m_out.resize(at + (end - i));
+            char* out = m_out.data() + at;
+            for (size_t k = i; k < end; ++k) *out++ = static_cast<char>(text[k]);
+            i = end - 1;
             continue;
         }
         // A UTF-16 surrogate pair held in a wide string is one character.
@@ -349,14 +360,19 @@ ZRN_Status ZRN_XmlWriter::WriteOpenElement(const ZRN_XmlElement& element, const 
     }
     m_out.clear();
     bool emptyClose = complete && (m_options & ZRN_OPTION_SELF_CLOSE_EMPTY) != 0;
-    std::wstring name = element.GetName();
-    if (namespaceUri && (m_options & ZRN_OPTION_PREFIXED_ELEMENTS) && name.find(L':') == std::wstring::npos) {
+    // The element's own name serves as it is; a copy is made only for a prefix or to stay open.
+    std::wstring prefixed;
+    const std::wstring* namePointer = &element.GetName();
+    if (namespaceUri && (m_options & ZRN_OPTION_PREFIXED_ELEMENTS) && namePointer->find(L':') == std::wstring::npos) {
         std::wstring prefix;
         ZRN_Status status = m_prefixHandler ? m_prefixHandler->GetPrefix(*namespaceUri, prefix)
                                             : ZRN_STATUS_INVALID_CALL;
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-        name = prefix + L":" + name;
+        prefixed.reserve(prefix.size() + 1 + namePointer->size());
+        prefixed.append(prefix).append(1, L':').append(*namePointer);
+        namePointer = &prefixed;
     }
+    const std::wstring& name = *namePointer;
     ZRN_Status status = WriteStartTag(element, name, namespaceUri, emptyClose, !complete);
     if (status == ZRN_STATUS_OK && !emptyClose) status = WriteString(element.GetValue(), true);
     if (status == ZRN_STATUS_OK && complete && !emptyClose) status = WriteEndTag(name);
@@ -376,7 +392,7 @@ ZRN_Status ZRN_XmlWriter::WriteOpenElement(const ZRN_XmlElement& element, const 
         status = m_namespaces.PopElement();
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     } else {
-        m_open.push_back(std::move(name));
+        m_open.push_back(name);
         GrowIndent();
     }
     return ZRN_STATUS_OK;
