@@ -41,6 +41,21 @@ int FreeUdpPort() {
     return ntohs(a.sin_port);
 }
 
+// What the camera's own device reports for one of its settings: a message of the camera's that
+// carries the value as its result and completes as a link completes it, so that the camera
+// stores the read as it stores any other.
+class SettingReport : public ZRN_Message {
+public:
+    explicit SettingReport(uint32_t value) : m_value(value) {}
+    ZRN_Status Run() override {
+        AddResultUint(m_value);
+        return Finish();
+    }
+
+private:
+    uint32_t m_value;
+};
+
 std::string Hex(std::vector<int> bytes) {
     std::string s;
     char b[4];
@@ -88,6 +103,14 @@ protected:
         return Lines(out.text);
     }
     ZRN_Camera& Camera() { return m_camera.Camera(); }
+    // The camera reads the value of a setting from its device (a read operation's id).
+    void Reported(uint32_t readId, uint32_t value) {
+        auto* report = new SettingReport(value);
+        report->SetCamera(&Camera());
+        report->SetMessageId(readId);
+        ASSERT_EQ(ZRN_STATUS_OK, Camera().QueueMessage(report));
+        ASSERT_TRUE(m_camera.WaitIdle());
+    }
 
     LogCapture m_log;
     FarCamera m_far;
@@ -189,6 +212,62 @@ TEST_F(PelcoDDeviceSidePeer, ExtendedCommandsReachTheCamera) {
             EXPECT_TRUE(row.check(Camera()));
         }
     }
+}
+
+// With the camera's on-screen menu shown, iris open enters the menu item and drops the zoom, tilt
+// and pan of its frame, focus far hides the menu; iris close and focus near (on a camera other
+// than type 8) move the lens as they always do.
+TEST_F(PelcoDDeviceSidePeer, MenuModeMapsIrisAndFocus) {
+    OpenUdp();
+    auto farSent = [&](std::function<bool(const FarCamera::Request&)> match) {
+        for (const auto& r : m_far.Requests())
+            if (match(r)) return true;
+        return false;
+    };
+    // Each request, its answer, what the device side made of it and what became of the camera.
+    struct Row {
+        const char* request;
+        const char* answer;
+        const wchar_t* parsed;
+        std::function<bool()> check;
+    };
+    const Row rows[] = {
+        {"01:02:04:20:00", "FF010027", L"<Adr=1><OnScreenMenuEnter><TiltStop><PanStop>",
+         [&] {
+             return Camera().GetLastOnScreenMenuCommand() == 4 &&
+                    !farSent([](const FarCamera::Request& r) { return (r.command2 & 0x06) != 0; });
+         }},
+        {"01:04:00:00:00", "FF010005", L"<Adr=1><IrisClose><TiltStop><PanStop>", nullptr},
+        {"01:01:00:00:00", "FF010002", L"<Adr=1><FocusNear><TiltStop><PanStop>", nullptr},
+        {"01:00:80:00:00", "FF010081", L"<PelcoD><HideOnScreenMenu>",
+         [&] { return Camera().GetWriteValueOf(ZRN_MESSID_ON_SCREEN_MENU_SET) == 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        Reported(ZRN_MESSID_ON_SCREEN_MENU_GET, 1);
+        m_far.ClearReadings();
+        m_log.Clear();
+        EXPECT_EQ((std::vector<std::string>{row.answer}), Ask({row.request}));
+        EXPECT_GE(m_log.Count(row.parsed), 1u);
+        if (row.check) {
+            EXPECT_TRUE(row.check());
+        }
+    }
+}
+
+// In pass-through mode a block-camera frame reaches the device side: 81 00 FF is answered as a
+// general response and turns the camera's pass-through off, any other such frame fails with no
+// answer, and Pelco-D frames are still served.
+TEST_F(PelcoDDeviceSidePeer, PassThroughModeFrames) {
+    OpenUdp();
+    Reported(ZRN_MESSID_PASS_THROUGH_GET, 1);
+    const auto lines = Ask({"raw:8101FF", "01:00:04:20:00", "raw:8100FF"});
+    EXPECT_EQ((std::vector<std::string>{"-", "FF010025", "FF010001"}), lines);
+    EXPECT_EQ(0, Camera().GetWriteValueOf(ZRN_MESSID_PASS_THROUGH_SET));
+    // Outside pass-through mode the same frame is no request at all.
+    OpenUdp();
+    Reported(ZRN_MESSID_PASS_THROUGH_GET, 0);
+    EXPECT_EQ((std::vector<std::string>{"-"}), Ask({"raw:8100FF"}));
 }
 
 // The cases that use the protocol's own device port (55001) run one at a time.
