@@ -127,6 +127,42 @@ public:
     ZRN_Semaphore m_done{0, 100};
 };
 
+// How the relay requests of the test's own device side are set: the feed of protocol 13 makes
+// them raw with a reply expected, so the other paths are reached through a feed of a protocol
+// number of the test's, plugged in as every device side is (its request id and a factory row).
+std::atomic<int32_t> g_relayMode{ZRN_MessagePassThrough::ZRN_MODE_RAW};
+std::atomic<bool> g_relayReplyExpected{true};
+constexpr int32_t kSetRelayProtocol = 90;
+constexpr uint32_t kSetRelayRequestId = 0x7F001;
+
+class SetRelayRequest : public ZRN_MessagePassThrough {
+public:
+    SetRelayRequest() {
+        SetMode(g_relayMode.load());
+        SetReplyExpected(g_relayReplyExpected.load());
+    }
+    static ZRN_Status Create(ZRN_eMessageId, ZRN_Message*& out) {
+        out = new (std::nothrow) SetRelayRequest;
+        return out ? ZRN_STATUS_OK : ZRN_STATUS_MALLOC_FAILED;
+    }
+    static void Register() {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            const ZRN_MessageFactoryRow row = ZRN_MessageFactory::Create(
+                ZRN_MessageFactoryRow::ZRN_DIRECT, kSetRelayRequestId, kSetRelayRequestId, &Create);
+            ZRN_MessageFactory::Register(&row, 1);
+            ZRN_DeviceSideFeed::RegisterProtocol(kSetRelayProtocol, kSetRelayRequestId, kSetRelayRequestId);
+        });
+    }
+    // Relayed as a pass-through request: the camera side and the reply are the codec's own.
+    ZRN_Status ProcessRequest() override {
+        SetMessageId(ZRN_MESSID_PASS_THROUGH);
+        return ZRN_MessagePassThrough::ProcessRequest();
+    }
+    // Never handed to the codec's pool.
+    ZRN_Status ReturnToPool() override { return ZRN_STATUS_NOT_IMPLEMENTED; }
+};
+
 }  // namespace
 
 class PassThroughPeer : public ::testing::Test {
@@ -162,10 +198,10 @@ protected:
         m_far.reset();
     }
     // A serial feed on the second pty pair; the test writes requests at its other end.
-    void OpenFeed() {
+    void OpenFeed(int32_t protocol = 13) {
         ASSERT_TRUE(m_requesterLink.Start());
         ZRN_DeviceSideFeed::Entry entry;
-        entry.protocol = 13;
+        entry.protocol = protocol;
         entry.devicePath = m_requesterLink.WideA();
         entry.baudRate = 9600;
         m_feed = std::make_unique<ZRN_DeviceSideFeed>(m_camera.get(), entry);
@@ -276,6 +312,55 @@ TEST_F(PassThroughPeer, ModelAndDefaultsWithoutTrafficOtherOperationsNotImplemen
     EXPECT_EQ(L"Generic Camera", m_camera->GetDeviceText());
     EXPECT_TRUE(m_far->Received().empty());
     EXPECT_EQ(0, m_camera->CountPendingStates());
+}
+
+// Relay requests set to block-camera framing, to no reply, and 81 00 FF that turns the camera's
+// pass-through off once its reply has gone out (or, without a reply, once it was sent).
+TEST_F(PassThroughPeer, BlockCameraNoReplyAndDisableAfterReply) {
+    SetRelayRequest::Register();
+    OpenFeed(kSetRelayProtocol);
+    const int32_t block = ZRN_MessagePassThrough::ZRN_MODE_BLOCK_CAMERA, raw = ZRN_MessagePassThrough::ZRN_MODE_RAW;
+    struct Row {
+        int32_t mode;
+        bool replyExpected;
+        Bytes request, reaches, farReply, answer;
+        bool disables;
+    };
+    const Bytes turnOff = {0x81, 0x00, 0xFF};
+    const Row rows[] = {
+        // Block-camera framing: a request runs from 81 to FF; what comes before it is no request.
+        {block, true, {0x81, 0x01, 0x04, 0x07, 0x02, 0xFF}, {0x81, 0x01, 0x04, 0x07, 0x02, 0xFF},
+         {0x90, 0x41, 0xFF}, {0x90, 0x41, 0xFF}, false},
+        {block, true, turnOff, turnOff, {0x90, 0x42, 0xFF}, {0x90, 0x42, 0xFF}, true},
+        // No reply: the request reaches the camera, the requester gets nothing.
+        {raw, false, {0x10, 0x20, 0x30}, {0x10, 0x20, 0x30}, {0x90, 0x43, 0xFF}, {}, false},
+        {block, false, turnOff, turnOff, {0x90, 0x44, 0xFF}, {}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.request) + (row.replyExpected ? " reply" : " no reply"));
+        g_relayMode = row.mode;
+        g_relayReplyExpected = row.replyExpected;
+        // The camera's pass-through as the user switched it on.
+        ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetPassThrough(true));
+        for (int i = 0; i < 600 && (m_camera->CountPendingStates() > 0 || m_camera->IsBusy()); ++i) usleep(5000);
+        ASSERT_EQ(1, m_camera->GetWriteValueOf(ZRN_MESSID_PASS_THROUGH_SET));
+        const size_t before = m_far->Received().size();
+        m_far->SetReply(row.farReply);
+        m_log.Clear();
+        // A block-camera reply reaches the requester about two seconds after its request here.
+        EXPECT_EQ(row.answer, Ask(row.request, row.answer.empty() ? 600 : 5000));
+        for (int i = 0; i < 1000 && m_far->Received().size() == before; ++i) usleep(5000);
+        ASSERT_EQ(before + 1, m_far->Received().size());
+        EXPECT_EQ(row.reaches, m_far->Received().back());
+        for (int i = 0; i < 200 && (m_feed->GetOpenCount() > 0 || m_camera->GetChildCount() > 0); ++i) usleep(5000);
+        EXPECT_EQ(0u, m_feed->GetOpenCount());
+        DrainWorker();
+        EXPECT_EQ(row.disables ? 0 : 1, m_camera->GetWriteValueOf(ZRN_MESSID_PASS_THROUGH_SET));
+        EXPECT_EQ(row.disables ? 1u : 0u, m_log.Count(L"Disabling pass-through via external control"));
+    }
+    g_relayMode = raw;
+    g_relayReplyExpected = true;
+    close(m_requester);
 }
 
 // The frame counts of both sides, in raw and block-camera mode.
