@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include "onvif/RecordCatalogue.h"
 #include "onvifsoap/MediaMsgTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -57,6 +58,35 @@ TEST(SoapBodyOnvifMediaMsg, KindTableOrderAndNamespace) {
         EXPECT_NE(nullptr, Token::GetKind(kind)) << kind;
     }
     EXPECT_EQ(nullptr, table[Token::kKindCount].m_name);
+}
+
+TEST(SoapBodyOnvifMediaMsg, CatalogueHoldsEveryMessageClassAndTheCapabilityTypes) {
+    const ZRN_RecordCatalogue& catalogue = GetRecordCatalogueOnvifMediaMsg();
+    ASSERT_EQ(145u, catalogue.m_classCount);
+    ASSERT_EQ(1u, catalogue.m_tableCount);
+    EXPECT_STREQ(L"ZRN_TokenOnvifMediaMsg", catalogue.m_tables[0].m_name);
+    // Each kind's class is named after its element and sits in the catalogue; the three capability
+    // types are the only other classes, and the only ones that skip foreign children.
+    Token token;
+    size_t kinds = 0;
+    for (size_t i = 0; i < catalogue.m_classCount; ++i) {
+        const ZRN_RecordDescriptor* d = catalogue.m_classes[i];
+        const std::wstring name = d->m_name;
+        bool isKind = false;
+        for (int32_t kind = 0; kind < Token::kKindCount; ++kind) {
+            if (catalogue.m_tables[0].m_kinds[kind] == d) {
+                EXPECT_EQ(std::wstring(L"ZRN_OnvifMediaMsg") + token.GetName(kind), name);
+                isKind = true;
+            }
+        }
+        kinds += isKind ? 1 : 0;
+        const bool capability = name == L"ZRN_OnvifMediaMsgCapabilities" ||
+                                name == L"ZRN_OnvifMediaMsgProfileCapabilities" ||
+                                name == L"ZRN_OnvifMediaMsgStreamingCapabilities";
+        EXPECT_NE(isKind, capability) << ZRN_WideToUtf8(name);
+        EXPECT_EQ(capability, d->IsSkipping()) << ZRN_WideToUtf8(name);
+    }
+    EXPECT_EQ(142u, kinds);
 }
 
 TEST(SoapBodyOnvifMediaMsg, NewBodyKindsAndHeldMessages) {
