@@ -81,9 +81,11 @@ bool StartsWithWord(const std::wstring& text, const wchar_t* word) {
     return true;
 }
 
+// Passwords, nonces and keys; and the stream and snapshot addresses of media answers (Uri),
+// which may carry user information.
 bool IsSecretElement(const std::string& localName) {
     return localName == "Password" || localName == "Nonce" || localName == "PrivateKey" ||
-           localName == "Passphrase" || localName == "Key" || localName == "Data";
+           localName == "Passphrase" || localName == "Key" || localName == "Data" || localName == "Uri";
 }
 
 }  // namespace

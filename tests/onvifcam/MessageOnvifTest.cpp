@@ -321,17 +321,20 @@ TEST(MessageOnvif, DumpsShowSecretElementsAsStars) {
     const std::string bytes =
         "<s:Header><wsse:Password Type=\"x#PasswordDigest\">ZGlnZXN0</wsse:Password><wsse:Nonce>bm9uY2U=</wsse:Nonce>"
         "<tt:Key>psk-key</tt:Key><PrivateKey/><tt:Passphrase>pass phrase</tt:Passphrase><tt:Data>AAEC</tt:Data>"
-        "<tt:KeyID>visible</tt:KeyID><tt:Name>Preset</tt:Name></s:Header>";
+        "<tt:KeyID>visible</tt:KeyID><tt:Name>Preset</tt:Name></s:Header>"
+        "<s:Body><trt:MediaUri><tt:Uri>rtsp://user:pw@127.0.0.1/main</tt:Uri><tt:Timeout>PT60S</tt:Timeout>"
+        "</trt:MediaUri></s:Body>";
     for (size_t piece : {bytes.size(), size_t{7}, size_t{1}}) {
         SCOPED_TRACE(piece);
         MessagePtr m = NewMessage(nullptr, ZRN_MESSID_ONVIF_PTZ);
         const std::string shown = Masked(*m, bytes, piece);
         ASSERT_EQ(bytes.size(), shown.size());
-        for (const char* secret : {"ZGlnZXN0", "bm9uY2U=", "psk-key", "pass phrase", "AAEC"})
+        for (const char* secret : {"ZGlnZXN0", "bm9uY2U=", "psk-key", "pass phrase", "AAEC", "user:pw"})
             EXPECT_EQ(std::string::npos, shown.find(secret)) << secret;
         EXPECT_NE(std::string::npos, shown.find("<wsse:Password Type=\"x#PasswordDigest\">********</wsse:Password>"));
         EXPECT_NE(std::string::npos, shown.find(">visible<"));
         EXPECT_NE(std::string::npos, shown.find(">Preset<"));
+        EXPECT_NE(std::string::npos, shown.find(">PT60S<"));
     }
 }
 
