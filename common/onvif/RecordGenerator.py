@@ -44,6 +44,15 @@ are only separators of words).
       content. "hook read" / "hook write" leave that operation to a hand-written source file (which
       may call ZRN_RecordEngine for the shared part).
 
+  family <Family> refuse|skip [hook read] [hook write]
+      <member>; <member>; ...
+      The shape that several classes share (the same rows, the same mode): declares no class.
+      A member kind may be the placeholder <T>, which each class of the family names.
+
+  member <Family> <Class> [<T's class>]
+      One class of a family, in the namespace of the family: the family's members, with <T>
+      standing for the class given (required exactly when the family uses <T>).
+
   A member:
       "<name>" <kind> [attribute] [optional] [secret] [namespace <ns>] [(base)] [as <field>]
                [default <C++ literal>] [with <carried attribute>]...
@@ -319,6 +328,7 @@ class Generator:
                 blocks.append((number, line, []))
         namespace = None
         alias = None
+        families = {}
         for number, header, body in blocks:
             where = '%s:%d' % (path, number)
             cursor = Cursor(tokenize(header, where), where)
@@ -339,6 +349,12 @@ class Generator:
                 self.read_table(desc, cursor, body_tokens, namespace, where, alias)
             elif directive == 'class':
                 self.read_class(desc, cursor, body_tokens, namespace, where, alias)
+            elif directive == 'family':
+                self.read_family(families, cursor, body_tokens, namespace, where, alias)
+            elif directive == 'member':
+                if body:
+                    raise DescriptionError('%s: member has no body' % where)
+                self.read_family_member(desc, families, cursor, where)
             else:
                 raise DescriptionError('%s: unknown directive %s' % (where, directive))
             if cursor.more():
@@ -414,6 +430,30 @@ class Generator:
         for entry in split_entries(body):
             self.read_member(cls, Cursor(entry, where))
         desc.classes.append(cls)
+
+    def read_family(self, families, cursor, body, namespace, where, alias):
+        name = cursor.word('the family name')
+        if name in families:
+            raise DescriptionError('%s: family %s declared twice' % (where, name))
+        header = []
+        while cursor.more():
+            header.append(cursor.take())
+        families[name] = (header, body, namespace, alias)
+
+    def read_family_member(self, desc, families, cursor, where):
+        family = cursor.word('a family')
+        if family not in families:
+            raise DescriptionError('%s: no family %s declared before' % (where, family))
+        header, body, namespace, alias = families[family]
+        name = cursor.word('the class name')
+        typed = cursor.word('the class of <T>') if cursor.more() else None
+        uses = any(t == ('word', '<T>') for t in body)
+        if uses and typed is None:
+            raise DescriptionError('%s: %s of family %s needs the class of <T>' % (where, name, family))
+        if typed is not None and not uses:
+            raise DescriptionError('%s: family %s has no <T> for %s' % (where, family, typed))
+        members = [('word', typed) if t == ('word', '<T>') else t for t in body]
+        self.read_class(desc, Cursor([('word', name)] + header, where), members, namespace, where, alias)
 
     def read_kind(self, member, c):
         w = c.word('a kind')

@@ -18,6 +18,7 @@
 #include "http/SoapBodyNotificationConsumerBinding.h"
 #include "http/SoapHeaderExtensionOasisSecurity.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
+#include "onvifsoap/SoapBodyOnvifMediaMsg.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 #include "xml/NamespaceUris.h"
 #include "xml/XmlReader.h"
@@ -80,9 +81,11 @@ bool StartsWithWord(const std::wstring& text, const wchar_t* word) {
     return true;
 }
 
+// Passwords, nonces and keys; and the stream and snapshot addresses of media answers (Uri),
+// which may carry user information.
 bool IsSecretElement(const std::string& localName) {
     return localName == "Password" || localName == "Nonce" || localName == "PrivateKey" ||
-           localName == "Passphrase" || localName == "Key" || localName == "Data";
+           localName == "Passphrase" || localName == "Key" || localName == "Data" || localName == "Uri";
 }
 
 }  // namespace
@@ -171,9 +174,8 @@ ZRN_Status ZRN_MessageOnvif::CreateSoapBody(int32_t type) {
             body = new (std::nothrow) ZRN_SoapBodyOnvifDeviceMsg;
             break;
         case ZRN_BODY_MEDIA:
-            // The media service body is not part of this build yet.
-            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - no media service body");
-            return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
+            body = new (std::nothrow) ZRN_SoapBodyOnvifMediaMsg;
+            break;
         case ZRN_BODY_PTZ:
             body = new (std::nothrow) ZRN_SoapBodyOnvifPTZMsg;
             break;
@@ -194,6 +196,11 @@ ZRN_Status ZRN_MessageOnvif::CreateSoapBody(int32_t type) {
 ZRN_SoapBodyOnvifDeviceMsg* ZRN_MessageOnvif::GetSoapBodyOnvifDeviceMsg() const {
     if (m_bodyType != ZRN_BODY_DEVICE) return nullptr;
     return static_cast<ZRN_SoapBodyOnvifDeviceMsg*>(m_document.GetEnvelope().GetBody());
+}
+
+ZRN_SoapBodyOnvifMediaMsg* ZRN_MessageOnvif::GetSoapBodyOnvifMediaMsg() const {
+    if (m_bodyType != ZRN_BODY_MEDIA) return nullptr;
+    return static_cast<ZRN_SoapBodyOnvifMediaMsg*>(m_document.GetEnvelope().GetBody());
 }
 
 ZRN_SoapBodyOnvifPTZMsg* ZRN_MessageOnvif::GetSoapBodyOnvifPTZMsg() const {

@@ -7,6 +7,7 @@
 #include "http/SoapDocument.h"
 
 class ZRN_SoapBodyOnvifDeviceMsg;
+class ZRN_SoapBodyOnvifMediaMsg;
 class ZRN_SoapBodyOnvifPTZMsg;
 
 // One SOAP 1.2 request to an ONVIF camera, sent as an HTTP POST, and the parse of its answer.
@@ -60,6 +61,7 @@ public:
     ZRN_Status CreateSoapBody(int32_t type);
     int32_t GetBodyType() const { return m_bodyType; }
     ZRN_SoapBodyOnvifDeviceMsg* GetSoapBodyOnvifDeviceMsg() const;
+    ZRN_SoapBodyOnvifMediaMsg* GetSoapBodyOnvifMediaMsg() const;
     ZRN_SoapBodyOnvifPTZMsg* GetSoapBodyOnvifPTZMsg() const;
     // The device body of this message's answer (its first child), or its own without a child.
     ZRN_Status GetDeviceResponseBody(ZRN_SoapBodyOnvifDeviceMsg*& out);

@@ -11,6 +11,7 @@
 #include "comm/CameraCommParams.h"
 #include "onvifcam/MessageOnvif.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
+#include "onvifsoap/SoapBodyOnvifMediaMsg.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 #include "support/LogCapture.h"
 
@@ -257,14 +258,22 @@ TEST(MessageOnvif, RawServiceMessagesGoToTheirServiceAddress) {
     sent = Sent(*first);
     EXPECT_EQ(0u, sent.find("POST /onvif/device_service HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n")) << sent;
 
-    // Without an address nothing goes out; a media body is not built here.
+    // Without an address nothing goes out.
     OnvifCamera bare;
     bare.GetCommParams()->SetPtzServiceUrl(L"");
     MessagePtr none = NewMessage(&bare, ZRN_MESSID_PAN_GET);
     EXPECT_EQ(ZRN_STATUS_INTERNAL_ERROR, none->GenerateRawSendBuffer());
-    ZRN_Message* media = nullptr;
-    EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, ZRN_MessageOnvif::Create(ZRN_MESSID_ONVIF_MEDIA, media));
-    EXPECT_EQ(nullptr, media);
+
+    // A raw media message carries the media body to the media service address.
+    camera.GetCommParams()->SetMediaServiceUrl(L"http://127.0.0.1:8080/onvif/media_service");
+    MessagePtr media = NewMessage(&camera, ZRN_MESSID_ONVIF_MEDIA);
+    ASSERT_NE(nullptr, media->GetSoapBodyOnvifMediaMsg());
+    EXPECT_EQ(nullptr, media->GetSoapBodyOnvifDeviceMsg());
+    ASSERT_EQ(ZRN_STATUS_OK, media->GetSoapBodyOnvifMediaMsg()->CreateGetProfiles());
+    sent = Sent(*media);
+    EXPECT_EQ(0u, sent.find("POST /onvif/media_service HTTP/1.1\r\n")) << sent;
+    EXPECT_NE(std::string::npos, sent.find(":GetProfiles xmlns:")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("\"http://www.onvif.org/ver10/media/wsdl\"")) << sent;
 }
 
 }  // namespace
@@ -312,17 +321,20 @@ TEST(MessageOnvif, DumpsShowSecretElementsAsStars) {
     const std::string bytes =
         "<s:Header><wsse:Password Type=\"x#PasswordDigest\">ZGlnZXN0</wsse:Password><wsse:Nonce>bm9uY2U=</wsse:Nonce>"
         "<tt:Key>psk-key</tt:Key><PrivateKey/><tt:Passphrase>pass phrase</tt:Passphrase><tt:Data>AAEC</tt:Data>"
-        "<tt:KeyID>visible</tt:KeyID><tt:Name>Preset</tt:Name></s:Header>";
+        "<tt:KeyID>visible</tt:KeyID><tt:Name>Preset</tt:Name></s:Header>"
+        "<s:Body><trt:MediaUri><tt:Uri>rtsp://user:pw@127.0.0.1/main</tt:Uri><tt:Timeout>PT60S</tt:Timeout>"
+        "</trt:MediaUri></s:Body>";
     for (size_t piece : {bytes.size(), size_t{7}, size_t{1}}) {
         SCOPED_TRACE(piece);
         MessagePtr m = NewMessage(nullptr, ZRN_MESSID_ONVIF_PTZ);
         const std::string shown = Masked(*m, bytes, piece);
         ASSERT_EQ(bytes.size(), shown.size());
-        for (const char* secret : {"ZGlnZXN0", "bm9uY2U=", "psk-key", "pass phrase", "AAEC"})
+        for (const char* secret : {"ZGlnZXN0", "bm9uY2U=", "psk-key", "pass phrase", "AAEC", "user:pw"})
             EXPECT_EQ(std::string::npos, shown.find(secret)) << secret;
         EXPECT_NE(std::string::npos, shown.find("<wsse:Password Type=\"x#PasswordDigest\">********</wsse:Password>"));
         EXPECT_NE(std::string::npos, shown.find(">visible<"));
         EXPECT_NE(std::string::npos, shown.find(">Preset<"));
+        EXPECT_NE(std::string::npos, shown.find(">PT60S<"));
     }
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""An ONVIF camera on 127.0.0.1 that answers device and PTZ service requests over HTTP/1.1.
+"""An ONVIF camera on 127.0.0.1 that answers device, media and PTZ service requests over HTTP/1.1.
 
 Usage: onvif_responder.py PORT_FILE CAPTURE_DIR [options]
 
-Written from the ONVIF device and PTZ service WSDL and schema with the standard library only. It
+Written from the ONVIF device, media and PTZ service WSDL and schema with the standard library only. It
 listens on an ephemeral loopback port (written to PORT_FILE) and stores the raw bytes of every
 request as CAPTURE_DIR/request-N.bin (N counting from 1). A request must be a POST with Host,
 Content-Type "application/soap+xml; charset=utf-8" and a Content-Length equal to its body, else
@@ -127,7 +127,42 @@ def status_body():
             "</tptz:PTZStatus></tptz:GetStatusResponse>" % (position, move, now))
 
 
+# ---- Media service (media WSDL ver10): GetProfiles answers two profiles, the first holding a
+# video source, a video encoder and a PTZ configuration; any other media request its empty
+# response, all in the media namespace.
+TRT = "http://www.onvif.org/ver10/media/wsdl"
+
+
+def media_profile(token, fixed, full):
+    content = "<tt:Name>%s</tt:Name>" % token.capitalize()
+    if full:
+        content += ('<tt:VideoSourceConfiguration token="vsc0"><tt:Name>Source</tt:Name><tt:UseCount>2</tt:UseCount>'
+                    '<tt:SourceToken>vs0</tt:SourceToken><tt:Bounds x="0" y="0" width="1920" height="1080"/>'
+                    '</tt:VideoSourceConfiguration>'
+                    '<tt:VideoEncoderConfiguration token="vec0"><tt:Name>H.264</tt:Name><tt:UseCount>1</tt:UseCount>'
+                    '<tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>1920</tt:Width><tt:Height>1080'
+                    '</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>25'
+                    '</tt:FrameRateLimit><tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>4096'
+                    '</tt:BitrateLimit></tt:RateControl><tt:H264><tt:GovLength>50</tt:GovLength><tt:H264Profile>Main'
+                    '</tt:H264Profile></tt:H264><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>'
+                    '0.0.0.0</tt:IPv4Address></tt:Address><tt:Port>0</tt:Port><tt:TTL>1</tt:TTL><tt:AutoStart>false'
+                    '</tt:AutoStart></tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>'
+                    '</tt:VideoEncoderConfiguration>'
+                    '<tt:PTZConfiguration token="ptz0"><tt:Name>PTZ</tt:Name><tt:UseCount>1</tt:UseCount>'
+                    '<tt:NodeToken>node0</tt:NodeToken></tt:PTZConfiguration>')
+    return '<trt:Profiles token="%s"%s>%s</trt:Profiles>' % (token, ' fixed="true"' if fixed else "", content)
+
+
+def media_answer(operation):
+    if operation == "GetProfiles":
+        content = media_profile("main", True, True) + media_profile("sub", False, False)
+        return '<trt:GetProfilesResponse xmlns:trt="%s">%s</trt:GetProfilesResponse>' % (TRT, content)
+    return '<trt:%sResponse xmlns:trt="%s"/>' % (operation, TRT)
+
+
 def answer_body(operation, element):
+    if element.tag.startswith("{%s}" % TRT):
+        return media_answer(operation)
     if operation == "GetStatus":
         return status_body()
     if operation == "SetPreset":

@@ -1,9 +1,10 @@
-// A SOAP document over arbitrary bytes with an ONVIF body: the first byte chooses the device or
-// the PTZ body, the rest is read; whatever the body holds then, complete or not, is written.
+// A SOAP document over arbitrary bytes with an ONVIF body: the first byte chooses the device, the
+// PTZ or the media body, the rest is read; whatever the body holds then, complete or not, is written.
 #include "core/BufferRam.h"
 #include "core/BufferRamFixed.h"
 #include "http/SoapDocument.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
+#include "onvifsoap/SoapBodyOnvifMediaMsg.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 #include "support/FuzzTarget.h"
 #include "xml/XmlReader.h"
@@ -12,10 +13,12 @@
 ZRN_FUZZ_TARGET(SoapBodyOnvifFuzz) {
     if (size < 1 || size > (1 << 20)) return 0;
     ZRN_SoapDocument document;
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 0) {
         document.GetEnvelope().SetBody(new ZRN_SoapBodyOnvifDeviceMsg);
-    } else {
+    } else if (data[0] % 3 == 1) {
         document.GetEnvelope().SetBody(new ZRN_SoapBodyOnvifPTZMsg);
+    } else {
+        document.GetEnvelope().SetBody(new ZRN_SoapBodyOnvifMediaMsg);
     }
     const uint32_t length = static_cast<uint32_t>(size - 1);
     ZRN_BufferRamFixed buffer(length);
