@@ -164,9 +164,13 @@ TEST_F(CohuDeviceSidePeer, ControllerScriptOnPtyAndUdp) {
 
     // Pass-through on, block camera type 2 (unread: 255 counts too): 81 00 FF is answered 06.
     ASSERT_EQ(ZRN_STATUS_OK, Camera().SetPassThrough(true));
-    m_camera->WaitIdle();
+    // The camera reads the setting back a moment after writing it.
     int32_t on = 0;
-    Camera().GetPassThrough(on);
+    for (int i = 0; i < 500 && on != 1; ++i) {
+        m_camera->WaitIdle();
+        Camera().GetPassThrough(on);
+        if (on != 1) SleepMilliseconds(20);
+    }
     ASSERT_EQ(1, on);
     lines = Controller({"serial", link.B(), "raw:8100FE", "raw:8100FF"});
     EXPECT_EQ((std::vector<std::string>{"-", "06"}), lines);
@@ -220,6 +224,24 @@ TEST_F(CohuDeviceSidePeer, MotionAndLens) {
             return s.m_mode.load() == mode && s.m_speed.load() == speed && s.m_position.load() == position;
         };
     };
+    // What the pan and tilt axes held before the request.
+    int32_t before[2][3] = {};
+    auto snapshot = [&]() {
+        for (int a = 0; a < 2; ++a) {
+            const ZRN_CameraAxisState& s = Camera().GetAxisStates()[a];
+            before[a][0] = s.m_mode.load();
+            before[a][1] = s.m_speed.load();
+            before[a][2] = s.m_position.load();
+        }
+    };
+    auto unchanged = [&](ZRN_Camera& c) {
+        for (int a = 0; a < 2; ++a) {
+            const ZRN_CameraAxisState& s = c.GetAxisStates()[a];
+            if (s.m_mode.load() != before[a][0] || s.m_speed.load() != before[a][1] || s.m_position.load() != before[a][2])
+                return false;
+        }
+        return true;
+    };
     Params().GetAxis(0).m_readPosition = 12345;
     Params().GetAxis(1).m_readPosition = -505;
     Params().GetAxis(2).m_readPosition = 3000;
@@ -234,8 +256,8 @@ TEST_F(CohuDeviceSidePeer, MotionAndLens) {
         {"v?83000", kAck, at(2, 3, 0, 3000)},
         {"PLTU", kAck, [&](ZRN_Camera& c) { return at(0, 4, -0xFFFF, 0)(c) && at(1, 4, 0xFFFF, 0)(c); }},
         {"PSTS", kAck, nullptr},
-        {"l5u5r5", kAck, [&](ZRN_Camera& c) { return at(0, 1, 0, 0)(c) && at(1, 1, 0, 0)(c); }},
-        {"r\x40", kAck, at(0, 1, 0, 0)},
+        {"l5u5r5", kAck, unchanged},
+        {"r\x40", kAck, unchanged},
         {"r?", kAck, at(0, 4, 0xFFFF, 0)},
         {"cZ3", kNone, nullptr},
         {"ci040", kAck, nullptr},
@@ -245,7 +267,8 @@ TEST_F(CohuDeviceSidePeer, MotionAndLens) {
         {"cD4", kAck, [](ZRN_Camera& c) { return c.GetWriteValueOf(ZRN_MESSID_MAX_DIGITAL_ZOOM_SET) == 1200; }},
         {"cD5", kNone, nullptr},
     };
-    RunCases(this, cases, [&](const std::string& body) { return Ask(body); }, Camera());
+    RunCases(this, cases, [&](const std::string& body) { snapshot(); return Ask(body); }, Camera());
+    EXPECT_GE(m_log.Count(L"<PanSpeed=invalid>"), 1u);
 
     // "LL": the zoom speed toggles between its ends.
     Params().GetAxis(2).m_speedSetting = 0x8000;
