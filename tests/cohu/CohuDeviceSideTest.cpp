@@ -454,3 +454,16 @@ TEST_F(CohuDeviceSidePeer, OurControllerAgainstTheDeviceSide) {
     controller.reset();
     DrainWorker();
 }
+
+// The cases that use the protocol's own device port (55002) run one at a time.
+class CohuDeviceSideFixedPortPeer : public CohuDeviceSidePeer {};
+
+// Without a port the feed listens on the Cohu device port of 127.0.0.1.
+TEST_F(CohuDeviceSideFixedPortPeer, FeedListensOnTheProtocolPort) {
+    ZRN_DeviceSideFeed::Entry entry;
+    entry.protocol = ZRN_MessageCohu::ZRN_PROTOCOL_COHU;
+    m_feed = std::make_unique<ZRN_DeviceSideFeed>(&Camera(), entry);
+    ASSERT_EQ(ZRN_STATUS_OK, m_feed->Open());
+    EXPECT_EQ(55002, m_feed->GetLocalPort());
+    EXPECT_EQ((std::vector<std::string>{Hex(Response(1, "A001"))}), Controller({"udp", "127.0.0.1", "55002", "01:A?"}));
+}
