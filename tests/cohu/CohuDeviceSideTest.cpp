@@ -332,6 +332,7 @@ TEST_F(CohuDeviceSidePeer, PresetsToursZonesAndOverlays) {
 
 TEST_F(CohuDeviceSidePeer, ImageSettings) {
     const std::vector<Case> cases = {
+        {"cGS", Response(1, "cG\x11"), nullptr},  // the maximum AGC at its range minimum
         {"cW2", kAck, [](ZRN_Camera& c) { return c.GetWriteValueOf(ZRN_MESSID_WHITE_BALANCE_GET) == 8; }},
         {"cWQ", kAck, nullptr},
         {"cWZ", kNone, nullptr},
@@ -351,6 +352,10 @@ TEST_F(CohuDeviceSidePeer, ImageSettings) {
              return c.GetWriteValueOf(ZRN_MESSID_MAX_AGC_GET) == lo;
          }},
         {"ck9", kNone, nullptr},
+        // Values the camera has not read yet fall back to the protocol's defaults.
+        {"cWSDS", Response(1, "cWSD0"), nullptr},
+        {"#WV?", Response(1, "#WVFF"), nullptr},
+        {"cEFS", Response(1, "cEF0"), nullptr},
     };
     RunCases(this, cases, [&](const std::string& body) { return Ask(body); }, Camera());
     EXPECT_GE(m_log.Count(L"Cohu - Unknown video format 16"), 1u);
@@ -387,6 +392,15 @@ TEST_F(CohuDeviceSidePeer, StatusIdentityAndService) {
     EXPECT_EQ(both[second - 1], FarCamera::Checksum(std::vector<uint8_t>(both.begin() + 1, both.begin() + second), second - 2));
     EXPECT_EQ(kNone, Ask("L?ZS"));
     EXPECT_GE(m_log.Count(L"Unimplemented combined latch/home status command ID: 28"), 1u);
+
+    // Values the camera has not read: blanks and zeros.
+    EXPECT_EQ(Hex(Response(1, "mS       ")), Hex(Ask("mSs")));
+    EXPECT_EQ(Hex(Response(1, "mP00.0")), Hex(Ask("mPS")));
+    EXPECT_EQ(Hex(Response(1, "mT00")), Hex(Ask("mTS")));
+    EXPECT_GE(m_log.Count(L"Protocol does not allow returning negative temperature value of"), 1u);
+    // A menu operation the camera takes is answered ACK.
+    EXPECT_EQ(kAck, Ask("+E"));
+    EXPECT_EQ(1, Camera().GetWriteValueOf(ZRN_MESSID_ON_SCREEN_MENU_SET));
 
     // The protocol is never changed.
     EXPECT_EQ(kNak, Ask("cP2"));
