@@ -8,6 +8,7 @@
 #include "camera/MessageIds.h"
 #include "cohu/CohuTables.h"
 #include "cohu/MessageSequenceCohu.h"
+#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
 #include "core/LogSite.h"
@@ -53,6 +54,7 @@ ZRN_Status ZRN_MessageCohu::RegisterFactoryRows() {
     static std::once_flag once;
     static ZRN_Status result = ZRN_STATUS_OK;
     std::call_once(once, [] {
+        ZRN_DeviceSideFeed::RegisterProtocol(ZRN_PROTOCOL_COHU, ZRN_MESSID_COHU, ZRN_MESSID_COHU);
         using F = ZRN_MessageFactory;
         const int32_t p = ZRN_PROTOCOL_COHU;
         auto codec = &ZRN_MessageCohu::Create;

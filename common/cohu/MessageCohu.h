@@ -70,7 +70,59 @@ public:
     // An acknowledgement was taken from the receive buffer during this exchange.
     bool IsAckSeen() const { return m_ackSeen; }
 
+    // Device side: answers the request held in the raw buffer (read index 0) as a Cohu camera
+    // would, applying it to the message's camera. The answer (id 0x5001, to the request's
+    // response address) becomes the request's child; nothing is queued for a request that is
+    // ignored or cannot be handled. Always ends by notifying the parent.
+    ZRN_Status ProcessRequest() override;
+    // The one frame of the camera pass-through mode (0x81 or 0x88, 0x00, 0xFF).
+    ZRN_Status ProcessPassThroughRequest();
+    // Command lookup, checksum, handling by command code and the answer; read index at 2.
+    ZRN_Status DecodeRequest();
+    // Appends 0x06, 0xF8, the address, the text and its checksum to the reply's raw buffer.
+    static ZRN_Status WriteResponseFrame(ZRN_MessageCohu& reply, uint32_t address, const std::string& text);
+
 private:
+    // How a received request is answered.
+    enum : int32_t {
+        ANSWER_ACK = 0,
+        ANSWER_RESPONSE = 1,    // one response frame of the answer text
+        ANSWER_NAK = 2,
+        ANSWER_NONE = 3,        // nothing is sent; the status says why
+        ANSWER_WRITTEN = 4,     // the response frames are in the reply already
+    };
+    // The answer being built for one received request.
+    struct DeviceAnswer {
+        ZRN_MessageCohu* reply = nullptr;
+        uint32_t own = 0;        // the device's own address byte
+        std::string text;        // the response text, begun with the row's reply text
+        int32_t kind = ANSWER_ACK;
+        ZRN_Status status = ZRN_STATUS_OK;  // returned with the answer, or why none is sent
+        void None(ZRN_Status why) {
+            kind = ANSWER_NONE;
+            status = why;
+        }
+    };
+    // The request's data: reads stop before the checksum byte (105 past it).
+    ZRN_Status ReadData(uint8_t& value);
+    uint32_t DataLeft() const;
+    // A further command of a combined request: the first row whose text the data holds at the
+    // read index; the read index moves past it. Its code, or -1 (index unmoved) when none.
+    int32_t TakeCommandAtReadIndex();
+    // A text field of exactly width bytes of the request; bytes above 127 become '?'.
+    ZRN_Status ReadTextField(uint32_t width, std::wstring& text);
+    // A camera text as a field of exactly width ASCII characters, filled with blanks (before
+    // the text when right-aligned); characters outside ASCII become '?'.
+    static std::string TextField(const std::wstring& text, uint32_t width, bool rightAligned);
+    // The handling of each command group by code; false for a code of another group.
+    bool DecodeMotionRequest(int32_t code, DeviceAnswer& answer);
+    bool DecodePresetRequest(int32_t code, DeviceAnswer& answer);
+    bool DecodeImageRequest(int32_t code, DeviceAnswer& answer);
+    bool DecodeStatusRequest(int32_t code, DeviceAnswer& answer);
+    // Queues the filled reply as the request's child (the request's callback moves to it).
+    ZRN_Status QueueReply(ZRN_MessageCohu* reply);
+    ZRN_Status CreateReply(ZRN_MessageCohu*& reply);
+
     // The command of the message's id after the start byte and the address.
     ZRN_Status WriteCommand();
     // Appends a wide text as exactly width ASCII bytes (cut, or filled with blanks); the bytes

@@ -1,0 +1,67 @@
+// Requests that a controller sends to the Cohu device side: the bytes are delimited by the
+// request-side count as the feed does, then decoded, applied to a camera object and answered.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "camera/Camera.h"
+#include "camera/CameraParametersCorvane.h"
+#include "cohu/MessageCohu.h"
+#include "comm/MessageFactory.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "support/FuzzTarget.h"
+#include "support/WorkerDrain.h"
+
+namespace {
+
+class FuzzCamera : public ZRN_Camera {
+public:
+    FuzzCamera() : ZRN_Camera(6, ZRN_MessageCohu::ZRN_PROTOCOL_COHU) { SetCameraParameters(new ZRN_CameraParametersCorvane); }
+    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+};
+
+FuzzCamera& Camera() {
+    static FuzzCamera* camera = [] {
+        ZRN_MessageCohu::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        return new FuzzCamera;
+    }();
+    return *camera;
+}
+
+// The requests set the camera going: that work ends before the next input.
+void WaitUntilIdle(ZRN_Camera& camera) {
+    for (int i = 0; i < 5000; ++i) {
+        zrntest::DrainWorker();
+        if (!camera.IsBusy() && camera.GetChildCount() == 0) return;
+        SleepMilliseconds(1);
+    }
+}
+
+}  // namespace
+
+ZRN_FUZZ_TARGET(CohuDeviceRequestFuzz) {
+    std::vector<uint8_t> held(data, data + std::min<size_t>(size, ZRN_MessagePhysical::BUFFER_SIZE));
+    uint32_t count = static_cast<uint32_t>(held.size());
+    while (count > 0) {
+        ZRN_Message* created = nullptr;
+        if (CreateMessage(&Camera(), ZRN_MessageCohu::ZRN_MESSID_COHU, created) != ZRN_STATUS_OK) return 0;
+        auto* request = static_cast<ZRN_MessageCohu*>(created);
+        uint32_t needed = 0, length = 0;
+        request->CalculateMinBytesToReadForNextMessage(held.data(), count, needed, length);
+        const uint32_t frame = (needed == 0 && length > 0 && length <= count) ? length : count;
+        if (frame == 0) {
+            request->Release();
+            break;
+        }
+        request->SetRawBuffer(held.data(), frame);
+        request->ProcessRequest();
+        if (auto* reply = dynamic_cast<ZRN_MessagePhysical*>(request->GetFirstChild())) {
+            if (reply->GetByteCount() > ZRN_MessagePhysical::BUFFER_SIZE) __builtin_trap();
+        }
+        request->Release();
+        std::memmove(held.data(), held.data() + frame, count - frame);
+        count -= frame;
+    }
+    WaitUntilIdle(Camera());
+    return 0;
+}
