@@ -2,6 +2,7 @@
 // answered from and applied to a camera object.
 #include <gtest/gtest.h>
 #include "NtcipDeviceSideSupport.h"
+#include "comm/DeviceSideFeed.h"
 #include "support/LogCapture.h"
 
 using namespace ntcipdevice;
@@ -256,4 +257,20 @@ TEST(NtcipDeviceSide, TheSetIdentifierFollowsTheConfiguration) {
     CommandOutput out;
     ASSERT_TRUE(out.Run({"/usr/bin/python3", "-c", script}, 30));
     EXPECT_EQ(std::to_string(named), out.text.substr(0, out.text.find('\n')));
+}
+
+TEST(NtcipDeviceSide, FeedEntriesTakeCommunitiesAndNeverLogThem) {
+    LogCapture log;
+    ZRN_DeviceSideFeed::Entry entry;
+    std::wstring camera;
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_DeviceSideFeed::ParseEntry(
+                                 L"protocol=4&camera=127.0.0.1:161&readcommunity=r-s3cr3t&writecommunity=w-s3cr3t", entry,
+                                 camera));
+    EXPECT_EQ("r-s3cr3t", entry.readCommunity);
+    EXPECT_EQ("w-s3cr3t", entry.writeCommunity);
+    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER,
+              ZRN_DeviceSideFeed::ParseEntry(L"protocol=4&readcommunity=r-s3cr3t&bogus=1&writecommunity=w-s3cr3t",
+                                             entry, camera));
+    EXPECT_EQ(1u, log.Count(L"readcommunity=(masked)&bogus=1&writecommunity=(masked)"));
+    EXPECT_EQ(0u, log.Count(L"s3cr3t"));
 }
