@@ -112,3 +112,27 @@ TEST(CameraTextOverlays, ACameraWithoutAnOverlayChangesNothing) {
     EXPECT_EQ(ZRN_STATUS_OPERATION_FAILED, camera.GetTextOverlayText(1, text));
     EXPECT_EQ(ZRN_Rect(1, 2, 3, 4), rect);
 }
+
+TEST(CameraTextOverlays, TheRecordAnswersTheSetIdentifierValuesThroughTheCameraInterface) {
+    ZRN_DeviceProperties record;
+    record.EditUbootCommand(true) = L"bootm";
+    record.EditUbootArgsConsole(true) = L"console=ttyS0";
+    ZRN_Address netmask;
+    ASSERT_EQ(ZRN_STATUS_OK, netmask.Parse(L"255.255.255.0"));
+    record.SetNetmask(netmask);
+    ZRN_IDeviceProperties& camera = record;
+    EXPECT_EQ(L"bootm", camera.GetUbootCommand());
+    EXPECT_EQ(L"console=ttyS0", camera.GetUbootArgsConsole());
+    EXPECT_EQ(L"", camera.GetUbootArgsNoConsole());
+    EXPECT_EQ(netmask.GetText(), camera.GetNetmask().GetText());
+    ZRN_IDeviceProperties::ZRN_stEncoderSummary summary;
+    const ZRN_DevicePropertiesVideoStreaming* encoder = record.GetVideo()->GetEncoder(0);
+    ASSERT_EQ(encoder != nullptr, camera.GetFirstEncoderSummary(summary));
+    if (encoder) {
+        EXPECT_EQ(encoder->GetResolution(), summary.resolution);
+        EXPECT_EQ(encoder->GetFrameRate().GetDenominator(), summary.frameRateDenominator);
+        EXPECT_EQ(encoder->GetBitRate(), summary.bitRate);
+        EXPECT_EQ(encoder->GetIdrInterval(), summary.idrInterval);
+    }
+    EXPECT_NE(nullptr, camera.GetTextOverlays());
+}
