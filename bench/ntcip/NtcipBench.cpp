@@ -20,11 +20,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 #include "BenchLink.h"
 #include "BenchSerialLink.h"
+#include "camera/Camera.h"
+#include "camera/CameraParametersCorvane.h"
+#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/TransportEthernet.h"
 #include "ntcip/MessageNtcip.h"
@@ -238,6 +242,41 @@ void BM_NtcipGetOverAPlainSocket(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NtcipGetOverAPlainSocket)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The controller's own device side serving the same Get from a camera object, asked with the same
+// pre-encoded datagram over a plain socket: to read beside BM_NtcipGetOverAPlainSocket (snmpd).
+class DeviceCamera : public ZRN_Camera {
+public:
+    DeviceCamera() : ZRN_Camera(6, ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP) {
+        SetCameraParameters(new ZRN_CameraParametersCorvane);
+    }
+    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+};
+
+void BM_NtcipDeviceSideGetOverAPlainSocket(benchmark::State& state) {
+    ZRN_MessageNtcip::RegisterFactoryRows();
+    DeviceCamera camera;
+    ZRN_DeviceSideFeed::Entry entry;
+    entry.protocol = ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP;
+    entry.port = Snmpd::FreePort();
+    auto feed = std::make_unique<ZRN_DeviceSideFeed>(&camera, entry);
+    if (feed->Open() != ZRN_STATUS_OK) {
+        state.SkipWithError("the device side did not open");
+        return;
+    }
+    PlainSocket socket(static_cast<uint16_t>(entry.port));
+    const std::vector<uint8_t> datagram = PanLimitsDatagram();
+    for (auto _ : state) {
+        if (socket.Exchange(datagram, 2000) <= 0) {
+            state.SkipWithError("the Get was not answered");
+            break;
+        }
+    }
+    feed.reset();
+    camera.Close();
+    ZRN_BenchLink::DrainWorker();
+}
+BENCHMARK(BM_NtcipDeviceSideGetOverAPlainSocket)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Answers every request frame with a GetResponse frame of the same request-id, prepared
 // beforehand for every id.

@@ -19,6 +19,7 @@
 #include "core/Status.h"
 #include "core/Timestamp.h"
 #include "core/Version.h"
+#include "camera/ITextOverlays.h"
 
 class ZRN_Address;
 class ZRN_BufferRam;
@@ -604,6 +605,37 @@ public:
     ZRN_Status GetExposureModeList(std::vector<ZRN_stExposureMode>& modes, std::vector<int32_t>& numbers);
     ZRN_Status GetWhiteBalanceModeList(std::vector<ZRN_stWhiteBalanceMode>& modes);
 
+    // ----- Text overlays of the maker's cameras: the text objects of the device properties'
+    // overlay, addressed by index (the object's public index). Without an overlay every one of
+    // them answers 105 and changes nothing; an object that cannot be made answers 101. With
+    // notify the owner hears 0 (the device properties), 60 (the object) and 2 (the device
+    // properties), in that order; "the device properties" is the camera's
+    // ZRN_IDeviceProperties pointer.
+    static constexpr int32_t ZRN_PROPERTY_DEVICE = 0;
+    static constexpr int32_t ZRN_PROPERTY_OVERLAY_EDIT_FINISHED = 2;
+    static constexpr int32_t ZRN_PROPERTY_TEXT_OVERLAY_CHANGED = 60;
+    static constexpr int32_t ZRN_PROPERTY_TEXT_OVERLAY_ADDED = 62;
+    // The text object with that index; a new one (framed by the model type: models 6, 10 and
+    // 12 720 x 480, model 9 1920 x 1080) is added when there is none, and 62 fires with the
+    // overlay.
+    ZRN_Status GetTextOverlay(int32_t index, ZRN_ITextOverlays::Handle& object);
+    ZRN_Status SetTextOverlayColor(int32_t index, const ZRN_Color& color, bool notify);
+    ZRN_Status SetTextOverlayText(int32_t index, const std::wstring& text, bool notify);
+    ZRN_Status SetTextOverlayShown(int32_t index, bool shown, bool notify);
+    // The rectangle comes in a display of the given size: it is scaled to the object's frame,
+    // clipped to it, stored, and given back scaled into the display. A display without area
+    // gives 200. An object without a frame takes the rectangle as it comes, clipped to the display.
+    ZRN_Status SetTextOverlayRect(int32_t index, const ZRN_Size& display, ZRN_Rect& rect, bool notify);
+    // 255: the text objects the NTCIP device side addresses (its labels 1 to 255).
+    int32_t GetMaxTextOverlayCount() const { return 255; }
+    ZRN_Status GetTextOverlayColor(int32_t index, ZRN_Color& color);
+    ZRN_Status GetTextOverlayText(int32_t index, std::wstring& text);
+    // has: 1 when the text is not empty.
+    ZRN_Status HasTextOverlayText(int32_t index, int32_t& has);
+    ZRN_Status IsTextOverlayShown(int32_t index, int32_t& shown);
+    // The rectangle scaled into a display of the given size; zero when it is unset.
+    ZRN_Status GetTextOverlayRect(int32_t index, const ZRN_Size& display, ZRN_Rect& rect);
+
 protected:
     // Subclasses create the camera parameters (the camera owns and deletes them).
     void SetCameraParameters(ZRN_CameraParameters* parameters);
@@ -788,6 +820,10 @@ private:
     ZRN_Status MarkZone(int32_t zone, int32_t kind, bool value, const std::wstring* text);
     void MarkPositionReadAfterMove(int32_t axis);
     void MarkAutoFocusRead();
+
+    // ----- Text overlays: the interface and the object of an index (GetTextOverlay).
+    ZRN_Status FindTextOverlay(int32_t index, ZRN_ITextOverlays*& overlays, ZRN_ITextOverlays::Handle& object);
+    void NotifyTextOverlayChanged(ZRN_ITextOverlays::Handle object, bool notify);
 
     // Delay queue.
     uint32_t KeyOf(const void* state);

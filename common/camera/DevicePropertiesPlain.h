@@ -39,8 +39,8 @@ public:
     void SetEthernetMtu(uint32_t mtu);
 
     ZRN_Address GetAddress() override;
-    ZRN_Address GetGateway();
-    ZRN_Address GetNetmask();
+    ZRN_Address GetGateway() override;
+    ZRN_Address GetNetmask() override;
     std::wstring GetDeviceName() override;
     // Serial protocol -1, baud rate 0 and RTSP port 8554 until set.
     int32_t GetSerialProtocol() override;

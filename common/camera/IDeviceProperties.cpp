@@ -2,6 +2,7 @@
 #include <atomic>
 #include <new>
 #include "camera/DevicePropertiesPlain.h"
+#include "comm/Address.h"
 
 namespace {
 std::atomic<ZRN_IDeviceProperties::Factory> g_factory{nullptr};
@@ -14,3 +15,7 @@ ZRN_IDeviceProperties* ZRN_IDeviceProperties::Create() {
 }
 
 void ZRN_IDeviceProperties::SetFactory(Factory factory) { g_factory.store(factory); }
+
+// ----- The NTCIP device side's reads: without a stored value, empty addresses.
+ZRN_Address ZRN_IDeviceProperties::GetNetmask() { return ZRN_Address(); }
+ZRN_Address ZRN_IDeviceProperties::GetGateway() { return ZRN_Address(); }

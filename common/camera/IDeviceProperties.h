@@ -5,6 +5,7 @@
 #include "core/Status.h"
 
 class ZRN_Address;
+class ZRN_ITextOverlays;
 
 // What the camera needs of the configuration model of the maker's cameras: the loaded and
 // modified states, the model type, the video outputs, and the device's network identity that
@@ -62,4 +63,29 @@ public:
     // The device's Ethernet MTU in bytes (1500 unless configured); file transfers size their
     // chunks by it.
     virtual uint32_t GetEthernetMtu() = 0;
+
+    // ----- What the NTCIP device side reads of the configuration (its set identifier) and the
+    // camera's text overlays. The plain properties answer empty texts and have no video group.
+    // The first encoder output of the video group, as the set identifier folds it in.
+    struct ZRN_stEncoderSummary {
+        int32_t resolution = 0;
+        int32_t frameRateNumerator = 0;
+        int32_t frameRateDenominator = 0;
+        int32_t bitRate = 0;
+        int32_t bitRateMode = 0;
+        int32_t idrInterval = 0;
+    };
+    virtual ZRN_Address GetNetmask();
+    virtual ZRN_Address GetGateway();
+    // The boot loader's texts "ubootcommand", "ubootargsconsole" and "ubootargsnoconsole".
+    virtual std::wstring GetUbootCommand() { return std::wstring(); }
+    virtual std::wstring GetUbootArgsConsole() { return std::wstring(); }
+    virtual std::wstring GetUbootArgsNoConsole() { return std::wstring(); }
+    // False without a video group or without an encoder output.
+    virtual bool GetFirstEncoderSummary(ZRN_stEncoderSummary& summary) {
+        summary = ZRN_stEncoderSummary();
+        return false;
+    }
+    // The text objects of the video group's overlay; null without a video group or overlay.
+    virtual ZRN_ITextOverlays* GetTextOverlays() { return nullptr; }
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <new>
 #include "camera/Camera.h"
@@ -19,6 +20,7 @@
 #include "core/Clock.h"
 #include "core/LogSite.h"
 #include "core/Semaphore.h"
+#include "core/TextUtf.h"
 
 ZRN_SOURCE_FILE();
 
@@ -47,6 +49,22 @@ bool ParseIPv4(const std::wstring& text, uint32_t& hostOrder) {
 }
 
 constexpr uint32_t kPollMs = 100;
+
+// The entry's text with the values of its community pairs masked, for the log.
+std::wstring MaskCommunities(const std::wstring& text) {
+    std::wstring masked = text;
+    for (const wchar_t* name : {L"community="}) {
+        size_t at = 0;
+        while ((at = masked.find(name, at)) != std::wstring::npos) {
+            const size_t start = at + std::wcslen(name);
+            size_t end = masked.find(L'&', start);
+            if (end == std::wstring::npos) end = masked.size();
+            masked.replace(start, end - start, L"(masked)");
+            at = start;
+        }
+    }
+    return masked;
+}
 
 }  // namespace
 
@@ -111,6 +129,10 @@ ZRN_Status ZRN_DeviceSideFeed::ParseEntry(const std::wstring& text, Entry& entry
                 if (comma == std::wstring::npos) break;
                 start = comma + 1;
             }
+        } else if (name == L"readcommunity") {
+            entry.readCommunity = ZRN_WideToUtf8(value);
+        } else if (name == L"writecommunity") {
+            entry.writeCommunity = ZRN_WideToUtf8(value);
         } else if (name == L"allowreset") {
             entry.allowResetCommands = value == L"1" || value == L"true";
             ok = entry.allowResetCommands || value == L"0" || value == L"false";
@@ -119,7 +141,7 @@ ZRN_Status ZRN_DeviceSideFeed::ParseEntry(const std::wstring& text, Entry& entry
         }
     }
     if (!ok || entry.protocol < 0 || cameraLink.empty()) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"Device side - Entry not understood: %S", text.c_str());
+        ZRN_LOG(ZRN_LOG_ERROR, L"Device side - Entry not understood: %S", MaskCommunities(text).c_str());
         entry = Entry();
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
@@ -237,6 +259,7 @@ ZRN_Status ZRN_DeviceSideFeed::Open() {
     }
     m_wakeUp = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_link = new ZRN_DeviceSideLink(this, m_entry.allowResetCommands);
+    m_link->SetCommunities(m_entry.readCommunity, m_entry.writeCommunity);
     const ZRN_Status st = m_thread.Start(&ZRN_DeviceSideFeed::ThreadMain, this);
     if (st != ZRN_STATUS_OK) {
         Shut();

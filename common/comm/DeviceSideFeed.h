@@ -45,6 +45,11 @@ public:
         // Peers whose datagrams are taken (IPv4 texts); empty: loopback addresses only.
         std::vector<std::wstring> allowedPeers;
         bool allowResetCommands = false;
+        // SNMP communities of an NTCIP entry ("readcommunity=", "writecommunity=", UTF-8): a
+        // Get must carry the read one, a Set the write one; empty: the protocol's default.
+        // Secrets: never logged.
+        std::string readCommunity;
+        std::string writeCommunity;
     };
 
     // A protocol's device side: the message ids a request is created with on UDP and serial.

@@ -56,3 +56,20 @@ bool ZRN_DeviceSideLink::AllowsResetCommands(ZRN_Message& request) {
     auto* link = dynamic_cast<ZRN_DeviceSideLink*>(request.GetParent());
     return link && link->IsResetAllowed();
 }
+
+// ----- The SNMP communities of the feed's entry.
+void ZRN_DeviceSideLink::SetCommunities(const std::string& readCommunity, const std::string& writeCommunity) {
+    m_readCommunity = readCommunity;
+    m_writeCommunity = writeCommunity;
+}
+
+bool ZRN_DeviceSideLink::GetCommunities(ZRN_Message& request, std::string& readCommunity,
+                                        std::string& writeCommunity) {
+    readCommunity.clear();
+    writeCommunity.clear();
+    auto* link = dynamic_cast<ZRN_DeviceSideLink*>(request.GetParent());
+    if (!link) return false;
+    readCommunity = link->m_readCommunity;
+    writeCommunity = link->m_writeCommunity;
+    return true;
+}

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include "comm/MessageParent.h"
 
 class ZRN_DeviceSideFeed;
@@ -34,6 +35,12 @@ public:
     // false for a request that came from no feed.
     static bool AllowsResetCommands(ZRN_Message& request);
 
+    // ----- The SNMP communities of the feed's entry (empty: the protocol's default).
+    void SetCommunities(const std::string& readCommunity, const std::string& writeCommunity);
+    // The communities of the link a request came in on; false for a request that came from no
+    // feed (both then empty).
+    static bool GetCommunities(ZRN_Message& request, std::string& readCommunity, std::string& writeCommunity);
+
 private:
     ~ZRN_DeviceSideLink() override;
 
@@ -42,4 +49,6 @@ private:
     const bool m_allowResetCommands;
     std::atomic<uint32_t> m_open{0};
     std::atomic<uint32_t> m_references{1};
+    std::string m_readCommunity;   // set before the feed's thread starts
+    std::string m_writeCommunity;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
 #include "core/LogSite.h"
@@ -103,6 +104,10 @@ ZRN_Status ZRN_MessageNtcip::RegisterFactoryRows() {
                                                                     : &ZRN_MessageNtcipHdlc::Create));
         }
         result = F::Register(rows.data(), rows.size());
+        if (result != ZRN_STATUS_OK) return;
+        // The device side: SNMP in datagrams, HDLC frames on a serial line.
+        for (int32_t protocol : {ZRN_PROTOCOL_NTCIP, ZRN_PROTOCOL_NTCIP_HDLC})
+            ZRN_DeviceSideFeed::RegisterProtocol(protocol, ZRN_MESSID_NTCIP, ZRN_MESSID_NTCIP_HDLC);
     });
     ZRN_NtcipCommunity::ApplySetting();
     if (result != ZRN_STATUS_OK) return ZRN_FAIL(result);
@@ -127,6 +132,10 @@ ZRN_Status ZRN_MessageNtcip::Reset() {
     m_errorIndex = 0;
     m_pduType = ZRN_PDU_NONE;
     m_mappedPduType = ZRN_PDU_NONE;
+    m_receivedOids.clear();
+    m_echoOids.clear();
+    m_tooManyBindings = false;
+    m_deviceSideParse = false;
     SetDumpForm(ZRN_DUMP_MASKED);
     return ZRN_STATUS_OK;
 }
@@ -176,6 +185,8 @@ ZRN_Status ZRN_MessageNtcip::ParseRawReadBufferForARequest() {
 }
 
 bool ZRN_MessageNtcip::AcceptCommunity(const std::string& community) const {
+    // The device side checks the community against its link's once it knows the request's kind.
+    if (m_deviceSideParse) return true;
     return ZRN_NtcipCommunity::IsAccepted(community);
 }
 
@@ -375,13 +386,22 @@ ZRN_Status ZRN_MessageNtcip::WriteVarBindList() {
         if (st == ZRN_STATUS_OK) st = GetArgUint(i + 1, index);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         ZRN_MibObject* object = nullptr;
-        st = ZRN_Mib::FindById(objectId, object);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        ZRN_ObjectIdentifier oid = object->GetIdentifier();
-        st = oid.AppendSubIdentifier(index);
-        if (st == ZRN_STATUS_OK) st = WriteObjectIdentifier(oid);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        m_logText << L"<OID=" << oid << L"=" << Widen(object->GetName()) << L"." << index << L">";
+        int32_t objectType = ZRN_MibObjectDefinition::ZRN_TYPE_INTEGER;
+        if (objectId == 0 && index < m_echoOids.size()) {
+            // A received identifier that is not in the table, echoed as it came.
+            st = WriteObjectIdentifier(m_echoOids[index]);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            m_logText << L"<OID=" << m_echoOids[index] << L"=NoSuchName>";
+        } else {
+            st = ZRN_Mib::FindById(objectId, object);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            objectType = object->GetType();
+            ZRN_ObjectIdentifier oid = object->GetIdentifier();
+            st = oid.AppendSubIdentifier(index);
+            if (st == ZRN_STATUS_OK) st = WriteObjectIdentifier(oid);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            m_logText << L"<OID=" << oid << L"=" << Widen(object->GetName()) << L"." << index << L">";
+        }
         ZRN_Variant value;
         if (stride == 2) {
             value.SetNull();
@@ -389,7 +409,7 @@ ZRN_Status ZRN_MessageNtcip::WriteVarBindList() {
             st = GetArg(i + 2, value);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         }
-        st = WriteValue(value, object->GetType());
+        st = WriteValue(value, objectType);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         m_logText << L"<value=" << value << L">";
         st = InsertTagAndLength(start, ZRN_BER_SEQUENCE, GetByteCount() - start);
@@ -624,10 +644,21 @@ ZRN_Status ZRN_MessageNtcip::ReadVarBindList(uint32_t length) {
         m_logText << L"<value=" << value << L">";
         if (GetReadIndex() - start != bindingLength) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
 
+        const bool withValue = m_pduType == ZRN_PDU_GET_RESPONSE || m_pduType == ZRN_PDU_SET_REQUEST;
+        if (m_deviceSideParse) {
+            // The device side echoes identifiers it does not know and answers a request with
+            // more bindings than a message holds with tooBig: keep reading past the limit.
+            if (m_receivedOids.size() < MAX_RESULTS) m_receivedOids.push_back(oid);
+            uint32_t results = 0;
+            GetResultCount(results);
+            if (results + (withValue ? 3u : 2u) > MAX_RESULTS) {
+                m_tooManyBindings = true;
+                continue;
+            }
+        }
         st = AddResultUint(object ? object->GetId() : 0);
         if (st == ZRN_STATUS_OK) st = AddResultUint(index);
-        if (st == ZRN_STATUS_OK && (m_pduType == ZRN_PDU_GET_RESPONSE || m_pduType == ZRN_PDU_SET_REQUEST))
-            st = AddResult(value);
+        if (st == ZRN_STATUS_OK && withValue) st = AddResult(value);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
     if (m_errorStatus != 0) return static_cast<ZRN_Status>(ZRN_STATUS_SNMP_ERROR_STATUS_BASE + m_errorStatus);

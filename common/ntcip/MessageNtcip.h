@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "camera/Camera.h"
 #include "comm/MessagePhysical.h"
+#include "ntcip/ObjectIdentifier.h"
 #include "core/Variant.h"
 
 class ZRN_MibObject;
@@ -143,6 +145,33 @@ public:
     static bool FindCommunity(const uint8_t* data, uint32_t length, uint32_t& offset, uint32_t& count,
                               bool& knownClean);
 
+    // ----- The device side: the controller plays an NTCIP camera for the request's camera.
+    // A response holds at most this many bindings (3 arguments each in the 191 of a message).
+    static constexpr uint32_t MAX_RESPONSE_BINDINGS = 63;
+    // The label geometry's reference size.
+    static constexpr int32_t LABEL_REFERENCE_SIZE = 255;
+    // The maker's name (moduleMake).
+    static constexpr const char* MAKER_NAME = "Corvane";
+
+    // The entry for a received request: HandleRequest, then the request tells its parent it is
+    // done (the feed then sends the response, the request's child, if there is one).
+    ZRN_Status ProcessRequest() override;
+    // Parse, community check, dispatch, error response. A request whose community is not the
+    // link's read community (Get) or write community (Set) gets no answer.
+    ZRN_Status HandleRequest();
+    // The answer of a GetRequest from the camera.
+    ZRN_Status AnswerGet();
+    // A SetRequest applied to the camera and answered.
+    ZRN_Status ApplySet();
+    // The error GetResponse of a status 391 to 395, echoing the request's bindings up to the
+    // failed one (none for tooBig); the error-index on the wire counts the first binding as 1.
+    ZRN_Status SendErrorResponse(ZRN_Status status);
+    // The value of globalSetIDParameter for a camera: CRC-16/XMODEM of its configuration; 0
+    // without device properties.
+    static uint32_t ComputeSetId(ZRN_Camera* camera);
+    // The received identifier of a binding (as read, known or not).
+    const std::vector<ZRN_ObjectIdentifier>& GetReceivedIdentifiers() const { return m_receivedOids; }
+
 protected:
     // Whether a parsed community is accepted (the controller's own community).
     virtual bool AcceptCommunity(const std::string& community) const;
@@ -185,6 +214,24 @@ protected:
     std::string m_community;
     int32_t m_errorStatus = 0;
     int32_t m_errorIndex = 0;
+    // ----- The device side. The identifiers of the received bindings, in order.
+    std::vector<ZRN_ObjectIdentifier> m_receivedOids;
+    // A response's identifiers to echo: a binding with object id 0 names one by its index.
+    std::vector<ZRN_ObjectIdentifier> m_echoOids;
+    // The parse met more bindings than a message holds.
+    bool m_tooManyBindings = false;
+    // While the device side parses, any community passes the parse (it is checked afterwards).
+    bool m_deviceSideParse = false;
+    // Creates the response to this request (message id 0x3004 or 0x6004) with the shared members.
+    ZRN_Status CreateResponse(ZRN_MessageNtcip*& response, bool copyError);
+    // The Get value of one binding, appended to the response; 393 for a refused index.
+    ZRN_Status AnswerOne(ZRN_MessageNtcip& response, ZRN_Camera& camera, uint32_t objectId, uint32_t index);
+    // One Set binding applied and answered; 393 for a refused value or index.
+    ZRN_Status ApplyOne(ZRN_MessageNtcip& response, ZRN_Camera& camera, uint32_t objectId, uint32_t index,
+                        const ZRN_Variant& value, std::vector<ZRN_Camera::ZRN_stMotionCommand>& motion);
+    // Whether the request's community is the one its kind needs on its link.
+    bool IsCommunityAllowed() const;
+
     // The PDU of the binding list that GenerateRawSendBuffer made from the operation's arguments.
     int32_t m_mappedPduType = ZRN_PDU_NONE;
 };

@@ -45,6 +45,11 @@ public:
     // not begin a frame are masked whole.
     void MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const override;
 
+    // The device side on a serial line: the frame is taken apart, frames for another device id
+    // (not 255 and not the camera's multidrop id) are ignored, and the request is answered from
+    // the own id.
+    ZRN_Status ProcessRequest() override;
+
     // Finds the next frame in received bytes. Bytes before its opening flag are thrown away with
     // their dump (all of them when there is no flag, and an open frame that can no longer end
     // under 4096 bytes). moreNeeded is false with the frame's length (closing flag included)

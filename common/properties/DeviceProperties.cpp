@@ -393,3 +393,21 @@ ZRN_Status ZRN_DeviceProperties::ReadElements(ZRN_XmlReader& reader, ZRN_Token* 
     SetModified(false);
     return ZRN_STATUS_OK;
 }
+
+// ----- What the NTCIP device side reads through the camera's interface.
+bool ZRN_DeviceProperties::GetFirstEncoderSummary(ZRN_stEncoderSummary& summary) {
+    summary = ZRN_stEncoderSummary();
+    const ZRN_DevicePropertiesVideoStreaming* encoder = m_video ? m_video->GetEncoder(0) : nullptr;
+    if (!encoder) return false;
+    summary.resolution = encoder->GetResolution();
+    summary.frameRateNumerator = encoder->GetFrameRate().GetNumerator();
+    summary.frameRateDenominator = encoder->GetFrameRate().GetDenominator();
+    summary.bitRate = encoder->GetBitRate();
+    summary.bitRateMode = encoder->GetBitRateMode();
+    summary.idrInterval = encoder->GetIdrInterval();
+    return true;
+}
+
+ZRN_ITextOverlays* ZRN_DeviceProperties::GetTextOverlays() {
+    return m_textOverlays.GetOverlay() ? &m_textOverlays : nullptr;
+}

@@ -9,6 +9,7 @@
 #include "comm/Address.h"
 #include "properties/DevicePropertiesAccessControl.h"
 #include "properties/DevicePropertiesBase.h"
+#include "properties/DevicePropertiesTextOverlays.h"
 #include "properties/DevicePropertiesTimeZones.h"
 #include "properties/DevicePropertiesVideo.h"
 #include "properties/DeviceScope.h"
@@ -217,6 +218,16 @@ public:
     ZRN_Status ResetAccessControl();
     ZRN_Status ResetTimeZones();
 
+    // ----- What the NTCIP device side reads through the camera's interface: the network and
+    // boot-loader values as stored, the first encoder output, the overlay's text objects.
+    ZRN_Address GetNetmask() override { return m_netmask; }
+    ZRN_Address GetGateway() override { return m_gateway; }
+    std::wstring GetUbootCommand() override { return m_ubootCommand; }
+    std::wstring GetUbootArgsConsole() override { return m_ubootArgsConsole; }
+    std::wstring GetUbootArgsNoConsole() override { return m_ubootArgsNoConsole; }
+    bool GetFirstEncoderSummary(ZRN_stEncoderSummary& summary) override;
+    ZRN_ITextOverlays* GetTextOverlays() override;
+
 private:
     ZRN_Status ReadElements(ZRN_XmlReader& reader, ZRN_Token* parent);
     // The "communications" element (DevicePropertiesCommunications.cpp).
@@ -224,6 +235,7 @@ private:
     ZRN_Status ReadCommunications(ZRN_XmlReader& reader);
     void CopyMembers(const ZRN_DeviceProperties& other);
 
+    ZRN_DevicePropertiesTextOverlays m_textOverlays{*this};
     std::atomic<int32_t> m_loaded{0};
     std::wstring m_deviceName;
     int32_t m_ipConfigMode = ZRN_IP_CONFIG_MANUAL;

@@ -5,6 +5,7 @@ Written from RFC 1662 (HDLC-like framing: flag 7E, escape 7D with bit 5 flipped,
 low byte first) on its own; the FCS is computed bit by bit, not from a table.
 
     hdlc_snmp_bridge.py TTY AGENT_PORT [--before HEX] [--stale] [--garble]
+    hdlc_snmp_bridge.py TTY --manager UDP_PORT DEVICE_ID ANSWER_LOG
 
 Every frame read from TTY is checked (flags, escapes, FCS, address of one or two bytes, control,
 protocol identifier C1); its information goes to 127.0.0.1:AGENT_PORT and the agent's answer goes
@@ -13,6 +14,11 @@ back in a frame with the same address bytes and control. Frames that fail a chec
     --stale       the previous answer frame is written again just before the new one
     --garble      an answer frame is first written with one information byte changed (its FCS
                   kept), then as it is
+
+With --manager the bridge runs the other way, in front of a device on TTY: every datagram that
+reaches 127.0.0.1:UDP_PORT goes to the device in a frame addressed to DEVICE_ID (control 13,
+protocol identifier C1); the information of the device's answer frame goes back to the datagram's
+sender, and the answer's device id is appended to ANSWER_LOG as a line "id N".
 """
 import os
 import select
@@ -68,7 +74,61 @@ def unframe(body):
     return bytes(data[:address + 2]), bytes(data[address + 2:])
 
 
+def encode_address(device_id):
+    if device_id <= 63:
+        return bytes([device_id * 4 + 1])
+    return bytes([((device_id >> 7) & 0x3F) << 2, ((device_id & 0x7F) << 1) + 1])
+
+
+def decode_address(header):
+    if len(header) == 3:
+        return header[0] >> 2
+    return ((header[0] >> 2) << 7) | (header[1] >> 1)
+
+
+def read_frame(tty, held, seconds):
+    """The (header, information) of the next good frame from the device, or None."""
+    waited = 0.0
+    while waited < seconds:
+        start = held.find(b"\x7e")
+        end = held.find(b"\x7e", start + 1) if start >= 0 else -1
+        if start >= 0 and end >= 0:
+            body = bytes(held[start + 1:end])
+            del held[:end]
+            if body:
+                parts = unframe(body)
+                if parts is not None:
+                    return parts
+            continue
+        ready, _, _ = select.select([tty], [], [], 0.1)
+        waited += 0.1
+        if ready:
+            held += os.read(tty, 4096)
+    return None
+
+
+def manager(tty):
+    index = sys.argv.index("--manager")
+    port, device_id, log = int(sys.argv[index + 1]), int(sys.argv[index + 2]), sys.argv[index + 3]
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.bind(("127.0.0.1", port))
+    held = bytearray()
+    while True:
+        datagram, sender = sock.recvfrom(4096)
+        os.write(tty, frame(encode_address(device_id) + b"\x13\xc1" + datagram))
+        parts = read_frame(tty, held, 2.0)
+        if parts is None:
+            continue
+        header, information = parts
+        with open(log, "a") as out:
+            out.write("id %d\n" % decode_address(header))
+        sock.sendto(information, sender)
+
+
 def main():
+    if "--manager" in sys.argv:
+        manager(os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY))
+        return
     tty = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
     agent = ("127.0.0.1", int(sys.argv[2]))
     before = b""
