@@ -242,10 +242,19 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyAnswers() {
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     auto* get = dynamic_cast<ZRN_MessageZov*>(GetFirstChild());
     auto* answers = get ? dynamic_cast<ZRN_MessageZov*>(get->GetFirstChild()) : nullptr;
+    if (!answers) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"RunPropertiesGet - The get holds no answer");
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    return ApplyAnswerList(*get, *answers);
+}
+
+ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyAnswerList(ZRN_MessageZov& get, ZRN_MessageZov& answers) {
+    ZRN_Status st = ZRN_STATUS_OK;
     ZRN_Camera* camera = dynamic_cast<ZRN_Camera*>(GetCamera());
     ZRN_DeviceProperties* record = nullptr;
-    if (!answers || !camera) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"RunPropertiesGet - The get holds no answer or has no camera");
+    if (!camera) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"RunPropertiesGet - The sequence has no camera");
         return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     }
     if ((st = camera->GetDevicePropertiesRecord(record)) != ZRN_STATUS_OK) return st;
@@ -265,15 +274,15 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyAnswers() {
     }
     uint32_t argCount = 0;
     uint32_t resultCount = 0;
-    get->GetArgCount(argCount);
-    answers->GetResultCount(resultCount);
+    get.GetArgCount(argCount);
+    answers.GetResultCount(resultCount);
     for (uint32_t i = 0; i < argCount && i < resultCount; ++i) {
         uint32_t item = 0;
         uint32_t answered = 0;
-        get->GetArgUint(i, item);
-        answers->GetResultItemId(i, answered);
+        get.GetArgUint(i, item);
+        answers.GetResultItemId(i, answered);
         ZRN_Variant answer;
-        answers->GetResult(i, answer);
+        answers.GetResult(i, answer);
         if (answered != item) item = answered;  // an item that was not asked for here has no entry
         if ((st = Apply(*camera, *record, item, answer)) != ZRN_STATUS_OK) return st;
     }

@@ -5,6 +5,7 @@
 class ZRN_Camera;
 class ZRN_DeviceProperties;
 class ZRN_DevicePropertiesUsers;
+class ZRN_MessageZov;
 class ZRN_Variant;
 
 // Reads the whole configuration of a camera of the maker's protocol (operation 18): one get of
@@ -29,6 +30,11 @@ public:
     ~ZRN_MessageSequenceZovPropertiesGet() override;
 
     ZRN_Status RunStep() override;
+
+    // Applies the answers of a finished get (its arguments are the item ids, the response holds
+    // the answers) to the sequence's camera and its device properties, and marks the groups not
+    // modified when all were taken. Also reads the user count that the user requests follow.
+    ZRN_Status ApplyAnswerList(ZRN_MessageZov& get, ZRN_MessageZov& answers);
 
     // The users group of the camera's device properties; 102 when the properties, their access
     // control or its users are missing.
