@@ -147,7 +147,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::Step(bool& more) {
                 ZRN_DevicePropertiesUsers* users = nullptr;
                 if ((st = GetUsers(dynamic_cast<ZRN_Camera*>(GetCamera()), users)) != ZRN_STATUS_OK) return Fail(st);
                 users->SetModified(false);
-                return Succeed(kStepText);
+                return Finish();
             }
             m_userIndex = 0;
             break;
@@ -168,13 +168,18 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::Step(bool& more) {
             ZRN_DevicePropertiesUsers* users = nullptr;
             if ((st = GetUsers(dynamic_cast<ZRN_Camera*>(GetCamera()), users)) != ZRN_STATUS_OK) return Fail(st);
             users->SetModified(false);
-            return Succeed(kStepText);
+            return Finish();
         }
         default:
             return UnknownStep();
     }
     more = true;
     return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageSequenceZovPropertiesGet::Finish() {
+    ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunPropertiesGet step %d. --- Success.", static_cast<int32_t>(m_step));
+    return StepDone(nullptr, true, ZRN_STATUS_OK);
 }
 
 ZRN_Status ZRN_MessageSequenceZovPropertiesGet::StartGet() {
