@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +34,14 @@ class ZRN_Message;
 class ZRN_ThreadDelayQueue;
 class ZRN_Transport;
 class ZRN_VideoComponent;
+// ----- device-property edits -----
+class ZRN_DeviceProperties;
+class ZRN_DevicePropertiesVideo;
+class ZRN_DevicePropertiesVideoOutput;
+class ZRN_DevicePropertiesVideoStreaming;
+class ZRN_FrameRate;
+class ZRN_TimeZone;
+// ----- end of device-property edits -----
 
 // The controller's model of one device on one link. It holds the last known value of every
 // camera setting with a read state and a write state, turns every change a caller asks for into
@@ -605,16 +614,138 @@ public:
     ZRN_Status GetExposureModeList(std::vector<ZRN_stExposureMode>& modes, std::vector<int32_t>& numbers);
     ZRN_Status GetWhiteBalanceModeList(std::vector<ZRN_stWhiteBalanceMode>& modes);
 
+    // ----- Device-property edits and video properties (CameraPropertyEdits.cpp) -----
+    // Local edits of the configuration of the maker's cameras: each stores into the camera's
+    // ZRN_DeviceProperties (marking it modified) and tells the owner through OnPropertyChanged
+    // with the object that changed and the property id below. They reach the device when the
+    // configuration or the video properties are sent. A camera whose properties are the plain
+    // stand-in has nothing to edit: each edit logs and answers 102.
+    enum ZRN_eCameraProperty : int32_t {
+        ZRN_PROPERTY_DEVICE = 0,
+        ZRN_PROPERTY_OVERLAY_EDIT_DONE = 2,
+        ZRN_PROPERTY_DEVICE_NAME = 3,
+        ZRN_PROPERTY_IP_CONFIG_MODE = 4,
+        ZRN_PROPERTY_IP_ADDRESS = 5,
+        ZRN_PROPERTY_NET_MASK = 6,
+        ZRN_PROPERTY_GATEWAY = 7,
+        ZRN_PROPERTY_SERIAL_PROTOCOL = 8,
+        ZRN_PROPERTY_SERIAL_BAUD_RATE = 9,
+        ZRN_PROPERTY_SERIAL_MODE = 10,
+        ZRN_PROPERTY_SERIAL_RX_TERM = 11,
+        ZRN_PROPERTY_SERIAL_TX_TERM = 12,
+        ZRN_PROPERTY_SERIAL_EXPECT_RESPONSE = 13,
+        ZRN_PROPERTY_DISPLAY_RESOLUTION = 16,
+        ZRN_PROPERTY_FRAME_RATE = 17,
+        ZRN_PROPERTY_BIT_RATE = 18,
+        ZRN_PROPERTY_BIT_RATE_MODE = 19,
+        ZRN_PROPERTY_IDR_INTERVAL = 20,
+        ZRN_PROPERTY_TRANSMIT_MODE = 21,
+        ZRN_PROPERTY_ANALOG_OUTPUT_ENABLED = 22,
+        ZRN_PROPERTY_OVERLAY_MODE = 23,
+        ZRN_PROPERTY_QUALITY = 24,
+        ZRN_PROPERTY_DESTINATION = 26,
+        ZRN_PROPERTY_CONTAINER = 27,
+        ZRN_PROPERTY_VIDEO_CODEC = 28,
+        ZRN_PROPERTY_VIDEO_CODEC_PROFILE = 29,
+        ZRN_PROPERTY_ETHERNET_MTU = 46,
+        ZRN_PROPERTY_SNAPSHOT_UPLOAD_ENABLED = 47,
+        ZRN_PROPERTY_SNAPSHOT_UPLOAD_URL = 48,
+        ZRN_PROPERTY_DNS_HOST_NAME = 49,
+        ZRN_PROPERTY_DNS_DOMAIN = 50,
+        ZRN_PROPERTY_DNS_SEARCH_DOMAINS = 51,
+        ZRN_PROPERTY_DNS_FROM_DHCP = 52,
+        ZRN_PROPERTY_DNS_SERVERS = 53,
+        ZRN_PROPERTY_NTP_ENABLED = 54,
+        ZRN_PROPERTY_NTP_FROM_DHCP = 55,
+        ZRN_PROPERTY_NTP_SERVERS = 56,
+        ZRN_PROPERTY_TIME_ZONE = 57,
+        ZRN_PROPERTY_TIME_ZONE_AUTO_DST = 58,
+        ZRN_PROPERTY_TEXT_OVERLAY_CHANGED = 60,
+        ZRN_PROPERTY_TEXT_OVERLAY_ADDED = 62,
+        ZRN_PROPERTY_VIDEO_OUTPUTS = 68,
+        ZRN_PROPERTY_PROFILE_ADDED = 69,
+        ZRN_PROPERTY_PROFILE_SOURCE = 70,
+        ZRN_PROPERTY_MULTIDROP_ID = 73,
+    };
+    // The slots of GetVersion and SetVersion.
+    enum : int32_t {
+        ZRN_VERSION_INDEX_BOOT_LOADER = 0,
+        ZRN_VERSION_INDEX_MAIN = 1,  // the device software version
+        ZRN_VERSION_INDEX_KERNEL = 2,
+        ZRN_VERSION_INDEX_CONFIG = 3,
+        ZRN_VERSION_INDEX_CORVANE = 4,
+    };
+    // The configuration record, or null (logged, 102) when the camera holds the plain stand-in.
+    ZRN_Status GetDevicePropertiesRecord(ZRN_DeviceProperties*& record);
+    ZRN_Status SetDeviceName(const std::wstring& name);
+    ZRN_Status SetIpConfigMode(int32_t mode);
+    // A copy of the present address (or mask, gateway) whose text is replaced: port, kind and
+    // device id stay.
+    ZRN_Status SetIpAddress(const std::wstring& text);
+    ZRN_Status SetNetMask(const std::wstring& text);
+    ZRN_Status SetGateway(const std::wstring& text);
+    ZRN_Status SetSerialProtocol(int32_t protocol);
+    ZRN_Status SetSerialBaudRate(uint32_t rate);
+    ZRN_Status SetSerialMode(int32_t mode);
+    ZRN_Status SetSerialRxTerm(bool on);
+    ZRN_Status SetSerialTxTerm(bool on);
+    ZRN_Status SetSerialExpectResponse(bool on);
+    ZRN_Status SetMultidropId(uint32_t id);
+    // The output's resolution; when the video group has an overlay and the code is not -1, the
+    // overlay's coordinate space follows it.
+    ZRN_Status SetVideoDisplayResolution(ZRN_DevicePropertiesVideoOutput* output, int32_t resolution);
+    ZRN_Status SetVideoFrameRate(ZRN_DevicePropertiesVideoOutput* output, const ZRN_FrameRate& rate);
+    ZRN_Status SetVideoOverlayMode(ZRN_DevicePropertiesVideoOutput* output, int32_t mode);
+    ZRN_Status SetVideoCodec(ZRN_DevicePropertiesVideoStreaming* stream, int32_t codec);
+    ZRN_Status SetVideoCodecProfile(ZRN_DevicePropertiesVideoStreaming* stream, int32_t profile);
+    ZRN_Status SetVideoBitRate(ZRN_DevicePropertiesVideoStreaming* stream, int32_t rate);
+    // Fires 19, then 18 (the bit rate moves into the mode's limits).
+    ZRN_Status SetVideoBitRateMode(ZRN_DevicePropertiesVideoStreaming* stream, int32_t mode);
+    ZRN_Status SetVideoIdrInterval(ZRN_DevicePropertiesVideoStreaming* stream, int32_t frames);
+    ZRN_Status SetVideoTransmitMode(ZRN_DevicePropertiesVideoStreaming* stream, int32_t mode);
+    ZRN_Status SetVideoDestination(ZRN_DevicePropertiesVideoStreaming* stream, const ZRN_Address& destination);
+    ZRN_Status SetVideoContainer(ZRN_DevicePropertiesVideoStreaming* stream, int32_t container);
+    ZRN_Status SetVideoQuality(ZRN_DevicePropertiesVideoStreaming* stream, int32_t quality);
+    // Output index of the video group (at most the count; equal appends) made of the type (0
+    // encoder, 1 display), or kept when it has that type; a new output of a changed count gets
+    // the camera's model type. 200 when the index is above the count or creation fails.
+    ZRN_Status SetVideoOutputType(int32_t type, int32_t index, ZRN_DevicePropertiesVideoOutput** output);
+    ZRN_Status ClearVideoOutputs();
+    // A display takes the flag (22); an encoder is switched through the profiles that name it
+    // (70 per profile changed; 69 when a profile had to be added).
+    ZRN_Status SetVideoOutputEnabled(int32_t output, bool on);
+    // Stored without marking the record modified.
+    ZRN_Status SetSnapshotUploadEnabled(ZRN_DevicePropertiesVideo* video, bool on);
+    ZRN_Status SetSnapshotUploadUrl(ZRN_DevicePropertiesVideo* video, const std::wstring& url);
+    ZRN_Status SetEthernetMtu(uint32_t mtu);
+    ZRN_Status SetDnsHostName(const std::wstring& name);
+    ZRN_Status SetDnsDomain(const std::wstring& domain);
+    ZRN_Status SetDnsSearchDomains(const std::deque<std::wstring>& domains);
+    ZRN_Status SetDnsFromDhcp(bool on);
+    ZRN_Status SetDnsServers(const std::deque<std::wstring>& servers);
+    ZRN_Status SetNtpEnabled(bool on);
+    ZRN_Status SetNtpFromDhcp(bool on);
+    ZRN_Status SetNtpServers(const std::deque<std::wstring>& servers);
+    // Both create the time-zones group when it is missing; 102 (logged) when it still is.
+    ZRN_Status SetTimeZone(const ZRN_TimeZone& zone);
+    ZRN_Status SetTimeZoneAutoDst(bool on);
+    // The choices the user interface offers, by model and block camera type (the list is
+    // emptied first); 102 without camera parameters.
+    ZRN_Status GetVideoOutputFormatList(std::vector<int32_t>& formats);
+    ZRN_Status GetImageStabilizationModeList(std::vector<int32_t>& modes);
+    // Sends the video group's settings as one set (0x2004) to models 6, 9, 10 and 12 (else 201):
+    // the snapshot upload items from software 2.4.0, then per output (at most 8) enabled, frame
+    // rate (N x 65536 + M), resolution and, for encoders, codec, bit-rate mode, bit rate, IDR
+    // period, quality, transmit mode, destination, container and, from 2.6.0, the profile.
+    ZRN_Status SendVideoProperties();
+    // ----- end of device-property edits and video properties -----
+
     // ----- Text overlays of the maker's cameras: the text objects of the device properties'
     // overlay, addressed by index (the object's public index). Without an overlay every one of
     // them answers 105 and changes nothing; an object that cannot be made answers 101. With
     // notify the owner hears 0 (the device properties), 60 (the object) and 2 (the device
     // properties), in that order; "the device properties" is the camera's
     // ZRN_IDeviceProperties pointer.
-    static constexpr int32_t ZRN_PROPERTY_DEVICE = 0;
-    static constexpr int32_t ZRN_PROPERTY_OVERLAY_EDIT_FINISHED = 2;
-    static constexpr int32_t ZRN_PROPERTY_TEXT_OVERLAY_CHANGED = 60;
-    static constexpr int32_t ZRN_PROPERTY_TEXT_OVERLAY_ADDED = 62;
     // The text object with that index; a new one (framed by the model type: models 6, 10 and
     // 12 720 x 480, model 9 1920 x 1080) is added when there is none, and 62 fires with the
     // overlay.

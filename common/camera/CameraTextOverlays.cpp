@@ -56,7 +56,7 @@ void ZRN_Camera::NotifyTextOverlayChanged(ZRN_ITextOverlays::Handle object, bool
     if (!notify) return;
     NotifyPropertyChanged(m_deviceProperties, ZRN_PROPERTY_DEVICE);
     NotifyPropertyChanged(object, ZRN_PROPERTY_TEXT_OVERLAY_CHANGED);
-    NotifyPropertyChanged(m_deviceProperties, ZRN_PROPERTY_OVERLAY_EDIT_FINISHED);
+    NotifyPropertyChanged(m_deviceProperties, ZRN_PROPERTY_OVERLAY_EDIT_DONE);
 }
 
 ZRN_Status ZRN_Camera::SetTextOverlayColor(int32_t index, const ZRN_Color& color, bool notify) {

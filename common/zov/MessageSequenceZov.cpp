@@ -7,6 +7,7 @@
 #include "zov/MessageSequenceZovConsoleCommand.h"
 #include "zov/MessageSequenceZovFileInstall.h"
 #include "zov/MessageSequenceZovModeSet.h"
+#include "zov/MessageSequenceZovPropertiesGet.h"
 #include "zov/MessageSequenceZovReset.h"
 // ----- end of transfers, mode set, reset, console command and file install -----
 
@@ -48,10 +49,7 @@ ZRN_Status ZRN_MessageSequenceZov::Create(ZRN_eMessageId id, ZRN_Message*& out) 
         case ID_FILE_INSTALL: return Make<ZRN_MessageSequenceZovFileInstall>(out);
         case ID_CONSOLE_COMMAND: return Make<ZRN_MessageSequenceZovConsoleCommand>(out);
         // ----- end of transfers, mode set, reset, console command and file install -----
-        case ID_PROPERTIES_GET:
-            // The properties get has no creator in this build yet.
-            ZRN_LOG(ZRN_LOG_ERROR, L"MessageSequenceZov - The sequence of message %u is not available", id);
-            return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
+        case ID_PROPERTIES_GET: return Make<ZRN_MessageSequenceZovPropertiesGet>(out);
         default:
             ZRN_LOG(ZRN_LOG_ERROR, L"MessageSequenceZov - Message %u is no sequence of the protocol", id);
             return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);

@@ -131,6 +131,7 @@ ZRN_Status ZRN_MessageZov::Reset() {
     const ZRN_Status st = ZRN_MessagePhysical::Reset();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     ClearRawBuffer();  // an idle object keeps no frame (it may have held a password)
+    m_resultItems.clear();
     return ZRN_STATUS_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 #include "comm/MessagePhysical.h"
 
+class ZRN_DevicePropertiesVideoOutput;
 class ZRN_Variant;
 
 // The codec of the maker's binary protocol. One frame is one datagram: "<ZOV>", the address
@@ -95,6 +96,11 @@ public:
     // it lies in neither.
     static ZRN_Status GetItemOffset(uint32_t itemId, uint32_t first1, uint32_t last1, uint32_t first2,
                                     uint32_t last2, int32_t& offset);
+    // The video output of the device properties of the message's camera whose index is the
+    // item's offset (as GetItemOffset gives it); 104 when the offset is negative or not below the
+    // number of outputs, 102 without a camera, record or video group (MessageZovVideoOutputs.cpp).
+    static ZRN_Status GetVideoOutputForItem(ZRN_Message* message, uint32_t itemId, uint32_t first1, uint32_t last1,
+                                            uint32_t first2, uint32_t last2, ZRN_DevicePropertiesVideoOutput*& output);
 
     // Takes the message's sequence number (and marks it taken).
     ZRN_Status AssignSequenceNumber() override;
@@ -133,6 +139,9 @@ public:
     // Item id, type 17, length and bytes.
     ZRN_Status WriteBytesItem(uint32_t itemId, const std::string& bytes);
 
+    // The item id that the answer (this response) gave with result index; 200 beyond the results.
+    ZRN_Status GetResultItemId(uint32_t index, uint32_t& itemId) const;
+
 private:
     // One item of a set request that GenerateRawSendBuffer collects before writing.
     struct SetItem {
@@ -160,4 +169,6 @@ private:
     void GetOwnMac(uint8_t mac[6]);
     // The request's adaptation of this response's results.
     ZRN_Status AdaptResults(ZRN_MessageZov& request);
+    // The item id of each result of a get or set answer, in result order.
+    std::vector<uint32_t> m_resultItems;
 };

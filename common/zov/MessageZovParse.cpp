@@ -200,6 +200,7 @@ ZRN_Status ZRN_MessageZov::ParseItemList() {
         return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
     }
     ClearResults();
+    m_resultItems.clear();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t itemId = 0;
         if ((st = ReadVarUint(itemId)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -217,7 +218,15 @@ ZRN_Status ZRN_MessageZov::ParseItemList() {
             m_resultStatuses.back() = itemStatus;
         }
         if ((st = AddResult(value)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        m_resultItems.push_back(itemId);
     }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_MessageZov::GetResultItemId(uint32_t index, uint32_t& itemId) const {
+    itemId = 0;
+    if (index >= m_resultItems.size()) return ZRN_STATUS_INVALID_PARAMETER;
+    itemId = m_resultItems[index];
     return ZRN_STATUS_OK;
 }
 

@@ -32,6 +32,13 @@ Usage: zov_file_camera.py PORT_FILE JOURNAL_FILE STORE_DIR [options]
   --stuck             the boot id never changes        --silent-after-reset
   --reboot-ms N       real milliseconds of silence per reboot (100)
   --time-scale N      clock scale of the controller (1) --silent      answers nothing
+  Configuration read (the whole-configuration get of 177 items and the user list):
+  --item ID=null      answer the item with a null value   --null-default  unknown items answer null
+  --user NAME:TEXT    one user (name, stored password text); sets the user count item 234 and the
+                      indexed items 235 and 236 (item + index * 65536)
+  --answer-id A=B     answer item A under the id B
+  A get of 177 items is checked against the configuration item order; its journal line ends
+  with " order=ok" or " order=bad".
 PORT_FILE gets "udp-port tcp-port". Every request is appended to JOURNAL_FILE as one line:
 "G ids", "S id=value,...", "F op field,field,...", with " tcp" when it came over TCP and " silent" when it got no answer. A
 committed file is written to STORE_DIR/TYPE.bin; an erase leaves STORE_DIR/TYPE.erased.
@@ -47,12 +54,41 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zov_camera import encode_value, read_value, read_varint, varint  # noqa: E402
 
 
+# ----- configuration read -----
+def _span(first, last):
+    return list(range(first, last + 1))
+
+
+# The items of the whole-configuration get, in the order the camera expects them.
+CONFIG_ITEMS = ([16, 15, 11, 12, 13, 114, 96, 97, 111, 112, 113, 311, 98, 99, 100, 101, 125, 126, 237, 238,
+                 121, 122, 123, 124] + _span(239, 246) + [21, 22, 102, 103, 313, 104, 7, 117] + _span(131, 180)
+                + _span(222, 229) + _span(181, 220) + [231, 232, 233, 234, 255] + _span(260, 276)
+                + _span(290, 297) + [72, 75, 127, 76, 77, 78, 118, 128, 119])
+
+
+def config_order_note(ids):
+    if len(ids) != 177:
+        return ""
+    return " order=ok" if ids == CONFIG_ITEMS else " order=bad"
+
+
+def add_users(items, users):
+    if not users:
+        return
+    items[234] = len(users)
+    for index, (name, text) in enumerate(users):
+        items[235 + index * 65536] = name
+        items[236 + index * 65536] = text
+# ----- end of configuration read -----
+
+
 class FileCamera:
     def __init__(self, opts):
         self.opts = opts
         self.lock = threading.Lock()
         self.items = {1: 6, 2: opts["mode"], 3: 3, 4: 100}
         self.items.update(opts["items"])
+        add_users(self.items, opts["users"])
         self.reboot_at = None
         self.reboot_mode = None
         self.silent_until = 0.0
@@ -106,11 +142,14 @@ class FileCamera:
         answer = []
         shown = []
         sets = {}
+        asked = []
         for _ in range(n):
             item, pos = read_varint(data, pos)
             if kind == 0:
-                answer.append((item, self.items.get(item, 0)))
+                default = None if self.opts["null_default"] else 0
+                answer.append((self.opts["answer_id"].get(item, item), self.items.get(item, default)))
                 shown.append(str(item))
+                asked.append(item)
             else:
                 value, pos = read_value(data, pos)
                 sets[item] = value
@@ -118,7 +157,7 @@ class FileCamera:
                 shown.append("%d=%s" % (item, value))
         if kind == 2 and not silent:
             self.apply_sets(sets)
-        line = ("G " if kind == 0 else "S ") + ",".join(shown)
+        line = ("G " if kind == 0 else "S ") + ",".join(shown) + config_order_note(asked)
         body = varint(len(answer)) + b"".join(varint(i) + encode_value(v) for i, v in answer)
         return line, body
 
@@ -214,6 +253,8 @@ class FileCamera:
 
 
 def parse_value(text):
+    if text == "null":
+        return None
     return text[2:] if text.startswith("s:") else int(text)
 
 
@@ -221,12 +262,13 @@ def options(args):
     o = {"port_file": args[0], "journal": args[1], "store": args[2], "udp_port": 0, "tcp": False, "items": {},
          "mode": 3, "open_status": 0, "open_handle": 7, "grant": None, "start": 4096, "read_bytes": None,
          "flash": {}, "commit": [100], "after_commit": [], "comeback_mode": None, "stuck": False,
-         "silent_after_reset": False, "reboot_ms": 100, "time_scale": 1, "silent": False}
+         "silent_after_reset": False, "reboot_ms": 100, "time_scale": 1, "silent": False,
+         "null_default": False, "users": [], "answer_id": {}}
     i = 3
     while i < len(args):
         a = args[i]
         flag = a[2:].replace("-", "_")
-        if a in ("--tcp", "--stuck", "--silent-after-reset", "--silent"):
+        if a in ("--tcp", "--stuck", "--silent-after-reset", "--silent", "--null-default"):
             o[flag] = True
             i += 1
             continue
@@ -235,6 +277,12 @@ def options(args):
         if a == "--item":
             key, value = v.split("=", 1)
             o["items"][int(key)] = parse_value(value)
+        elif a == "--user":
+            name, text = v.split(":", 1)
+            o["users"].append((name, text))
+        elif a == "--answer-id":
+            key, value = v.split("=", 1)
+            o["answer_id"][int(key)] = int(value)
         elif a == "--flash":
             key, path = v.split("=", 1)
             o["flash"][int(key)] = path

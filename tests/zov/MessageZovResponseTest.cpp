@@ -296,7 +296,7 @@ TEST(ZovFactory, ProtocolZeroRowsPickCodecSequenceOrUnsupported) {
         {17, -1, ZRN_STATUS_OK, "unsupported"},
         {183, -1, ZRN_STATUS_OK, "unsupported"},
         {236, -1, ZRN_STATUS_OK, "unsupported"},
-        {18, -1, ZRN_STATUS_NOT_IMPLEMENTED, ""},  // its sequence is not built yet
+        {18, -1, ZRN_STATUS_OK, "sequence"},
         {168, -1, ZRN_STATUS_OK, "sequence"},
         {0x2005, -1, ZRN_STATUS_INVALID_PARAMETER, ""},
     };
@@ -316,7 +316,6 @@ TEST(ZovFactory, ProtocolZeroRowsPickCodecSequenceOrUnsupported) {
         EXPECT_EQ(std::string(c.kind) == "sequence", dynamic_cast<ZRN_MessageSequenceZov*>(m) != nullptr) << c.id;
         m->Release();
     }
-    EXPECT_EQ(1u, log.Count(L"MessageSequenceZov - The sequence of message 18 is not available"));
 }
 
 TEST(ZovSequenceFactory, RefusesIdsThatAreNoSequence) {
@@ -325,9 +324,7 @@ TEST(ZovSequenceFactory, RefusesIdsThatAreNoSequence) {
     EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, ZRN_MessageSequenceZov::Create(0x2005, m));
     EXPECT_EQ(nullptr, m);
     EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, ZRN_MessageSequenceZov::Create(33, m));
-    EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, ZRN_MessageSequenceZov::Create(18, m));
-    EXPECT_EQ(nullptr, m);
-    for (uint32_t id : {168u, 169u, 210u, 0x2001u, 0x2007u, 0x2008u}) {
+    for (uint32_t id : {18u, 168u, 169u, 210u, 0x2001u, 0x2007u, 0x2008u}) {
         ASSERT_EQ(ZRN_STATUS_OK, ZRN_MessageSequenceZov::Create(id, m)) << id;
         EXPECT_NE(nullptr, dynamic_cast<ZRN_MessageSequenceZov*>(m)) << id;
         m->Release();

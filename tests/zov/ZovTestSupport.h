@@ -190,7 +190,7 @@ class LinkedZovCamera {
 public:
     static constexpr uint32_t RESPONSE_TIMEOUT_MS = 1000;
 
-    LinkedZovCamera() : m_camera(new ZovCamera) {
+    explicit LinkedZovCamera(int32_t modelType = 6) : m_camera(new ZovCamera(modelType)) {
         ZRN_MessageZov::RegisterFactoryRows();
         ZRN_MessageSequenceUnsupported::Register();
     }
@@ -201,9 +201,11 @@ public:
         DrainWorker();
         ZRN_Clock::Reset();
     }
-    bool Link(const FarZovCamera& far) {
+    bool Link(const FarZovCamera& far) { return LinkPort(far.Port()); }
+    // A link to a far camera on this loopback UDP port.
+    bool LinkPort(int port) {
         ZRN_Address address;
-        if (address.Parse(L"127.0.0.1:" + std::to_wstring(far.Port())) != ZRN_STATUS_OK) return false;
+        if (address.Parse(L"127.0.0.1:" + std::to_wstring(port)) != ZRN_STATUS_OK) return false;
         auto* transport = new ZRN_TransportEthernet;
         m_camera->GetCommParams()->SetResponseTimeout(RESPONSE_TIMEOUT_MS);
         if (m_camera->SetAddressAndTransport(transport, address) != ZRN_STATUS_OK) return false;

@@ -1,0 +1,205 @@
+// A whole-configuration get with three users from the far camera of
+// tests/peers/zov_file_camera.py on loopback (the 177-item get, then a name and a password get per
+// user, answers applied to the camera's device properties), against the same request frames sent
+// as bare request-and-answer round trips to the same far camera, in the same run. The sequence's
+// own share is the first time over the second (target: at most 3x).
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include "camera/Camera.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MessageFactory.h"
+#include "comm/MessageParent.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "comm/TransportEthernet.h"
+#include "core/Condition.h"
+#include "properties/DeviceProperties.h"
+#include "zov/MessageSequenceZovPropertiesGet.h"
+#include "zov/MessageZov.h"
+
+namespace {
+
+// The far camera with three users and a configuration, started once and stopped with the program.
+class ConfiguredCamera {
+public:
+    static ConfiguredCamera& Get() {
+        static ConfiguredCamera camera;
+        return camera;
+    }
+    int Port() const { return m_port; }
+
+private:
+    ConfiguredCamera() {
+        char folder[] = "/tmp/zrn-bench-XXXXXX";
+        if (!mkdtemp(folder)) return;
+        m_folder = folder;
+        const std::string script = std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_file_camera.py";
+        const std::string ports = m_folder + "/ports";
+        std::vector<std::string> args = {"python3", script, ports, "/dev/null", m_folder, "--null-default"};
+        for (const char* item : {"16=s:Gate 4", "15=0", "11=s:10.1.2.3", "12=s:10.1.0.1", "13=s:255.255.0.0",
+                                 "131=3", "133=1", "134=0", "135=0", "157=65566", "158=983070", "266=s:10.0.0.1, 10.0.0.2",
+                                 "270=s:EST5EDT,M3.2.0,M11.1.0;Eastern", "231=1", "232=s:cameras"}) {
+            args.push_back("--item");
+            args.push_back(item);
+        }
+        for (const char* user : {"alice:http-md5:0123456789abcdef0123456789abcdef,onvif-normal:QUJD",
+                                 "bob:http-md5:0123456789abcdef0123456789abcdee,onvif-normal:QUJE",
+                                 "carol:http-md5:0123456789abcdef0123456789abcded,onvif-normal:QUJF"}) {
+            args.push_back("--user");
+            args.push_back(user);
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv("/usr/bin/python3", argv.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 1000 && m_port == 0; ++i) {
+            std::ifstream in(ports);
+            int tcp = 0;
+            if (!(in >> m_port >> tcp)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~ConfiguredCamera() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (!m_folder.empty()) std::system(("rm -rf '" + m_folder + "'").c_str());
+    }
+    std::string m_folder;
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+class BenchCamera : public ZRN_Camera {
+public:
+    BenchCamera() : ZRN_Camera(6, ZRN_MessageZov::ZRN_PROTOCOL_ZOV) {}
+    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
+};
+
+class Root : public ZRN_MessageParent {
+public:
+    ZRN_Status OnChildDone(ZRN_Message* child) override {
+        m_status = child->GetStatus();
+        RemoveChild(child);
+        child->Release();
+        m_done.Set();
+        return ZRN_STATUS_OK;
+    }
+    ZRN_Status m_status = ZRN_STATUS_INTERNAL_ERROR;
+    ZRN_Condition m_done;
+};
+
+void BM_PropertiesGetThreeUsers(benchmark::State& state) {
+    const int port = ConfiguredCamera::Get().Port();
+    if (port == 0) {
+        state.SkipWithError("no far camera");
+        return;
+    }
+    ZRN_MessageZov::RegisterFactoryRows();
+    ZRN_MessageSequenceUnsupported::Register();
+    ZRN_DeviceProperties::InstallFactory();
+    BenchCamera camera;
+    ZRN_Address address;
+    address.Parse(L"127.0.0.1:" + std::to_wstring(port));
+    auto* transport = new ZRN_TransportEthernet;
+    camera.GetCommParams()->SetResponseTimeout(2000);
+    camera.SetAddressAndTransport(transport, address);
+    transport->Start();
+    for (auto _ : state) {
+        ZRN_Message* get = nullptr;
+        if (CreateMessage(&camera, 18, get) != ZRN_STATUS_OK) {
+            state.SkipWithError("create");
+            break;
+        }
+        Root root;
+        root.AddChild(get);
+        get->Start(0);
+        root.m_done.Wait(60000);
+        if (root.m_status != ZRN_STATUS_OK) {
+            state.SkipWithError("properties get failed");
+            break;
+        }
+    }
+    camera.Close();
+    ZRN_IDeviceProperties::SetFactory(nullptr);
+}
+BENCHMARK(BM_PropertiesGetThreeUsers)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void PutVarInt(std::vector<uint8_t>& out, uint32_t v) {
+    if (v <= 247) {
+        out.push_back(static_cast<uint8_t>(v));
+    } else if (v <= 0xFF) {
+        out.insert(out.end(), {249, static_cast<uint8_t>(v)});
+    } else if (v <= 0xFFFF) {
+        out.insert(out.end(), {250, static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    } else if (v <= 0xFFFFFF) {
+        out.insert(out.end(), {251, static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    } else {
+        out.insert(out.end(), {252, static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                               static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    }
+}
+
+// A get request of the items.
+std::vector<uint8_t> GetFrame(uint32_t seq, const std::vector<uint32_t>& items) {
+    std::vector<uint8_t> frame = {'<', 'Z', 'O', 'V', '>', 0};
+    PutVarInt(frame, seq % 160 + 48);
+    PutVarInt(frame, 0);
+    PutVarInt(frame, static_cast<uint32_t>(items.size()));
+    for (uint32_t item : items) PutVarInt(frame, item);
+    return frame;
+}
+
+void BM_BareRoundTripsThreeUsers(benchmark::State& state) {
+    const int port = ConfiguredCamera::Get().Port();
+    if (port == 0) {
+        state.SkipWithError("no far camera");
+        return;
+    }
+    std::vector<std::vector<uint32_t>> requests;
+    const uint32_t* ids = ZRN_MessageSequenceZovPropertiesGet::GetItemIds();
+    requests.emplace_back(ids, ids + ZRN_MessageSequenceZovPropertiesGet::ITEM_COUNT);
+    for (uint32_t user = 0; user < 3; ++user) {
+        requests.push_back({235 + user * 65536});
+        requests.push_back({236 + user * 65536});
+    }
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    timeval wait{2, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    uint32_t seq = 0;
+    for (auto _ : state) {
+        for (const auto& items : requests) {
+            const std::vector<uint8_t> frame = GetFrame(seq++, items);
+            sendto(s, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+            uint8_t answer[8192];
+            if (recv(s, answer, sizeof(answer), 0) <= 0) {
+                state.SkipWithError("no answer");
+                break;
+            }
+        }
+    }
+    close(s);
+}
+BENCHMARK(BM_BareRoundTripsThreeUsers)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
