@@ -233,7 +233,9 @@ TEST(CorvaneCamera, RtspUrlLeavesPort554OutAndKeepsCredentialsInTheUserInformati
         ZRN_CameraCorvane::BuildRtspUrl(camera.get(), At("10.1.2.3"), c.credentials, url);
         EXPECT_EQ(url, c.url);
         // Exactly one "@" ends the user information, and the host follows it.
-        if (*c.credentials) EXPECT_EQ(url.find(L'@'), url.rfind(L'@'));
+        if (*c.credentials) {
+            EXPECT_EQ(url.find(L'@'), url.rfind(L'@'));
+        }
     }
     std::wstring url;
     ZRN_CameraCorvane::BuildRtspUrl(nullptr, At("10.1.2.3"), L"", url);
