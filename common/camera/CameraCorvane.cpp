@@ -1,6 +1,7 @@
 // ZRN_CameraCorvane: construction, model checks, link defaults, the camera element and video.
 #include "camera/CameraCorvane.h"
 #include <arpa/inet.h>
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
