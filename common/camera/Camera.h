@@ -42,6 +42,10 @@ class ZRN_DevicePropertiesVideoStreaming;
 class ZRN_FrameRate;
 class ZRN_TimeZone;
 // ----- end of device-property edits -----
+// Camera XML and file transfers.
+class ZRN_MessageCallback;
+class ZRN_XmlReader;
+class ZRN_XmlWriter;
 
 // The controller's model of one device on one link. It holds the last known value of every
 // camera setting with a read state and a write state, turns every change a caller asks for into
@@ -766,6 +770,40 @@ public:
     ZRN_Status IsTextOverlayShown(int32_t index, int32_t& shown);
     // The rectangle scaled into a display of the given size; zero when it is unset.
     ZRN_Status GetTextOverlayRect(int32_t index, const ZRN_Size& display, ZRN_Rect& rect);
+    // ----- Camera XML, boot settings and configuration transfer -----
+    // The caller's file types for installs and reads (1 boot loader, 2 kernel, 3 application or
+    // RAM disk, 4 the fourth image, 5 the configuration, 7 the child application).
+    // Reads the children of "camera" after its start tag, up to and including its end tag:
+    // "properties" by the device properties (which take the element only when it was read whole);
+    // afterwards the overlay is sized for output 0. Another element is 602.
+    virtual ZRN_Status ReadXml(ZRN_XmlReader& reader);
+    // Writes the whole "camera" element. Unless developer flag 1 is set, the boot command and
+    // the four kernel command lines are first rebuilt from the device properties and written
+    // with them; a failure there writes nothing.
+    virtual ZRN_Status WriteXml(ZRN_XmlWriter& writer);
+    // The kernel command line for the console and ip choices. The "ip=" fields come from the
+    // device properties' IPv4 address, gateway and netmask; one that is not an IPv4 address is
+    // 200 and leaves text empty.
+    ZRN_Status BuildBootArguments(std::wstring& text, bool console, bool ipOff);
+    // The configuration image (a date item and the file "CvConfig" of type 72 holding the camera
+    // element) written into buffer, which is rewound.
+    ZRN_Status BuildConfigurationImage(ZRN_BufferRam& buffer);
+    // Builds the configuration image and installs it as file type 5.
+    ZRN_Status SendConfigurationToDevice(ZRN_MessageCallback* callback, uintptr_t cookie);
+    // Installs a file on the device; the camera takes the buffer in every case (deleted when the
+    // install cannot start). 200 for a type the model does not take, 201 for a model outside the
+    // maker's line.
+    ZRN_Status InstallFile(int32_t type, ZRN_BufferRam* buffer, ZRN_MessageCallback* callback, uintptr_t cookie);
+    // Types 1 to 4 and 7 as InstallFile; any other 200 (the buffer deleted).
+    ZRN_Status InstallFileByType(int32_t type, ZRN_BufferRam* buffer, ZRN_MessageCallback* callback, uintptr_t cookie);
+    // The maker's erase-and-read request of a device file (types 2, 3 and 5).
+    ZRN_Status ReadDeviceFile(int32_t type, ZRN_MessageCallback* callback, uintptr_t cookie);
+    // Kind 5: the configuration (no item); kind 6: device data (exactly one item); else 200.
+    ZRN_Status ReadBuffer(int32_t kind, const std::vector<uint32_t>& items, ZRN_MessageCallback* callback,
+                          uintptr_t cookie);
+    ZRN_Status ReadConfigurationFromDevice(ZRN_MessageCallback* callback, uintptr_t cookie);
+    // which 1 or 2; else 200.
+    ZRN_Status ReadDeviceData(int32_t which, ZRN_MessageCallback* callback, uintptr_t cookie);
 
 protected:
     // Subclasses create the camera parameters (the camera owns and deletes them).

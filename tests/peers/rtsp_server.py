@@ -36,6 +36,9 @@ def main():
     parser.add_argument("--size", default="320x240")
     # Print "CLIENT" for every RTSP connection accepted, so that a test can count them.
     parser.add_argument("--report-clients", action="store_true")
+    # Another path for a mount, as PATH=MOUNT (for instance /cvVideo=/h264), for clients that
+    # build their stream URL themselves.
+    parser.add_argument("--alias", action="append", default=[])
     args = parser.parse_args()
 
     # End with the parent (the test), whatever happens to it.
@@ -64,6 +67,11 @@ def main():
     if args.mp4v:
         pipelines["/mp4v"] = ("filesrc location=%s ! qtdemux ! mpeg4videoparse ! rtpmp4vpay name=pay0 pt=96"
                               % args.mp4v)
+
+    for alias in args.alias:
+        path, _, mount = alias.partition("=")
+        if mount in pipelines:
+            pipelines[path] = pipelines[mount]
 
     factories = []
     for path, launch in pipelines.items():

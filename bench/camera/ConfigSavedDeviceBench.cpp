@@ -1,0 +1,144 @@
+// Saving and loading a whole-device configuration file of the maker's camera (eight video
+// outputs, users with their stored passwords, a full overlay) against libxml2's reader reading
+// the same file node by node. The ratio benchmark times both in the same iterations; the target
+// is a ratio within 2.
+#include <benchmark/benchmark.h>
+#include <libxml/xmlreader.h>
+#include <stdlib.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include "camera/CameraCorvane.h"
+#include "camera/ConfigSavedDevice.h"
+#include "core/BufferRam.h"
+#include "core/TextUtf.h"
+#include "http/AuthRealm.h"
+#include "http/User.h"
+#include "properties/DeviceProperties.h"
+#include "properties/DevicePropertiesAccessControl.h"
+#include "properties/DevicePropertiesUsers.h"
+#include "properties/DevicePropertiesVideo.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Setup {
+    ZRN_CameraCorvane* source = nullptr;
+    ZRN_CameraCorvane* target = nullptr;
+    std::wstring path;
+    std::string narrowPath;
+    bool ok = false;
+
+    Setup() {
+        ZRN_DeviceProperties::InstallFactory();
+        std::string folder = (std::filesystem::temp_directory_path() / "zrn-bench-XXXXXX").string();
+        if (!mkdtemp(folder.data())) return;
+        narrowPath = folder + "/DeviceConfiguration.zovcfg";
+        path = ZRN_Utf8ToWide(narrowPath);
+        source = new ZRN_CameraCorvane(-1);
+        target = new ZRN_CameraCorvane(-1);
+        source->SetModelType(9);
+        target->SetModelType(9);
+        auto* properties = dynamic_cast<ZRN_DeviceProperties*>(source->GetDeviceProperties());
+        if (!properties) return;
+        properties->EditDeviceName(true) = L"Bench camera";
+        properties->EditAddress(true).Parse(L"10.1.2.3");
+        // Eight outputs.
+        ZRN_DevicePropertiesVideo* video = properties->GetVideo();
+        for (size_t i = 0; i < 8; ++i) {
+            ZRN_DevicePropertiesVideoOutput* output = nullptr;
+            if (video->GetOrCreateOutput(0, i, &output) != ZRN_STATUS_OK) return;
+        }
+        // Users.
+        ZRN_DevicePropertiesAccessControl* access = properties->GetAccessControl();
+        access->SetEnabled(true);
+        ZRN_AuthRealm realm;
+        realm.m_realm = "ZOV";
+        for (int i = 0; i < 8; ++i) {
+            auto* user = new ZRN_User();
+            user->Reset("user" + std::to_string(i));
+            user->SetPassword(("password-" + std::to_string(i)).c_str(), realm);
+            access->GetUsers()->AddUser(user);
+        }
+        // The full overlay of the overlay fixture.
+        std::string overlay = ReadFile(ZRN_SOURCE_DIR "/tests/properties/fuzz/corpus/VideoOverlayXmlFuzz/fixture.xml");
+        const size_t start = overlay.find("<overlay");
+        if (start == std::string::npos) return;
+        ZRN_ConfigSavedDevice saved(source, ZRN_ConfigSavedDevice::KIND_DEVICE);
+        if (saved.Save(path) != ZRN_STATUS_OK) return;
+        std::string document = ReadFile(narrowPath);
+        const size_t close = document.rfind("</zov>");
+        std::string overlayDocument = document.substr(0, document.find("<zovconfiguration>")) + "<zovconfiguration>" +
+                                      overlay.substr(start) + "</zovconfiguration>\n" + document.substr(close);
+        ZRN_BufferRam buffer;
+        uint32_t length = static_cast<uint32_t>(overlayDocument.size());
+        buffer.Write(overlayDocument.data(), length);
+        ZRN_ConfigSavedDevice overlayLoad(source, ZRN_ConfigSavedDevice::KIND_OVERLAY);
+        if (overlayLoad.LoadDocument(buffer) != ZRN_STATUS_OK) return;
+        ok = saved.Save(path) == ZRN_STATUS_OK;
+    }
+};
+
+Setup& TheSetup() {
+    static Setup setup;
+    return setup;
+}
+
+bool RunOurs(Setup& s) {
+    ZRN_ConfigSavedDevice save(s.source, ZRN_ConfigSavedDevice::KIND_DEVICE);
+    ZRN_ConfigSavedDevice load(s.target, ZRN_ConfigSavedDevice::KIND_DEVICE);
+    return save.Save(s.path) == ZRN_STATUS_OK && load.Load(s.path) == ZRN_STATUS_OK;
+}
+
+size_t RunLibxml2(const Setup& s) {
+    xmlTextReaderPtr reader = xmlReaderForFile(s.narrowPath.c_str(), nullptr, 0);
+    if (!reader) return 0;
+    size_t nodes = 0;
+    while (xmlTextReaderRead(reader) == 1) ++nodes;
+    xmlFreeTextReader(reader);
+    return nodes;
+}
+
+void BM_SavedDeviceSaveLoad(benchmark::State& state) {
+    Setup& s = TheSetup();
+    if (!s.ok) state.SkipWithError("configuration not built");
+    for (auto _ : state) benchmark::DoNotOptimize(RunOurs(s));
+}
+
+void BM_SavedDeviceLibxml2Reader(benchmark::State& state) {
+    Setup& s = TheSetup();
+    for (auto _ : state) benchmark::DoNotOptimize(RunLibxml2(s));
+}
+
+// Both in each iteration; "ratio" is our save and load over libxml2's read of the same file.
+void BM_SavedDeviceRatio(benchmark::State& state) {
+    Setup& s = TheSetup();
+    if (!s.ok) state.SkipWithError("configuration not built");
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RunOurs(s));
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RunLibxml2(s));
+        auto t2 = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        reference += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(s.narrowPath));
+    state.counters["ours_us"] = ours / n * 1e6;
+    state.counters["libxml2_us"] = reference / n * 1e6;
+    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SavedDeviceSaveLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavedDeviceLibxml2Reader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavedDeviceRatio)->Unit(benchmark::kMicrosecond)->Iterations(500);
