@@ -172,9 +172,11 @@ TEST_F(VideoSceneEditGui, SelectionOperations) {
     ASSERT_EQ(ZRN_STATUS_OK, Scene().AddFontFromGdi(large));
     Select({2});
     Scene().SetSelectedElementsFontIndex(0);
-    const int32_t smallWidth = Element(2)->GetRect().Width();
+    const ZRN_Rect smallRect = Element(2)->GetRect();
     Scene().SetSelectedElementsFontIndex(1);
-    EXPECT_GT(Element(2)->GetRect().Width(), smallWidth * 2);
+    EXPECT_GT(Element(2)->GetRect().Width(), smallRect.Width());
+    EXPECT_GT(Element(2)->GetRect().Height(), smallRect.Height() * 2);
+    EXPECT_EQ(smallRect.m_left, Element(2)->GetRect().m_left);
     QFont back;
     ASSERT_EQ(ZRN_STATUS_OK, Scene().GetFontAsGdi(1, back));
     EXPECT_EQ(40, back.pixelSize());
