@@ -57,10 +57,11 @@ public:
     ZRN_Rect WindowToDisplayRect(const ZRN_Rect& rect);
     ZRN_Rect DisplayToWindowRect(const ZRN_Rect& rect);
 
-protected:
-    void LayoutFrameRateText();
     // The local time the overlays show: the camera's zone when it has a valid one, else the PC's.
     void GetLocalTime(ZRN_Timestamp& time);
+
+protected:
+    void LayoutFrameRateText();
 
     ZRN_VideoFrameAllocatorDevice* m_frameAllocator = nullptr;
     ZRN_Camera* m_camera = nullptr;
