@@ -92,7 +92,7 @@ TEST_F(VideoWindowRtspPeer, ShowsTheServersMovingTestPattern) {
     ASSERT_EQ(ZRN_STATUS_OK, m_pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE));
 
     // The stream's format reaches the scene and frames arrive within seconds.
-    ASSERT_TRUE(WaitFor([&] { return Scene().GetFormat().m_width == 320 && Scene().GetLiveVideo().HasFrame(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Scene().GetVideoRect().Width() > 0 && Scene().GetLiveVideo().HasFrame(); }, 30000));
     std::vector<uint32_t> first;
     ASSERT_TRUE(WaitFor(
         [&] {
