@@ -31,8 +31,9 @@ void ZRN_VideoSceneEdit::AutoFitFont(QFont& font, const std::wstring& text, cons
     if (text.empty()) return;
     const QString qtext = QString::fromStdWString(text);
     const int32_t W = rect.Width(), H = rect.Height();
-    // The height in pixels grows with the step here (the character heights the stored
-    // description carries are negative, and their step goes the other way).
+    // The height in pixels grows with a step of +1 here (the character heights of a stored
+    // description are negative, and their steps go the other way). Both searches end one step
+    // back from the size at which they stopped.
     int32_t height = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
     int32_t step = 0;
     for (int guard = 0; guard < 4 * kMaxFitHeight; ++guard) {
@@ -47,6 +48,8 @@ void ZRN_VideoSceneEdit::AutoFitFont(QFont& font, const std::wstring& text, cons
             height -= 1;
             break;
         } else if (step == -1 && cx < W && cy < H) {
+            // One step back, as the growing search does.
+            height += 1;
             break;
         }
         if (height + step < 1) break;
