@@ -25,6 +25,10 @@ public:
     }
     // Left and right times sx, top and bottom times sy, each rounded half away from zero.
     void Scale(double sx, double sy);
+    // Shifts the rectangle into the bounds (left before right, top before bottom); what is still
+    // wider or taller than the bounds is then clipped to them.
+    void MoveInside(const ZRN_Rect& bounds);
+    bool Contains(int32_t x, int32_t y) const { return x >= m_left && x < m_right && y >= m_top && y < m_bottom; }
 
     bool operator==(const ZRN_Rect& o) const {
         return m_left == o.m_left && m_top == o.m_top && m_right == o.m_right && m_bottom == o.m_bottom;
