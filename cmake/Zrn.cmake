@@ -76,18 +76,20 @@ function(zrn_test exe)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/common ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${exe} PRIVATE ZRN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Peer.*:*Peer/*:*Gui.*:*Gui/*"
+  # Listing the tests of a large sanitizer build takes seconds on a loaded machine: the listing
+  # gets a minute instead of the default five seconds.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Peer.*:*Peer/*:*Gui.*:*Gui/*"
                        PROPERTIES LABELS unit TIMEOUT ${A_TIMEOUT})
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Peer.*:*Peer/*-*FixedPortPeer.*:*FixedPortPeer/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Peer.*:*Peer/*-*FixedPortPeer.*:*FixedPortPeer/*"
                        PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT})
   # Suites ending in FixedPortPeer use a fixed loopback port (the maker's protocol port 53935, a
   # protocol's device-side port): they run one at a time.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*FixedPortPeer.*:*FixedPortPeer/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*FixedPortPeer.*:*FixedPortPeer/*"
                        PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK fixed_loopback_port)
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*"
                        PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT})
   # The display has one clipboard: the suites that take it run one at a time.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardGui.*:*ClipboardGui/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*ClipboardGui.*:*ClipboardGui/*"
                        PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK display_clipboard)
 endfunction()
 

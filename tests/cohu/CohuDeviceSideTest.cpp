@@ -3,6 +3,7 @@
 // and UDP through the device-side feed), from our own Cohu controller, or are handed to the
 // codec directly; every table checks the answer and what the request did to the camera object.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <sstream>
@@ -283,6 +284,12 @@ TEST_F(CohuDeviceSidePeer, PresetsToursZonesAndOverlays) {
     Camera().GetIdLine(line);
     std::string text(line.m_text.begin(), line.m_text.end());
     text.resize(24, ' ');
+    // Preset names are right-aligned, ID line texts left-aligned.
+    std::wstring preset;
+    Camera().GetPresetName(1, preset);
+    std::string name(preset.begin(), preset.end());
+    name.insert(0, 24 - std::min<size_t>(name.size(), 24), ' ');
+    name.resize(24);
     const std::vector<Case> cases = {
         {"H\x10", kAck, [](ZRN_Camera& c) { return c.GetLastGotoPreset() == 0; }},
         {"H\x3E", kAck, [](ZRN_Camera& c) { return c.GetLastGotoPreset() == 46; }},
@@ -294,6 +301,7 @@ TEST_F(CohuDeviceSidePeer, PresetsToursZonesAndOverlays) {
         {"Pu", kAck, [](ZRN_Camera& c) { return c.GetWriteValueOf(ZRN_MESSID_PASS_THROUGH_SET) == 1; }},
         {"Pv", kAck, [](ZRN_Camera& c) { return c.GetWriteValueOf(ZRN_MESSID_DEFOG_MODE_GET) == 1; }},
         {"cdS11", Response(1, "dL1" + text), nullptr},
+        {"cdS\x11", Response(1, "dP\x11" + name), nullptr},
         {"*PC9", kNone, nullptr},
         {"*PC8", kAck, nullptr},
         {"dIe4", kNone, nullptr},
