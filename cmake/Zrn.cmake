@@ -66,6 +66,8 @@ endfunction()
 # a suite ending in "Peer" starts a real peer on loopback (label peer), one ending in "Gui" needs
 # a display (label gui), one ending in "ClipboardGui" also takes the display's clipboard and runs
 # alone among those; every other suite is a unit test (label unit).
+# Listing the tests (discovery) gets a minute: a large program under the sanitizers starts slowly on a
+# loaded machine.
 function(zrn_test exe)
   cmake_parse_arguments(A "" "TIMEOUT" "LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -76,18 +78,18 @@ function(zrn_test exe)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/common ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${exe} PRIVATE ZRN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Peer.*:*Peer/*:*Gui.*:*Gui/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Peer.*:*Peer/*:*Gui.*:*Gui/*"
                        PROPERTIES LABELS unit TIMEOUT ${A_TIMEOUT})
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Peer.*:*Peer/*-*FixedPortPeer.*:*FixedPortPeer/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Peer.*:*Peer/*-*FixedPortPeer.*:*FixedPortPeer/*"
                        PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT})
   # Suites ending in FixedPortPeer use a fixed loopback port (the maker's protocol port 53935, a
   # protocol's device-side port): they run one at a time.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*FixedPortPeer.*:*FixedPortPeer/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*FixedPortPeer.*:*FixedPortPeer/*"
                        PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK fixed_loopback_port)
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*"
                        PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT})
   # The display has one clipboard: the suites that take it run one at a time.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardGui.*:*ClipboardGui/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*ClipboardGui.*:*ClipboardGui/*"
                        PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK display_clipboard)
 endfunction()
 
