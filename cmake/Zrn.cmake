@@ -66,6 +66,8 @@ endfunction()
 # a suite ending in "Peer" starts a real peer on loopback (label peer), one ending in "Gui" needs
 # a display (label gui), one ending in "ClipboardGui" also takes the display's clipboard and runs
 # alone among those; every other suite is a unit test (label unit).
+# Listing the tests (discovery) gets a minute: a large program under the sanitizers starts slowly on a
+# loaded machine.
 function(zrn_test exe)
   cmake_parse_arguments(A "" "TIMEOUT" "LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -76,8 +78,6 @@ function(zrn_test exe)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/common ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${exe} PRIVATE ZRN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # Listing the tests of a large sanitizer build takes seconds on a loaded machine: the listing
-  # gets a minute instead of the default five seconds.
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Peer.*:*Peer/*:*Gui.*:*Gui/*"
                        PROPERTIES LABELS unit TIMEOUT ${A_TIMEOUT})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Peer.*:*Peer/*-*FixedPortPeer.*:*FixedPortPeer/*"
