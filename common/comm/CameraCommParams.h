@@ -29,8 +29,10 @@ public:
     void SetTransport(ZRN_Transport* transport);
     int32_t GetTransportType() const { return m_transportType; }
     void SetTransportType(int32_t type) { m_transportType = type; }
-    int32_t GetModelType() const { return m_modelType; }
-    void SetModelType(int32_t type) { m_modelType = type; }
+    // The model type is read by the threads that answer for the camera (the device side's feed,
+    // the Worker) while the UI thread may change it.
+    int32_t GetModelType() const { return m_modelType.load(std::memory_order_relaxed); }
+    void SetModelType(int32_t type) { m_modelType.store(type, std::memory_order_relaxed); }
 
     ZRN_Address& GetAddress() { return m_address; }
     const ZRN_Address& GetAddress() const { return m_address; }
@@ -93,7 +95,7 @@ public:
 private:
     ZRN_Transport* m_transport = nullptr;
     int32_t m_transportType = -1;
-    int32_t m_modelType = -1;
+    std::atomic<int32_t> m_modelType{-1};
     std::vector<int32_t> m_baudRates;
     size_t m_baudRateIndex = 0;
     int32_t m_unused1 = -1;
