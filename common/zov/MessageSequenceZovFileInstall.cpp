@@ -82,7 +82,7 @@ ZRN_Status ZRN_MessageSequenceZovFileInstall::PrepareFile() {
     ZRN_DataEncodingBinaryDefault encoding;
     std::unique_ptr<ZRN_BufferRam> ram(new (std::nothrow) ZRN_BufferRam);
     if (!ram) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
-    const ZRN_Version bootLoader = camera->GetVersion(BOOTLOADER_VERSION_INDEX);
+    const ZRN_Version bootLoader = camera->GetVersion(ZRN_Camera::ZRN_VERSION_INDEX_BOOT_LOADER);
     ZRN_Status st = ZRN_STATUS_OK;
     if (IsOldBootLoader(bootLoader)) {
         if (m_fileType != ZRN_ZMFTID_CONFIGURATION && m_fileType != ZRN_ZMFTID_UBOOT) {
@@ -266,7 +266,7 @@ ZRN_Status ZRN_MessageSequenceZovFileInstall::CheckVersion(bool& more) {
         if ((st = GetFirstChild()->GetResultWString(2, text)) != ZRN_STATUS_OK) return FailInstall(ZRN_FAIL(st));
         ZRN_Version found;
         if ((st = found.Parse(text, ZRN_Version::ZRN_FORM_FULL)) != ZRN_STATUS_OK) return FailInstall(ZRN_FAIL(st));
-        if (auto* camera = dynamic_cast<ZRN_Camera*>(GetCamera())) camera->SetVersion(BOOTLOADER_VERSION_INDEX, found);
+        if (auto* camera = dynamic_cast<ZRN_Camera*>(GetCamera())) camera->SetVersion(ZRN_Camera::ZRN_VERSION_INDEX_BOOT_LOADER, found);
         if (!text.empty() && found != m_expected) {
             std::wstring expected;
             m_expected.ToString(expected);

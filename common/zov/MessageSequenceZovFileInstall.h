@@ -20,8 +20,6 @@ class ZRN_Buffer;
 // with it. The camera's own link comes back on every way out.
 class ZRN_MessageSequenceZovFileInstall : public ZRN_MessageSequenceZov {
 public:
-    // The camera's version slot that holds its boot-loader version.
-    static constexpr int32_t BOOTLOADER_VERSION_INDEX = 1;
     enum : int32_t {
         PHASE_UDP_TEST = 1,
         PHASE_PREPARE = 2,

@@ -502,7 +502,7 @@ TEST_P(ZovFileInstallFixedPortPeer, RunsAgainstTheFarCamera) {
     ZRN_Version loader;
     const std::string text = c.bootLoader;
     ASSERT_EQ(ZRN_STATUS_OK, loader.Parse(std::wstring(text.begin(), text.end()), ZRN_Version::ZRN_FORM_FULL));
-    bench.Camera().SetVersion(ZRN_MessageSequenceZovFileInstall::BOOTLOADER_VERSION_INDEX, loader);
+    bench.Camera().SetVersion(ZRN_Camera::ZRN_VERSION_INDEX_BOOT_LOADER, loader);
     log.Clear();
     EXPECT_EQ(c.status, bench.Run(kFileInstall, {c.type}, BufferOf(image), true));
     EXPECT_TRUE(bench.HasItsOwnLink(c.tcp ? far.m_tcpPort : far.m_udpPort));
@@ -555,7 +555,7 @@ TEST_P(ZovFileInstallFixedPortPeer, RunsAgainstTheFarCamera) {
         EXPECT_EQ(std::wstring(kImageVersion, kImageVersion + strlen(kImageVersion)),
                   [&] {
                       std::wstring t;
-                      bench.Camera().GetVersion(ZRN_MessageSequenceZovFileInstall::BOOTLOADER_VERSION_INDEX).ToString(t);
+                      bench.Camera().GetVersion(ZRN_Camera::ZRN_VERSION_INDEX_BOOT_LOADER).ToString(t);
                       return t;
                   }());
     }
