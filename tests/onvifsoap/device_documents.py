@@ -20,6 +20,9 @@ import os
 import sys
 import xml.etree.ElementTree as ET
 
+from document_compare import compare, expected
+
+
 SOAP = 'http://www.w3.org/2003/05/soap-envelope'
 TDS = 'http://www.onvif.org/ver10/device/wsdl'
 TT = 'http://www.onvif.org/ver10/schema'
@@ -668,53 +671,6 @@ def documents():
             mine = [(e, whole) for e, whole in DROPPED if any(e is x for x in root.iter())]
             result[name] = (root, mine)
     return result
-
-
-def expected(root, dropped):
-    """The envelope as the receiver writes it back."""
-    copy = ET.fromstring(ET.tostring(root))
-    originals = list(root.iter())
-    copies = list(copy.iter())
-    parents = {c: p for p in copy.iter() for c in p}
-    for element, whole in dropped:
-        target = copies[next(i for i, e in enumerate(originals) if e is element)]
-        if whole:
-            parents[target].remove(target)
-        else:
-            for child in list(target):
-                target.remove(child)
-    return copy
-
-
-def same_text(a, b):
-    a, b = (a or '').strip(), (b or '').strip()
-    if a == b:
-        return True
-    try:
-        return float(a) == float(b)
-    except ValueError:
-        return False
-
-
-def walk(element):
-    """Elements in document order: (namespace, local name, text, attributes)."""
-    for e in element.iter():
-        ns, name = e.tag[1:].split('}', 1)
-        yield ns, name, (e.text or '').strip() if len(e) == 0 else '', e.attrib
-
-
-def compare(expected_root, found):
-    a, b = list(walk(expected_root)), list(walk(found))
-    for x, y in zip(a, b):
-        if x[0] != y[0] or x[1] != y[1]:
-            return 'expected {%s}%s, found {%s}%s' % (x[0], x[1], y[0], y[1])
-        if not same_text(x[2], y[2]):
-            return '%s: expected text "%s", found "%s"' % (x[1], x[2], y[2])
-        if set(x[3]) != set(y[3]) or any(not same_text(x[3][k], y[3][k]) for k in x[3]):
-            return '%s: expected attributes %s, found %s' % (x[1], x[3], y[3])
-    if len(a) != len(b):
-        return 'expected %d elements, found %d: %s' % (len(a), len(b), [x[1] for x in b])
-    return None
 
 
 def main():
