@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <vector>
+#include "../support/BenchOpenGl.h"
 #include "platform/gfx/VideoDeviceGL.h"
 #include "platform/gfx/VideoDisplayGL.h"
 #include "scene/VideoRenderContext.h"
@@ -56,33 +57,12 @@ struct DirectPath {
         gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
         const char* vertex = "#version 330 core\nlayout(location=0) in vec2 p; out vec2 uv;\n"
                              "void main(){ uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5); gl_Position = vec4(p, 0.0, 1.0); }\n";
-        const char* fragment =
-            "#version 330 core\nin vec2 uv; uniform sampler2D y; uniform sampler2D u; uniform sampler2D v;\n"
-            "out vec4 o; void main(){ float c = 1.164383 * (texture(y, uv).r - 0.0627451);\n"
-            "float d = texture(u, uv).r - 0.5; float e = texture(v, uv).r - 0.5;\n"
-            "o = vec4(clamp(vec3(c + 1.596027 * e, c - 0.391762 * d - 0.812968 * e, c + 2.017232 * d), 0.0, 1.0), 1.0); }\n";
-        program = gl->glCreateProgram();
-        for (int i = 0; i < 2; ++i) {
-            const GLuint shader = gl->glCreateShader(i ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
-            const char* source = i ? fragment : vertex;
-            gl->glShaderSource(shader, 1, &source, nullptr);
-            gl->glCompileShader(shader);
-            gl->glAttachShader(program, shader);
-            gl->glDeleteShader(shader);
-        }
-        gl->glLinkProgram(program);
-        gl->glUseProgram(program);
+        const char* fragment = ZRN_BenchOpenGl::kYuvFragmentShader;
+        if (!ZRN_BenchOpenGl::CreateProgramAndQuad(gl, vertex, fragment, program, vertexArray, vertexBuffer))
+            return false;
         gl->glUniform1i(gl->glGetUniformLocation(program, "y"), 0);
         gl->glUniform1i(gl->glGetUniformLocation(program, "u"), 1);
         gl->glUniform1i(gl->glGetUniformLocation(program, "v"), 2);
-        const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-        gl->glGenVertexArrays(1, &vertexArray);
-        gl->glBindVertexArray(vertexArray);
-        gl->glGenBuffers(1, &vertexBuffer);
-        gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        gl->glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-        gl->glEnableVertexAttribArray(0);
-        gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         return gl->glGetError() == GL_NO_ERROR;
     }
 
@@ -133,18 +113,13 @@ void BM_SixteenChannelsComposedAgainstDirectOpenGL(benchmark::State& state) {
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
     QWindow window;
-    window.setSurfaceType(QSurface::OpenGLSurface);
-    window.setFormat(ZRN_VideoDeviceGL::GetSurfaceFormat());
-    window.resize(320, 240);
-    window.create();
     ZRN_VideoDisplayGL display;
-    ZRN_VideoDevice* made = nullptr;
-    if (display.Open() != ZRN_STATUS_OK || display.CreateDevice(&window, made) != ZRN_STATUS_OK) {
+    std::unique_ptr<ZRN_VideoDeviceGL> device =
+        ZRN_BenchOpenGl::CreateDevice(window, display, 320, 240, kTargetWidth, kTargetHeight);
+    if (!device) {
         state.SkipWithError("no OpenGL device");
         return;
     }
-    std::unique_ptr<ZRN_VideoDeviceGL> device(static_cast<ZRN_VideoDeviceGL*>(made));
-    device->Resize(kTargetWidth, kTargetHeight);
 
     // Sixteen channels, each with its frame: a picture of its own in a YUV 4:2:0 surface.
     std::vector<std::unique_ptr<ZRN_VideoComponent>> channels;

@@ -16,6 +16,7 @@
 #include "VideoSceneElementOverlay.h"
 #include "camera/Camera.h"
 #include "overlay/VideoOverlayObjectText.h"
+#include "../support/BenchOpenGl.h"
 #include "platform/gfx/VideoDeviceGL.h"
 #include "platform/gfx/VideoDisplayGL.h"
 #include "properties/DeviceProperties.h"
@@ -61,26 +62,9 @@ struct DirectPath {
                              "void main(){ uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n";
         const char* fragment = "#version 330 core\nin vec2 uv; uniform sampler2D t; out vec4 o;\n"
                                "void main(){ o = texture(t, uv); }\n";
-        program = gl->glCreateProgram();
-        for (int i = 0; i < 2; ++i) {
-            const GLuint shader = gl->glCreateShader(i ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
-            const char* source = i ? fragment : vertex;
-            gl->glShaderSource(shader, 1, &source, nullptr);
-            gl->glCompileShader(shader);
-            gl->glAttachShader(program, shader);
-            gl->glDeleteShader(shader);
-        }
-        gl->glLinkProgram(program);
-        gl->glUseProgram(program);
+        if (!ZRN_BenchOpenGl::CreateProgramAndQuad(gl, vertex, fragment, program, vertexArray, vertexBuffer))
+            return false;
         gl->glUniform1i(gl->glGetUniformLocation(program, "t"), 0);
-        const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-        gl->glGenVertexArrays(1, &vertexArray);
-        gl->glBindVertexArray(vertexArray);
-        gl->glGenBuffers(1, &vertexBuffer);
-        gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        gl->glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-        gl->glEnableVertexAttribArray(0);
-        gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         return gl->glGetError() == GL_NO_ERROR;
     }
 
@@ -122,18 +106,13 @@ void BM_ScenePaintAgainstBareOpenGL(benchmark::State& state) {
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
     QWindow window;
-    window.setSurfaceType(QSurface::OpenGLSurface);
-    window.setFormat(ZRN_VideoDeviceGL::GetSurfaceFormat());
-    window.resize(kWidth, kHeight);
-    window.create();
     ZRN_VideoDisplayGL display;
-    ZRN_VideoDevice* made = nullptr;
-    if (display.Open() != ZRN_STATUS_OK || display.CreateDevice(&window, made) != ZRN_STATUS_OK) {
+    std::unique_ptr<ZRN_VideoDeviceGL> device =
+        ZRN_BenchOpenGl::CreateDevice(window, display, kWidth, kHeight, kWidth, kHeight);
+    if (!device) {
         state.SkipWithError("no OpenGL device");
         return;
     }
-    std::unique_ptr<ZRN_VideoDeviceGL> device(static_cast<ZRN_VideoDeviceGL*>(made));
-    device->Resize(kWidth, kHeight);
 
     // The camera's scene with eight text overlays, the last one a clock.
     ZRN_DeviceProperties::InstallFactory();
