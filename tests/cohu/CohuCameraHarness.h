@@ -30,7 +30,8 @@ using pelcodtest::DrainWorker;
 // notes the status of every message that finishes as its child, before its dispatcher files it.
 class CohuCamera : public ZRN_Camera {
 public:
-    explicit CohuCamera(int32_t modelType = 6) : ZRN_Camera(modelType, ZRN_MessageCohu::ZRN_PROTOCOL_COHU) {
+    explicit CohuCamera(int32_t modelType = 6, int32_t protocol = ZRN_MessageCohu::ZRN_PROTOCOL_COHU)
+        : ZRN_Camera(modelType, protocol) {
         SetCameraParameters(new ZRN_CameraParametersCorvane);
     }
     ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }

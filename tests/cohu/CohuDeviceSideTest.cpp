@@ -12,6 +12,7 @@
 #include "../support/CommandOutput.h"
 #include "../support/LogCapture.h"
 #include "../support/PeerProcess.h"
+#include "../support/SettingReport.h"
 #include "CohuCameraHarness.h"
 #include "CohuTestSupport.h"
 #include "camera/DevicePropertiesPlain.h"
@@ -101,11 +102,30 @@ protected:
     CohuCamera& Camera() { return m_camera->Camera(); }
     ZRN_CameraParameters& Params() { return m_camera->Params(); }
 
+    // The camera reads the value of a setting from its device (a read operation's id).
+    void Reported(uint32_t readId, int32_t value) {
+        auto* report = new zrntest::SettingReport(value);
+        report->SetCamera(&Camera());
+        report->SetMessageId(readId);
+        ASSERT_EQ(ZRN_STATUS_OK, Camera().QueueMessage(report));
+        ASSERT_TRUE(m_camera->WaitIdle());
+    }
+    // A check that the camera sent the command text to the far camera.
+    std::function<bool(ZRN_Camera&)> Sent(const std::string& command) {
+        return [this, command](ZRN_Camera&) {
+            m_camera->WaitIdle();
+            const auto sent = m_far.Commands();
+            return std::find(sent.begin(), sent.end(), command) != sent.end();
+        };
+    }
+
     // Hands one received frame to the codec: the status it returns and the bytes it queued
     // (empty when nothing is sent).
-    std::vector<uint8_t> Process(const std::vector<uint8_t>& frame, ZRN_Status* status = nullptr) {
+    std::vector<uint8_t> Process(const std::vector<uint8_t>& frame, ZRN_Status* status = nullptr,
+                                 ZRN_Camera* camera = nullptr) {
         ZRN_Message* created = nullptr;
-        EXPECT_EQ(ZRN_STATUS_OK, CreateMessage(&Camera(), ZRN_MessageCohu::ZRN_MESSID_COHU, created));
+        EXPECT_EQ(ZRN_STATUS_OK,
+                  CreateMessage(camera ? camera : &Camera(), ZRN_MessageCohu::ZRN_MESSID_COHU, created));
         auto* request = static_cast<ZRN_MessageCohu*>(created);
         request->SetRawBuffer(frame.data(), static_cast<uint32_t>(frame.size()));
         const ZRN_Status st = request->ProcessRequest();
@@ -252,7 +272,15 @@ TEST_F(CohuDeviceSidePeer, MotionAndLens) {
         {"cPS", Response(1, "cP12340-50"), nullptr},
         {"V?", Response(1, "V?83000"), nullptr},
         {"ciS", Response(1, "ciF40"), nullptr},
-        {"cp12340050", kAck, [&](ZRN_Camera& c) { return at(0, 3, 0xFFFF, 12340)(c) && at(1, 3, 0xFFFF, 500)(c); }},
+        {"cp12340050", kAck, [&](ZRN_Camera& c) {
+             const bool moved = at(0, 3, 0xFFFF, 12340)(c) && at(1, 3, 0xFFFF, 500)(c);
+             // Both axes in one call: a single frame to the camera carries both targets.
+             m_camera->WaitIdle();
+             std::vector<std::string> moves;
+             for (const std::string& command : m_far.Commands())
+                 if (command.rfind("cp", 0) == 0) moves.push_back(command);
+             return moved && moves == std::vector<std::string>{"cp12340050"};
+         }},
         {"cp1234A050", kNone, nullptr},
         {"v?83000", kAck, at(2, 3, 0, 3000)},
         {"PLTU", kAck, [&](ZRN_Camera& c) { return at(0, 4, -0xFFFF, 0)(c) && at(1, 4, 0xFFFF, 0)(c); }},
@@ -290,6 +318,9 @@ TEST_F(CohuDeviceSidePeer, PresetsToursZonesAndOverlays) {
     std::string name(preset.begin(), preset.end());
     name.insert(0, 24 - std::min<size_t>(name.size(), 24), ' ');
     name.resize(24);
+    // Two in-camera preset slots.
+    Camera().AddFeatures({ZRN_Camera::ZRN_FEATURE_BLOCK_CAMERA_PRESETS});
+    Reported(ZRN_MESSID_CAMERA_PRESET_COUNT_GET, 2);
     const std::vector<Case> cases = {
         {"H\x10", kAck, [](ZRN_Camera& c) { return c.GetLastGotoPreset() == 0; }},
         {"H\x3E", kAck, [](ZRN_Camera& c) { return c.GetLastGotoPreset() == 46; }},
@@ -314,6 +345,9 @@ TEST_F(CohuDeviceSidePeer, PresetsToursZonesAndOverlays) {
              return text.empty() && position == 1;
          }},
         {"#WPSz", kNone, nullptr},
+        {"#WPSb", kAck, Sent("#WPSb")},
+        {"#WPSc", kNone, nullptr},
+        {"#WPXb", kNone, nullptr},
     };
     RunCases(this, cases, [&](const std::string& body) { return Ask(body); }, Camera());
 
@@ -343,6 +377,10 @@ TEST_F(CohuDeviceSidePeer, ImageSettings) {
         {"cGS", Response(1, "cG\x11"), nullptr},  // the maximum AGC at its range minimum
         {"cW2", kAck, [](ZRN_Camera& c) { return c.GetWriteValueOf(ZRN_MESSID_WHITE_BALANCE_GET) == 8; }},
         {"cWQ", kAck, nullptr},
+        {"cWR", kAck, Sent("cWR")},
+        {"cWr", kAck, Sent("cWr")},
+        {"cWB", kAck, Sent("cWB")},
+        {"cWb", kAck, Sent("cWb")},
         {"cWZ", kNone, nullptr},
         {"cS?", kAck, [](ZRN_Camera& c) { return c.GetWriteValueOf(ZRN_MESSID_SHUTTER_SPEED_GET) == 30000; }},
         {"cSA", kNone, nullptr},
@@ -367,6 +405,16 @@ TEST_F(CohuDeviceSidePeer, ImageSettings) {
     };
     RunCases(this, cases, [&](const std::string& body) { return Ask(body); }, Camera());
     EXPECT_GE(m_log.Count(L"Cohu - Unknown video format 16"), 1u);
+
+    // The stabilisation frequency as the camera read it.
+    const struct {
+        int32_t mode;
+        const char* answer;
+    } frequencies[] = {{1, "cEF0"}, {2, "cEF1"}, {3, "cEF0"}};
+    for (const auto& f : frequencies) {
+        Reported(ZRN_MESSID_IMAGE_STABILIZATION_GET, f.mode);
+        EXPECT_EQ(Hex(Response(1, f.answer)), Hex(Ask("cEFS"))) << f.mode;
+    }
 }
 
 TEST_F(CohuDeviceSidePeer, StatusIdentityAndService) {
@@ -383,10 +431,22 @@ TEST_F(CohuDeviceSidePeer, StatusIdentityAndService) {
     v.resize(11, ' ');
     EXPECT_EQ(Hex(Response(1, "RCV390P-H.264 " + v)), Hex(Ask("RS")));
 
-    const std::vector<uint8_t> dsp = Ask("cDS");
-    ASSERT_GT(dsp.size(), 5u);
-    EXPECT_EQ(1u + 2u + 34u + 1u, dsp.size());
-    EXPECT_EQ("cW", std::string(dsp.begin() + 3, dsp.begin() + 5));
+    // "cDS": 33 characters after the "c", led by white balance, shutter, wide dynamic range,
+    // day/night and digital zoom (none without the feature).
+    const struct {
+        int32_t whiteBalance, shutter, wdr, dayNight;
+        const char* start;
+    } dsps[] = {{7, 0, 0, 0, "cW0S0Y0M0D0"}, {13, 30000, 1, 2, "cW3S?Y1M2D0"}};
+    for (const auto& d : dsps) {
+        Reported(ZRN_MESSID_WHITE_BALANCE_GET, d.whiteBalance);
+        Reported(ZRN_MESSID_SHUTTER_SPEED_GET, d.shutter);
+        Reported(ZRN_MESSID_WDR_MODE_GET, d.wdr);
+        Reported(ZRN_MESSID_DAY_NIGHT_MODE_GET, d.dayNight);
+        const std::vector<uint8_t> dsp = Ask("cDS");
+        ASSERT_EQ(1u + 2u + 34u + 1u, dsp.size()) << d.start;
+        EXPECT_EQ(d.start, std::string(dsp.begin() + 3, dsp.begin() + 3 + 11));
+        EXPECT_EQ(dsp.back(), FarCamera::Checksum(std::vector<uint8_t>(dsp.begin() + 1, dsp.end()), dsp.size() - 2));
+    }
 
     // Latch and home status in one frame: two response frames, each with its own checksum.
     const std::vector<uint8_t> both = Ask("L?H?L?");
@@ -406,9 +466,49 @@ TEST_F(CohuDeviceSidePeer, StatusIdentityAndService) {
     EXPECT_EQ(Hex(Response(1, "mP00.0")), Hex(Ask("mPS")));
     EXPECT_EQ(Hex(Response(1, "mT00")), Hex(Ask("mTS")));
     EXPECT_GE(m_log.Count(L"Protocol does not allow returning negative temperature value of"), 1u);
+
+    // Pressure and temperature as the camera read them.
+    const struct {
+        uint32_t readId;
+        int32_t value;
+        const char* body;
+        const char* answer;
+        const wchar_t* line;  // logged on the way, or null
+    } readings[] = {
+        {ZRN_MESSID_PRESSURE_GET, 1234, "mPS", "mP12.3", nullptr},
+        {ZRN_MESSID_PRESSURE_GET, 123456, "mPS", "mP99.9",
+         L"Camera pressure is greater than maximum allowed by Cohu protocol; clamping value to 99.9"},
+        {ZRN_MESSID_PRESSURE_GET, -5, "mPS", "mP00.0", nullptr},
+        {ZRN_MESSID_TEMPERATURE_GET, 2345, "mTS", "mT23", nullptr},
+        {ZRN_MESSID_TEMPERATURE_GET, -550, "mTS", "mT00",
+         L"Cohu - Protocol does not allow returning negative temperature value of -5.50"},
+    };
+    for (const auto& r : readings) {
+        Reported(r.readId, r.value);
+        const size_t before = r.line ? m_log.Count(r.line) : 0;
+        EXPECT_EQ(Hex(Response(1, r.answer)), Hex(Ask(r.body))) << r.value;
+        if (r.line) {
+            EXPECT_EQ(before + 1, m_log.Count(r.line)) << r.value;
+        }
+    }
+
     // A menu operation the camera takes is answered ACK.
     EXPECT_EQ(kAck, Ask("+E"));
     EXPECT_EQ(1, Camera().GetWriteValueOf(ZRN_MESSID_ON_SCREEN_MENU_SET));
+    // A camera that cannot start the operation (its link's protocol makes no messages): the
+    // menu is refused with NAK, the line and the operation's status.
+    {
+        constexpr int32_t kNoSuchProtocol = 999;
+        auto stranded = std::make_unique<CohuCamera>(6, kNoSuchProtocol);
+        ZRN_Status st = ZRN_STATUS_OK;
+        EXPECT_EQ(kNak, Process(CohuFrame(1, "+E"), &st, stranded.get()));
+        EXPECT_EQ(ZRN_STATUS_MALLOC_FAILED, st);
+        EXPECT_EQ(1u, m_log.Count(L"Cohu - Error showing on screen menu: "));
+        stranded->Close();
+        DrainWorker();
+        stranded.reset();
+        DrainWorker();
+    }
 
     // The protocol is never changed.
     EXPECT_EQ(kNak, Ask("cP2"));

@@ -8,6 +8,7 @@
 #include "camera/DevicePropertiesPlain.h"
 #include "camera/ITextOverlays.h"
 #include "comm/MessageParent.h"
+#include "support/SettingReport.h"
 
 namespace ntcipdevice {
 
@@ -76,6 +77,29 @@ public:
         ntciptest::DrainWorker();
     }
     ZRN_Camera& Camera() { return *m_camera; }
+    // The camera reads the value of a setting from its device (a read operation's id). The
+    // first report marks the camera opened with every setting read, so that its scheduler
+    // starts nothing else.
+    bool Reported(uint32_t readId, int32_t value) {
+        if (!m_opened) {
+            ZRN_CameraParameters* p = m_camera->GetCameraParameters();
+            p->m_modelToRead = false;
+            p->m_defaultsToRead = false;
+            if (m_camera->GetDeviceProperties()) m_camera->GetDeviceProperties()->SetLoaded(1);
+            m_camera->ResetState(ZRN_STATUS_OK);
+            m_opened = true;
+        }
+        auto* report = new zrntest::SettingReport(value);
+        report->SetCamera(m_camera.get());
+        report->SetMessageId(readId);
+        if (m_camera->QueueMessage(report) != ZRN_STATUS_OK) return false;
+        for (int waited = 0; waited < 60000; waited += 10) {
+            ntciptest::DrainWorker();
+            if (!m_camera->IsBusy() && m_camera->GetChildCount() == 0) return true;
+            SleepMilliseconds(10);
+        }
+        return false;
+    }
     TestOverlays* Overlays() {
         auto* p = dynamic_cast<OverlayProperties*>(m_camera->GetDeviceProperties());
         return p ? &p->overlays : nullptr;
@@ -83,6 +107,7 @@ public:
 
 private:
     std::unique_ptr<ntciptest::NtcipCamera> m_camera;
+    bool m_opened = false;
 };
 
 // What the device side made of one request.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include "NtcipDeviceSideSupport.h"
 #include "comm/DeviceSideFeed.h"
+#include "overlay/VideoOverlayObjectText.h"
+#include "properties/DeviceProperties.h"
+#include "properties/DevicePropertiesVideoOverlay.h"
 #include "support/LogCapture.h"
 
 using namespace ntcipdevice;
@@ -71,6 +74,33 @@ TEST(NtcipDeviceSide, GetAnswersAndRefusedIndexes) {
         if (c.errorStatus == 0) EXPECT_EQ(c.value, a.Uint(0)) << c.oid;
         else EXPECT_EQ(1, a.errorIndex) << c.oid;  // the first binding, counted from 1 on the wire
     }
+    // Values the camera read from its device: the current preset, temperature and pressure
+    // (hundredths, cut toward zero before the low byte is taken).
+    const struct {
+        uint32_t readId;
+        int32_t value;
+        const char* oid;
+        bool bytes;  // a one-byte octet string, else a number
+        uint32_t answer;
+    } readings[] = {
+        {ZRN_MESSID_CURRENT_PRESET_GET, 4, "7.3.3.0", false, 5},
+        {ZRN_MESSID_CURRENT_PRESET_GET, 0, "7.3.3.0", false, 1},
+        {ZRN_MESSID_CURRENT_PRESET_GET, -1, "7.3.3.0", false, 0},
+        {ZRN_MESSID_TEMPERATURE_GET, 2599, "7.6.5.0", true, 25},
+        {ZRN_MESSID_TEMPERATURE_GET, 2600, "7.6.5.0", true, 26},
+        {ZRN_MESSID_PRESSURE_GET, 1099, "7.6.7.0", true, 10},
+    };
+    for (const auto& r : readings) {
+        ASSERT_TRUE(device.Reported(r.readId, r.value)) << r.oid;
+        const Answer a = Process(device.Camera(), Get({r.oid}));
+        ASSERT_TRUE(a.answered) << r.oid;
+        if (r.bytes) {
+            EXPECT_EQ(std::string(1, static_cast<char>(r.answer)), a.Bytes(0)) << r.oid << " " << r.value;
+        } else {
+            EXPECT_EQ(r.answer, a.Uint(0)) << r.oid << " " << r.value;
+        }
+    }
+
     EXPECT_EQ("Corvane CV390P-H.264 HD", Process(device.Camera(), Get({"6.1.3.1.4.1"})).Bytes(0));
     EXPECT_EQ("Corvane", Process(device.Camera(), Get({"6.1.3.1.3.2"})).Bytes(0));
     device.Camera().SetModelType(8);
@@ -110,6 +140,41 @@ TEST(NtcipDeviceSide, LabelsAreTheTextObjectsOfTheOverlay) {
     EXPECT_EQ(3, Process(camera, Set({{"7.10.2.1.5.3", ber::Integer(18)}})).errorStatus);
     EXPECT_EQ(3, Process(camera, Set({{"7.10.2.1.2.0", ber::Octets("X")}})).errorStatus);
     EXPECT_EQ(3, Process(camera, Set({{"7.10.2.1.6.1", ber::Integer(300)}})).errorStatus);
+}
+
+// Labels are the overlay's text objects by the number the overlay keeps for each (saved with
+// the object), not by the font an object uses: two objects that share a font stay two labels,
+// and a label asked for again and again is made once.
+TEST(NtcipDeviceSide, LabelsKeepTheirNumberWhateverFontTheyUse) {
+    ZRN_MessageNtcip::RegisterFactoryRows();
+    ZRN_DeviceProperties::InstallFactory();
+    auto camera = std::make_unique<ntciptest::NtcipCamera>(6);
+    ZRN_IDeviceProperties::SetFactory(nullptr);
+    auto* record = dynamic_cast<ZRN_DeviceProperties*>(camera->GetDeviceProperties());
+    ASSERT_NE(nullptr, record);
+    ZRN_DevicePropertiesVideoOverlay* overlay = record->GetVideo()->GetOverlay();
+    std::vector<ZRN_VideoOverlayObjectText*> texts;
+    for (int32_t number = 0; number < 2; ++number) {
+        auto* text = new ZRN_VideoOverlayObjectText();
+        text->SetFontIndex(0);
+        text->SetPublicIndex(number);
+        ASSERT_EQ(ZRN_STATUS_OK, overlay->AddObject(text));
+        texts.push_back(text);
+    }
+    const Answer set = Process(*camera, Set({{"7.10.2.1.2.1", ber::Octets("ONE")}, {"7.10.2.1.2.2", ber::Octets("TWO")}}));
+    ASSERT_TRUE(set.answered);
+    EXPECT_EQ(0, set.errorStatus);
+    EXPECT_EQ(L"ONE", texts[0]->GetText());
+    EXPECT_EQ(L"TWO", texts[1]->GetText());
+    EXPECT_EQ("TWO", Process(*camera, Get({"7.10.2.1.2.2"})).Bytes(0));
+    EXPECT_EQ(2u, overlay->GetObjects().size());
+    // Label 9, beyond the objects held: one new object, however often it is read.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Process(*camera, Get({"7.10.2.1.2.9"})).answered) << i;
+    EXPECT_EQ(3u, overlay->GetObjects().size());
+    camera->Close();
+    ntciptest::DrainWorker();
+    camera.reset();
+    ntciptest::DrainWorker();
 }
 
 TEST(NtcipDeviceSide, LabelsWithoutAnOverlayAnswerNothingForTheText) {
