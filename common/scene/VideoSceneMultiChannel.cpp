@@ -216,6 +216,7 @@ ZRN_Status ZRN_VideoSceneMultiChannel::Render(ZRN_VideoRenderContext& context) {
             m_viewportReset = false;
         }
         if (m_grid.m_dirty) m_grid.Layout();
+        PreloadPicturesLocked(device);
         for (const ZRN_MultiViewport::Viewport& v : m_grid.GetViewports()) RenderCell(device, v);
         waiting = AnyWaitingLocked();
     }
@@ -231,6 +232,26 @@ ZRN_Status ZRN_VideoSceneMultiChannel::Render(ZRN_VideoRenderContext& context) {
     return ZRN_STATUS_OK;
 }
 
+const ZRN_VideoSceneMultiChannel::Channel* ZRN_VideoSceneMultiChannel::FindCellChannelLocked(int32_t column,
+                                                                                            int32_t row) const {
+    auto cell = m_cells.find(std::make_pair(column, row));
+    if (cell == m_cells.end() || !cell->second) return nullptr;
+    auto it = m_channels.find(cell->second);
+    return it != m_channels.end() ? &it->second : nullptr;
+}
+
+void ZRN_VideoSceneMultiChannel::PreloadPicturesLocked(ZRN_VideoDevice* device) {
+    // Every new picture goes to the device before the first cell is drawn: a device that draws
+    // later than it is called can then take all cells of the frame in one go, instead of
+    // finishing the cells drawn so far before each upload.
+    for (const ZRN_MultiViewport::Viewport& v : m_grid.GetViewports()) {
+        const Channel* channel = FindCellChannelLocked(v.column, v.row);
+        if (!channel || !channel->frame) continue;
+        ZRN_Surface* picture = channel->frame->GetSurface();
+        if (picture && picture->IsValid()) device->PreloadSurface(picture);
+    }
+}
+
 ZRN_Status ZRN_VideoSceneMultiChannel::RenderCell(ZRN_VideoDevice* device, const ZRN_MultiViewport::Viewport& v) {
     ZRN_Lock lock(m_lock);
     const ZRN_Size surface = device->GetBackBufferSize();
@@ -238,16 +259,7 @@ ZRN_Status ZRN_VideoSceneMultiChannel::RenderCell(ZRN_VideoDevice* device, const
     if (client.m_cx <= 0 || client.m_cy <= 0) return ZRN_STATUS_OK;
     const double sx = double(surface.m_cx) / client.m_cx;
     const double sy = double(surface.m_cy) / client.m_cy;
-    ZRN_VideoComponent* component = nullptr;
-    const Channel* channel = nullptr;
-    auto cell = m_cells.find(std::make_pair(v.column, v.row));
-    if (cell != m_cells.end()) {
-        component = cell->second;
-        if (component) {
-            auto it = m_channels.find(component);
-            if (it != m_channels.end()) channel = &it->second;
-        }
-    }
+    const Channel* channel = FindCellChannelLocked(v.column, v.row);
     const bool selected = v.column == m_selectedColumn && v.row == m_selectedRow;
     const ZRN_Color color = selected ? BORDER_SELECTED : BORDER_NORMAL;
     const int32_t borderWidth = selected ? 2 : 1;

@@ -81,6 +81,8 @@ private:
     void DeleteSurfacesLocked();
     void FreeSurface(ZRN_Surface*& surface);
     bool AnyWaitingLocked() const;
+    const Channel* FindCellChannelLocked(int32_t column, int32_t row) const;
+    void PreloadPicturesLocked(ZRN_VideoDevice* device);
     bool IsHostVisible();
 
     ZRN_MultiViewport m_grid;

@@ -98,6 +98,13 @@ public:
     virtual ZRN_Status StretchSurface(ZRN_Surface* source, int32_t x, int32_t y, int32_t width, int32_t height,
                                       int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight) = 0;
     virtual ZRN_Status CopySurface(ZRN_Surface* destination, ZRN_Surface* source) = 0;
+    // Brings the device's copy of a surface up to date ahead of stretching it, so that a caller
+    // drawing several surfaces can hand over all their pixels before the first draw of a picture.
+    // Devices that draw straight from memory have nothing to do.
+    virtual ZRN_Status PreloadSurface(ZRN_Surface* surface) {
+        (void)surface;
+        return ZRN_STATUS_OK;
+    }
     virtual ZRN_Status CreateOffscreenSurface(int32_t width, int32_t height, int32_t pixelType, bool clear,
                                               ZRN_Surface*& surface) = 0;
     virtual ZRN_Status ReleaseSurface(ZRN_Surface* surface) = 0;

@@ -304,6 +304,7 @@ TEST(DeviceSurfacesGui, WrappersOfNoDeviceOrAnotherAreRefused) {
     for (ZRN_Surface* s : {static_cast<ZRN_Surface*>(&memorySurface), foreignSurface, static_cast<ZRN_Surface*>(nullptr)}) {
         EXPECT_EQ(g.device->ReleaseSurface(s), ZRN_STATUS_INVALID_PARAMETER);
         EXPECT_EQ(g.device->StretchSurface(s, 0, 0, 0, 0, 0, 0, 0, 0), ZRN_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(g.device->PreloadSurface(s), ZRN_STATUS_INVALID_PARAMETER);
         EXPECT_EQ(g.device->ColorFill(s, ZRN_Color(), nullptr), ZRN_STATUS_INVALID_PARAMETER);
     }
     for (ZRN_Texture* t : {static_cast<ZRN_Texture*>(&memoryTexture), foreignTexture, static_cast<ZRN_Texture*>(nullptr)}) {
@@ -321,6 +322,26 @@ TEST(DeviceSurfacesGui, WrappersOfNoDeviceOrAnotherAreRefused) {
     EXPECT_EQ(log.Texts().size(), 0u);
     delete foreignSurface;
     delete foreignTexture;
+}
+
+TEST(DeviceSurfacesGui, APreloadedSurfaceIsDrawnWithThePixelsItHasWhenStretched) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    ZRN_Surface* surface = nullptr;
+    ASSERT_EQ(g.device->CreateOffscreenSurface(16, 16, ZRN_PF_ARGB_8888, true, surface), ZRN_STATUS_OK);
+    const ZRN_Color red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    // Preloaded and drawn unchanged, then changed after its preload and before its draw.
+    BeginPixels(g);
+    ASSERT_EQ(g.device->ColorFill(surface, red, nullptr), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->PreloadSurface(surface), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->StretchSurface(surface, 0, 0, 16, 16, 0, 0, 0, 0), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->PreloadSurface(surface), ZRN_STATUS_OK);
+    ASSERT_EQ(g.device->ColorFill(surface, blue, nullptr), ZRN_STATUS_OK);
+    EXPECT_EQ(g.device->StretchSurface(surface, 20, 0, 16, 16, 0, 0, 0, 0), ZRN_STATUS_OK);
+    g.device->EndScene();
+    EXPECT_TRUE(Near(g.Pixel(8, 8), red, 1)) << ColorText(g.Pixel(8, 8));
+    EXPECT_TRUE(Near(g.Pixel(28, 8), blue, 1)) << ColorText(g.Pixel(28, 8));
+    delete surface;
 }
 
 TEST(DeviceSurfacesGui, TexturesCopyRowByRowAndFillWithOpaqueBlack) {

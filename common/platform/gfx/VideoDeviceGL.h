@@ -89,6 +89,7 @@ public:
                            ZRN_Texture* source, int32_t sourceX, int32_t sourceY) override;
     ZRN_Status CreateTexture(int32_t width, int32_t height, int32_t pixelType, bool clear, ZRN_Texture*& texture) override;
     ZRN_Status ReleaseTexture(ZRN_Texture* texture) override;
+    ZRN_Status PreloadSurface(ZRN_Surface* surface) override;
     ZRN_Status StretchSurface(ZRN_Surface* source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
                               int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight) override;
     ZRN_Status CopySurface(ZRN_Surface* destination, ZRN_Surface* source) override;
@@ -171,6 +172,8 @@ private:
     ZRN_Status LookupTexture(ZRN_Texture* texture, ZRN_TextureGL*& found, ZRN_GLPicture*& picture);
     ZRN_Status LookupSurface(ZRN_Surface* surface, ZRN_SurfaceGL*& found, ZRN_GLPicture*& picture);
     ZRN_Status MakeSurface(int32_t width, int32_t height, int32_t pixelType, ZRN_SurfaceGL*& surface);
+    // Uploads the surface's pixels when the textures do not hold their version (device lock held).
+    bool UploadSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, uint32_t& glError);
     bool DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width,
                      int32_t height, int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                      bool linear, uint32_t& glError);

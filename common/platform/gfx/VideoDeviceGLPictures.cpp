@@ -225,6 +225,29 @@ ZRN_Status ZRN_VideoDeviceGL::ColorFill(ZRN_Surface* surface, const ZRN_Color& c
     return ZRN_STATUS_OK;
 }
 
+bool ZRN_VideoDeviceGL::UploadSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, uint32_t& glError) {
+    surface->m_semaphore.Wait(ZRN_INFINITE);
+    bool ok = surface->m_data != nullptr;
+    if (ok && !picture.IsCurrent(surface->m_version, m_generation))
+        ok = picture.Upload(m_gl, surface->m_data, surface->GetLockedFormat(), surface->m_version, m_generation,
+                            glError);
+    surface->m_semaphore.Release(1);
+    return ok;
+}
+
+ZRN_Status ZRN_VideoDeviceGL::PreloadSurface(ZRN_Surface* source) {
+    ZRN_Lock lock(m_lock);
+    ZRN_SurfaceGL* surface = nullptr;
+    ZRN_GLPicture* picture = nullptr;
+    ZRN_Status st = LookupSurface(source, surface, picture);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (!EnsureCurrent()) return ZRN_STATUS_OK;
+    // A picture that cannot be uploaded here fails again, and is reported, when it is stretched.
+    uint32_t glError = GL_NO_ERROR;
+    UploadSurface(surface, *picture, glError);
+    return ZRN_STATUS_OK;
+}
+
 bool ZRN_VideoDeviceGL::DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, int32_t x, int32_t y,
                                     int32_t width, int32_t height, int32_t sourceX, int32_t sourceY,
                                     int32_t sourceWidth, int32_t sourceHeight, bool linear, uint32_t& glError) {
@@ -241,13 +264,7 @@ bool ZRN_VideoDeviceGL::DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& pictu
         glError = GL_INVALID_OPERATION;
         return false;
     }
-    surface->m_semaphore.Wait(ZRN_INFINITE);
-    bool ok = surface->m_data != nullptr;
-    if (ok && !picture.IsCurrent(surface->m_version, m_generation))
-        ok = picture.Upload(m_gl, surface->m_data, surface->GetLockedFormat(), surface->m_version, m_generation,
-                            glError);
-    surface->m_semaphore.Release(1);
-    if (!ok) return false;
+    if (!UploadSurface(surface, picture, glError)) return false;
     const float w = float(surface->m_width), h = float(surface->m_height);
     const float u0 = float(sourceX) / w, v0 = float(sourceY) / h;
     const float u1 = float(sourceX + sourceWidth) / w, v1 = float(sourceY + sourceHeight) / h;
