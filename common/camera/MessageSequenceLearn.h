@@ -32,7 +32,9 @@ public:
 
 private:
     ZRN_Status StartNextLink();
-    ZRN_Status LinkDone();
+    // Takes over what the finished link found and decides how to go on; ended is set when the
+    // sequence ended here.
+    ZRN_Status LinkDone(bool& ended);
     ZRN_Status Report();
 
     ZRN_LearnDeviceList m_devices;
