@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include "camera/LearnDevice.h"
@@ -32,9 +33,13 @@ public:
         AddChild(sequence);
         sequence->Start(0);
     }
-    // Waits up to the time for the end: the status, or -1 when it did not end.
-    int32_t Wait(uint32_t ms = 60000) {
-        if (m_done.Wait(ms) != ZRN_STATUS_OK) return -1;
+    // Waits up to the real time (whatever the clock's scale) for the end: the status, or -1
+    // when it did not end.
+    int32_t Wait(std::chrono::milliseconds limit = std::chrono::milliseconds(60000)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (m_done.Wait(5) != ZRN_STATUS_OK) {
+            if (std::chrono::steady_clock::now() > end) return -1;
+        }
         zrntest::DrainWorker();
         return m_status;
     }
@@ -59,6 +64,7 @@ inline ZRN_LearnDevice Record(const std::wstring& address, int32_t protocol, int
     ZRN_Address a;
     ZRN_LearnDevice d;
     if (a.Parse(address) != ZRN_STATUS_OK) return d;
+    if (a.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_SERIAL) a.SetDeviceId(1);  // the first unit on the line
     d.Set(a, protocol, transportType, transportType == 2 ? address : L"Ethernet", 0, connect, probeLess);
     d.SetTimeout(extraTime);
     return d;
