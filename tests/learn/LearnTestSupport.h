@@ -31,6 +31,8 @@ public:
     void Start(ZRN_Message* sequence) {
         m_sequence = sequence;
         AddChild(sequence);
+        m_done.Reset();
+        PrepareReuse();
         sequence->Start(0);
     }
     // Waits up to the real time (whatever the clock's scale) for the end: the status, or -1
@@ -43,8 +45,13 @@ public:
         zrntest::DrainWorker();
         return m_status;
     }
+    // A sequence still running is cancelled and awaited first.
     void Release() {
         if (!m_sequence) return;
+        if (!m_done.IsSet()) {
+            CancelChildren();
+            Wait(std::chrono::milliseconds(30000));
+        }
         zrntest::DrainWorker();
         RemoveChild(m_sequence);
         m_sequence->Release();
