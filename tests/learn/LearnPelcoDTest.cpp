@@ -128,8 +128,10 @@ TEST_P(LearnPelcoDPeer, ProbeLessRecordMakesTheGenericCameraWithoutTraffic) {
     delete camera;
 }
 
-TEST_P(LearnPelcoDPeer, SilentLineStepsTheBaudListAndTimesOut) {
-    if (GetParam() == Link::Udp) GTEST_SKIP() << "a UDP link has no baud list";
+// A serial line only: UDP has no baud list.
+class LearnPelcoDLinePeer : public LearnPelcoDPeer {};
+
+TEST_P(LearnPelcoDLinePeer, SilentLineStepsTheBaudListAndTimesOut) {
     m_far.SetSilent(true);
     ZRN_Clock::SetScale(100);
     // The line's speed as the port sees it, read back through termios while the learn runs.
@@ -165,5 +167,7 @@ TEST_P(LearnPelcoDPeer, SilentLineStepsTheBaudListAndTimesOut) {
 
 INSTANTIATE_TEST_SUITE_P(Links, LearnPelcoDPeer, ::testing::Values(Link::Udp, Link::Serial),
                          [](const auto& info) { return info.param == Link::Udp ? "Udp" : "Serial"; });
+INSTANTIATE_TEST_SUITE_P(Links, LearnPelcoDLinePeer, ::testing::Values(Link::Serial),
+                         [](const auto&) { return "Serial"; });
 
 }  // namespace
