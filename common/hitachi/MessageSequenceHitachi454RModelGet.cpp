@@ -11,7 +11,8 @@ ZRN_MessageSequenceHitachi454RModelGet::ZRN_MessageSequenceHitachi454RModelGet()
 ZRN_MessageSequenceHitachi454RModelGet::~ZRN_MessageSequenceHitachi454RModelGet() = default;
 
 ZRN_Status ZRN_MessageSequenceHitachi454RModelGet::RunStep() {
-    if (!GetCamera() || !GetCameraParameters()) return Fail(ZRN_SITE, ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    // Only registers are read: the learn camera, which has no camera parameters, asks this too.
+    if (!GetCamera()) return Fail(ZRN_SITE, ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     for (;;) {
         ++m_step;
         ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel step %d", m_step);

@@ -90,6 +90,8 @@ public:
     void SetBadChecksumOnNextReply() { Locked([&] { m_badChecksum = true; }); }
     void SetModelText(const std::string& text) { Locked([&] { m_model = text; }); }
     void SetAnswersModelQuery(bool answers) { Locked([&] { m_answersModelQuery = answers; }); }
+    // The model query is answered whatever address it was sent to (as a broadcast query).
+    void SetAnswersQueryAtAnyAddress(bool answers) { Locked([&] { m_queryAnyAddress = answers; }); }
     void SetAnswersTiltQuery(bool answers) { Locked([&] { m_answersTiltQuery = answers; }); }
     void SetConfiguration(uint8_t value) { Locked([&] { m_configuration = value; }); }
     void SetPan(int pan) { Locked([&] { m_pan = pan; }); }
@@ -220,7 +222,8 @@ private:
             if (m_silent || Restarting()) return;
             if (m_silentAfter != 0 && m_frames.size() > m_silentAfter) return;
             const bool configurationFrame = r.address == 254 && r.command1 == 0x00 && r.command2 == 0x0F;
-            if (r.address != m_address && !configurationFrame) return;
+            const bool anyAddressQuery = m_queryAnyAddress && r.command1 == 0x00 && r.command2 == 0x45 && r.Data() == 0;
+            if (r.address != m_address && !configurationFrame && !anyAddressQuery) return;
             if (m_passThrough) return;
             reply = Answer(r, requestChecksum);
         }
@@ -347,6 +350,7 @@ private:
     std::vector<uint8_t> m_junk;
     std::string m_model = "CV390P-H.264205";
     bool m_answersModelQuery = true;
+    bool m_queryAnyAddress = false;
     bool m_answersTiltQuery = true;
     uint8_t m_configuration = 0x83;
     int m_pan = 0, m_tilt = 0, m_zoom = 0;

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include "LearnTestSupport.h"
+#include "PelcoDFarCamera.h"
+#include "camera/Camera.h"
+#include "camera/LearnDeviceList.h"
+#include "camera/MessageSequenceLearn.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "core/Clock.h"
+#include "pelcod/MessagePelcoD.h"
+#include "support/LogCapture.h"
+
+using namespace learntest;
+
+namespace {
+
+// Learns of several UDP links, each to a Pelco-D far camera on loopback. The clock runs a
+// hundred times faster; the records' extra time keeps a real reply time-out of about 100 ms.
+class LearnSequencePeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        for (auto& far : m_far) {
+            far = std::make_unique<pelcodtest::FarCamera>();
+            ASSERT_TRUE(far->StartUdp());
+        }
+        ZRN_Clock::SetScale(100);
+    }
+    void TearDown() override {
+        m_root.Release();
+        ZRN_Clock::Reset();
+    }
+    ZRN_LearnDevice Link(int index) {
+        return Record(L"127.0.0.1:" + std::to_wstring(m_far[index]->Port()), 3, 0, 0, 0, 9500);
+    }
+    void Start(const ZRN_LearnDeviceList& list) {
+        m_learn = new ZRN_MessageSequenceLearn;
+        m_learn->SetDevices(list);
+        m_root.Start(m_learn);
+    }
+    void TakeAll() {
+        while (ZRN_Camera* camera = m_learn->TakeFoundCamera()) m_cameras.emplace_back(camera);
+    }
+
+    LogCapture m_log;
+    std::unique_ptr<pelcodtest::FarCamera> m_far[3];
+    Root m_root;
+    ZRN_MessageSequenceLearn* m_learn = nullptr;
+    std::vector<std::unique_ptr<ZRN_Camera>> m_cameras;
+};
+
+TEST_F(LearnSequencePeer, RecoverStopsAfterTheFirstLinkThatFoundDevices) {
+    m_far[0]->SetSilent(true);
+    ZRN_LearnDeviceList list;
+    for (int i = 0; i < 3; ++i) list.AddDevice(Link(i));
+    list.SetRecover(1);
+    Start(list);
+    ASSERT_EQ(ZRN_STATUS_OK, m_root.Wait());
+    TakeAll();
+    ASSERT_EQ(1u, m_cameras.size());
+    EXPECT_EQ(m_far[1]->Port(), ntohs(m_cameras[0]->GetCommParams()->GetAddress().GetSockAddr().sin_port));
+    EXPECT_TRUE(m_far[2]->Frames().empty());
+    EXPECT_EQ(1u, m_log.Count(L"Learn time out on link '127.0.0.1:" + std::to_wstring(m_far[0]->Port())));
+    EXPECT_EQ(1u, m_log.Count(L"Learn found 1 devices total:"));
+    EXPECT_EQ(0u, m_log.Count(L"Hint:"));
+}
+
+TEST_F(LearnSequencePeer, LastLinkStoppedAfterFindingKeepsEveryCamera) {
+    // The second far camera answers its first model get (query, pan, tilt) and then goes quiet:
+    // the link's second pass waits for it while the link is cancelled.
+    m_far[1]->SetSilentAfterFrames(3);
+    ZRN_LearnDeviceList list;
+    list.AddDevice(Link(0));
+    list.AddDevice(Link(1));
+    Start(list);
+    ASSERT_TRUE(m_far[1]->WaitFrames(4));
+    ZRN_Message* link = m_learn->GetFirstChild();
+    ASSERT_NE(nullptr, link);
+    link->CancelChildren();
+    ASSERT_EQ(ZRN_STATUS_OK, m_root.Wait());
+    TakeAll();
+    EXPECT_EQ(2u, m_cameras.size());
+    EXPECT_EQ(1u, m_log.Count(L"Learn found 2 devices total:"));
+}
+
+TEST_F(LearnSequencePeer, EmptyListEndsWithInvalidParameter) {
+    Start(ZRN_LearnDeviceList());
+    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, m_root.Wait());
+    EXPECT_EQ(0u, m_learn->GetFoundCount());
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+#include "LearnTestSupport.h"
+#include "camera/Camera.h"
+#include "camera/IDeviceProperties.h"
+#include "camera/LearnDeviceList.h"
+#include "camera/MessageSequenceLearn.h"
+#include "comm/CameraCommParams.h"
+#include "core/Clock.h"
+#include "support/LogCapture.h"
+#include "zov/ZovTestSupport.h"
+
+using namespace learntest;
+
+namespace {
+
+// The maker's protocol against tests/peers/zov_camera.py on 127.0.0.1 (unicast: one device).
+class LearnZovPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZRN_MessageZov::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        ZRN_Clock::SetScale(10);
+    }
+    void TearDown() override {
+        m_root.Release();
+        ZRN_Clock::Reset();
+    }
+    int32_t Learn(uint8_t connect) {
+        ZRN_LearnDeviceList list;
+        list.AddDevice(Record(L"127.0.0.1:" + std::to_wstring(m_far->Port()), 0, 0, connect, 0, 0));
+        m_learn = new ZRN_MessageSequenceLearn;
+        m_learn->SetDevices(list);
+        m_root.Start(m_learn);
+        return m_root.Wait();
+    }
+
+    LogCapture m_log;
+    std::unique_ptr<zovtest::FarZovCamera> m_far;
+    Root m_root;
+    ZRN_MessageSequenceLearn* m_learn = nullptr;
+};
+
+TEST_F(LearnZovPeer, ReplyNamesTheDeviceByItsItems) {
+    const struct {
+        uint8_t connect;
+        const char* mac;
+        const wchar_t* macAfter;  // empty: not parsed, kept as data only
+    } rows[] = {
+        {1, "s:00-11-22-33-44-55", L"00-11-22-33-44-55"},
+        {0, "s:00-11-22-33-44-56", L"00-11-22-33-44-56"},
+        {1, "s:not a mac", L""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.mac);
+        m_root.Release();
+        m_far = std::make_unique<zovtest::FarZovCamera>();
+        ASSERT_TRUE(m_far->Start({"--item", "1=9", "--item", "16=s:Gate camera", "--item", std::string("114=") + r.mac,
+                                 "--item", "102=s:2.6.1.r 2013/11/21 00:00:00"}));
+        ASSERT_EQ(ZRN_STATUS_OK, Learn(r.connect));
+        ASSERT_EQ(1u, m_learn->GetFoundCount());
+        ZRN_Camera* camera = m_learn->TakeFoundCamera();
+        EXPECT_EQ(0, camera->GetProtocol());
+        EXPECT_EQ(9, camera->GetModelType());
+        EXPECT_EQ(L"Gate camera", camera->GetDeviceProperties()->GetDeviceName());
+        EXPECT_EQ(2, camera->GetVersion(1).m_major);
+        EXPECT_EQ(6, camera->GetVersion(1).m_minor);
+        if (*r.macAfter) {
+            EXPECT_EQ(std::wstring(r.macAfter), camera->GetMacAddress().ToString());
+        }
+        // One probe: a learn pass that did not fill its four answers asks no more.
+        EXPECT_EQ(1u, m_far->Journal().size());
+        delete camera;
+    }
+}
+
+// Seven devices behind the loopback broadcast address: four answer the first pass, the link
+// probes again with their MACs ignored, and a pass that brings three new ones (fewer than the
+// four it asked for) ends the search.
+TEST(LearnZovBroadcastPeer, PassesGoOnUntilOneBringsFewerThanFour) {
+    LogCapture log;
+    ZRN_MessageZov::RegisterFactoryRows();
+    ZRN_MessageSequenceUnsupported::Register();
+    ZRN_Clock::SetScale(10);
+    TempFolder folder;
+    const std::string portFile = folder.Path() + "/port", journal = folder.Path() + "/journal";
+    std::vector<std::string> args = {"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_devices.py",
+                                     portFile, journal};
+    for (int n = 2; n <= 8; ++n)
+        args.push_back(std::to_string(n) + ",00-11-22-33-44-0" + std::to_string(n) + ",9,Unit " + std::to_string(n) +
+                       (n > 5 ? ",late" : ""));
+    PeerProcess devices;
+    ASSERT_TRUE(devices.Start(args, 120));
+    int port = 0;
+    for (int i = 0; i < 1000 && port == 0; ++i) {
+        std::ifstream in(portFile);
+        if (!(in >> port)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(port, 0);
+
+    ZRN_Address address;
+    ASSERT_EQ(ZRN_STATUS_OK, address.Parse(L"127.255.255.255:" + std::to_wstring(port)));
+    address.SetBroadcast(true);
+    ZRN_LearnDevice device;
+    ASSERT_EQ(ZRN_STATUS_OK, device.Set(address, 0, 0, L"Ethernet", 0, 0, 0));
+    ZRN_LearnDeviceList list;
+    list.AddDevice(device);
+    list.SetBroadcast(1);
+    Root root;
+    auto* learn = new ZRN_MessageSequenceLearn;
+    learn->SetDevices(list);
+    root.Start(learn);
+    ASSERT_EQ(ZRN_STATUS_OK, root.Wait());
+    std::set<std::wstring> names;
+    while (ZRN_Camera* camera = learn->TakeFoundCamera()) {
+        names.insert(camera->GetDeviceProperties()->GetDeviceName());
+        EXPECT_EQ(9, camera->GetModelType());
+        delete camera;
+    }
+    EXPECT_EQ(7u, names.size());
+    // Two passes: the first answered by 2 to 5, the second by 6 to 8 alone.
+    std::ifstream in(journal);
+    std::map<int, std::set<int>> answersBySequence;
+    int n = 0, seq = 0;
+    while (in >> n >> seq) answersBySequence[seq].insert(n);
+    ASSERT_EQ(2u, answersBySequence.size());
+    EXPECT_EQ((std::set<int>{2, 3, 4, 5}), answersBySequence.begin()->second);
+    EXPECT_EQ((std::set<int>{6, 7, 8}), answersBySequence.rbegin()->second);
+    EXPECT_EQ(1u, log.Count(L"LearnLink found 7 devices on link"));
+    root.Release();
+    ZRN_Clock::Reset();
+}
+
+}  // namespace
