@@ -41,6 +41,7 @@ ZRN_QuorrelModel::ZRN_QuorrelModel() {
 
 ZRN_QuorrelModel::~ZRN_QuorrelModel() {
     ZRN_Log::GetInstance()->SetCallback(nullptr);
+    if (m_learnParent.IsRunning()) StopLearn();
     for (ZRN_Camera* camera : m_cameras) {
         ZRN_ModelEventTaskBase::PurgeCamera(camera);
         m_transportCallback.Unregister(camera);
@@ -54,6 +55,8 @@ ZRN_QuorrelModel::~ZRN_QuorrelModel() {
     m_records.clear();
     for (ZRN_Camera* device : m_devices) delete device;
     m_devices.clear();
+    // Reports still queued for the windows name this model's sources.
+    ZRN_ModelEventTaskBase::PurgeModel(this);
 }
 
 bool ZRN_QuorrelModel::HasCamera(ZRN_Camera* camera) const {

@@ -25,6 +25,7 @@ public:
         if constexpr (std::is_base_of_v<ZRN_ModelCameraEvent, E>) return m_event.m_camera;
         else return nullptr;
     }
+    ZRN_QuorrelModel* GetModel() const override { return m_event.m_model; }
     E& GetEvent() { return m_event; }
 
     // Hands the event to the UI thread: run before returning when called there, else queued.
