@@ -116,6 +116,7 @@ TEST_F(ModelFixture, AddingACameraReplacesThePreviousWithItsRecordSceneAndQueued
     EXPECT_EQ(m_model->GetCameraList().front(), second);
     m_dispatcher.RunPending();
     EXPECT_EQ(cameraSink.heard, std::vector<std::string>{"camera:2"});
+    m_model->GetCameraEventSource()->Remove(&cameraSink);
 
     EXPECT_EQ(m_model->SetCurrentCamera(first), ZRN_STATUS_INVALID_PARAMETER);
     m_sink.heard.clear();
@@ -138,6 +139,7 @@ TEST_F(ModelFixture, CloseQueryHonoursAVetoAndTheAnnouncementDoesNot) {
     EXPECT_FALSE(m_model->CanClose(true));
     EXPECT_FALSE(m_model->CanClose(false));  // vetoed, but it is only told
     EXPECT_EQ(sink.codes, (std::vector<int32_t>{0, 1}));
+    m_model->GetApplicationEventSource()->Remove(&sink);
 }
 
 TEST_F(ModelFixture, ConnectTakesExactlyOneRecordAndOneLearnAtATime) {
