@@ -42,7 +42,10 @@ protected:
         return none;
     }
     void Click(const QPoint& at) { QTest::mouseClick(host.get(), Qt::LeftButton, Qt::NoModifier, at); }
-    QPoint CaptionPoint(const wchar_t* name) { return QPoint(CellOf(name).x + 10, CellOf(name).y + 5); }
+    // A contracted component beside another keeps only its insets' width.
+    QPoint CaptionPoint(const wchar_t* name) {
+        return QPoint(CellOf(name).x + std::min(10, CellOf(name).width / 2), CellOf(name).y + 5);
+    }
     QPoint MaximizePoint(const wchar_t* name) {
         const ZRN_ComponentLayoutCell& cell = CellOf(name);
         return QPoint(cell.x + cell.width - ZRN_ComponentHost::ZRN_MAXIMIZE_OFFSET + 8, cell.y + 8);
@@ -95,12 +98,11 @@ class ComponentHostCaptionGui : public ComponentHostGui, public ::testing::WithP
 
 TEST_P(ComponentHostCaptionGui, ClickContractsAndMovesTheFocusOn) {
     Open({{L"Dialog_Log", 0, 0}, GetParam().second});
-    const QPoint caption = CaptionPoint(L"Dialog_Log");
-    Click(caption);
+    Click(CaptionPoint(L"Dialog_Log"));
     EXPECT_EQ(ZRN_Component::ZRN_STATE_CONTRACTED, Get(L"Dialog_Log")->GetState());
     EXPECT_TRUE(Get(L"Dialog_Log")->Window()->isHidden());
     EXPECT_TRUE(Get(GetParam().second.name)->HasFocus());
-    Click(caption);
+    Click(CaptionPoint(L"Dialog_Log"));
     EXPECT_EQ(ZRN_Component::ZRN_STATE_EXPANDED, Get(L"Dialog_Log")->GetState());
     EXPECT_FALSE(Get(L"Dialog_Log")->Window()->isHidden());
 }
@@ -112,18 +114,21 @@ INSTANTIATE_TEST_SUITE_P(Neighbours, ComponentHostCaptionGui,
 
 struct MaximizeCase {
     const char* name;
-    int32_t targetMinHeight;
+    int32_t minHeight;  // of both components
     int32_t otherState;
 };
 
 class ComponentHostMaximizeGui : public ComponentHostGui, public ::testing::WithParamInterface<MaximizeCase> {};
 
+// Two components that do not both fit: the lower one is cut off at the bottom edge.
 TEST_P(ComponentHostMaximizeGui, ContractsOthersUntilTheTargetFits) {
-    ShellTestComponent::LimitsByName()[L"Dialog_Log"].min = QSize(40, GetParam().targetMinHeight);
+    ShellTestComponent::LimitsByName()[L"Dialog_Log"].min = QSize(40, GetParam().minHeight);
+    ShellTestComponent::LimitsByName()[L"Dialog_Lens"].min = QSize(40, GetParam().minHeight);
     Open({{L"Dialog_Log", 0, 0}, {L"Dialog_Lens", 0, 1}}, QSize(300, 300));
-    Click(MaximizePoint(L"Dialog_Log"));
-    EXPECT_EQ(GetParam().otherState, Get(L"Dialog_Lens")->GetState());
-    EXPECT_EQ(ZRN_Component::ZRN_STATE_EXPANDED, Get(L"Dialog_Log")->GetState());
+    Click(MaximizePoint(L"Dialog_Lens"));
+    EXPECT_EQ(GetParam().otherState, Get(L"Dialog_Log")->GetState());
+    EXPECT_EQ(ZRN_Component::ZRN_STATE_EXPANDED, Get(L"Dialog_Lens")->GetState());
+    EXPECT_GE(Get(L"Dialog_Lens")->GetSize().height(), GetParam().minHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ComponentHostMaximizeGui,

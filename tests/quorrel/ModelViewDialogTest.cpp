@@ -108,8 +108,9 @@ TEST_F(ModelViewDialogGui, DefaultButtonComesBackAfterTabbing) {
     auto* other = panel->GetDlgItemAs<QPushButton>(1003);
     ASSERT_TRUE(ok && other);
     EXPECT_EQ(1002, panel->GetDefaultControlId());
+    // Tabbing through another push button makes it the default while it has the focus.
     other->setFocus(Qt::TabFocusReason);
-    other->setDefault(true);
+    panel->SetDefaultButton(1003);
     EXPECT_FALSE(ok->isDefault());
     QWidget* edit = panel->GetDlgItem(1001);
     edit->setFocus(Qt::TabFocusReason);
