@@ -271,3 +271,60 @@ ZRN_Status ZRN_ConfigSavedDevice::ReadDocument(ZRN_BufferRam& document) {
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
+
+// ===================================================== documents without the access-control group
+
+ZRN_Status ZRN_ConfigSavedDevice::WriteDocument(ZRN_BufferRam& document, bool withAccessControl) {
+    ZRN_BufferRam whole;
+    {
+        ZRN_XmlWriter writer;
+        ZRN_Status st = writer.Begin(&whole, 0);
+        if (st == ZRN_STATUS_OK) st = Write(writer);
+        if (st == ZRN_STATUS_OK) st = writer.End();
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    }
+    uint32_t size = 0;
+    whole.RewindRead();
+    whole.GetReadableSize(size);
+    std::string text(reinterpret_cast<const char*>(whole.GetData()), size);
+    if (!withAccessControl) {
+        // The writer escapes "<" in every text and value, so the group's tags are the only
+        // places where these names follow a "<".
+        for (size_t start = text.find("<accesscontrol"); start != std::string::npos;
+             start = text.find("<accesscontrol", start)) {
+            const char next = start + 14 < text.size() ? text[start + 14] : '\0';
+            if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' && next != '\n') {
+                start += 14;
+                continue;
+            }
+            const size_t close = text.find('>', start);
+            if (close == std::string::npos) return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+            size_t end;
+            if (text[close - 1] == '/') {
+                end = close + 1;
+            } else {
+                const size_t endTag = text.find("</accesscontrol>", close);
+                if (endTag == std::string::npos) return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+                end = endTag + 16;
+            }
+            // The line the element stood on goes with it when nothing else is on it.
+            size_t from = start;
+            while (from > 0 && (text[from - 1] == ' ' || text[from - 1] == '\t')) --from;
+            size_t to = end;
+            if (to < text.size() && text[to] == '\r') ++to;
+            if (to < text.size() && text[to] == '\n') ++to;
+            if (from > 0 && text[from - 1] != '\n') {
+                from = start;
+                to = end;
+            }
+            text.erase(from, to - from);
+        }
+    }
+    document.RewindRead();
+    ZRN_Status st = document.RewindWrite();
+    uint32_t length = static_cast<uint32_t>(text.size());
+    if (st == ZRN_STATUS_OK) st = document.Write(text.data(), length);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    document.RewindRead();
+    return ZRN_STATUS_OK;
+}

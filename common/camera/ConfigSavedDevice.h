@@ -49,6 +49,13 @@ public:
     // True when the text after the path's last "." is exactly "zovoverlay".
     static bool IsOverlayConfigFile(const std::wstring& path);
 
+    // ----- documents without the access-control group -----
+    // The whole document of Write in a buffer (from its start), with or without the
+    // "accesscontrol" element of the device properties (which holds users' password hashes);
+    // for copies that are never read back whole, such as a per-device backup.
+    ZRN_Status WriteDocument(ZRN_BufferRam& document, bool withAccessControl);
+    // ----- end of documents without the access-control group -----
+
     int32_t GetKind() const { return m_kind; }
     ZRN_Camera* GetCamera() const { return m_camera; }
 

@@ -195,6 +195,10 @@ ZRN_Status ZRN_MessageSequenceCohuModelGet::RunStep() {
                             m_modelText.c_str(), m_step);
                     ZRN_LOG(ZRN_LOG_ERROR, L"Cohu Model %S responded to Address %d rather than %d", m_modelText.c_str(),
                             static_cast<int>(m_reportedAddress), GetAddress().GetDeviceId());
+                    // The id that answered stays with the sequence: a learn probes again there.
+                    ZRN_Address answered = GetAddress();
+                    answered.SetDeviceId(static_cast<int32_t>(m_reportedAddress));
+                    SetResponseAddress(answered);
                     return StepDone(nullptr, false, ZRN_FAIL(ZRN_STATUS_COM_RESPONSE_FROM_WRONG_ADDRESS));
                 }
                 if (q == ZRN_STATUS_OK) {

@@ -10,6 +10,7 @@ public:
     ~ZRN_UIDispatcherPlain() override;
     bool Post(ZRN_Task* task) override;
     void Purge(const std::function<void(ZRN_Task*)>& fn) override;
+    void PurgeIf(const std::function<bool(ZRN_Task*)>& match, const std::function<void(ZRN_Task*)>& fn) override;
     // Runs every queued task through ZRN_UIThread::RunTask; returns how many ran.
     int RunPending();
     size_t GetPendingCount();

@@ -55,12 +55,16 @@ ZRN_Status ZRN_UIThread::Post(ZRN_Task* task) {
 }
 
 ZRN_Status ZRN_UIThread::Purge() {
+    return Purge([](ZRN_Task*) { return true; });
+}
+
+ZRN_Status ZRN_UIThread::Purge(const std::function<bool(ZRN_Task*)>& match) {
     std::vector<std::wstring> lines;
     {
         ZRN_Lock lock(m_lock);
         if (!m_dispatcher) return ZRN_STATUS_OK;
         if (!IsUIThread()) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
-        m_dispatcher->Purge([&lines](ZRN_Task* task) {
+        m_dispatcher->PurgeIf(match, [&lines](ZRN_Task* task) {
             wchar_t text[64];
             swprintf(text, 64, L"UIThread - Purging task 0x%016llX",
                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(task)));

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <thread>
 #include "core/CriticalSection.h"
 #include "core/Status.h"
@@ -21,6 +22,9 @@ public:
     ZRN_Status Post(ZRN_Task* task);
     // On the UI thread: releases every queued task without running it.
     ZRN_Status Purge();
+    // On the UI thread: releases, without running them, the queued tasks that match (the tasks
+    // of one camera, say); the others stay queued in their order.
+    ZRN_Status Purge(const std::function<bool(ZRN_Task*)>& match);
 
     // Called by a dispatcher on its thread for each task it delivers: runs and releases it.
     static void RunTask(ZRN_Task* task);

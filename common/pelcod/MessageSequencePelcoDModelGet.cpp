@@ -157,6 +157,10 @@ ZRN_Status ZRN_MessageSequencePelcoDModelGet::RunStep() {
                             m_modelText.c_str(), m_step);
                     ZRN_LOG(ZRN_LOG_ERROR, L"PelcoD Model %S responded to Address %d rather than %d",
                             m_modelText.c_str(), static_cast<int>(m_respondingAddress), GetAddress().GetDeviceId());
+                    // The id that answered stays with the sequence: a learn probes again there.
+                    ZRN_Address answered = GetAddress();
+                    answered.SetDeviceId(static_cast<int32_t>(m_respondingAddress));
+                    SetResponseAddress(answered);
                     return StepDone(nullptr, false, ZRN_FAIL(ZRN_STATUS_COM_RESPONSE_FROM_WRONG_ADDRESS));
                 }
                 if (p == ZRN_STATUS_OK) {

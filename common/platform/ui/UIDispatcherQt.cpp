@@ -38,6 +38,17 @@ void ZRN_UIDispatcherQt::Purge(const std::function<void(ZRN_Task*)>& fn) {
     for (ZRN_Task* t : tasks) fn(t);
 }
 
+void ZRN_UIDispatcherQt::PurgeIf(const std::function<bool(ZRN_Task*)>& match, const std::function<void(ZRN_Task*)>& fn) {
+    std::deque<ZRN_Task*> purged;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::deque<ZRN_Task*> kept;
+        for (ZRN_Task* t : m_tasks) (match(t) ? purged : kept).push_back(t);
+        m_tasks.swap(kept);
+    }
+    for (ZRN_Task* t : purged) fn(t);
+}
+
 bool ZRN_UIDispatcherQt::event(QEvent* e) {
     if (e->type() != EventType()) return QObject::event(e);
     ZRN_Task* task = nullptr;

@@ -14,6 +14,7 @@ public:
 
     bool Post(ZRN_Task* task) override;
     void Purge(const std::function<void(ZRN_Task*)>& fn) override;
+    void PurgeIf(const std::function<bool(ZRN_Task*)>& match, const std::function<void(ZRN_Task*)>& fn) override;
 
     static int EventType();
 

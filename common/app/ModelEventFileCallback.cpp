@@ -1,0 +1,15 @@
+#include "app/ModelEventFileCallback.h"
+#include "app/ModelCameraFileStateEvent.h"
+#include "app/ModelEventTask.h"
+
+void ZRN_ModelEventFileCallback::OnProgress(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs,
+                                            uint32_t percent) {
+    ZRN_ModelCameraFileStateEvent event;
+    event.m_model = GetOwner();
+    event.m_camera = reinterpret_cast<ZRN_Camera*>(cookie);
+    event.m_status = status;
+    event.m_state = phase;
+    event.m_elapsedMs = elapsedMs;
+    event.m_percent = percent;
+    ZRN_ModelEventTask<ZRN_ModelCameraFileStateEvent>::Post(&m_source, std::move(event));
+}
