@@ -1,4 +1,5 @@
 #include "BaseToolBar.h"
+#include "QuorrelModel.h"
 #include <QAction>
 #include <QPainter>
 #include <QPalette>
@@ -12,9 +13,31 @@ ZRN_BaseToolBar::ZRN_BaseToolBar(QWidget* parent) : QToolBar(parent) {
     SetBarStyle(m_barStyle);
 }
 
+ZRN_BaseToolBar::~ZRN_BaseToolBar() {
+    if (ZRN_QuorrelModel* model = m_attachment.GetModel()) DetachModel(model);
+}
+
 void ZRN_BaseToolBar::SetModel(ZRN_QuorrelModel* model, ZRN_ModelController* controller) {
-    m_model = model;
     m_controller = controller;
+    m_attachment.Attach(model, 0);
+}
+
+void ZRN_BaseToolBar::AttachModel(ZRN_QuorrelModel* model) {
+    if (!model) return;
+    model->GetCameraEventSource()->Add(&m_attachment);
+    model->GetSettingEventSource()->Add(&m_attachment);
+    model->GetVideoStateEventSource()->Add(&m_attachment);
+    model->GetLearnEventSource()->Add(&m_attachment);
+    model->GetApplicationEventSource()->Add(&m_attachment);
+}
+
+ZRN_Status ZRN_BaseToolBar::DetachModel(ZRN_QuorrelModel* model) {
+    if (!model) return ZRN_STATUS_INVALID_PARAMETER;
+    model->GetCameraEventSource()->Remove(&m_attachment);
+    model->GetSettingEventSource()->Remove(&m_attachment);
+    model->GetVideoStateEventSource()->Remove(&m_attachment);
+    model->GetLearnEventSource()->Remove(&m_attachment);
+    return model->GetApplicationEventSource()->Remove(&m_attachment);
 }
 
 QAction* ZRN_BaseToolBar::FindButton(int32_t id) const {

@@ -1,4 +1,5 @@
 #include "ModelViewDialog.h"
+#include "QuorrelModel.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -44,22 +45,32 @@ ZRN_ModelViewDialog::ZRN_ModelViewDialog(int32_t templateId, QWidget* parent) : 
     setPalette(colors);
 }
 
-ZRN_ModelViewDialog::~ZRN_ModelViewDialog() = default;
-
-void ZRN_ModelViewDialog::SetModel(ZRN_QuorrelModel* model, ZRN_ModelController* controller) {
-    if (m_model) DetachModel(m_model);
-    m_model = model;
-    m_controller = controller;
-    if (m_model) AttachModel(m_model);
+// The owner detaches before it destroys the panel; a panel still attached leaves its sources here.
+ZRN_ModelViewDialog::~ZRN_ModelViewDialog() {
+    if (ZRN_QuorrelModel* model = m_attachment.GetModel()) DetachModel(model);
 }
 
+void ZRN_ModelViewDialog::SetModel(ZRN_QuorrelModel* model, ZRN_ModelController* controller) {
+    m_controller = controller;
+    m_attachment.Attach(model, 0);
+}
+
+// The results of adding and removing are not needed: attaching twice or detaching a panel that
+// was never attached changes nothing.
 void ZRN_ModelViewDialog::AttachModel(ZRN_QuorrelModel* model) {
-    (void)model;
+    if (!model) return;
+    model->GetCameraEventSource()->Add(&m_attachment);
+    model->GetSettingEventSource()->Add(&m_attachment);
+    model->GetLearnEventSource()->Add(&m_attachment);
+    model->GetApplicationEventSource()->Add(&m_attachment);
 }
 
 void ZRN_ModelViewDialog::DetachModel(ZRN_QuorrelModel* model) {
-    (void)model;
-    m_adoptedFileTransfer = 0;
+    if (!model) return;
+    model->GetCameraEventSource()->Remove(&m_attachment);
+    model->GetSettingEventSource()->Remove(&m_attachment);
+    model->GetLearnEventSource()->Remove(&m_attachment);
+    model->GetApplicationEventSource()->Remove(&m_attachment);
 }
 
 bool ZRN_ModelViewDialog::OnInitDialog() {

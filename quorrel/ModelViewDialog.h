@@ -3,13 +3,24 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "DialogModelView.h"
 #include "core/Status.h"
 #include "geometry/Constraint.h"
 #include "geometry/GeometryHooks.h"
 #include "platform/ui/Dialog.h"
 
 class QMenu;
+class ZRN_ModelApplicationEvent;
+class ZRN_ModelCameraCommDataEvent;
+class ZRN_ModelCameraFileStateEvent;
+class ZRN_ModelCameraOpenEvent;
+class ZRN_ModelCameraPropertyEvent;
+class ZRN_ModelCameraSettingEvent;
+class ZRN_ModelCameraVideoStateEvent;
 class ZRN_ModelController;
+class ZRN_ModelLearnStatusEvent;
+class ZRN_ModelLogEvent;
+class ZRN_ModelSettingEvent;
 class ZRN_QuorrelModel;
 
 // The base of the controller's panels: a child dialog built from its template that the
@@ -28,12 +39,27 @@ public:
     explicit ZRN_ModelViewDialog(int32_t templateId, QWidget* parent = nullptr);
     ~ZRN_ModelViewDialog() override;
 
-    // The model and the controller; null and null detach.
+    // The model and the controller; null and null detach (from the previous model first).
     void SetModel(ZRN_QuorrelModel* model, ZRN_ModelController* controller);
-    ZRN_QuorrelModel* GetModel() const { return m_model; }
+    ZRN_QuorrelModel* GetModel() const { return m_attachment.GetModel(); }
     ZRN_ModelController* GetController() const { return m_controller; }
+    ZRN_DialogModelView& GetAttachment() { return m_attachment; }
+    // Subscribes the panel to the camera, setting, learn and application events of the model;
+    // panels that want more sources add them after the base.
     virtual void AttachModel(ZRN_QuorrelModel* model);
     virtual void DetachModel(ZRN_QuorrelModel* model);
+
+    // The model's events; 0 lets an event go on to the next sink.
+    virtual int32_t OnCameraCommData(ZRN_ModelCameraCommDataEvent& event) { return (void)event, 0; }
+    virtual int32_t OnLearnStatus(ZRN_ModelLearnStatusEvent& event) { return (void)event, 0; }
+    virtual int32_t OnCameraVideoState(ZRN_ModelCameraVideoStateEvent& event) { return (void)event, 0; }
+    virtual int32_t OnCameraOpen(ZRN_ModelCameraOpenEvent& event) { return (void)event, 0; }
+    virtual int32_t OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) { return (void)event, 0; }
+    virtual int32_t OnCameraProperty(ZRN_ModelCameraPropertyEvent& event) { return (void)event, 0; }
+    virtual int32_t OnCameraSetting(ZRN_ModelCameraSettingEvent& event) { return (void)event, 0; }
+    virtual int32_t OnLog(ZRN_ModelLogEvent& event) { return (void)event, 0; }
+    virtual int32_t OnSetting(ZRN_ModelSettingEvent& event) { return (void)event, 0; }
+    virtual int32_t OnApplication(ZRN_ModelApplicationEvent& event) { return (void)event, 0; }
 
     // ZRN_STATUS_OK when the panel is visible and its first tab stop took the focus.
     virtual ZRN_Status SetFocusToFirstControl();
@@ -91,9 +117,8 @@ private:
     void MoveRun(int32_t dx, int32_t dy, int32_t firstId, int32_t lastId, bool visibleOnly);
     void KeepDefaultButton();
 
-    ZRN_QuorrelModel* m_model = nullptr;
+    ZRN_DialogModelView m_attachment{this};
     ZRN_ModelController* m_controller = nullptr;
-    uintptr_t m_adoptedFileTransfer = 0;
     int32_t m_trackingId = 0;
     int32_t m_lastMessageId = 0;
     int32_t m_defaultControlId = 0;

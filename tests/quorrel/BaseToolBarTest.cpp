@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QToolButton>
 #include "BaseToolBar.h"
+#include "QuorrelModel.h"
+#include "support/LogCapture.h"
 #include "ShellTestSupport.h"
 #include "platform/ui/CommandBinder.h"
 
@@ -30,6 +32,19 @@ TEST_F(BaseToolBarGui, ShowButtonTextTakesTheTooltipPart) {
     EXPECT_EQ(QStringLiteral("Device Log (Recent)"), action->text());
     EXPECT_TRUE(action->icon().isNull());
     EXPECT_EQ(Qt::ToolButtonTextOnly, qobject_cast<QToolButton*>(bar.widgetForAction(action))->toolButtonStyle());
+}
+
+TEST_F(BaseToolBarGui, SetModelSubscribesToFiveSources) {
+    LogCapture log;  // the model writes to the program log
+    ZRN_QuorrelModel model;
+    ZRN_QuorrelModel::Source* const sources[] = {model.GetCameraEventSource(), model.GetSettingEventSource(),
+                                                 model.GetVideoStateEventSource(), model.GetLearnEventSource(),
+                                                 model.GetApplicationEventSource()};
+    bar.SetModel(&model, nullptr);
+    for (ZRN_QuorrelModel::Source* source : sources) EXPECT_TRUE(source->Contains(&bar.GetAttachment()));
+    EXPECT_FALSE(model.GetLogEventSource()->Contains(&bar.GetAttachment()));
+    bar.SetModel(nullptr, nullptr);
+    for (ZRN_QuorrelModel::Source* source : sources) EXPECT_FALSE(source->Contains(&bar.GetAttachment()));
 }
 
 struct GripperCase {

@@ -15,6 +15,9 @@
 #include "ModelViewComboBoxEx.h"
 #include "ModelViewDialog.h"
 #include "ModelViewDialogToolBar.h"
+#include "QuorrelModel.h"
+#include "support/LogCapture.h"
+#include "app/ModelSettingEvent.h"
 #include "ShellTestSupport.h"
 #include "platform/ui/CommandBinder.h"
 #include "widgets/MenuMnemonicForwarder.h"
@@ -55,8 +58,13 @@ public:
         toolBar->BindToPanel();
         return true;
     }
+    int32_t OnSetting(ZRN_ModelSettingEvent& event) override {
+        settings.push_back(event.m_kind);
+        return 0;
+    }
     ZRN_ModelViewDialogToolBar* toolBar = nullptr;
     int cleared = 0;
+    std::vector<int32_t> settings;
 };
 
 class ModelViewDialogGui : public ::testing::Test {
@@ -140,6 +148,23 @@ TEST_F(ModelViewDialogGui, ClosingAPanelMenuBringsBackTheIdlePrompt) {
     menu.close();
     EXPECT_EQ(QStringLiteral("Ready"), Status());
     EXPECT_EQ(ZRN_ModelViewDialog::ZRN_ID_IDLE_PROMPT, panel->GetLastMessageId());
+}
+
+TEST_F(ModelViewDialogGui, PanelHearsTheModelOnlyWhileAttached) {
+    LogCapture log;  // the model writes to the program log
+    ZRN_QuorrelModel model;
+    ZRN_QuorrelModel::Source* const subscribed[] = {model.GetCameraEventSource(), model.GetSettingEventSource(),
+                                                    model.GetLearnEventSource(), model.GetApplicationEventSource()};
+    host->AttachModel(&model, nullptr);
+    EXPECT_EQ(&model, panel->GetModel());
+    for (ZRN_QuorrelModel::Source* source : subscribed) EXPECT_TRUE(source->Contains(&panel->GetAttachment()));
+    EXPECT_FALSE(model.GetVideoStateEventSource()->Contains(&panel->GetAttachment()));
+    model.FireSetting(ZRN_ModelSettingEvent::ZRN_KIND_SELECTED_TOUR, nullptr);
+    EXPECT_EQ(std::vector<int32_t>{ZRN_ModelSettingEvent::ZRN_KIND_SELECTED_TOUR}, panel->settings);
+    host->AttachModel(nullptr, nullptr);
+    for (ZRN_QuorrelModel::Source* source : subscribed) EXPECT_FALSE(source->Contains(&panel->GetAttachment()));
+    model.FireSetting(ZRN_ModelSettingEvent::ZRN_KIND_SELECTED_PRESET, nullptr);
+    EXPECT_EQ(1u, panel->settings.size());
 }
 
 struct SelectCase {
