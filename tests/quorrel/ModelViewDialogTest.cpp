@@ -167,6 +167,26 @@ TEST_F(ModelViewDialogGui, PanelHearsTheModelOnlyWhileAttached) {
     EXPECT_EQ(1u, panel->settings.size());
 }
 
+TEST_F(ModelViewDialogGui, ComponentCreatesOnceAndMayBeDestroyedTwice) {
+    ZRN_ComponentModelViewDialogT<TestPanel> extra;
+    ZRN_ComponentCreateInfo info;
+    info.host = host;
+    info.controlId = 2;
+    info.name = L"Dialog_Extra";
+    info.captionStringId = 1;  // no such string
+    info.column = 0;
+    info.row = 1;
+    ASSERT_EQ(ZRN_STATUS_OK, extra.Create(info));
+    EXPECT_EQ(L"", extra.GetCaption());
+    EXPECT_EQ(host, extra.GetPanel()->parentWidget());
+    EXPECT_EQ(2, ZRN_Controls::GetId(extra.GetPanel()));
+    EXPECT_EQ(ZRN_STATUS_INVALID_CALL, extra.Create(info));
+    EXPECT_EQ(ZRN_STATUS_OK, extra.Destroy());
+    EXPECT_EQ(ZRN_STATUS_OK, extra.Destroy());
+    EXPECT_EQ(QSize(0, 0), extra.GetSize());
+    EXPECT_FALSE(extra.HasFocus());
+}
+
 struct SelectCase {
     intptr_t value;
     int answer;
