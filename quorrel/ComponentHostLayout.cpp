@@ -1,0 +1,186 @@
+#include "ComponentHostLayout.h"
+#include <charconv>
+#include "core/LogSite.h"
+#include "xml/TokenComponent.h"
+#include "xml/TokenComponentHost.h"
+#include "xml/TokenComponents.h"
+#include "xml/XmlReader.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+
+enum : int32_t { ID_HOST = 0, ID_PANEL = 1, ID_UNIQUEID = 2, ID_NAME = 3, ID_COMPONENTS = 4 };
+enum : int32_t { ID_COMPONENTS_SELF = 0, ID_COMPONENTS_COMPONENT = 1 };
+enum : int32_t {
+    ID_COMPONENT = 0,
+    ID_ID = 1,
+    ID_ROW = 2,
+    ID_COLUMN = 3,
+    ID_WIDTHCOLUMNS = 4,
+    ID_HEIGHTROWS = 5,
+    ID_WIDTHPCT = 6,
+    ID_HEIGHTPCT = 7,
+    ID_STATE = 8,
+};
+
+bool IsStart(const ZRN_Token& token) {
+    return token.GetElement().GetKind() == ZRN_XmlElement::ZRN_KIND_START;
+}
+bool IsEnd(const ZRN_Token& token) {
+    return token.GetElement().GetKind() == ZRN_XmlElement::ZRN_KIND_END;
+}
+
+// A decimal number, or a hexadecimal one after "0x"; false for anything else.
+bool ParseNumber(const std::wstring& text, int32_t& value) {
+    std::string ascii;
+    for (wchar_t c : text) {
+        if (c > 127) return false;
+        if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\n') ascii.push_back(static_cast<char>(c));
+    }
+    int base = 10;
+    size_t at = 0;
+    bool negative = false;
+    if (!ascii.empty() && ascii[0] == '-') {
+        negative = true;
+        at = 1;
+    }
+    if (ascii.compare(at, 2, "0x") == 0 || ascii.compare(at, 2, "0X") == 0) {
+        base = 16;
+        at += 2;
+    }
+    int64_t parsed = 0;
+    const char* begin = ascii.data() + at;
+    const char* end = ascii.data() + ascii.size();
+    if (begin == end) return false;
+    auto [ptr, ec] = std::from_chars(begin, end, parsed, base);
+    if (ec != std::errc() || ptr != end) return false;
+    if (negative) parsed = -parsed;
+    if (parsed < INT32_MIN || parsed > 0xFFFFFFFFLL) return false;
+    value = static_cast<int32_t>(static_cast<uint32_t>(parsed));
+    return true;
+}
+
+// The text of an element whose start tag was just read, and its end tag.
+ZRN_Status ReadText(ZRN_Token& token, ZRN_XmlReader& reader, std::wstring& text) {
+    text.clear();
+    if (token.GetElement().GetKind() == ZRN_XmlElement::ZRN_KIND_EMPTY) return ZRN_STATUS_OK;
+    text = token.GetElement().GetValue();
+    const ZRN_Status st = token.ReadEnd(reader);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+}  // namespace
+
+ZRN_Status ZRN_ComponentHostLayout::ReadComponent(ZRN_XmlReader& reader, Component& record) {
+    ZRN_TokenComponent token;
+    while (true) {
+        ZRN_Status st = token.Read(reader);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        const int32_t id = token.GetIdentifier();
+        if (id == ID_COMPONENT) {
+            if (IsEnd(token)) return ZRN_STATUS_OK;
+            return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        }
+        if (id < 0 || (!IsStart(token) && token.GetElement().GetKind() != ZRN_XmlElement::ZRN_KIND_EMPTY)) {
+            if (IsEnd(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            st = token.SkipElement(reader);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            continue;
+        }
+        std::wstring text;
+        st = ReadText(token, reader, text);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        if (id == ID_ID) {
+            record.id = text;
+            continue;
+        }
+        if (id == ID_STATE) {
+            // Only the two names of the state table mean anything; any other text keeps expanded.
+            record.state = text == L"contracted" ? 2
+                                                 : 1;
+            continue;
+        }
+        int32_t value = 0;
+        if (!ParseNumber(text, value)) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"Component - invalid number '%s'", text.c_str());
+            continue;
+        }
+        switch (id) {
+        case ID_ROW: record.row = value; break;
+        case ID_COLUMN: record.column = value; break;
+        case ID_WIDTHCOLUMNS: record.widthPct = static_cast<int32_t>(static_cast<int64_t>(value) * 100); break;
+        case ID_HEIGHTROWS: record.heightPct = static_cast<int32_t>(static_cast<int64_t>(value) * 100); break;
+        case ID_WIDTHPCT: record.widthPct = value; break;
+        case ID_HEIGHTPCT: record.heightPct = value; break;
+        default: break;
+        }
+    }
+}
+
+ZRN_Status ZRN_ComponentHostLayout::ReadComponents(ZRN_XmlReader& reader) {
+    ZRN_TokenComponents token;
+    while (true) {
+        ZRN_Status st = token.Read(reader);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        const int32_t id = token.GetIdentifier();
+        if (id == ID_COMPONENTS_SELF) {
+            if (IsEnd(token)) return ZRN_STATUS_OK;
+            return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        }
+        if (id == ID_COMPONENTS_COMPONENT && IsStart(token)) {
+            Component component;
+            st = ReadComponent(reader, component);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            components.push_back(component);
+            continue;
+        }
+        if (IsEnd(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        st = token.SkipElement(reader);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    }
+}
+
+ZRN_Status ZRN_ComponentHostLayout::Read(ZRN_XmlReader& reader) {
+    ZRN_TokenComponentHost token;
+    while (true) {
+        ZRN_Status st = token.Read(reader);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        const int32_t id = token.GetIdentifier();
+        switch (id) {
+        case ID_HOST:
+        case ID_PANEL:
+            // The end of a "panel" ends the host too.
+            if (IsEnd(token)) return ZRN_STATUS_OK;
+            return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        case ID_UNIQUEID:
+        case ID_NAME: {
+            if (IsEnd(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            std::wstring text;
+            st = ReadText(token, reader, text);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            if (id == ID_UNIQUEID) {
+                hasUniqueId = true;
+                uniqueId = text;
+            } else {
+                hasName = true;
+                name = text;
+            }
+            break;
+        }
+        case ID_COMPONENTS:
+            if (IsEnd(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            if (IsStart(token)) {
+                st = ReadComponents(reader);
+                if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            }
+            break;
+        default:
+            if (IsEnd(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            st = token.SkipElement(reader);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            break;
+        }
+    }
+}
