@@ -206,7 +206,7 @@ ZRN_Status ZRN_XmlWriter::Begin(ZRN_Buffer* buffer, int32_t format, const wchar_
     m_frames.clear();
     m_declarationCount = 0;
     m_pendingCount = 0;
-    m_lastValid = false;
+    m_knownCount = 0;
     PushFrame();  // the document's own, empty
     if (m_format != ZRN_FORMAT_INTERNAL) return ZRN_STATUS_OK;
 
@@ -249,7 +249,7 @@ ZRN_Status ZRN_XmlWriter::End() {
     m_buffer = nullptr;
     m_prefixHandler.reset();
     m_pendingCount = 0;
-    m_lastValid = false;
+    m_knownCount = 0;
     return result;
 }
 
@@ -273,17 +273,35 @@ ZRN_Status ZRN_XmlWriter::GetPrefix(const std::wstring& uri, std::wstring& prefi
 }
 
 ZRN_Status ZRN_XmlWriter::GetElementPrefix(const std::wstring& uri, const std::wstring*& prefix) {
-    // Element names of one namespace follow each other: the last answer is kept.
-    if (!m_lastValid || m_lastUri != uri) {
-        m_lastValid = false;
-        if (!m_prefixHandler) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
-        ZRN_Status status = m_prefixHandler->GetPrefix(uri, m_lastPrefix);
-        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-        m_lastUri = uri;
-        m_lastValid = true;
+    // Element names of a few namespaces follow each other: their prefixes are kept at hand.
+    for (size_t k = 0; k < m_knownCount; ++k) {
+        const KnownPrefix& known = m_knownPrefixes[k];
+        if ((known.m_constant && known.m_constant == &uri) || known.m_uri == uri) {
+            if (k > 0) std::swap(m_knownPrefixes[k], m_knownPrefixes[k - 1]);
+            prefix = &m_knownPrefixes[k > 0 ? k - 1 : 0].m_prefix;
+            return ZRN_STATUS_OK;
+        }
     }
-    prefix = &m_lastPrefix;
+    if (!m_prefixHandler) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    std::wstring found;
+    ZRN_Status status = m_prefixHandler->GetPrefix(uri, found);
+    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+    const size_t at = m_knownCount < kKnownPrefixes ? m_knownCount++ : kKnownPrefixes - 1;
+    m_knownPrefixes[at].m_constant = ZRN_IsNamespaceConstant(&uri) ? &uri : nullptr;
+    m_knownPrefixes[at].m_uri = uri;
+    m_knownPrefixes[at].m_prefix = std::move(found);
+    prefix = &m_knownPrefixes[at].m_prefix;
     return ZRN_STATUS_OK;
+}
+
+void ZRN_XmlWriter::Declaration::SetUri(const std::wstring& uri) {
+    // A namespace constant is referred to, not copied.
+    if (ZRN_IsNamespaceConstant(&uri)) {
+        m_constant = &uri;
+    } else {
+        m_constant = nullptr;
+        m_uri = uri;
+    }
 }
 
 ZRN_XmlWriter::Declaration& ZRN_XmlWriter::AddDeclaration() {
@@ -294,7 +312,7 @@ ZRN_XmlWriter::Declaration& ZRN_XmlWriter::AddDeclaration() {
 const std::wstring* ZRN_XmlWriter::FindUri(std::wstring_view prefix, size_t limit) const {
     for (size_t k = limit; k-- > 0;) {
         const Declaration& declaration = m_declarations[k];
-        if (!declaration.m_default && declaration.m_prefix == prefix) return &declaration.m_uri;
+        if (!declaration.m_default && declaration.m_prefix == prefix) return &declaration.GetUri();
     }
     // The two reserved prefixes are bound without a declaration.
     if (prefix == L"xml") return &ZRN_NAMESPACE_XML;
@@ -304,7 +322,7 @@ const std::wstring* ZRN_XmlWriter::FindUri(std::wstring_view prefix, size_t limi
 
 const std::wstring* ZRN_XmlWriter::FindDefault(size_t limit) const {
     for (size_t k = limit; k-- > 0;) {
-        if (m_declarations[k].m_default) return &m_declarations[k].m_uri;
+        if (m_declarations[k].m_default) return &m_declarations[k].GetUri();
     }
     return nullptr;
 }
@@ -317,7 +335,7 @@ ZRN_Status ZRN_XmlWriter::DeclarePrefix(std::wstring_view prefix, const std::wst
     Declaration& declaration = AddDeclaration();
     declaration.m_default = false;
     declaration.m_prefix.assign(prefix.data(), prefix.size());
-    declaration.m_uri = uri;
+    declaration.SetUri(uri);
     return ZRN_STATUS_OK;
 }
 
@@ -339,7 +357,7 @@ ZRN_Status ZRN_XmlWriter::WriteStartTag(const ZRN_XmlElement& element, const std
                 break;
             }
         }
-        if (!bound || *bound != *namespaceUri) {
+        if (!bound || (bound != namespaceUri && *bound != *namespaceUri)) {
             status = DeclarePrefix(prefix, *namespaceUri);
             if (status != ZRN_STATUS_OK) {
                 m_pendingCount = 0;
@@ -349,11 +367,11 @@ ZRN_Status ZRN_XmlWriter::WriteStartTag(const ZRN_XmlElement& element, const std
     } else if (namespaceUri) {
         // The default namespace is declared where the one in force differs.
         const std::wstring* inherited = FindDefault(outer);
-        if (inherited ? *inherited != *namespaceUri : !namespaceUri->empty()) {
+        if (inherited ? (inherited != namespaceUri && *inherited != *namespaceUri) : !namespaceUri->empty()) {
             Declaration& declaration = AddDeclaration();
             declaration.m_default = true;
             declaration.m_prefix.clear();
-            declaration.m_uri = *namespaceUri;
+            declaration.SetUri(*namespaceUri);
         }
     }
     for (size_t k = 0; k < m_pendingCount; ++k) {
@@ -384,7 +402,7 @@ ZRN_Status ZRN_XmlWriter::WriteStartTag(const ZRN_XmlElement& element, const std
             if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
             m_out += "=\"";
         }
-        status = WriteString(declaration.m_uri, true);
+        status = WriteString(declaration.GetUri(), true);
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
         m_out.push_back('"');
     }

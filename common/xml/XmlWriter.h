@@ -67,8 +67,11 @@ private:
     // default namespace.
     struct Declaration {
         std::wstring m_prefix;
-        std::wstring m_uri;
+        std::wstring m_uri;                       // a copy, unless the URI is a namespace constant
+        const std::wstring* m_constant = nullptr;  // that constant
         bool m_default = false;
+        const std::wstring& GetUri() const { return m_constant ? *m_constant : m_uri; }
+        void SetUri(const std::wstring& uri);
     };
 
     ZRN_Status WriteOpenElement(const ZRN_XmlElement& element, const std::wstring* namespaceUri, bool complete);
@@ -121,9 +124,15 @@ private:
     // URI and prefix pairs declared on the next start tag, in URI order.
     std::vector<std::pair<std::wstring, std::wstring>> m_pending;
     size_t m_pendingCount = 0;
-    std::wstring m_lastUri;     // the namespace of the last prefixed element name and its prefix
-    std::wstring m_lastPrefix;
-    bool m_lastValid = false;
+    // The prefixes of the namespaces of the last element names, most recent first.
+    static constexpr size_t kKnownPrefixes = 4;
+    struct KnownPrefix {
+        const std::wstring* m_constant = nullptr;  // the namespace constant asked for, if it was one
+        std::wstring m_uri;
+        std::wstring m_prefix;
+    };
+    KnownPrefix m_knownPrefixes[kKnownPrefixes];
+    size_t m_knownCount = 0;
     std::wstring m_name;        // the qualified name of a complete element being written
     std::string m_out;          // output of the current operation
 };
