@@ -170,7 +170,8 @@ void AssignNumber(std::wstring& text, T value) {
 // The local part of a qualified name equals a row's name (no length taken first).
 bool LocalPartIs(std::wstring_view local, const wchar_t* name) {
     for (wchar_t c : local) {
-        if (*name != c) return false;
+        // A name read with an escaped NUL in it stops at the row name's end like any other.
+        if (*name == L'\0' || *name != c) return false;
         ++name;
     }
     return *name == L'\0';
