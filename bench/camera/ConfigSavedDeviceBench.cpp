@@ -2,17 +2,26 @@
 // outputs, users with their stored passwords, a full overlay) against libxml2's reader reading
 // the same file node by node. The ratio benchmark times both in the same iterations; the target
 // is a ratio within 2.
+//
+// The save ends in the atomic write (temporary file, fsync, rename, folder fsync). On a disk the
+// two fsync calls wait for the device and outweigh the code many times over, while libxml2 reads
+// from the page cache; so the file lives on a memory file system (/dev/shm) where there is one,
+// and the same save and load on the temporary folder's file system is timed separately
+// (BM_SavedDeviceSaveLoadOnDisk). The parts of the save and load are timed alone as well.
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "../support/BenchSteadyHeap.h"
 #include "camera/CameraCorvane.h"
 #include "camera/ConfigSavedDevice.h"
 #include "core/BufferRam.h"
+#include "platform/os/AtomicFile.h"
 #include "core/TextUtf.h"
 #include "http/AuthRealm.h"
 #include "http/User.h"
@@ -20,12 +29,26 @@
 #include "properties/DevicePropertiesAccessControl.h"
 #include "properties/DevicePropertiesUsers.h"
 #include "properties/DevicePropertiesVideo.h"
+#include "xml/XmlWriter.h"
 
 namespace {
+
+[[maybe_unused]] const bool kSteadyHeap = ZrnBenchSteadyHeap();
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder for the benchmark's files: on a memory file system when asked and one exists,
+// else in the temporary folder. Empty when none could be made.
+std::string MakeFolder(bool memory) {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (memory && std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+    std::string folder = (base / "zrn-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return std::string();
+    return folder;
 }
 
 struct Setup {
@@ -33,14 +56,17 @@ struct Setup {
     ZRN_CameraCorvane* target = nullptr;
     std::wstring path;
     std::string narrowPath;
+    std::wstring diskPath;
     bool ok = false;
 
     Setup() {
         ZRN_DeviceProperties::InstallFactory();
-        std::string folder = (std::filesystem::temp_directory_path() / "zrn-bench-XXXXXX").string();
-        if (!mkdtemp(folder.data())) return;
+        const std::string folder = MakeFolder(true);
+        const std::string diskFolder = MakeFolder(false);
+        if (folder.empty() || diskFolder.empty()) return;
         narrowPath = folder + "/DeviceConfiguration.zovcfg";
         path = ZRN_Utf8ToWide(narrowPath);
+        diskPath = ZRN_Utf8ToWide(diskFolder + "/DeviceConfiguration.zovcfg");
         source = new ZRN_CameraCorvane(-1);
         target = new ZRN_CameraCorvane(-1);
         source->SetModelType(9);
@@ -90,10 +116,20 @@ Setup& TheSetup() {
     return setup;
 }
 
-bool RunOurs(Setup& s) {
+bool RunOurs(Setup& s, const std::wstring& path) {
     ZRN_ConfigSavedDevice save(s.source, ZRN_ConfigSavedDevice::KIND_DEVICE);
     ZRN_ConfigSavedDevice load(s.target, ZRN_ConfigSavedDevice::KIND_DEVICE);
-    return save.Save(s.path) == ZRN_STATUS_OK && load.Load(s.path) == ZRN_STATUS_OK;
+    return save.Save(path) == ZRN_STATUS_OK && load.Load(path) == ZRN_STATUS_OK;
+}
+
+bool RunOurs(Setup& s) { return RunOurs(s, s.path); }
+
+// The document the save writes, built in memory only.
+bool WriteDocument(Setup& s, ZRN_BufferRam& document) {
+    ZRN_ConfigSavedDevice save(s.source, ZRN_ConfigSavedDevice::KIND_DEVICE);
+    ZRN_XmlWriter writer;
+    return writer.Begin(&document, 0) == ZRN_STATUS_OK && save.Write(writer) == ZRN_STATUS_OK &&
+           writer.End() == ZRN_STATUS_OK;
 }
 
 size_t RunLibxml2(const Setup& s) {
@@ -109,6 +145,43 @@ void BM_SavedDeviceSaveLoad(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!s.ok) state.SkipWithError("configuration not built");
     for (auto _ : state) benchmark::DoNotOptimize(RunOurs(s));
+}
+
+void BM_SavedDeviceSaveLoadOnDisk(benchmark::State& state) {
+    Setup& s = TheSetup();
+    if (!s.ok) state.SkipWithError("configuration not built");
+    for (auto _ : state) benchmark::DoNotOptimize(RunOurs(s, s.diskPath));
+}
+
+void BM_SavedDeviceWriteDocument(benchmark::State& state) {
+    Setup& s = TheSetup();
+    if (!s.ok) state.SkipWithError("configuration not built");
+    for (auto _ : state) {
+        ZRN_BufferRam document;
+        benchmark::DoNotOptimize(WriteDocument(s, document));
+    }
+}
+
+void BM_SavedDeviceAtomicWrite(benchmark::State& state, bool disk) {
+    Setup& s = TheSetup();
+    ZRN_BufferRam document;
+    if (!s.ok || !WriteDocument(s, document)) state.SkipWithError("configuration not built");
+    uint32_t size = 0;
+    document.GetReadableSize(size);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(OsWriteFileAtomic(disk ? s.diskPath : s.path, document.GetData(), size, 0600, false));
+    }
+}
+
+void BM_SavedDeviceLoadDocument(benchmark::State& state) {
+    Setup& s = TheSetup();
+    ZRN_BufferRam document;
+    if (!s.ok || !WriteDocument(s, document)) state.SkipWithError("configuration not built");
+    for (auto _ : state) {
+        document.RewindRead();
+        ZRN_ConfigSavedDevice load(s.target, ZRN_ConfigSavedDevice::KIND_DEVICE);
+        benchmark::DoNotOptimize(load.LoadDocument(document));
+    }
 }
 
 void BM_SavedDeviceLibxml2Reader(benchmark::State& state) {
@@ -140,5 +213,10 @@ void BM_SavedDeviceRatio(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SavedDeviceSaveLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavedDeviceSaveLoadOnDisk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavedDeviceWriteDocument)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SavedDeviceAtomicWrite, memory, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SavedDeviceAtomicWrite, disk, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavedDeviceLoadDocument)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavedDeviceLibxml2Reader)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavedDeviceRatio)->Unit(benchmark::kMicrosecond)->Iterations(500);

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <string>
 #include "Libxml2ReadBench.h"
+#include "../support/BenchSteadyHeap.h"
 #include "core/BufferRam.h"
 #include "core/BufferRamFixed.h"
 #include "http/SoapDocument.h"
@@ -12,6 +13,8 @@
 #include "xml/XmlWriter.h"
 
 namespace {
+
+[[maybe_unused]] const bool kSteadyHeap = ZrnBenchSteadyHeap();
 
 const char* const kEnvelope =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

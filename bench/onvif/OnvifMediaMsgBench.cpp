@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <string>
 #include "Libxml2ReadBench.h"
+#include "../support/BenchSteadyHeap.h"
 #include "core/BufferRam.h"
 #include "core/BufferRamFixed.h"
 #include "http/SoapDocument.h"
@@ -12,6 +13,8 @@
 #include "xml/XmlWriter.h"
 
 namespace {
+
+[[maybe_unused]] const bool kSteadyHeap = ZrnBenchSteadyHeap();
 
 std::string Multicast(const std::string& address) {
     return "<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>" + address +

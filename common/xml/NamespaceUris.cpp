@@ -19,3 +19,41 @@ const std::wstring ZRN_NAMESPACE_ONVIF_DEVICE = L"http://www.onvif.org/ver10/dev
 const std::wstring ZRN_NAMESPACE_ONVIF_MEDIA = L"http://www.onvif.org/ver10/media/wsdl";
 const std::wstring ZRN_NAMESPACE_ONVIF_PTZ = L"http://www.onvif.org/ver20/ptz/wsdl";
 const std::wstring ZRN_NAMESPACE_ONVIF_PTZ_VER10 = L"http://www.onvif.org/ver10/ptz/wsdl";
+
+namespace {
+
+const std::wstring* const kConstants[] = {
+    &ZRN_NAMESPACE_XML,
+    &ZRN_NAMESPACE_XMLNS,
+    &ZRN_NAMESPACE_XOP,
+    &ZRN_NAMESPACE_XMLMIME,
+    &ZRN_NAMESPACE_SOAP12,
+    &ZRN_NAMESPACE_WSA200408,
+    &ZRN_NAMESPACE_WSA200508,
+    &ZRN_NAMESPACE_WSD,
+    &ZRN_NAMESPACE_WSSE,
+    &ZRN_NAMESPACE_WSU,
+    &ZRN_NAMESPACE_WSNB2,
+    &ZRN_NAMESPACE_ONVIF_EVENTS,
+    &ZRN_NAMESPACE_ONVIF_SCHEMA,
+    &ZRN_NAMESPACE_ONVIF_DEVICE,
+    &ZRN_NAMESPACE_ONVIF_MEDIA,
+    &ZRN_NAMESPACE_ONVIF_PTZ,
+    &ZRN_NAMESPACE_ONVIF_PTZ_VER10,
+};
+
+}  // namespace
+
+const std::wstring* ZRN_FindNamespaceConstant(const std::wstring& uri) {
+    for (const std::wstring* constant : kConstants) {
+        if (*constant == uri) return constant;
+    }
+    return nullptr;
+}
+
+bool ZRN_IsNamespaceConstant(const std::wstring* uri) {
+    for (const std::wstring* constant : kConstants) {
+        if (constant == uri) return true;
+    }
+    return false;
+}

@@ -22,3 +22,9 @@ extern const std::wstring ZRN_NAMESPACE_ONVIF_PTZ;
 extern const std::wstring ZRN_NAMESPACE_ONVIF_PTZ_VER10;
 // Bound to the reserved prefix "xmlns" (namespace declarations themselves).
 extern const std::wstring ZRN_NAMESPACE_XMLNS;
+
+// The constant above that holds this URI, or null. Names resolved to a constant can be compared
+// with a row's namespace by address before their text is compared.
+const std::wstring* ZRN_FindNamespaceConstant(const std::wstring& uri);
+// Whether the address is that of one of the constants above (whose text never changes).
+bool ZRN_IsNamespaceConstant(const std::wstring* uri);

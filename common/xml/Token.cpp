@@ -159,6 +159,24 @@ std::wstring NumberText(T value) {
     return std::wstring(narrow, result.ptr);
 }
 
+// The decimal digits of a number into a text, replacing what it held.
+template <class T>
+void AssignNumber(std::wstring& text, T value) {
+    char narrow[32];
+    auto result = std::to_chars(narrow, narrow + sizeof(narrow), value);
+    text.assign(narrow, result.ptr);
+}
+
+// The local part of a qualified name equals a row's name (no length taken first).
+bool LocalPartIs(std::wstring_view local, const wchar_t* name) {
+    for (wchar_t c : local) {
+        // A name read with an escaped NUL in it stops at the row name's end like any other.
+        if (*name == L'\0' || *name != c) return false;
+        ++name;
+    }
+    return *name == L'\0';
+}
+
 std::wstring FloatText(float value) {
     char narrow[64];
     auto result = std::to_chars(narrow, narrow + sizeof(narrow), static_cast<double>(value), std::chars_format::fixed, 6);
@@ -229,7 +247,10 @@ ZRN_Status ZRN_Token::Read(ZRN_XmlReader& reader) {
     m_status = status;
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     if (m_element.GetKind() == ZRN_XmlElement::ZRN_KIND_COMMENT) return ZRN_STATUS_OK;
+    // Rows whose name differs in the local part are passed over without resolving a namespace.
+    const std::wstring_view local = XmlLocalPartView(m_element.GetName());
     for (const TokenTableEntry* row = GetTokenTable(); row && row->m_name; ++row) {
+        if (!LocalPartIs(local, row->m_name)) continue;
         if (m_element.IsNamed(row->m_name, m_namespace ? m_namespace : row->m_namespace)) {
             m_identifier = row->m_id;
             break;
@@ -483,7 +504,7 @@ const TokenTableEntry* ZRN_Token::Prepare(int32_t identifier) {
     m_element.Clear();
     const TokenTableEntry* row = FindTableEntry(identifier);
     if (row) {
-        m_element.SetName(row->m_name);
+        m_element.GetNameBuffer().assign(row->m_name);
         if (row->m_namespace) m_namespace = row->m_namespace;
     }
     return row;
@@ -514,13 +535,17 @@ ZRN_Token& ZRN_Token::SetValueAscii(int32_t identifier, const char* text) {
 
 ZRN_Token& ZRN_Token::SetValueInt32(int32_t identifier, int32_t value) {
     Prepare(identifier);
-    m_element.SetValue(NumberText(value));
+    AssignNumber(m_element.GetValueBuffer(), value);
     return *this;
 }
 
 ZRN_Token& ZRN_Token::SetValueUint32(int32_t identifier, uint32_t value, int form) {
     Prepare(identifier);
-    m_element.SetValue(form == 1 ? HexText32(value) : NumberText(value));
+    if (form == 1) {
+        m_element.SetValue(HexText32(value));
+    } else {
+        AssignNumber(m_element.GetValueBuffer(), value);
+    }
     return *this;
 }
 
@@ -532,7 +557,7 @@ ZRN_Token& ZRN_Token::SetValueFloat(int32_t identifier, float value) {
 
 ZRN_Token& ZRN_Token::SetValueBool(int32_t identifier, bool value) {
     Prepare(identifier);
-    m_element.SetValue(value ? L"true" : L"false");
+    m_element.GetValueBuffer().assign(value ? L"true" : L"false");
     return *this;
 }
 
@@ -565,14 +590,26 @@ ZRN_Token& ZRN_Token::SetValueHex(int32_t identifier, const uint8_t* bytes, uint
 ZRN_Token& ZRN_Token::SetValueEnum(int32_t identifier, int32_t value, const TokenTableEntry* table) {
     Prepare(identifier);
     const TokenTableEntry* row = FindEnumRow(table, value);
-    std::wstring text = row ? row->m_name : L"???";
+    const wchar_t* text = row ? row->m_name : L"???";
+    std::wstring& out = m_element.GetValueBuffer();
     ZRN_Status status = ZRN_STATUS_OK;
     if (table && table->m_namespace) {
-        std::wstring qualified;
-        status = QualifyName(text, table->m_namespace, qualified);
-        if (status == ZRN_STATUS_OK) text = std::move(qualified);
+        // The prefix, ":" and the enumerator, built in place.
+        if (!m_writer) {
+            status = ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+        } else {
+            status = m_writer->GetPrefix(*table->m_namespace, out);
+            if (status != ZRN_STATUS_OK) status = ZRN_FAIL(status);
+        }
+        if (status == ZRN_STATUS_OK) {
+            out.push_back(L':');
+            out.append(text);
+        } else {
+            out.clear();
+        }
+    } else {
+        out.assign(text);
     }
-    if (status == ZRN_STATUS_OK) m_element.SetValue(text);
     StoreStatus(status);
     return *this;
 }

@@ -141,7 +141,7 @@ int ZRN_XmlElement::CompareQualifiedName(std::wstring_view qualifiedName, std::w
     if (!namespaceUri && !hasPrefix) return 0;
 
     const std::wstring& uri = FindNamespaceUri(qualifiedName, applyDefault);
-    if (namespaceUri ? uri == *namespaceUri : uri.empty()) return 0;
+    if (namespaceUri ? (&uri == namespaceUri || uri == *namespaceUri) : uri.empty()) return 0;
 
     if (attributeRule && !hasPrefix && namespaceUri) {
         // An unprefixed attribute belongs to the namespace of the element that carries it.

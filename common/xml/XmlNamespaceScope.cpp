@@ -6,15 +6,18 @@ ZRN_SOURCE_FILE();
 
 const std::wstring* ZRN_XmlNamespaceScope::FindDefaultNamespace() const {
     for (const ZRN_XmlNamespaceScope* scope = this; scope; scope = scope->m_parent) {
-        if (scope->m_hasDefault) return &scope->m_default;
+        if (scope->m_hasDefault) return scope->m_defaultConstant ? scope->m_defaultConstant : &scope->m_default;
     }
     return nullptr;
 }
 
 const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::wstring_view prefix) const {
     for (const ZRN_XmlNamespaceScope* scope = this; scope; scope = scope->m_parent) {
-        for (const auto& declaration : scope->m_prefixes) {
-            if (declaration.first == prefix) return &declaration.second;
+        // A URI that equals a namespace constant resolves to the constant itself.
+        for (size_t k = 0; k < scope->m_prefixes.size(); ++k) {
+            if (scope->m_prefixes[k].first == prefix) {
+                return scope->m_constants[k] ? scope->m_constants[k] : &scope->m_prefixes[k].second;
+            }
         }
     }
     // The two reserved prefixes are bound without a declaration.
@@ -43,6 +46,7 @@ ZRN_Status ZRN_XmlNamespaceScope::GetUri(const std::wstring& prefix, std::wstrin
 ZRN_Status ZRN_XmlNamespaceScope::SetDefaultNamespace(const std::wstring& uri) {
     if (m_hasDefault) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     m_default = uri;
+    m_defaultConstant = ZRN_FindNamespaceConstant(uri);
     m_hasDefault = true;
     return ZRN_STATUS_OK;
 }
@@ -52,5 +56,6 @@ ZRN_Status ZRN_XmlNamespaceScope::AddPrefix(const std::wstring& prefix, const st
         if (declaration.first == prefix) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     }
     m_prefixes.emplace_back(prefix, uri);
+    m_constants.push_back(ZRN_FindNamespaceConstant(uri));
     return ZRN_STATUS_OK;
 }

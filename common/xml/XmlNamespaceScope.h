@@ -41,6 +41,8 @@ public:
 private:
     const ZRN_XmlNamespaceScope* m_parent;
     std::wstring m_default;
+    const std::wstring* m_defaultConstant = nullptr;  // the namespace constant of the same text
     bool m_hasDefault = false;
     std::vector<std::pair<std::wstring, std::wstring>> m_prefixes;
+    std::vector<const std::wstring*> m_constants;  // per prefix: the namespace constant of its URI, or null
 };

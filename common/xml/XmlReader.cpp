@@ -24,6 +24,17 @@ inline bool IsWhiteSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The bytes that a name read in one step may hold: ASCII other than white space and the bytes that
+// end or break a name ("/", ">", "<", "=", quotes, "?", "&").
+struct PlainNameBytes {
+    bool m_plain[256] = {};
+    constexpr PlainNameBytes() {
+        for (int c = 0x21; c < 0x7F; ++c) m_plain[c] = true;
+        for (char c : {'/', '>', '<', '=', '"', '\'', '?', '&'}) m_plain[static_cast<unsigned char>(c)] = false;
+    }
+};
+constexpr PlainNameBytes kPlainName;
+
 inline bool IsAsciiLetter(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -187,12 +198,11 @@ ZRN_Status ZRN_XmlReader::Seek(int64_t position) {
 
 void ZRN_XmlReader::SkipWhiteSpace() {
     for (;;) {
-        int c = ReadByte();
-        if (c < 0) return;
-        if (!IsWhiteSpace(c)) {
-            StepBack();
-            return;
+        while (m_position < m_end) {
+            if (!IsWhiteSpace(m_window[m_position])) return;
+            ++m_position;
         }
+        if (!Refill()) return;
     }
 }
 
@@ -445,6 +455,19 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
 }
 
 ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
+    // A plain ASCII name that ends inside the window is taken as it stands.
+    const uint8_t* window = m_window.data();
+    uint32_t end = m_position;
+    while (end < m_end && kPlainName.m_plain[window[end]]) ++end;
+    if (end < m_end) {
+        const int c = window[end];
+        if (IsWhiteSpace(c) || c == '/' || c == '>') {
+            name.assign(window + m_position, window + end);
+            terminator = c;
+            m_position = end + 1;
+            return ZRN_STATUS_OK;
+        }
+    }
     m_bytes.clear();
     bool high = false;
     for (;;) {
@@ -472,7 +495,9 @@ ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
 ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
     ZRN_XmlElement::Attributes& attributes = element.GetAttributesBuffer();
     // An attribute named twice in one tag makes no well-formed document (and a namespace declared
-    // twice would leave the element's names in doubt).
+    // twice would leave the element's names in doubt). A few names are compared in turn; past
+    // kFewAttributes, a set holds them.
+    constexpr size_t kFewAttributes = 16;
     std::unordered_set<std::wstring> names;
     for (;;) {
         SkipWhiteSpace();
@@ -488,10 +513,18 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
         std::wstring& name = attributes.back().first;
         std::wstring& value = attributes.back().second;
 
-        // The name runs up to "="; white space may stand around the "=".
-        m_bytes.clear();
+        // The name runs up to "="; white space may stand around the "=". A plain ASCII name
+        // followed directly by "=" inside the window is taken as it stands.
         bool high = false;
-        for (;;) {
+        uint32_t nameEnd = m_position;
+        while (nameEnd < m_end && kPlainName.m_plain[m_window[nameEnd]]) ++nameEnd;
+        const bool plainName = nameEnd < m_end && m_window[nameEnd] == '=' && c < 0x80;
+        if (plainName) {
+            name.assign(m_window.data() + m_position - 1, m_window.data() + nameEnd);
+            m_position = nameEnd + 1;
+        }
+        m_bytes.clear();
+        for (; !plainName;) {
             if (c < 0 || c == '/' || c == '>') return ZRN_FAIL(MarkupError());
             if (c == '=') break;
             if (c == '<' || c == '"' || c == '\'') return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
@@ -499,20 +532,45 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
             high |= c >= 0x80;
             c = ReadByte();
         }
-        while (!m_bytes.empty() && IsWhiteSpace(static_cast<unsigned char>(m_bytes.back()))) m_bytes.pop_back();
-        for (char byte : m_bytes) {
-            if (IsWhiteSpace(static_cast<unsigned char>(byte))) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        ZRN_Status status;
+        if (!plainName) {
+            while (!m_bytes.empty() && IsWhiteSpace(static_cast<unsigned char>(m_bytes.back()))) m_bytes.pop_back();
+            for (char byte : m_bytes) {
+                if (IsWhiteSpace(static_cast<unsigned char>(byte))) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            }
+            status = BytesToText(m_bytes, high, name);
+            if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
         }
-        ZRN_Status status = BytesToText(m_bytes, high, name);
-        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-        if (!names.insert(name).second) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        const size_t count = attributes.size() - 1;
+        if (count < kFewAttributes) {
+            for (size_t k = 0; k < count; ++k) {
+                if (attributes[k].first == name) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            }
+        } else {
+            if (names.empty()) {
+                for (size_t k = 0; k < count; ++k) names.insert(attributes[k].first);
+            }
+            if (!names.insert(name).second) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        }
 
         SkipWhiteSpace();
         int quote = ReadByte();
         if (quote != '"' && quote != '\'') return ZRN_FAIL(MarkupError());
+        // A plain ASCII value whose closing quote lies inside the window is taken as it stands.
+        uint32_t valueEnd = m_position;
+        while (valueEnd < m_end) {
+            const uint8_t byte = m_window[valueEnd];
+            if (byte == quote || byte == '&' || byte == '>' || byte >= 0x80) break;
+            ++valueEnd;
+        }
+        const bool plainValue = valueEnd < m_end && m_window[valueEnd] == quote;
+        if (plainValue) {
+            value.assign(m_window.data() + m_position, m_window.data() + valueEnd);
+            m_position = valueEnd + 1;
+        }
         m_bytes.clear();
         high = false;
-        for (;;) {
+        for (; !plainValue;) {
             c = ReadByte();
             if (c < 0 || c == '>') return ZRN_FAIL(MarkupError());
             if (c == quote) break;
@@ -524,8 +582,10 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
             m_bytes.push_back(static_cast<char>(c));
             high |= c >= 0x80;
         }
-        status = BytesToText(m_bytes, high, value);
-        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        if (!plainValue) {
+            status = BytesToText(m_bytes, high, value);
+            if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        }
 
         if (m_peeked) continue;  // declared already when the tag was peeked
         if (name.size() >= 5 && name.compare(0, 5, L"xmlns") == 0) {
@@ -544,6 +604,22 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
 
 ZRN_Status ZRN_XmlReader::ReadText(std::wstring& text) {
     SkipWhiteSpace();
+    // Plain ASCII text that ends inside the window is taken as it stands, less its trailing white
+    // space.
+    const uint8_t* window = m_window.data();
+    uint32_t end = m_position;
+    while (end < m_end) {
+        const uint8_t byte = window[end];
+        if (byte == '<' || byte == '&' || byte >= 0x80) break;
+        ++end;
+    }
+    if (end < m_end && window[end] == '<') {
+        uint32_t last = end;
+        while (last > m_position && IsWhiteSpace(window[last - 1])) --last;
+        text.assign(window + m_position, window + last);
+        m_position = end;
+        return ZRN_STATUS_OK;
+    }
     m_bytes.clear();
     bool high = false;
     for (;;) {

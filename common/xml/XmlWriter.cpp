@@ -1,4 +1,5 @@
 #include "xml/XmlWriter.h"
+#include <algorithm>
 #include <new>
 #include "core/Buffer.h"
 #include "core/LogSite.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr size_t kIndent = 3;
 
-bool IsNameStartChar(uint32_t c) {
+constexpr bool IsNameStartChar(uint32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
            (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
            (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
@@ -21,15 +22,39 @@ bool IsNameStartChar(uint32_t c) {
            (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool IsNameChar(uint32_t c) {
+constexpr bool IsNameChar(uint32_t c) {
     return IsNameStartChar(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
+// The ASCII characters of names: 1 may start a name, 2 may follow.
+struct AsciiNameTable {
+    uint8_t m_class[128] = {};
+    constexpr AsciiNameTable() {
+        for (uint32_t c = 0; c < 128; ++c) {
+            m_class[c] = static_cast<uint8_t>((IsNameStartChar(c) ? 1 : 0) | (IsNameChar(c) ? 2 : 0));
+        }
+    }
+};
+constexpr AsciiNameTable kAsciiName;
+
+// The ASCII characters that text and attribute values carry as they are, escaped or not.
+struct PlainTextTable {
+    bool m_plain[128] = {};
+    constexpr PlainTextTable() {
+        for (int c = 0x20; c < 0x80; ++c) m_plain[c] = true;
+        for (char c : {'&', '<', '>', '"', '\''}) m_plain[static_cast<unsigned char>(c)] = false;
+    }
+};
+constexpr PlainTextTable kPlainText;
+
 bool IsXmlName(const std::wstring& name) {
-    if (name.empty() || !IsNameStartChar(static_cast<uint32_t>(name[0]))) return false;
+    if (name.empty()) return false;
+    const uint32_t first = static_cast<uint32_t>(name[0]);
+    if (first < 128 ? !(kAsciiName.m_class[first] & 1) : !IsNameStartChar(first)) return false;
     for (wchar_t c : name) {
-        if (!IsNameChar(static_cast<uint32_t>(c))) return false;
+        const uint32_t code = static_cast<uint32_t>(c);
+        if (code < 128 ? !(kAsciiName.m_class[code] & 2) : !IsNameChar(code)) return false;
     }
     return true;
 }
@@ -55,7 +80,7 @@ ZRN_Status ZRN_XmlWriter::Flush() {
 }
 
 void ZRN_XmlWriter::GrowIndent() {
-    size_t wanted = m_open.size() * kIndent;
+    size_t wanted = m_depth * kIndent;
     if (m_blanks.size() < wanted) m_blanks.resize(wanted, ' ');
 }
 
@@ -105,30 +130,26 @@ ZRN_Status ZRN_XmlWriter::WriteChar(uint32_t c, bool escape) {
 }
 
 ZRN_Status ZRN_XmlWriter::WriteString(const std::wstring& text, bool escape) {
-    const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t c = static_cast<uint32_t>(text[i]);
-        if (c < 0x80 && c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') {
-            // A run of plain ASCII characters goes to the output in one step.
-            size_t end = i + 1;
-            while (end < n) {
-                const uint32_t d = static_cast<uint32_t>(text[end]);
-                if (d >= 0x80 || d < 0x20 || d == '&' || d == '<' || d == '>' || d == '"' || d == '\'') break;
-                ++end;
-            }
+    const wchar_t* p = text.data();
+    const wchar_t* const end = p + text.size();
+    while (p < end) {
+        // A run of plain ASCII characters goes to the output in one step.
+        const wchar_t* run = p;
+        while (p < end && static_cast<uint32_t>(*p) < 128 && kPlainText.m_plain[*p]) ++p;
+        if (p != run) {
             const size_t at = m_out.size();
-            m_out.resize(at + (end - i));
+            m_out.resize(at + static_cast<size_t>(p - run));
             char* out = m_out.data() + at;
-            for (size_t k = i; k < end; ++k) *out++ = static_cast<char>(text[k]);
-            i = end - 1;
-            continue;
+            for (const wchar_t* q = run; q < p; ++q) *out++ = static_cast<char>(*q);
+            if (p == end) break;
         }
+        uint32_t c = static_cast<uint32_t>(*p++);
         // A UTF-16 surrogate pair held in a wide string is one character.
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
-            uint32_t low = static_cast<uint32_t>(text[i + 1]);
+        if (c >= 0xD800 && c <= 0xDBFF && p < end) {
+            uint32_t low = static_cast<uint32_t>(*p);
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
+                ++p;
             }
         }
         ZRN_Status status = WriteChar(c, escape);
@@ -182,8 +203,11 @@ ZRN_Status ZRN_XmlWriter::Begin(ZRN_Buffer* buffer, int32_t format, const wchar_
         m_prefixHandler.reset(new (std::nothrow) ZRN_XmlPrefixHandler());
         if (!m_prefixHandler) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     }
-    status = m_namespaces.Reset();
-    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+    m_frames.clear();
+    m_declarationCount = 0;
+    m_pendingCount = 0;
+    m_knownCount = 0;
+    PushFrame();  // the document's own, empty
     if (m_format != ZRN_FORMAT_INTERNAL) return ZRN_STATUS_OK;
 
     ZRN_XmlElement element;
@@ -214,9 +238,9 @@ ZRN_Status ZRN_XmlWriter::End() {
     ZRN_Status result = ZRN_STATUS_OK;
     // A document with elements left open would not be well-formed: refuse to end it as if it were.
     size_t expected = m_format == ZRN_FORMAT_INTERNAL ? 1 : 0;
-    if (m_open.size() != expected) {
+    if (m_depth != expected) {
         ZRN_LOG(ZRN_LOG_ERROR, L"XML writer - %d element(s) still open at the end of the document",
-                static_cast<int>(m_open.size() - (m_open.size() >= expected ? expected : 0)));
+                static_cast<int>(m_depth - (m_depth >= expected ? expected : 0)));
         result = ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     } else if (expected == 1) {
         ZRN_Status status = WriteEndElement();
@@ -224,7 +248,8 @@ ZRN_Status ZRN_XmlWriter::End() {
     }
     m_buffer = nullptr;
     m_prefixHandler.reset();
-    m_pending.clear();
+    m_pendingCount = 0;
+    m_knownCount = 0;
     return result;
 }
 
@@ -232,73 +257,166 @@ ZRN_Status ZRN_XmlWriter::GetPrefix(const std::wstring& uri, std::wstring& prefi
     if (!m_prefixHandler) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     ZRN_Status status = m_prefixHandler->GetPrefix(uri, prefix);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-    if (uri != ZRN_NAMESPACE_XML) m_pending.emplace(uri, prefix);
+    if (uri == ZRN_NAMESPACE_XML) return ZRN_STATUS_OK;
+    // Kept in URI order; a URI pending already keeps its entry.
+    size_t at = 0;
+    while (at < m_pendingCount && m_pending[at].first < uri) ++at;
+    if (at < m_pendingCount && m_pending[at].first == uri) return ZRN_STATUS_OK;
+    if (m_pending.size() == m_pendingCount) m_pending.emplace_back();
+    std::rotate(m_pending.begin() + static_cast<std::ptrdiff_t>(at),
+                m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingCount),
+                m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingCount + 1));
+    m_pending[at].first = uri;
+    m_pending[at].second = prefix;
+    ++m_pendingCount;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_XmlWriter::GetElementPrefix(const std::wstring& uri, const std::wstring*& prefix) {
+    // Element names of a few namespaces follow each other: their prefixes are kept at hand.
+    for (size_t k = 0; k < m_knownCount; ++k) {
+        const KnownPrefix& known = m_knownPrefixes[k];
+        if ((known.m_constant && known.m_constant == &uri) || known.m_uri == uri) {
+            if (k > 0) std::swap(m_knownPrefixes[k], m_knownPrefixes[k - 1]);
+            prefix = &m_knownPrefixes[k > 0 ? k - 1 : 0].m_prefix;
+            return ZRN_STATUS_OK;
+        }
+    }
+    if (!m_prefixHandler) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    std::wstring found;
+    ZRN_Status status = m_prefixHandler->GetPrefix(uri, found);
+    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+    const size_t at = m_knownCount < kKnownPrefixes ? m_knownCount++ : kKnownPrefixes - 1;
+    m_knownPrefixes[at].m_constant = ZRN_IsNamespaceConstant(&uri) ? &uri : nullptr;
+    m_knownPrefixes[at].m_uri = uri;
+    m_knownPrefixes[at].m_prefix = std::move(found);
+    prefix = &m_knownPrefixes[at].m_prefix;
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_XmlWriter::Declaration::SetUri(const std::wstring& uri) {
+    // A namespace constant is referred to, not copied.
+    if (ZRN_IsNamespaceConstant(&uri)) {
+        m_constant = &uri;
+    } else {
+        m_constant = nullptr;
+        m_uri = uri;
+    }
+}
+
+ZRN_XmlWriter::Declaration& ZRN_XmlWriter::AddDeclaration() {
+    if (m_declarations.size() == m_declarationCount) m_declarations.emplace_back();
+    return m_declarations[m_declarationCount++];
+}
+
+const std::wstring* ZRN_XmlWriter::FindUri(std::wstring_view prefix, size_t limit) const {
+    for (size_t k = limit; k-- > 0;) {
+        const Declaration& declaration = m_declarations[k];
+        if (!declaration.m_default && declaration.m_prefix == prefix) return &declaration.GetUri();
+    }
+    // The two reserved prefixes are bound without a declaration.
+    if (prefix == L"xml") return &ZRN_NAMESPACE_XML;
+    if (prefix == L"xmlns") return &ZRN_NAMESPACE_XMLNS;
+    return nullptr;
+}
+
+const std::wstring* ZRN_XmlWriter::FindDefault(size_t limit) const {
+    for (size_t k = limit; k-- > 0;) {
+        if (m_declarations[k].m_default) return &m_declarations[k].GetUri();
+    }
+    return nullptr;
+}
+
+ZRN_Status ZRN_XmlWriter::DeclarePrefix(std::wstring_view prefix, const std::wstring& uri) {
+    for (size_t k = FrameStart(); k < m_declarationCount; ++k) {
+        const Declaration& declaration = m_declarations[k];
+        if (!declaration.m_default && declaration.m_prefix == prefix) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    }
+    Declaration& declaration = AddDeclaration();
+    declaration.m_default = false;
+    declaration.m_prefix.assign(prefix.data(), prefix.size());
+    declaration.SetUri(uri);
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_XmlWriter::WriteStartTag(const ZRN_XmlElement& element, const std::wstring& name,
                                         const std::wstring* namespaceUri, bool& emptyClose, bool leftOpen) {
-    const ZRN_XmlNamespaceScope* outer = m_namespaces.GetCurrentScope();
-    ZRN_Status status = m_namespaces.PushElement();
-    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+    const size_t outer = m_declarationCount;
+    PushFrame();
+    ZRN_Status status;
     if (namespaceUri && name.size() != element.GetName().size()) {
-        // A prefixed element: its prefix is declared here unless the enclosing scope binds it so.
-        const std::wstring prefix = name.substr(0, name.size() - element.GetName().size() - 1);
-        const std::wstring* bound = outer ? outer->FindUri(prefix) : nullptr;
-        m_pending.erase(*namespaceUri);
-        if (!bound || *bound != *namespaceUri) {
-            status = m_namespaces.DeclarePrefix(prefix, *namespaceUri);
+        // A prefixed element: its prefix is declared here unless the enclosing elements bind it so.
+        const std::wstring_view prefix(name.data(), name.size() - element.GetName().size() - 1);
+        const std::wstring* bound = FindUri(prefix, outer);
+        for (size_t k = 0; k < m_pendingCount; ++k) {
+            if (m_pending[k].first == *namespaceUri) {
+                std::rotate(m_pending.begin() + static_cast<std::ptrdiff_t>(k),
+                            m_pending.begin() + static_cast<std::ptrdiff_t>(k + 1),
+                            m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingCount));
+                --m_pendingCount;
+                break;
+            }
+        }
+        if (!bound || (bound != namespaceUri && *bound != *namespaceUri)) {
+            status = DeclarePrefix(prefix, *namespaceUri);
             if (status != ZRN_STATUS_OK) {
-                m_pending.clear();
+                m_pendingCount = 0;
                 return ZRN_FAIL(status);
             }
         }
     } else if (namespaceUri) {
-        status = m_namespaces.DeclareDefaultNamespace(*namespaceUri);
-        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        // The default namespace is declared where the one in force differs.
+        const std::wstring* inherited = FindDefault(outer);
+        if (inherited ? (inherited != namespaceUri && *inherited != *namespaceUri) : !namespaceUri->empty()) {
+            Declaration& declaration = AddDeclaration();
+            declaration.m_default = true;
+            declaration.m_prefix.clear();
+            declaration.SetUri(*namespaceUri);
+        }
     }
-    for (const auto& declaration : m_pending) {
-        status = m_namespaces.DeclarePrefix(declaration.second, declaration.first);
+    for (size_t k = 0; k < m_pendingCount; ++k) {
+        status = DeclarePrefix(m_pending[k].second, m_pending[k].first);
         if (status != ZRN_STATUS_OK) {
-            m_pending.clear();
+            m_pendingCount = 0;
             return ZRN_FAIL(status);
         }
     }
-    m_pending.clear();
-    const ZRN_XmlNamespaceScope* scope = m_namespaces.GetElementScope();
+    m_pendingCount = 0;
 
-    WriteIndent(m_open.size());
+    WriteIndent(m_depth);
     m_out.push_back('<');
     status = WriteName(name);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
 
+    // The default namespace, when declared here, is the first declaration.
+    const size_t first = FrameStart();
     bool wroteDefault = false;
-    if (scope) {
-        if (scope->DeclaresDefault()) {
+    for (size_t k = first; k < m_declarationCount; ++k) {
+        const Declaration& declaration = m_declarations[k];
+        if (declaration.m_default) {
             m_out += " xmlns=\"";
-            status = WriteString(scope->GetOwnDefaultNamespace(), true);
-            if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-            m_out.push_back('"');
             wroteDefault = true;
-        }
-        for (const auto& declaration : scope->GetDeclarations()) {
+        } else {
             m_out += " xmlns:";
-            status = WriteName(declaration.first);
+            status = WriteName(declaration.m_prefix);
             if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
             m_out += "=\"";
-            status = WriteString(declaration.second, true);
-            if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-            m_out.push_back('"');
         }
+        status = WriteString(declaration.GetUri(), true);
+        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        m_out.push_back('"');
     }
     for (const auto& attribute : element.GetAttributes()) {
         // A declaration the element carries as an attribute is written once, by the lines above.
         const std::wstring& name = attribute.first;
         if (wroteDefault && name == L"xmlns") continue;
-        if (scope && name.size() > 6 && name.compare(0, 6, L"xmlns:") == 0) {
+        if (name.size() > 6 && name.compare(0, 6, L"xmlns:") == 0) {
             bool declared = false;
-            for (const auto& declaration : scope->GetDeclarations()) {
-                if (name.compare(6, std::wstring::npos, declaration.first) == 0) declared = true;
+            for (size_t k = first; k < m_declarationCount; ++k) {
+                const Declaration& declaration = m_declarations[k];
+                if (!declaration.m_default && name.compare(6, std::wstring::npos, declaration.m_prefix) == 0) {
+                    declared = true;
+                }
             }
             if (declared) continue;
         }
@@ -360,17 +478,24 @@ ZRN_Status ZRN_XmlWriter::WriteOpenElement(const ZRN_XmlElement& element, const 
     }
     m_out.clear();
     bool emptyClose = complete && (m_options & ZRN_OPTION_SELF_CLOSE_EMPTY) != 0;
-    // The element's own name serves as it is; a copy is made only for a prefix or to stay open.
-    std::wstring prefixed;
+    // An element left open keeps its name in its slot for the end tag; a complete one needs a
+    // copy only for a prefix.
+    std::wstring* slot = nullptr;
+    if (!complete) {
+        if (m_open.size() <= m_depth) m_open.resize(m_depth + 1);
+        slot = &m_open[m_depth];
+    }
     const std::wstring* namePointer = &element.GetName();
     if (namespaceUri && (m_options & ZRN_OPTION_PREFIXED_ELEMENTS) && namePointer->find(L':') == std::wstring::npos) {
-        std::wstring prefix;
-        ZRN_Status status = m_prefixHandler ? m_prefixHandler->GetPrefix(*namespaceUri, prefix)
-                                            : ZRN_STATUS_INVALID_CALL;
+        const std::wstring* prefix = nullptr;
+        ZRN_Status status = GetElementPrefix(*namespaceUri, prefix);
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-        prefixed.reserve(prefix.size() + 1 + namePointer->size());
-        prefixed.append(prefix).append(1, L':').append(*namePointer);
-        namePointer = &prefixed;
+        std::wstring& target = slot ? *slot : m_name;
+        target.assign(*prefix).append(1, L':').append(*namePointer);
+        namePointer = &target;
+    } else if (slot) {
+        slot->assign(*namePointer);
+        namePointer = slot;
     }
     const std::wstring& name = *namePointer;
     ZRN_Status status = WriteStartTag(element, name, namespaceUri, emptyClose, !complete);
@@ -379,20 +504,19 @@ ZRN_Status ZRN_XmlWriter::WriteOpenElement(const ZRN_XmlElement& element, const 
     if (status != ZRN_STATUS_OK) {
         // Nothing of a failed element reaches the buffer.
         m_out.clear();
-        m_namespaces.PopElement();
+        PopFrame();
         return ZRN_FAIL(status);
     }
     WriteNewLine();
     status = Flush();
     if (status != ZRN_STATUS_OK) {
-        m_namespaces.PopElement();
+        PopFrame();
         return ZRN_FAIL(status);
     }
     if (complete) {
-        status = m_namespaces.PopElement();
-        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        PopFrame();
     } else {
-        m_open.push_back(name);
+        ++m_depth;
         GrowIndent();
     }
     return ZRN_STATUS_OK;
@@ -424,20 +548,18 @@ ZRN_Status ZRN_XmlWriter::WriteStartElementNamespaced(const ZRN_XmlElement& elem
 }
 
 ZRN_Status ZRN_XmlWriter::WriteEndElement() {
-    if (m_open.empty() || !m_buffer) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
-    std::wstring name = std::move(m_open.back());
-    m_open.pop_back();
+    if (m_depth == 0 || !m_buffer) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    --m_depth;
+    PopFrame();
     m_out.clear();
-    WriteIndent(m_open.size());
-    ZRN_Status status = WriteEndTag(name);
+    WriteIndent(m_depth);
+    ZRN_Status status = WriteEndTag(m_open[m_depth]);
     if (status != ZRN_STATUS_OK) {
         m_out.clear();
         return ZRN_FAIL(status);
     }
     WriteNewLine();
     status = Flush();
-    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-    status = m_namespaces.PopElement();
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     return ZRN_STATUS_OK;
 }

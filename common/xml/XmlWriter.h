@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 #include "core/Status.h"
 #include "xml/XmlElement.h"
-#include "xml/XmlNamespace.h"
 
 class ZRN_Buffer;
 class ZRN_XmlPrefixHandler;
@@ -60,9 +60,20 @@ public:
     ZRN_Status GetPrefix(const std::wstring& uri, std::wstring& prefix);
 
     int32_t GetFormat() const { return m_format; }
-    size_t GetDepth() const { return m_open.size(); }
+    size_t GetDepth() const { return m_depth; }
 
 private:
+    // One namespace declaration of an open element (or of the one being written): a prefix, or the
+    // default namespace.
+    struct Declaration {
+        std::wstring m_prefix;
+        std::wstring m_uri;                       // a copy, unless the URI is a namespace constant
+        const std::wstring* m_constant = nullptr;  // that constant
+        bool m_default = false;
+        const std::wstring& GetUri() const { return m_constant ? *m_constant : m_uri; }
+        void SetUri(const std::wstring& uri);
+    };
+
     ZRN_Status WriteOpenElement(const ZRN_XmlElement& element, const std::wstring* namespaceUri, bool complete);
     ZRN_Status WriteStartTag(const ZRN_XmlElement& element, const std::wstring& name,
                              const std::wstring* namespaceUri, bool& emptyClose, bool leftOpen);
@@ -80,13 +91,48 @@ private:
     // Hands the pending output to the buffer.
     ZRN_Status Flush();
 
+    // The namespace declarations in force: those of the open elements, innermost last. Each
+    // element's declarations start at its frame; the storage is reused from element to element.
+    void PushFrame() { m_frames.push_back(m_declarationCount); }
+    void PopFrame() {
+        m_declarationCount = m_frames.back();
+        m_frames.pop_back();
+    }
+    size_t FrameStart() const { return m_frames.back(); }
+    Declaration& AddDeclaration();
+    // The URI bound to a prefix by the declarations below limit (or the reserved "xml" and
+    // "xmlns"); null when it is unbound.
+    const std::wstring* FindUri(std::wstring_view prefix, size_t limit) const;
+    // The default namespace in force by the declarations below limit; null when there is none.
+    const std::wstring* FindDefault(size_t limit) const;
+    // Declares a prefix on the element being written; a prefix it declares already gives
+    // ZRN_STATUS_INVALID_CALL.
+    ZRN_Status DeclarePrefix(std::wstring_view prefix, const std::wstring& uri);
+    // The prefix of a namespace for an element's name.
+    ZRN_Status GetElementPrefix(const std::wstring& uri, const std::wstring*& prefix);
+
     ZRN_Buffer* m_buffer = nullptr;
-    std::vector<std::wstring> m_open;
+    std::vector<std::wstring> m_open;  // names of the open elements; slots past m_depth are kept for reuse
+    size_t m_depth = 0;
     std::string m_blanks;
     uint32_t m_options = 0;
     int32_t m_format = 0;
-    ZRN_XmlNamespace m_namespaces;
+    std::vector<Declaration> m_declarations;
+    size_t m_declarationCount = 0;
+    std::vector<size_t> m_frames;
     std::unique_ptr<ZRN_XmlPrefixHandler> m_prefixHandler;
-    std::map<std::wstring, std::wstring> m_pending;  // URI -> prefix, declared on the next start tag
-    std::string m_out;                               // output of the current operation
+    // URI and prefix pairs declared on the next start tag, in URI order.
+    std::vector<std::pair<std::wstring, std::wstring>> m_pending;
+    size_t m_pendingCount = 0;
+    // The prefixes of the namespaces of the last element names, most recent first.
+    static constexpr size_t kKnownPrefixes = 4;
+    struct KnownPrefix {
+        const std::wstring* m_constant = nullptr;  // the namespace constant asked for, if it was one
+        std::wstring m_uri;
+        std::wstring m_prefix;
+    };
+    KnownPrefix m_knownPrefixes[kKnownPrefixes];
+    size_t m_knownCount = 0;
+    std::wstring m_name;        // the qualified name of a complete element being written
+    std::string m_out;          // output of the current operation
 };
