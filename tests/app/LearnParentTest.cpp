@@ -70,8 +70,11 @@ TEST_P(ThreadsLearnParent, ReportsTheDevicesThenTheEnd) {
     if (c.cancel) {
         EXPECT_EQ(parent.Cancel(), ZRN_STATUS_OK);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(parent.Detach(10000), ZRN_STATUS_OK);
+        // 201 when the cancelled learn has already finished and let the parent go.
+        const ZRN_Status detached = parent.Detach(10000);
+        EXPECT_TRUE(detached == ZRN_STATUS_OK || detached == ZRN_STATUS_INVALID_CALL) << detached;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        zrntest::DrainWorker();
     } else {
         zrntest::DrainWorker();
         zrntest::DrainWorker();
