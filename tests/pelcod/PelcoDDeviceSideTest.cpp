@@ -10,6 +10,7 @@
 #include "../support/CommandOutput.h"
 #include "../support/LogCapture.h"
 #include "../support/PeerProcess.h"
+#include "../support/SettingReport.h"
 #include "PelcoDCameraHarness.h"
 #include "camera/MessageCallbackRebootDevice.h"
 #include "comm/DeviceSideFeed.h"
@@ -40,21 +41,6 @@ int FreeUdpPort() {
     close(fd);
     return ntohs(a.sin_port);
 }
-
-// What the camera's own device reports for one of its settings: a message of the camera's that
-// carries the value as its result and completes as a link completes it, so that the camera
-// stores the read as it stores any other.
-class SettingReport : public ZRN_Message {
-public:
-    explicit SettingReport(uint32_t value) : m_value(value) {}
-    ZRN_Status Run() override {
-        AddResultUint(m_value);
-        return Finish();
-    }
-
-private:
-    uint32_t m_value;
-};
 
 std::string Hex(std::vector<int> bytes) {
     std::string s;
@@ -105,7 +91,7 @@ protected:
     ZRN_Camera& Camera() { return m_camera.Camera(); }
     // The camera reads the value of a setting from its device (a read operation's id).
     void Reported(uint32_t readId, uint32_t value) {
-        auto* report = new SettingReport(value);
+        auto* report = new zrntest::SettingReport(static_cast<int32_t>(value));
         report->SetCamera(&Camera());
         report->SetMessageId(readId);
         ASSERT_EQ(ZRN_STATUS_OK, Camera().QueueMessage(report));
