@@ -103,8 +103,9 @@ TEST(NtcipDeviceSideSnmpPeer, GetsAndSetsOfTheTools) {
 }
 
 TEST(NtcipDeviceSideSnmpPeer, CommunitiesDecideWhoGetsAnAnswer) {
-    DeviceCamera device;
+    // The log outlives the camera, whose last operations still log on the Worker thread.
     LogCapture log;
+    DeviceCamera device;
     log.Log().SetCategoryMask(0x3FFFF);
     {
         Feed defaults(device.Camera());
@@ -146,6 +147,7 @@ TEST(NtcipDeviceSideSnmpPeer, TheControllersNtcipSideIdentifiesAndMovesTheDevice
 }
 
 TEST(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
+    LogCapture log;
     DeviceCamera device;
     SocatPtyPair pair;
     ASSERT_TRUE(pair.Start());
@@ -155,7 +157,6 @@ TEST(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
     entry.baudRate = 9600;
     ZRN_DeviceSideFeed feed(&device.Camera(), entry);
     ASSERT_EQ(ZRN_STATUS_OK, feed.Open());
-    LogCapture log;
     log.Log().SetCategoryMask(0x3FFFF);
 
     struct Case {
