@@ -135,7 +135,11 @@ TEST_F(ThreadsFileSourcePeer, EndOfFileIsReportedOnceThenQuiet) {
     FilePlayer player;
     ASSERT_EQ(player.source->Open(ZRN_Utf8ToWide(Path("short.mp4"))), ZRN_STATUS_OK);
     player.Play();
-    ASSERT_TRUE(WaitFor([&] { return player.source->IsAtEnd(); }, 20000));
+    // The end is reported, then logged, after the source is at its end.
+    ASSERT_TRUE(WaitFor([&] {
+        return player.source->IsAtEnd() && player.reports.failures.load() > 0 &&
+               log.Count(L"ZRN_STATUS_VIDEO_READ_ERROR") > 0;
+    }, 20000));
     const size_t lines = log.Texts().size();
     usleep(600 * 1000);
     EXPECT_EQ(player.reports.failures.load(), 1);

@@ -289,7 +289,9 @@ int CountCaptured(OnvifResponder& responder) {
 }
 
 TEST(OnvifSequencePeer, PresetNameSetWaitsForTheCameraToStandStill) {
-    ZRN_Clock::SetScale(100);
+    // The 20 s wait for a camera that keeps moving lasts 2 s; three polls of a loaded responder
+    // under a sanitizer still fit well inside it.
+    ZRN_Clock::SetScale(10);
     const struct {
         std::vector<std::string> options;
         ZRN_Status expected;
