@@ -4,26 +4,17 @@
 #include <cstdint>
 #include <vector>
 #include "BaseToolBarModelView.h"
+#include "ModelEventHandlers.h"
 #include "core/Status.h"
 
 class QAction;
-class ZRN_ModelApplicationEvent;
-class ZRN_ModelCameraCommDataEvent;
-class ZRN_ModelCameraFileStateEvent;
-class ZRN_ModelCameraOpenEvent;
-class ZRN_ModelCameraPropertyEvent;
-class ZRN_ModelCameraSettingEvent;
-class ZRN_ModelCameraVideoStateEvent;
 class ZRN_ModelController;
-class ZRN_ModelLearnStatusEvent;
-class ZRN_ModelLogEvent;
-class ZRN_ModelSettingEvent;
 class ZRN_QuorrelModel;
 
 // The base of the program's toolbars (the frame's standard bar, the tour/preset bar and the bars
 // inside panels): draws its own gripper and offers helpers for drop-down buttons, bar styles and
 // buttons that show their text.
-class ZRN_BaseToolBar : public QToolBar {
+class ZRN_BaseToolBar : public QToolBar, public ZRN_ModelEventHandlers {
 public:
     // Bar styles (the border bits a panel removes, and the docking sides).
     enum : uint32_t {
@@ -51,18 +42,6 @@ public:
     // Subscribes the bar to the camera, setting, video-state, learn and application events.
     virtual void AttachModel(ZRN_QuorrelModel* model);
     virtual ZRN_Status DetachModel(ZRN_QuorrelModel* model);
-
-    // The model's events; 0 lets an event go on to the next sink.
-    virtual int32_t OnCameraCommData(ZRN_ModelCameraCommDataEvent& event) { return (void)event, 0; }
-    virtual int32_t OnLearnStatus(ZRN_ModelLearnStatusEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraVideoState(ZRN_ModelCameraVideoStateEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraOpen(ZRN_ModelCameraOpenEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraProperty(ZRN_ModelCameraPropertyEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraSetting(ZRN_ModelCameraSettingEvent& event) { return (void)event, 0; }
-    virtual int32_t OnLog(ZRN_ModelLogEvent& event) { return (void)event, 0; }
-    virtual int32_t OnSetting(ZRN_ModelSettingEvent& event) { return (void)event, 0; }
-    virtual int32_t OnApplication(ZRN_ModelApplicationEvent& event) { return (void)event, 0; }
 
     // The action of the button with the command id; null when none.
     QAction* FindButton(int32_t id) const;

@@ -10,19 +10,9 @@ ZRN_SOURCE_FILE();
 
 namespace {
 
-enum : int32_t { ID_HOST = 0, ID_PANEL = 1, ID_UNIQUEID = 2, ID_NAME = 3, ID_COMPONENTS = 4 };
-enum : int32_t { ID_COMPONENTS_SELF = 0, ID_COMPONENTS_COMPONENT = 1 };
-enum : int32_t {
-    ID_COMPONENT = 0,
-    ID_ID = 1,
-    ID_ROW = 2,
-    ID_COLUMN = 3,
-    ID_WIDTHCOLUMNS = 4,
-    ID_HEIGHTROWS = 5,
-    ID_WIDTHPCT = 6,
-    ID_HEIGHTPCT = 7,
-    ID_STATE = 8,
-};
+using HostRow = ZRN_TokenComponentHost;
+using ListRow = ZRN_TokenComponents;
+using ComponentRow = ZRN_TokenComponent;
 
 bool IsStart(const ZRN_Token& token) {
     return token.GetElement().GetKind() == ZRN_XmlElement::ZRN_KIND_START;
@@ -79,7 +69,7 @@ ZRN_Status ZRN_ComponentHostLayout::ReadComponent(ZRN_XmlReader& reader, Compone
         ZRN_Status st = token.Read(reader);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         const int32_t id = token.GetIdentifier();
-        if (id == ID_COMPONENT) {
+        if (id == ComponentRow::ID_COMPONENT) {
             if (IsEnd(token)) return ZRN_STATUS_OK;
             return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
         }
@@ -92,11 +82,11 @@ ZRN_Status ZRN_ComponentHostLayout::ReadComponent(ZRN_XmlReader& reader, Compone
         std::wstring text;
         st = ReadText(token, reader, text);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        if (id == ID_ID) {
+        if (id == ComponentRow::ID_ID) {
             record.id = text;
             continue;
         }
-        if (id == ID_STATE) {
+        if (id == ComponentRow::ID_STATE) {
             // Only the two names of the state table mean anything; any other text keeps expanded.
             record.state = text == L"contracted" ? 2
                                                  : 1;
@@ -108,12 +98,12 @@ ZRN_Status ZRN_ComponentHostLayout::ReadComponent(ZRN_XmlReader& reader, Compone
             continue;
         }
         switch (id) {
-        case ID_ROW: record.row = value; break;
-        case ID_COLUMN: record.column = value; break;
-        case ID_WIDTHCOLUMNS: record.widthPct = static_cast<int32_t>(static_cast<int64_t>(value) * 100); break;
-        case ID_HEIGHTROWS: record.heightPct = static_cast<int32_t>(static_cast<int64_t>(value) * 100); break;
-        case ID_WIDTHPCT: record.widthPct = value; break;
-        case ID_HEIGHTPCT: record.heightPct = value; break;
+        case ComponentRow::ID_ROW: record.row = value; break;
+        case ComponentRow::ID_COLUMN: record.column = value; break;
+        case ComponentRow::ID_WIDTHCOLUMNS: record.widthPct = static_cast<int32_t>(static_cast<int64_t>(value) * 100); break;
+        case ComponentRow::ID_HEIGHTROWS: record.heightPct = static_cast<int32_t>(static_cast<int64_t>(value) * 100); break;
+        case ComponentRow::ID_WIDTHPCT: record.widthPct = value; break;
+        case ComponentRow::ID_HEIGHTPCT: record.heightPct = value; break;
         default: break;
         }
     }
@@ -125,11 +115,11 @@ ZRN_Status ZRN_ComponentHostLayout::ReadComponents(ZRN_XmlReader& reader) {
         ZRN_Status st = token.Read(reader);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         const int32_t id = token.GetIdentifier();
-        if (id == ID_COMPONENTS_SELF) {
+        if (id == ListRow::ID_COMPONENTS_SELF) {
             if (IsEnd(token)) return ZRN_STATUS_OK;
             return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
         }
-        if (id == ID_COMPONENTS_COMPONENT && IsStart(token)) {
+        if (id == ListRow::ID_COMPONENTS_COMPONENT && IsStart(token)) {
             Component component;
             st = ReadComponent(reader, component);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -149,18 +139,18 @@ ZRN_Status ZRN_ComponentHostLayout::Read(ZRN_XmlReader& reader) {
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         const int32_t id = token.GetIdentifier();
         switch (id) {
-        case ID_HOST:
-        case ID_PANEL:
+        case HostRow::ID_HOST:
+        case HostRow::ID_PANEL:
             // The end of a "panel" ends the host too.
             if (IsEnd(token)) return ZRN_STATUS_OK;
             return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
-        case ID_UNIQUEID:
-        case ID_NAME: {
+        case HostRow::ID_UNIQUEID:
+        case HostRow::ID_NAME: {
             if (IsEnd(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
             std::wstring text;
             st = ReadText(token, reader, text);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-            if (id == ID_UNIQUEID) {
+            if (id == HostRow::ID_UNIQUEID) {
                 hasUniqueId = true;
                 uniqueId = text;
             } else {
@@ -169,7 +159,7 @@ ZRN_Status ZRN_ComponentHostLayout::Read(ZRN_XmlReader& reader) {
             }
             break;
         }
-        case ID_COMPONENTS:
+        case HostRow::ID_COMPONENTS:
             if (IsEnd(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
             if (IsStart(token)) {
                 st = ReadComponents(reader);

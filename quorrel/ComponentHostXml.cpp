@@ -15,19 +15,9 @@ ZRN_SOURCE_FILE();
 
 namespace {
 
-enum : int32_t { ID_HOST = 0, ID_PANEL = 1, ID_UNIQUEID = 2, ID_NAME = 3, ID_COMPONENTS = 4 };
-enum : int32_t { ID_COMPONENTS_SELF = 0, ID_COMPONENTS_COMPONENT = 1 };
-enum : int32_t {
-    ID_COMPONENT = 0,
-    ID_ID = 1,
-    ID_ROW = 2,
-    ID_COLUMN = 3,
-    ID_WIDTHCOLUMNS = 4,
-    ID_HEIGHTROWS = 5,
-    ID_WIDTHPCT = 6,
-    ID_HEIGHTPCT = 7,
-    ID_STATE = 8,
-};
+using HostRow = ZRN_TokenComponentHost;
+using ListRow = ZRN_TokenComponents;
+using ComponentRow = ZRN_TokenComponent;
 
 bool IsStart(const ZRN_Token& token) {
     return token.GetElement().GetKind() == ZRN_XmlElement::ZRN_KIND_START;
@@ -58,16 +48,16 @@ ZRN_Status ZRN_ComponentHost::Read(ZRN_XmlReader& reader) {
 ZRN_Status ZRN_ComponentHost::WriteComponent(ZRN_Component* component, ZRN_XmlWriter& writer) {
     ZRN_TokenComponent token;
     ZRN_Status st = token.SetWriter(&writer);
-    if (st == ZRN_STATUS_OK) st = token.SetIdentifier(ID_COMPONENT).WriteStart(writer);
-    if (st == ZRN_STATUS_OK) st = token.SetValue(ID_ID, component->GetName()).Write(writer);
-    if (st == ZRN_STATUS_OK) st = token.SetValueInt32(ID_COLUMN, component->GetColumn()).Write(writer);
-    if (st == ZRN_STATUS_OK) st = token.SetValueInt32(ID_ROW, component->GetRow()).Write(writer);
-    if (st == ZRN_STATUS_OK) st = token.SetValueInt32(ID_WIDTHPCT, component->GetWidthPct()).Write(writer);
-    if (st == ZRN_STATUS_OK) st = token.SetValueInt32(ID_HEIGHTPCT, component->GetHeightPct()).Write(writer);
+    if (st == ZRN_STATUS_OK) st = token.SetIdentifier(ComponentRow::ID_COMPONENT).WriteStart(writer);
+    if (st == ZRN_STATUS_OK) st = token.SetValue(ComponentRow::ID_ID, component->GetName()).Write(writer);
+    if (st == ZRN_STATUS_OK) st = token.SetValueInt32(ComponentRow::ID_COLUMN, component->GetColumn()).Write(writer);
+    if (st == ZRN_STATUS_OK) st = token.SetValueInt32(ComponentRow::ID_ROW, component->GetRow()).Write(writer);
+    if (st == ZRN_STATUS_OK) st = token.SetValueInt32(ComponentRow::ID_WIDTHPCT, component->GetWidthPct()).Write(writer);
+    if (st == ZRN_STATUS_OK) st = token.SetValueInt32(ComponentRow::ID_HEIGHTPCT, component->GetHeightPct()).Write(writer);
     if (st == ZRN_STATUS_OK) {
         const wchar_t* state =
             component->GetState() == ZRN_Component::ZRN_STATE_CONTRACTED ? L"contracted" : L"expanded";
-        st = token.SetValue(ID_STATE, state).Write(writer);
+        st = token.SetValue(ComponentRow::ID_STATE, state).Write(writer);
     }
     if (st == ZRN_STATUS_OK) st = token.WriteEnd(writer);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -77,7 +67,7 @@ ZRN_Status ZRN_ComponentHost::WriteComponent(ZRN_Component* component, ZRN_XmlWr
 ZRN_Status ZRN_ComponentHost::WriteComponents(ZRN_XmlWriter& writer) {
     ZRN_TokenComponents token;
     ZRN_Status st = token.SetWriter(&writer);
-    if (st == ZRN_STATUS_OK) st = token.SetIdentifier(ID_COMPONENTS_SELF).WriteStart(writer);
+    if (st == ZRN_STATUS_OK) st = token.SetIdentifier(ListRow::ID_COMPONENTS_SELF).WriteStart(writer);
     for (ZRN_Component* component : m_components) {
         if (st != ZRN_STATUS_OK) break;
         st = WriteComponent(component, writer);
@@ -90,10 +80,10 @@ ZRN_Status ZRN_ComponentHost::WriteComponents(ZRN_XmlWriter& writer) {
 ZRN_Status ZRN_ComponentHost::Write(ZRN_XmlWriter& writer) {
     ZRN_TokenComponentHost token;
     ZRN_Status st = token.SetWriter(&writer);
-    if (st == ZRN_STATUS_OK) st = token.SetIdentifier(ID_HOST).WriteStart(writer);
+    if (st == ZRN_STATUS_OK) st = token.SetIdentifier(HostRow::ID_HOST).WriteStart(writer);
     const std::wstring name = m_name.empty() ? windowTitle().toStdWString() : m_name;
-    if (st == ZRN_STATUS_OK && !name.empty()) st = token.SetValue(ID_NAME, name).Write(writer);
-    if (st == ZRN_STATUS_OK && !m_uniqueId.empty()) st = token.SetValue(ID_UNIQUEID, m_uniqueId).Write(writer);
+    if (st == ZRN_STATUS_OK && !name.empty()) st = token.SetValue(HostRow::ID_NAME, name).Write(writer);
+    if (st == ZRN_STATUS_OK && !m_uniqueId.empty()) st = token.SetValue(HostRow::ID_UNIQUEID, m_uniqueId).Write(writer);
     if (st == ZRN_STATUS_OK) st = WriteComponents(writer);
     if (st == ZRN_STATUS_OK) st = token.WriteEnd(writer);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -163,7 +153,7 @@ ZRN_Status ZRN_ComponentHost::PasteFromClipboard() {
     ZRN_TokenComponentHost token;
     st = token.Read(reader);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    if (token.GetIdentifier() != ID_HOST || !IsStart(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+    if (token.GetIdentifier() != HostRow::ID_HOST || !IsStart(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     ZRN_ComponentHostLayout record;
     st = record.Read(reader);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);

@@ -4,23 +4,14 @@
 #include <string>
 #include <vector>
 #include "DialogModelView.h"
+#include "ModelEventHandlers.h"
 #include "core/Status.h"
 #include "geometry/Constraint.h"
 #include "geometry/GeometryHooks.h"
 #include "platform/ui/Dialog.h"
 
 class QMenu;
-class ZRN_ModelApplicationEvent;
-class ZRN_ModelCameraCommDataEvent;
-class ZRN_ModelCameraFileStateEvent;
-class ZRN_ModelCameraOpenEvent;
-class ZRN_ModelCameraPropertyEvent;
-class ZRN_ModelCameraSettingEvent;
-class ZRN_ModelCameraVideoStateEvent;
 class ZRN_ModelController;
-class ZRN_ModelLearnStatusEvent;
-class ZRN_ModelLogEvent;
-class ZRN_ModelSettingEvent;
 class ZRN_QuorrelModel;
 
 // The base of the controller's panels: a child dialog built from its template that the
@@ -29,7 +20,7 @@ class ZRN_QuorrelModel;
 // status prompts from the string table, upkeep of its default push button, Alt+letter menu
 // mnemonics passed to the main window, the panel background colour and layout operations that
 // move controls.
-class ZRN_ModelViewDialog : public ZRN_Dialog, public Geometry::CGeometryHooks {
+class ZRN_ModelViewDialog : public ZRN_Dialog, public Geometry::CGeometryHooks, public ZRN_ModelEventHandlers {
 public:
     static constexpr int32_t ZRN_NO_LIMIT = 0x7FFFFFFF;
     // The idle prompt of the status bar, and the menu-closed marker of OnMenuSelect.
@@ -48,18 +39,6 @@ public:
     // panels that want more sources add them after the base.
     virtual void AttachModel(ZRN_QuorrelModel* model);
     virtual void DetachModel(ZRN_QuorrelModel* model);
-
-    // The model's events; 0 lets an event go on to the next sink.
-    virtual int32_t OnCameraCommData(ZRN_ModelCameraCommDataEvent& event) { return (void)event, 0; }
-    virtual int32_t OnLearnStatus(ZRN_ModelLearnStatusEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraVideoState(ZRN_ModelCameraVideoStateEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraOpen(ZRN_ModelCameraOpenEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraProperty(ZRN_ModelCameraPropertyEvent& event) { return (void)event, 0; }
-    virtual int32_t OnCameraSetting(ZRN_ModelCameraSettingEvent& event) { return (void)event, 0; }
-    virtual int32_t OnLog(ZRN_ModelLogEvent& event) { return (void)event, 0; }
-    virtual int32_t OnSetting(ZRN_ModelSettingEvent& event) { return (void)event, 0; }
-    virtual int32_t OnApplication(ZRN_ModelApplicationEvent& event) { return (void)event, 0; }
 
     // ZRN_STATUS_OK when the panel is visible and its first tab stop took the focus.
     virtual ZRN_Status SetFocusToFirstControl();
