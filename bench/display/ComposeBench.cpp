@@ -40,29 +40,15 @@ struct DirectPath {
         gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
         if (!gl || !gl->initializeOpenGLFunctions()) return false;
         for (auto& channel : planes) {
-            gl->glGenTextures(3, channel);
-            for (int i = 0; i < 3; ++i) {
-                gl->glBindTexture(GL_TEXTURE_2D, channel[i]);
-                const int w = i ? kFrameWidth / 2 : kFrameWidth, h = i ? kFrameHeight / 2 : kFrameHeight;
-                gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-                gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            }
+            ZRN_BenchOpenGl::CreateYuvPlanes(gl, channel, kFrameWidth, kFrameHeight);
         }
-        gl->glGenTextures(1, &target);
-        gl->glBindTexture(GL_TEXTURE_2D, target);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTargetWidth, kTargetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl->glGenFramebuffers(1, &framebuffer);
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+        ZRN_BenchOpenGl::CreateRenderTarget(gl, kTargetWidth, kTargetHeight, target, framebuffer);
         const char* vertex = "#version 330 core\nlayout(location=0) in vec2 p; out vec2 uv;\n"
                              "void main(){ uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5); gl_Position = vec4(p, 0.0, 1.0); }\n";
         const char* fragment = ZRN_BenchOpenGl::kYuvFragmentShader;
         if (!ZRN_BenchOpenGl::CreateProgramAndQuad(gl, vertex, fragment, program, vertexArray, vertexBuffer))
             return false;
-        gl->glUniform1i(gl->glGetUniformLocation(program, "y"), 0);
-        gl->glUniform1i(gl->glGetUniformLocation(program, "u"), 1);
-        gl->glUniform1i(gl->glGetUniformLocation(program, "v"), 2);
+        ZRN_BenchOpenGl::UseYuvSamplers(gl, program);
         return gl->glGetError() == GL_NO_ERROR;
     }
 

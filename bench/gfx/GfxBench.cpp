@@ -34,29 +34,14 @@ struct DirectPath {
     bool Create(QOpenGLContext* context) {
         gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
         if (!gl || !gl->initializeOpenGLFunctions()) return false;
-        gl->glGenTextures(3, planes);
-        for (int i = 0; i < 3; ++i) {
-            gl->glBindTexture(GL_TEXTURE_2D, planes[i]);
-            const int w = i ? kWidth / 2 : kWidth, h = i ? kHeight / 2 : kHeight;
-            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-            // Unfiltered, as the device stretches a frame while surface filtering is off.
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        }
-        gl->glGenTextures(1, &target);
-        gl->glBindTexture(GL_TEXTURE_2D, target);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl->glGenFramebuffers(1, &framebuffer);
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+        ZRN_BenchOpenGl::CreateYuvPlanes(gl, planes, kWidth, kHeight);
+        ZRN_BenchOpenGl::CreateRenderTarget(gl, kWidth, kHeight, target, framebuffer);
         const char* vertex = "#version 330 core\nlayout(location=0) in vec2 p; out vec2 uv;\n"
                              "void main(){ uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n";
         const char* fragment = ZRN_BenchOpenGl::kYuvFragmentShader;
         if (!ZRN_BenchOpenGl::CreateProgramAndQuad(gl, vertex, fragment, program, vertexArray, vertexBuffer))
             return false;
-        gl->glUniform1i(gl->glGetUniformLocation(program, "y"), 0);
-        gl->glUniform1i(gl->glGetUniformLocation(program, "u"), 1);
-        gl->glUniform1i(gl->glGetUniformLocation(program, "v"), 2);
+        ZRN_BenchOpenGl::UseYuvSamplers(gl, program);
         return gl->glGetError() == GL_NO_ERROR;
     }
 

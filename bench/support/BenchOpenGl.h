@@ -58,4 +58,35 @@ public:
         gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         return gl->glGetError() == GL_NO_ERROR;
     }
+
+    // The three planes of a 4:2:0 frame of width x height as single-channel textures, unfiltered,
+    // as the device stretches a frame while surface filtering is off.
+    static void CreateYuvPlanes(QOpenGLFunctions_3_3_Core* gl, GLuint planes[3], int width, int height) {
+        gl->glGenTextures(3, planes);
+        for (int i = 0; i < 3; ++i) {
+            gl->glBindTexture(GL_TEXTURE_2D, planes[i]);
+            const int w = i ? width / 2 : width, h = i ? height / 2 : height;
+            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+    }
+
+    // The samplers of kYuvFragmentShader on texture units 0, 1 and 2 (program in use).
+    static void UseYuvSamplers(QOpenGLFunctions_3_3_Core* gl, GLuint program) {
+        gl->glUniform1i(gl->glGetUniformLocation(program, "y"), 0);
+        gl->glUniform1i(gl->glGetUniformLocation(program, "u"), 1);
+        gl->glUniform1i(gl->glGetUniformLocation(program, "v"), 2);
+    }
+
+    // An RGBA texture of width x height as the colour of a new framebuffer, left bound.
+    static void CreateRenderTarget(QOpenGLFunctions_3_3_Core* gl, int width, int height, GLuint& target,
+                                   GLuint& framebuffer) {
+        gl->glGenTextures(1, &target);
+        gl->glBindTexture(GL_TEXTURE_2D, target);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl->glGenFramebuffers(1, &framebuffer);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    }
 };
