@@ -5,14 +5,9 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,72 +20,23 @@
 #include "core/BufferRam.h"
 #include "core/Condition.h"
 #include "zov/MessageZov.h"
+#include "ZovFarCamera.h"
 
 namespace {
+
+using zovbench::BenchCamera;
+using zovbench::Root;
+using zovbench::ZovFarCamera;
 
 constexpr uint32_t kFileSize = 4u << 20;
 constexpr uint32_t kChunk = 1024;
 constexpr uint32_t kChunks = kFileSize / kChunk;
 
 // The far camera, started once for the whole run and stopped with the program.
-class FarCamera {
-public:
-    static FarCamera& Get() {
-        static FarCamera camera;
-        return camera;
-    }
-    int Port() const { return m_port; }
-
-private:
-    FarCamera() {
-        char folder[] = "/tmp/zrn-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        m_folder = folder;
-        const std::string script = std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_file_camera.py";
-        const std::string ports = m_folder + "/ports", journal = "/dev/null";
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            execl("/usr/bin/python3", "python3", script.c_str(), ports.c_str(), journal.c_str(), m_folder.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 1000 && m_port == 0; ++i) {
-            std::ifstream in(ports);
-            int tcp = 0;
-            if (!(in >> m_port >> tcp)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~FarCamera() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (!m_folder.empty()) std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
-    std::string m_folder;
-    pid_t m_pid = -1;
-    int m_port = 0;
-};
-
-class BenchCamera : public ZRN_Camera {
-public:
-    BenchCamera() : ZRN_Camera(6, ZRN_MessageZov::ZRN_PROTOCOL_ZOV) {}
-    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
-};
-
-class Root : public ZRN_MessageParent {
-public:
-    ZRN_Status OnChildDone(ZRN_Message* child) override {
-        m_status = child->GetStatus();
-        RemoveChild(child);
-        child->Release();
-        m_done.Set();
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status m_status = ZRN_STATUS_INTERNAL_ERROR;
-    ZRN_Condition m_done;
-};
+ZovFarCamera& FarCamera() {
+    static ZovFarCamera camera({});
+    return camera;
+}
 
 std::string Data() {
     std::string data(kFileSize, '\0');
@@ -99,7 +45,7 @@ std::string Data() {
 }
 
 void BM_BufferWrite4MiB(benchmark::State& state) {
-    const int port = FarCamera::Get().Port();
+    const int port = FarCamera().Port();
     if (port == 0) {
         state.SkipWithError("no far camera");
         return;
@@ -167,7 +113,7 @@ bool Exchange(int s, const sockaddr_in& to, uint32_t seq, std::initializer_list<
 }
 
 void BM_PlainWriteLoop4MiB(benchmark::State& state) {
-    const int port = FarCamera::Get().Port();
+    const int port = FarCamera().Port();
     if (port == 0) {
         state.SkipWithError("no far camera");
         return;

@@ -6,14 +6,9 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,86 +22,35 @@
 #include "properties/DeviceProperties.h"
 #include "zov/MessageSequenceZovPropertiesGet.h"
 #include "zov/MessageZov.h"
+#include "ZovFarCamera.h"
 
 namespace {
 
+using zovbench::BenchCamera;
+using zovbench::Root;
+using zovbench::ZovFarCamera;
+
 // The far camera with three users and a configuration, started once and stopped with the program.
-class ConfiguredCamera {
-public:
-    static ConfiguredCamera& Get() {
-        static ConfiguredCamera camera;
-        return camera;
+ZovFarCamera& ConfiguredCamera() {
+    std::vector<std::string> options = {"--null-default"};
+    for (const char* item : {"16=s:Gate 4", "15=0", "11=s:10.1.2.3", "12=s:10.1.0.1", "13=s:255.255.0.0",
+                             "131=3", "133=1", "134=0", "135=0", "157=65566", "158=983070", "266=s:10.0.0.1, 10.0.0.2",
+                             "270=s:EST5EDT,M3.2.0,M11.1.0;Eastern", "231=1", "232=s:cameras"}) {
+        options.push_back("--item");
+        options.push_back(item);
     }
-    int Port() const { return m_port; }
-
-private:
-    ConfiguredCamera() {
-        char folder[] = "/tmp/zrn-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        m_folder = folder;
-        const std::string script = std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_file_camera.py";
-        const std::string ports = m_folder + "/ports";
-        std::vector<std::string> args = {"python3", script, ports, "/dev/null", m_folder, "--null-default"};
-        for (const char* item : {"16=s:Gate 4", "15=0", "11=s:10.1.2.3", "12=s:10.1.0.1", "13=s:255.255.0.0",
-                                 "131=3", "133=1", "134=0", "135=0", "157=65566", "158=983070", "266=s:10.0.0.1, 10.0.0.2",
-                                 "270=s:EST5EDT,M3.2.0,M11.1.0;Eastern", "231=1", "232=s:cameras"}) {
-            args.push_back("--item");
-            args.push_back(item);
-        }
-        for (const char* user : {"alice:http-md5:0123456789abcdef0123456789abcdef,onvif-normal:QUJD",
-                                 "bob:http-md5:0123456789abcdef0123456789abcdee,onvif-normal:QUJE",
-                                 "carol:http-md5:0123456789abcdef0123456789abcded,onvif-normal:QUJF"}) {
-            args.push_back("--user");
-            args.push_back(user);
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv("/usr/bin/python3", argv.data());
-            _exit(127);
-        }
-        for (int i = 0; i < 1000 && m_port == 0; ++i) {
-            std::ifstream in(ports);
-            int tcp = 0;
-            if (!(in >> m_port >> tcp)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+    for (const char* user : {"alice:http-md5:0123456789abcdef0123456789abcdef,onvif-normal:QUJD",
+                             "bob:http-md5:0123456789abcdef0123456789abcdee,onvif-normal:QUJE",
+                             "carol:http-md5:0123456789abcdef0123456789abcded,onvif-normal:QUJF"}) {
+        options.push_back("--user");
+        options.push_back(user);
     }
-    ~ConfiguredCamera() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (!m_folder.empty()) std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
-    std::string m_folder;
-    pid_t m_pid = -1;
-    int m_port = 0;
-};
-
-class BenchCamera : public ZRN_Camera {
-public:
-    BenchCamera() : ZRN_Camera(6, ZRN_MessageZov::ZRN_PROTOCOL_ZOV) {}
-    ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
-};
-
-class Root : public ZRN_MessageParent {
-public:
-    ZRN_Status OnChildDone(ZRN_Message* child) override {
-        m_status = child->GetStatus();
-        RemoveChild(child);
-        child->Release();
-        m_done.Set();
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status m_status = ZRN_STATUS_INTERNAL_ERROR;
-    ZRN_Condition m_done;
-};
+    static ZovFarCamera camera(options);
+    return camera;
+}
 
 void BM_PropertiesGetThreeUsers(benchmark::State& state) {
-    const int port = ConfiguredCamera::Get().Port();
+    const int port = ConfiguredCamera().Port();
     if (port == 0) {
         state.SkipWithError("no far camera");
         return;
@@ -167,7 +111,7 @@ std::vector<uint8_t> GetFrame(uint32_t seq, const std::vector<uint32_t>& items) 
 }
 
 void BM_BareRoundTripsThreeUsers(benchmark::State& state) {
-    const int port = ConfiguredCamera::Get().Port();
+    const int port = ConfiguredCamera().Port();
     if (port == 0) {
         state.SkipWithError("no far camera");
         return;
