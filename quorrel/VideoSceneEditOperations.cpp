@@ -138,11 +138,13 @@ public:
     const std::wstring& m_text;
 };
 
-class ZRN_GetText : public ZRN_SelectionVisitor {
+// The text every selected text object holds under the getter; empty when two differ.
+class ZRN_GetCommonText : public ZRN_SelectionVisitor {
 public:
-    explicit ZRN_GetText(std::wstring& text) : m_text(text) {}
+    using Getter = std::wstring (*)(ZRN_VideoOverlayObjectText*);
+    ZRN_GetCommonText(std::wstring& text, Getter get) : m_text(text), m_get(get) {}
     void VisitText(ZRN_SelectionVisitContext& context, ZRN_VideoOverlayObject* object) override {
-        const std::wstring text = AsText(object)->GetText();
+        const std::wstring text = m_get(AsText(object));
         if (!m_seen) {
             m_text = text;
             m_seen = true;
@@ -152,6 +154,7 @@ public:
         }
     }
     std::wstring& m_text;
+    Getter m_get;
     bool m_seen = false;
 };
 
@@ -186,23 +189,6 @@ public:
         AsText(object)->SetImageField(m_name.c_str());
     }
     const std::wstring& m_name;
-};
-
-class ZRN_GetImageIndex : public ZRN_SelectionVisitor {
-public:
-    explicit ZRN_GetImageIndex(std::wstring& name) : m_name(name) {}
-    void VisitText(ZRN_SelectionVisitContext& context, ZRN_VideoOverlayObject* object) override {
-        const std::wstring name = AsText(object)->GetImageName();
-        if (!m_seen) {
-            m_name = name;
-            m_seen = true;
-        } else if (name != m_name) {
-            m_name.clear();
-            context.m_continue = 0;
-        }
-    }
-    std::wstring& m_name;
-    bool m_seen = false;
 };
 
 class ZRN_SetUpdateLocked : public ZRN_SelectionVisitor {
@@ -288,7 +274,7 @@ ZRN_Status ZRN_VideoSceneEdit::GetSelectedElementsColor(ZRN_Color& color, int32_
 }
 
 ZRN_Status ZRN_VideoSceneEdit::GetSelectedElementsText(std::wstring& text) {
-    ZRN_GetText visitor(text);
+    ZRN_GetCommonText visitor(text, [](ZRN_VideoOverlayObjectText* object) { return std::wstring(object->GetText()); });
     WalkSelection(visitor);
     return ZRN_STATUS_OK;
 }
@@ -300,7 +286,9 @@ ZRN_Status ZRN_VideoSceneEdit::GetSelectedElementsNativeResolution(ZRN_Size& siz
 }
 
 ZRN_Status ZRN_VideoSceneEdit::GetSelectedElementsImageIndex(std::wstring& name) {
-    ZRN_GetImageIndex visitor(name);
+    ZRN_GetCommonText visitor(name, [](ZRN_VideoOverlayObjectText* object) {
+        return std::wstring(object->GetImageName());
+    });
     WalkSelection(visitor);
     return ZRN_STATUS_OK;
 }
