@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 #include "LearnTestSupport.h"
 #include "camera/Camera.h"
 #include "camera/IDeviceProperties.h"
@@ -78,23 +81,46 @@ TEST_F(LearnZovPeer, ReplyNamesTheDeviceByItsItems) {
     }
 }
 
-// Seven devices behind the loopback broadcast address: four answer the first pass, the link
-// probes again with their MACs ignored, and a pass that brings three new ones (fewer than the
-// four it asked for) ends the search.
+// Seven devices in a network namespace of their own, behind a veth pair whose other end is the
+// only interface of the learn's namespace: the broadcast leaves through a real interface and never
+// reaches the machine's network. Four devices answer the first pass, the link probes again with
+// their MACs ignored, and a pass that brings three new ones (fewer than the four it asked for)
+// ends the search.
+//
+// The test runs twice: started by CTest, it builds the two namespaces with tests/peers/netns_pair.sh
+// (under `unshare -rn`), which starts the devices on the far side and this program again, filtered
+// to this test, on the near side; that inner run (ZRN_LEARN_NETNS_DIR set) does the search.
 TEST(LearnZovBroadcastPeer, PassesGoOnUntilOneBringsFewerThanFour) {
+    const char* inner = std::getenv("ZRN_LEARN_NETNS_DIR");
+    if (inner == nullptr) {
+        TempFolder folder;
+        std::string command = "timeout 120 unshare -rn sh " + std::string(ZRN_SOURCE_DIR) +
+                              "/tests/peers/netns_pair.sh 10.77.0.1/24 10.77.0.2/24";
+        for (int n = 3; n <= 8; ++n) command += ",10.77.0." + std::to_string(n) + "/24";
+        command += " python3 " + std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_devices.py --net 10.77.0 " +
+                   folder.Path() + "/port " + folder.Path() + "/journal";
+        for (int n = 2; n <= 8; ++n)
+            command += " '" + std::to_string(n) + ",00-11-22-33-44-0" + std::to_string(n) + ",9,Unit " +
+                       std::to_string(n) + (n > 5 ? ",late'" : "'");
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+        command += " -- env ZRN_LEARN_NETNS_DIR=" + folder.Path() + " " + self +
+                   " --gtest_filter=" + info->test_suite_name() + "." + info->name();
+        // A machine that allows no user or network namespaces cannot run this test at all.
+        if (std::system("unshare -rn true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "network namespaces are not available here";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(0, WEXITSTATUS(status)) << command;
+        return;
+    }
+
     LogCapture log;
     ZRN_MessageZov::RegisterFactoryRows();
     ZRN_MessageSequenceUnsupported::Register();
     ZRN_Clock::SetScale(10);
-    TempFolder folder;
-    const std::string portFile = folder.Path() + "/port", journal = folder.Path() + "/journal";
-    std::vector<std::string> args = {"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_devices.py",
-                                     portFile, journal};
-    for (int n = 2; n <= 8; ++n)
-        args.push_back(std::to_string(n) + ",00-11-22-33-44-0" + std::to_string(n) + ",9,Unit " + std::to_string(n) +
-                       (n > 5 ? ",late" : ""));
-    PeerProcess devices;
-    ASSERT_TRUE(devices.Start(args, 120));
+    const std::string portFile = std::string(inner) + "/port", journal = std::string(inner) + "/journal";
     int port = 0;
     for (int i = 0; i < 1000 && port == 0; ++i) {
         std::ifstream in(portFile);
@@ -103,7 +129,7 @@ TEST(LearnZovBroadcastPeer, PassesGoOnUntilOneBringsFewerThanFour) {
     ASSERT_GT(port, 0);
 
     ZRN_Address address;
-    ASSERT_EQ(ZRN_STATUS_OK, address.Parse(L"127.255.255.255:" + std::to_wstring(port)));
+    ASSERT_EQ(ZRN_STATUS_OK, address.Parse(L"10.77.0.255:" + std::to_wstring(port)));
     address.SetBroadcast(true);
     ZRN_LearnDevice device;
     ASSERT_EQ(ZRN_STATUS_OK, device.Set(address, 0, 0, L"Ethernet", 0, 0, 0));

@@ -2,13 +2,13 @@
 """Several far devices of the maker's protocol behind one UDP port on loopback, written from the
 frame layout alone (see zov_camera.py for the frame).
 
-Each device listens on 0.0.0.0:PORT (so that it hears a datagram sent to the loopback broadcast
-address 127.255.255.255) and answers from its own address 127.0.0.N:PORT. It answers get requests
+Each device listens on 0.0.0.0:PORT (so that it hears a broadcast datagram) and answers from its
+own address NET.N:PORT, NET being 127.0.0 unless "--net NET" comes first (the addresses must exist). It answers get requests
 item by item from its table: 1 model, 16 device name, 114 MAC text, 102 software version text.
 A device stays silent when the request carries its MAC in a MAC-ignore option (6), and a device
 given "late" answers only from the second request it hears on.
 
-Usage: zov_devices.py PORT_FILE JOURNAL_FILE DEVICE...   DEVICE: N,MAC,MODEL,NAME[,late]
+Usage: zov_devices.py [--net NET] PORT_FILE JOURNAL_FILE DEVICE...   DEVICE: N,MAC,MODEL,NAME[,late]
 The chosen port is written to PORT_FILE; every answer sent is appended to JOURNAL_FILE as one
 line "N seq".
 """
@@ -75,13 +75,17 @@ def parse(data):
 
 
 def main():
-    port_file, journal = sys.argv[1], sys.argv[2]
+    args = sys.argv[1:]
+    net = "127.0.0"
+    if args[:1] == ["--net"]:
+        net, args = args[1], args[2:]
+    port_file, journal = args[0], args[1]
     first = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     first.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     first.bind(("0.0.0.0", 0))
     port = first.getsockname()[1]
     devices = []
-    for i, spec in enumerate(sys.argv[3:]):
+    for i, spec in enumerate(args[2:]):
         parts = spec.split(",")
         number, mac, model, name = int(parts[0]), parts[1], int(parts[2]), parts[3]
         listen = first if i == 0 else socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -90,7 +94,7 @@ def main():
             listen.bind(("0.0.0.0", port))
         send = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         send.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        send.bind(("127.0.0.%d" % number, port))
+        send.bind(("%s.%d" % (net, number), port))
         devices.append({"n": number, "mac": bytes(int(x, 16) for x in mac.split("-")), "table": {
             1: model, 16: name, 114: mac, 102: "2.6.1.r 2013/11/21 00:00:00"},
             "late": len(parts) > 4 and parts[4] == "late", "heard": 0, "listen": listen, "send": send})
