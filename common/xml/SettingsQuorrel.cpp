@@ -23,6 +23,7 @@ ZRN_SettingsQuorrel::ZRN_SettingsQuorrel() : ZRN_ProgramSettings(1) {
         &m_videoLowPower,          &m_recentDevice,            &m_ntcipCommunity,
         &m_deviceSide,
         &m_serialBootImage,        &m_ravikFirmwareImage,
+        &m_developerMode,          &m_developerUnlockWord,
     };
     for (ZRN_Setting* s : settings) AddSetting(s);
     SetSerializer(&m_serializer);

@@ -68,6 +68,11 @@ public:
     // into a camera's processor, and the remote unit's firmware. No dialog picks them.
     ZRN_SettingString m_serialBootImage{L"SerialBootImage"};
     ZRN_SettingString m_ravikFirmwareImage{L"RavikFirmwareImage"};
+    // Developer mode: Ctrl+Alt+D opens the developer dialog only while it is on (off by default;
+    // a convenience, not a protection). The word that unlocks its console commands and register
+    // writes: empty by default, which keeps them locked; never logged.
+    ZRN_SettingInt32 m_developerMode{L"DeveloperMode", 0};
+    ZRN_SettingString m_developerUnlockWord{L"DeveloperUnlockWord"};
 
 private:
     ZRN_SettingsSerializer m_serializer{L"Settings"};

@@ -1,0 +1,87 @@
+#pragma once
+#include <QTimer>
+#include <cstdint>
+#include <string>
+#include "ModelViewDialog.h"
+#include "app/ModelEventSink.h"
+#include "core/Status.h"
+
+class QComboBox;
+class ZRN_Camera;
+class ZRN_LearnOptions;
+class ZRN_LearnOptionsDialog;
+
+// The Connection panel: protocol, communications link, transport, serial parameters, time-out
+// and address of the camera to reach. Its default button connects, cancels a pending connection
+// or stops a device search; "&..." opens Find Devices. It fills one connection record for the
+// model and follows the model's learn, open and setting events. UI thread only.
+class ZRN_ConnectionDialog : public ZRN_ModelViewDialog {
+public:
+    static constexpr int32_t ZRN_TEMPLATE = 132;
+    enum : int32_t {
+        ZRN_ID_PROTOCOL = 1190, ZRN_ID_LINK = 1006, ZRN_ID_RESCAN = 1022, ZRN_ID_TRANSPORT_LABEL = 1187,
+        ZRN_ID_TRANSPORT = 1188, ZRN_ID_BAUD_LABEL = 1118, ZRN_ID_BAUD = 1127, ZRN_ID_BYTE_SIZE = 1121,
+        ZRN_ID_PARITY = 1124, ZRN_ID_STOP_BITS = 1126, ZRN_ID_TWO_WIRE = 1317, ZRN_ID_TIMEOUT = 1119,
+        ZRN_ID_NAME = 1008, ZRN_ID_ADDRESS_LABEL = 1004, ZRN_ID_ADDRESS = 1003, ZRN_ID_FIND = 1023,
+    };
+    // The main frame's command that shows the "Dialog_Log" panel.
+    static constexpr int32_t ZRN_CMD_SHOW_LOG = 32814;
+
+    explicit ZRN_ConnectionDialog(QWidget* parent = nullptr);
+
+    // Registers the panel as "Dialog_Connect".
+    static ZRN_Status Register();
+
+    // The message protocol number a protocol choice sends (-1 for none) and back.
+    static int32_t MessageProtocolFromChoice(int32_t choice, bool serial);
+    static int32_t ProtocolChoiceFromMessageProtocol(int32_t messageProtocol);
+    // The texts a device has in the name and address lists.
+    static std::wstring DeviceNameEntry(ZRN_Camera* camera);
+    static std::wstring DeviceAddressEntry(ZRN_Camera* camera);
+
+    // Runs the Find Devices dialog; tests replace it (answer IDOK and fill the options, or not).
+    using FindDevicesRunner = std::function<int(ZRN_LearnOptionsDialog& dialog, ZRN_LearnOptions& options)>;
+    static void SetFindDevicesRunner(FindDevicesRunner runner);
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override {}
+    void AttachModel(ZRN_QuorrelModel* model) override;
+    int32_t OnLearnStatus(ZRN_ModelLearnStatusEvent& event) override;
+    int32_t OnCameraOpen(ZRN_ModelCameraOpenEvent& event) override;
+    int32_t OnSetting(ZRN_ModelSettingEvent& event) override;
+    QSize GetMinSize() override { return QSize(0, m_fixedHeight); }
+    QSize GetMaxSize() override { return QSize(ZRN_NO_LIMIT, m_fixedHeight); }
+
+    void Connect();
+    void FindDevices();
+    void RescanLinks(bool dropDown);
+    void UpdateControls(bool fromEditText);
+    // The end of a connection attempt with the learn's result.
+    void HandleConnectionResult(ZRN_Status result);
+    bool IsResultShown() const { return m_resultShown; }
+
+private:
+    QComboBox* Combo(int32_t id) const;
+    void FirstTick();
+    void FillLinks();
+    void SelectOrEdit(QComboBox* box, const std::wstring& text, bool prefix);
+    void OnAddressSelected(int index);
+    void OnNameSelected(int index);
+    void SelectDeviceProtocolAndLink(int index);
+    void OnAddressEdited();
+    void AddDevice(ZRN_Camera* camera, bool select);
+    int FindDevice(ZRN_Camera* camera) const;
+    void BackToIdle();
+    void SetButtonText(int32_t stringOrText);
+    void SetDefaultText(const wchar_t* text);
+    void ReportFailure(ZRN_Status status);
+    void ShowConnectError(ZRN_Status status);
+    void FailAt(ZRN_Status status, int line);
+    ZRN_ModelEventSink* OwnSink();
+
+    QTimer m_attachTimer;
+    bool m_resultShown = false;
+    bool m_knownDevice = false;
+    int32_t m_fixedHeight = 0;
+};

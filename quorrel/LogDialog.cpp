@@ -1,0 +1,407 @@
+// The Device Log panel.
+#include "LogDialog.h"
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include "ComponentHost.h"
+#include "ComponentModelViewDialogT.h"
+#include "ModelController.h"
+#include "ModelViewDialogToolBar.h"
+#include "QuorrelModel.h"
+#include "app/ModelLogEvent.h"
+#include "app/ModelLogQueue.h"
+#include "camera/Camera.h"
+#include "camera/IDeviceOperationsLog.h"
+#include "core/Log.h"
+#include "core/LogEntry.h"
+#include "core/LogSite.h"
+#include "core/TextHelpers.h"
+#include "core/TextUtf.h"
+#include "platform/ui/CommandBinder.h"
+#include "platform/ui/FileDialogRequest.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/UIHooks.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+
+std::wstring StringText(int32_t id) {
+    std::wstring text;
+    LoadStringResource(id, text);
+    return text;
+}
+
+// Writes the bytes to a temporary file beside the path, private to the user, and renames it
+// into place, so that a failed save never leaves a half-written file under the name.
+ZRN_Status WritePrivateFile(const std::wstring& path, const std::string& bytes) {
+    const std::string target = ZRN_WideToUtf8(path);
+    std::string temp = target + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    fchmod(fd, 0600);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    const bool ok = written == bytes.size() && fsync(fd) == 0;
+    close(fd);
+    if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    }
+    return ZRN_STATUS_OK;
+}
+
+}  // namespace
+
+ZRN_LogDialog::ZRN_LogDialog(QWidget* parent) : ZRN_ModelViewDialog(ZRN_TEMPLATE, parent) {
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.setInterval(ZRN_BATCH_MS);
+    QObject::connect(&m_batchTimer, &QTimer::timeout, this, [this] { FlushPending(); });
+}
+
+ZRN_LogDialog::~ZRN_LogDialog() { ClearPending(); }
+
+ZRN_Status ZRN_LogDialog::Register() {
+    return ZRN_ComponentHost::RegisterComponent(
+        {L"Dialog_Log", 129, &ZRN_ComponentModelViewDialogT<ZRN_LogDialog>::CreateComponent});
+}
+
+bool ZRN_LogDialog::OnInitDialog() {
+    ZRN_ModelViewDialog::OnInitDialog();
+    m_view = GetDlgItemAs<QPlainTextEdit>(ZRN_ID_VIEW);
+    if (!m_view) return true;
+    m_view->setReadOnly(true);
+    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_view->setUndoRedoEnabled(false);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamily(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    m_view->setFont(font);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowContextMenu(at); });
+
+    m_toolBar = new ZRN_ModelViewDialogToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto add = [this](int32_t id, const QString& text, bool checkable) {
+        QAction* action = m_toolBar->addAction(text);
+        ZRN_CommandBinder::SetCommandId(action, id);
+        action->setCheckable(checkable);
+        return action;
+    };
+    QAction* save = add(ZRN_CMD_SAVE_DISPLAYED, QStringLiteral("Save"), false);
+    auto* saveMenu = new QMenu(this);
+    QObject::connect(saveMenu->addAction(QStringLiteral("&Save Log (displayed)")), &QAction::triggered, this, [this] { Save(true); });
+    QObject::connect(saveMenu->addAction(QStringLiteral("S&ave Log (memory)")), &QAction::triggered, this, [this] { Save(false); });
+    save->setMenu(saveMenu);
+    if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(save))) button->setPopupMode(QToolButton::InstantPopup);
+    add(ZRN_CMD_CLEAR, QStringLiteral("Clear"), false);
+    m_toolBar->addSeparator();
+    add(ZRN_CMD_REFRESH, QStringLiteral("Refresh Log"), false);
+    m_toolBar->addSeparator();
+    add(ZRN_CMD_PROGRAM_LOG, QStringLiteral("Quorrel Communications Log"), true)->setChecked(true);
+    add(ZRN_CMD_DEVICE_RECENT, QStringLiteral("Device Log (Recent)"), true);
+    add(ZRN_CMD_DEVICE_PERSISTENT, QStringLiteral("Device Log (Persistent)"), true);
+    m_toolBar->BindToPanel();
+
+    AddCommand(ZRN_CMD_SAVE_DISPLAYED, [this] { Save(true); });
+    AddCommand(ZRN_CMD_SAVE_MEMORY, [this] { Save(false); });
+    AddCommand(ZRN_CMD_CLEAR, [] { ZRN_Log::GetInstance()->Clear(); });
+    AddCommand(ZRN_CMD_REFRESH, [this] {
+        ZRN_QuorrelModel* model = GetModel();
+        ZRN_Camera* camera = model ? model->GetCurrentCamera() : nullptr;
+        if (!camera || !GetController() || m_source == 0 || GetController()->HasFileTransfer(camera, false)) return;
+        uint32_t token = 0;
+        const ZRN_Status st = GetController()->ReadOperationsLog(camera, m_source, &GetAttachment(), token);
+        if (st != ZRN_STATUS_OK) ShowStatusErrorBox(390, st);
+    });
+    AddCommandRange(ZRN_CMD_PROGRAM_LOG, ZRN_CMD_DEVICE_PERSISTENT, [this](int32_t id) {
+        const int32_t source = id - ZRN_CMD_PROGRAM_LOG;
+        if (source != m_source) ShowSource(source);
+        UpdateCommands();
+    });
+    AddCommand(ZRN_CMD_COPY, [this] { Copy(); });
+    AddCommand(ZRN_CMD_SELECT_ALL, [this] { m_view->selectAll(); });
+    setAttribute(Qt::WA_NoSystemBackground, false);
+    return true;
+}
+
+void ZRN_LogDialog::UpdateCommands() {
+    if (!m_toolBar) return;
+    for (int32_t id : {ZRN_CMD_PROGRAM_LOG, ZRN_CMD_DEVICE_RECENT, ZRN_CMD_DEVICE_PERSISTENT}) {
+        if (QAction* action = m_toolBar->FindButton(id)) action->setChecked(id - ZRN_CMD_PROGRAM_LOG == m_source);
+    }
+}
+
+void ZRN_LogDialog::resizeEvent(QResizeEvent* event) {
+    ZRN_ModelViewDialog::resizeEvent(event);
+    int top = 0;
+    if (m_toolBar) {
+        top = m_toolBar->sizeHint().height();
+        m_toolBar->setGeometry(0, 0, width(), top);
+    }
+    if (m_view) m_view->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+void ZRN_LogDialog::AttachModel(ZRN_QuorrelModel* model) {
+    ZRN_ModelViewDialog::AttachModel(model);
+    if (!model) return;
+    model->GetLogEventSource()->Add(&GetAttachment());
+    model->GetFileEventSource()->Add(&GetAttachment());
+    ShowSource(m_source);
+}
+
+void ZRN_LogDialog::DetachModel(ZRN_QuorrelModel* model) {
+    ZRN_ModelViewDialog::DetachModel(model);
+    if (!model) return;
+    model->GetLogEventSource()->Remove(&GetAttachment());
+    model->GetFileEventSource()->Remove(&GetAttachment());
+}
+
+std::wstring ZRN_LogDialog::FormatLine(const ZRN_LogEntry& entry, bool withDate) {
+    std::wstring date;
+    if (withDate) {
+        entry.m_time.Format(date, 19);
+    }
+    const uint64_t delta = m_hasPrevious ? entry.m_tick.MillisecondsSince(m_previous) : 0;
+    const wchar_t* category = ZRN_Log::GetCategoryName(entry.m_category);
+    std::wstring site;
+    if (entry.m_fileName && *entry.m_fileName && (ZRN_Log::GetInstance()->GetFlags() & ZRN_Log::ZRN_LOG_FLAG_SHOW_FILE_LINE)) {
+        site = std::wstring(entry.m_fileName) + L"(" + std::to_wstring(entry.m_line) + L") ";
+    }
+    wchar_t head[64];
+    swprintf(head, 64, L"%8d %-12ls ", static_cast<int>(delta), category ? category : L"");
+    m_previous = entry.m_tick;
+    m_hasPrevious = true;
+    return date + head + site + entry.m_text + L"\n";
+}
+
+void ZRN_LogDialog::AppendText(const std::wstring& text, int lines) {
+    if (!m_view || text.empty()) return;
+    QTextDocument* document = m_view->document();
+    QScrollBar* bar = m_view->verticalScrollBar();
+    QTextCursor caret = m_view->textCursor();
+    const bool atEnd = !caret.hasSelection() && caret.block() == document->lastBlock();
+    const int anchor = caret.anchor(), position = caret.position();
+    const int scroll = bar->value();
+    bool redrawOff = false;
+    if (!atEnd) {
+        m_view->setUpdatesEnabled(false);
+        redrawOff = true;
+    }
+    // The view's last block is the empty one after the final line feed.
+    const int count = document->isEmpty() ? 0 : document->blockCount() - 1;
+    int removed = 0;
+    if (count + lines > ZRN_MAX_LINES) {
+        if (!redrawOff) m_view->setUpdatesEnabled(false);
+        redrawOff = true;
+        const int drop = std::min(count, count + lines - ZRN_MAX_LINES);
+        QTextCursor cut(document);
+        cut.movePosition(QTextCursor::Start);
+        cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, drop);
+        removed = cut.selectionEnd();
+        cut.removeSelectedText();
+    }
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString::fromStdWString(text));
+    if (atEnd) {
+        QTextCursor last(document);
+        last.movePosition(QTextCursor::End);
+        m_view->setTextCursor(last);
+        m_view->ensureCursorVisible();
+    } else {
+        QTextCursor keep(document);
+        keep.setPosition(std::max(0, anchor - removed));
+        keep.setPosition(std::max(0, position - removed), QTextCursor::KeepAnchor);
+        m_view->setTextCursor(keep);
+        bar->setValue(removed ? std::max(0, scroll - (document->isEmpty() ? 0 : 0)) : scroll);
+    }
+    if (redrawOff) {
+        m_view->setUpdatesEnabled(true);
+        m_view->viewport()->update();
+    }
+}
+
+void ZRN_LogDialog::Rebuild() {
+    if (!m_view) return;
+    m_rebuilt = true;
+    m_view->clear();
+    m_hasPrevious = false;
+    ZRN_Log* log = ZRN_Log::GetInstance();
+    std::wstring text;
+    int lines = 0;
+    const int32_t count = static_cast<int32_t>(log->GetEntryCount());
+    for (int32_t i = 0; i < count; ++i) {
+        ZRN_LogEntry entry;
+        if (log->GetEntry(i, entry) != ZRN_STATUS_OK) break;
+        if (!log->IsCategoryEnabled(entry.m_category)) continue;
+        text += FormatLine(entry, false);
+        m_lastShown = entry.m_tick;
+        m_hasLastShown = true;
+        ++lines;
+    }
+    AppendText(text, lines);
+}
+
+void ZRN_LogDialog::ClearPending() {
+    for (ZRN_LogEntry* entry : m_pending) entry->Release();
+    m_pending.clear();
+}
+
+int32_t ZRN_LogDialog::OnLog(ZRN_ModelLogEvent& event) {
+    if (m_source != 0) return 0;
+    if (event.m_code == ZRN_ModelLogEvent::ZRN_CODE_ENTRIES && event.m_batch) {
+        const bool wasEmpty = m_pending.empty();
+        for (ZRN_LogEntry* entry : event.m_batch->GetEntries()) {
+            entry->AddRef();
+            m_pending.push_back(entry);
+        }
+        if (wasEmpty && !m_pending.empty()) m_batchTimer.start();
+    } else if (event.m_code == ZRN_ModelLogEvent::ZRN_CODE_SETTINGS_CHANGED) {
+        Rebuild();
+    } else if (event.m_code == ZRN_ModelLogEvent::ZRN_CODE_CLEARED) {
+        ClearPending();
+        if (m_view) m_view->clear();
+        m_hasPrevious = false;
+    }
+    return 0;
+}
+
+void ZRN_LogDialog::FlushPending() {
+    m_batchTimer.stop();
+    ZRN_Log* log = ZRN_Log::GetInstance();
+    std::wstring text;
+    int lines = 0;
+    if (m_view && m_view->document()->isEmpty()) m_hasPrevious = false;
+    for (ZRN_LogEntry* entry : m_pending) {
+        if (!log->IsCategoryEnabled(entry->m_category)) continue;
+        // After a rebuild, entries up to the last one shown are in the view already.
+        if (m_rebuilt && m_hasLastShown && !ZRN_TickTimer::IsEarlier(m_lastShown.GetStart(), entry->m_tick.GetStart()) &&
+            entry->m_tick.GetStart() != m_lastShown.GetStart())
+            continue;
+        text += FormatLine(*entry, false);
+        ++lines;
+    }
+    ClearPending();
+    m_rebuilt = false;
+    AppendText(text, lines);
+}
+
+void ZRN_LogDialog::ShowSource(int32_t source) {
+    m_source = source;
+    ClearPending();
+    if (source == 0) Rebuild();
+    else ShowDeviceLog();
+    UpdateCommands();
+}
+
+void ZRN_LogDialog::ShowDeviceLog() {
+    ZRN_QuorrelModel* model = GetModel();
+    ZRN_Camera* camera = model ? model->GetCurrentCamera() : nullptr;
+    if (!m_view) return;
+    m_view->clear();
+    m_hasPrevious = false;
+    if (!camera) return;
+    m_progress.clear();
+    ZRN_IDeviceOperationsLog* log = camera->GetOperationsLog();
+    if (!log) {
+        m_progress = StringText(389);
+    } else if (log->GetEntryCount() == 0) {
+        m_progress = StringText(GetController() && GetController()->HasFileTransfer(camera, false) ? 387 : 388);
+    } else {
+        std::wstring text;
+        int lines = 0;
+        for (uint32_t i = 0; i < log->GetEntryCount(); ++i) {
+            ZRN_LogEntry* entry = nullptr;
+            if (log->GetEntry(static_cast<int32_t>(i), &entry) != ZRN_STATUS_OK || !entry) break;
+            text += FormatLine(*entry, true);
+            entry->Release();
+            ++lines;
+        }
+        AppendText(text, lines);
+    }
+    if (m_view->document()->isEmpty() && !m_progress.empty()) m_view->setPlainText(QString::fromStdWString(m_progress));
+}
+
+ZRN_Status ZRN_LogDialog::SaveDisplayed(const std::wstring& path) {
+    if (!m_view) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    QString text = m_view->toPlainText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+    return WritePrivateFile(path, text.toStdString());
+}
+
+ZRN_Status ZRN_LogDialog::SaveMemory(const std::wstring& path) {
+    ZRN_Log* log = ZRN_Log::GetInstance();
+    std::wstring text;
+    const bool hadPrevious = m_hasPrevious;
+    const ZRN_TickTimer previous = m_previous;
+    m_hasPrevious = false;
+    const int32_t count = static_cast<int32_t>(log->GetEntryCount());
+    for (int32_t i = 0; i < count; ++i) {
+        ZRN_LogEntry entry;
+        if (log->GetEntry(i, entry) != ZRN_STATUS_OK) break;
+        text += FormatLine(entry, true);
+    }
+    m_hasPrevious = hadPrevious;
+    m_previous = previous;
+    return WritePrivateFile(path, ZRN_WideToUtf8(text));
+}
+
+void ZRN_LogDialog::Save(bool displayed) {
+    ZRN_FileDialogRequest request;
+    request.m_defaultExtension = L"txt";
+    request.m_fileName = displayed ? L"_ZOVQuorrelLogDisplay" : L"_ZOVQuorrelLogMemory";
+    request.m_filter = StringText(141);
+    if (!ZRN_UIHooks::Get()->GetSaveFileName(this, request)) return;
+    const ZRN_Status st = displayed ? SaveDisplayed(request.m_fileName) : SaveMemory(request.m_fileName);
+    if (st != ZRN_STATUS_OK) ShowStatusErrorBox(142, displayed ? 600 : st);
+}
+
+void ZRN_LogDialog::Copy() {
+    if (!m_view) return;
+    const QString selected = m_view->textCursor().selection().toPlainText();
+    if (selected.isEmpty()) return;
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"%S at %S(%d)", GetStatusName(ZRN_STATUS_OPERATION_FAILED), L"LogEdit", __LINE__);
+        ShowStatusErrorBox(321, ZRN_STATUS_OPERATION_FAILED);
+        return;
+    }
+    clipboard->setText(selected);
+}
+
+void ZRN_LogDialog::ShowContextMenu(const QPoint& at) {
+    QMenu menu(this);
+    auto add = [&](const QString& text, int32_t id, bool enabled) {
+        QAction* action = menu.addAction(text);
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    };
+    const bool hasText = m_view && !m_view->document()->isEmpty();
+    add(QStringLiteral("&Copy\tCtrl+C"), ZRN_CMD_COPY, m_view && m_view->textCursor().hasSelection());
+    menu.addSeparator();
+    add(QStringLiteral("C&lear"), ZRN_CMD_CLEAR, true);
+    menu.addSeparator();
+    add(QStringLiteral("Select &All"), ZRN_CMD_SELECT_ALL, hasText);
+    TrackMenu(&menu);
+    menu.exec(m_view->viewport()->mapToGlobal(at));
+}

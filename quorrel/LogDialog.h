@@ -1,0 +1,78 @@
+#pragma once
+#include <QTimer>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "ModelViewDialog.h"
+#include "core/TickTimer.h"
+
+class QPlainTextEdit;
+class QToolButton;
+class ZRN_LogEntry;
+class ZRN_ModelViewDialogToolBar;
+
+// The Device Log panel: the program's log as it grows, or the current camera's operations log,
+// in a read-only view of at most 2048 lines under the panel's toolbar. UI thread only.
+class ZRN_LogDialog : public ZRN_ModelViewDialog {
+public:
+    static constexpr int32_t ZRN_TEMPLATE = 156;
+    static constexpr int32_t ZRN_ID_VIEW = 1091;
+    static constexpr int ZRN_MAX_LINES = 2048;
+    static constexpr int ZRN_BATCH_MS = 50;
+    enum : int32_t {
+        ZRN_CMD_SAVE_DISPLAYED = 32797, ZRN_CMD_SAVE_MEMORY = 32798, ZRN_CMD_CLEAR = 32781, ZRN_CMD_REFRESH = 33269,
+        ZRN_CMD_PROGRAM_LOG = 33266, ZRN_CMD_DEVICE_RECENT = 33267, ZRN_CMD_DEVICE_PERSISTENT = 33268,
+        ZRN_CMD_COPY = 57634, ZRN_CMD_SELECT_ALL = 32782,
+    };
+
+    explicit ZRN_LogDialog(QWidget* parent = nullptr);
+    ~ZRN_LogDialog() override;
+
+    // Registers the panel as "Dialog_Log".
+    static ZRN_Status Register();
+
+    bool OnInitDialog() override;
+    void AttachModel(ZRN_QuorrelModel* model) override;
+    void DetachModel(ZRN_QuorrelModel* model) override;
+    int32_t OnLog(ZRN_ModelLogEvent& event) override;
+    void OnCancel() override {}
+
+    // Appends text of the given number of lines, keeping at most 2048 lines and, when the
+    // user is away from the end, the user's selection and scroll position.
+    void AppendText(const std::wstring& text, int lines);
+    // One line of an entry; with a date for device-log entries.
+    std::wstring FormatLine(const ZRN_LogEntry& entry, bool withDate);
+    void Rebuild();
+    void ShowSource(int32_t source);
+    int32_t GetSource() const { return m_source; }
+    // Writes the view's text (or the whole program log) to the file, private to the user.
+    ZRN_Status SaveDisplayed(const std::wstring& path);
+    ZRN_Status SaveMemory(const std::wstring& path);
+    QPlainTextEdit* View() const { return m_view; }
+    ZRN_ModelViewDialogToolBar* ToolBar() const { return m_toolBar; }
+    // Shows the pending entries now (the batch timer's work).
+    void FlushPending();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowDeviceLog();
+    void Save(bool displayed);
+    void Copy();
+    void ClearPending();
+    void UpdateCommands();
+    void ShowContextMenu(const QPoint& at);
+
+    QPlainTextEdit* m_view = nullptr;
+    ZRN_ModelViewDialogToolBar* m_toolBar = nullptr;
+    QTimer m_batchTimer;
+    std::vector<ZRN_LogEntry*> m_pending;
+    int32_t m_source = 0;
+    bool m_rebuilt = false;
+    bool m_hasLastShown = false;
+    ZRN_TickTimer m_lastShown;
+    bool m_hasPrevious = false;
+    ZRN_TickTimer m_previous;
+    std::wstring m_progress;
+};
