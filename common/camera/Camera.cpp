@@ -175,6 +175,16 @@ ZRN_Status ZRN_Camera::GetDeviceGuid(ZRN_Guid& guid) {
     return ZRN_STATUS_OK;
 }
 
+ZRN_Status ZRN_Camera::GetAuthNonce(ZRN_Guid& nonce) {
+    static const uint8_t kFixed[16] = {0x00, 0x00, 0x00, 0x00, 0x6B, 0x1D, 0xC2, 0x37,
+                                       0x90, 0x4E, 0xA5, 0x18, 0xF3, 0x62, 0x0C, 0xD9};
+    const ZRN_MacAddress mac = GetMacAddress();
+    const uint8_t* m = mac.GetBytes();
+    for (int i = 0; i < 16; ++i) nonce.m_bytes[i] = kFixed[i];
+    for (int i = 0; i < 4; ++i) nonce.m_bytes[i] = m[2 + i];
+    return ZRN_STATUS_OK;
+}
+
 // ============================================================================ virtual hooks
 
 ZRN_Status ZRN_Camera::NotifyRefreshAll() {

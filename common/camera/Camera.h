@@ -273,6 +273,10 @@ public:
     ZRN_MacAddress GetMacAddress();
     void SetMacAddress(const ZRN_MacAddress& mac);
     ZRN_Status GetDeviceGuid(ZRN_Guid& guid);
+    // The device nonce that a user's stored passwords are derived under: a fixed value of the
+    // program whose first four bytes are the last four bytes of the MAC address, most significant
+    // first; the same for a camera every time. Always 0.
+    ZRN_Status GetAuthNonce(ZRN_Guid& nonce);
 
     // Link.
     ZRN_Status SetProtocol(int32_t protocol);

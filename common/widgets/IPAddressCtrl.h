@@ -1,0 +1,49 @@
+#pragma once
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLineEdit;
+
+// An IPv4 address typed as four fields of 0 to 255, with a dot between them. Each field keeps
+// its own caret, so the program can put the user into one octet (SetFieldFocus). A dot, or a
+// third digit, moves on to the next field; Backspace in an empty field goes back to the previous
+// one. The window text is the four fields joined by dots (an empty field reads 0), or empty when
+// every field is empty.
+class ZRN_IPAddressCtrl : public QWidget {
+public:
+    static constexpr int32_t ZRN_FIELD_COUNT = 4;
+
+    explicit ZRN_IPAddressCtrl(QWidget* parent = nullptr);
+
+    // Called after every change of the text, by the user or by the program.
+    void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
+
+    // A text of four dotted numbers of 0 to 255 fills the fields; any other text clears them.
+    void SetText(const std::wstring& text);
+    std::wstring GetText() const;
+    void SetAddress(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+    void ClearAddress();
+    // True when every field is empty.
+    bool IsBlank() const;
+    // Focus to one field (0 to 3), caret at its end.
+    void SetFieldFocus(int32_t field);
+    QLineEdit* GetField(int32_t field) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int32_t IndexOf(const QObject* field) const;
+    void OnFieldEdited(int32_t field);
+    void Changed();
+
+    std::array<QLineEdit*, ZRN_FIELD_COUNT> m_fields{};
+    std::function<void()> m_onChange;
+    bool m_setting = false;
+};

@@ -1,0 +1,68 @@
+// The four-field IPv4 control: its window text, typing across the fields, and the caret kept
+// per field.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include "support/TestApplication.h"
+#include "widgets/IPAddressCtrl.h"
+
+namespace {
+
+class IPAddressCtrlGui : public ::testing::Test {
+protected:
+    IPAddressCtrlGui() {
+        ZrnTestApp();
+        m_window.resize(200, 40);
+        m_control = new ZRN_IPAddressCtrl(&m_window);
+        m_control->setGeometry(5, 5, 180, 24);
+        m_control->SetChangeHandler([this] { ++m_changes; });
+        m_window.show();
+        m_window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    }
+    QWidget m_window;
+    ZRN_IPAddressCtrl* m_control = nullptr;
+    int m_changes = 0;
+};
+
+}  // namespace
+
+TEST_F(IPAddressCtrlGui, TextInAndOut) {
+    struct Case {
+        const wchar_t* in;
+        const wchar_t* out;
+    } cases[] = {
+        {L"10.1.2.3", L"10.1.2.3"}, {L"255.255.255.0", L"255.255.255.0"}, {L"0.0.0.0", L"0.0.0.0"},
+        {L"", L""},                 {L"256.1.1.1", L""},                  {L"1.2.3", L""},
+        {L"1.2.3.4.5", L""},        {L"a.b.c.d", L""},                    {L"1.2.3.4:80", L""},
+        {L"01.002.3.4", L"1.2.3.4"},
+    };
+    for (const Case& c : cases) {
+        m_control->SetText(c.in);
+        EXPECT_EQ(c.out, m_control->GetText()) << c.in;
+        EXPECT_EQ(*c.out == 0, m_control->IsBlank()) << c.in;
+    }
+    m_control->ClearAddress();
+    m_control->GetField(1)->setText(QStringLiteral("7"));
+    EXPECT_EQ(L"0.7.0.0", m_control->GetText()) << "an empty field reads 0 once another holds a number";
+}
+
+TEST_F(IPAddressCtrlGui, TypingMovesThroughTheFieldsAndKeepsTheCaretPerField) {
+    m_control->SetFieldFocus(0);
+    const int before = m_changes;
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("192.168.1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999"));
+    EXPECT_EQ(L"192.168.1.255", m_control->GetText()) << "an octet over 255 becomes 255";
+    EXPECT_GT(m_changes, before);
+    m_control->SetText(L"10.1.2.0");
+    m_control->SetFieldFocus(3);
+    EXPECT_EQ(m_control->GetField(3), QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    EXPECT_EQ(L"10.1.2.7", m_control->GetText());
+    // Backspace in an empty field goes back to the previous one.
+    m_control->GetField(3)->clear();
+    QTest::keyClick(m_control->GetField(3), Qt::Key_Backspace);
+    EXPECT_EQ(m_control->GetField(2), QApplication::focusWidget());
+}
