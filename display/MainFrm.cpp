@@ -256,6 +256,7 @@ void CMainFrame::SetFullScreen(int32_t mode) {
         }
         const QRect current = geometry();
         if (mode == FULLSCREEN_MONITOR) {
+            if (windowFlags() & Qt::FramelessWindowHint) setWindowFlag(Qt::FramelessWindowHint, false);
             showFullScreen();
         } else {
             if (isFullScreen()) showNormal();

@@ -22,6 +22,12 @@ ConfigureDisplayData Data(int32_t columns, int32_t rows, std::vector<std::wstrin
     return data;
 }
 
+// Where a key goes: the open cell editor, else the list.
+QWidget* KeyTarget(ZRN_ListCtrlEdit* list) {
+    QLineEdit* editor = list->GetTextEditor();
+    return editor && editor->isVisible() ? static_cast<QWidget*>(editor) : list;
+}
+
 // A dialog made and shown without its modal loop.
 struct Shown {
     explicit Shown(const ConfigureDisplayData& data) {
@@ -124,10 +130,9 @@ TEST(ConfigureDialogGui, EveryUrlStaysAtItsCellAcrossGridChanges) {
 TEST(ConfigureDialogGui, EnterWalksTheCellsAndTheEnterAfterTheLastCloses) {
     Shown s(Data(2, 1, {}));
     ZRN_ListCtrlEdit* list = s.dialog.GetList();
-    list->setFocus();
     const char* const typed[] = {"10.0.0.1", "10.0.0.2"};
     for (const char* text : typed) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(KeyTarget(list), Qt::Key_Return);
         ASSERT_NE(list->GetTextEditor(), nullptr);
         ASSERT_GE(list->GetEditedRow(), 0);
         QTest::keyClicks(list->GetTextEditor(), text);
@@ -135,7 +140,7 @@ TEST(ConfigureDialogGui, EnterWalksTheCellsAndTheEnterAfterTheLastCloses) {
     // Commits the last cell; the walk has passed the end.
     QTest::keyClick(list->GetTextEditor(), Qt::Key_Return);
     EXPECT_TRUE(s.dialog.isVisible());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(KeyTarget(list), Qt::Key_Return);
     EXPECT_FALSE(s.dialog.isVisible());
     EXPECT_EQ(s.dialog.result(), ZRN_Dialog::ZRN_IDOK);
     std::wstring url;
@@ -155,7 +160,7 @@ TEST(ConfigureDialogGui, EscapeEndsTheEditThenCancels) {
     std::wstring url;
     s.dialog.GetCellUrl(0, 0, url);
     EXPECT_EQ(url, L"rtsp://10.0.0.1/x");
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Escape);
+    QTest::keyClick(KeyTarget(list), Qt::Key_Escape);
     EXPECT_FALSE(s.dialog.isVisible());
     EXPECT_EQ(s.dialog.result(), ZRN_Dialog::ZRN_IDCANCEL);
 }

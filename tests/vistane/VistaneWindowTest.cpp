@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include "core/TextUtf.h"
 #include "display/MainFrm.h"
@@ -24,9 +25,16 @@
 namespace {
 const char kAddressError[] = "An error occurred while determining the device address";
 
+// A display file with the header this program writes.
 std::string DisplayFile(const std::string& window, const std::string& view) {
-    return "<?ZOV internal XML format version 1.0?>\r\n<zov><display>" + window +
-           "<view site=\"mainwindow\">" + view + "</view></display></zov>\r\n";
+    TempFolder folder;
+    CVistaneDoc doc;
+    const std::wstring path = folder.File("h.zovdisplay");
+    EXPECT_EQ(doc.WriteDisplayFile(path), ZRN_STATUS_OK);
+    std::ifstream in(ZRN_WideToUtf8(path), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    return text.substr(0, text.find("<display>")) + "<display>" + window + "<view site=\"mainwindow\">" + view +
+           "</view></display></zov>\r\n";
 }
 
 std::string Element(int column, int row, const std::string& url) {
