@@ -76,7 +76,7 @@ ZRN_Status CVistaneDoc::LaunchController(int32_t column, int32_t row) {
         return ZRN_STATUS_OK;
     }
     QDBusMessage select = QDBusMessage::createMethodCall(ZRN_ControllerBus::SERVICE, ZRN_ControllerBus::PATH,
-                                                         ZRN_ControllerBus::INTERFACE, QStringLiteral("SelectDevice"));
+                                                         ZRN_ControllerBus::INTERFACE, ZRN_ControllerBus::SELECT_DEVICE);
     select << int32_t(settings.m_quorrelProtocol.Value()) << int32_t(settings.m_quorrelTransport.Value())
            << QStringLiteral("Ethernet") << addressText;
     // The first call starts the controller when it is not running (bus activation).
@@ -104,7 +104,7 @@ ZRN_Status CVistaneDoc::LaunchController(int32_t column, int32_t row) {
     // Also after a refusal: the controller shows what it waits for. The thread id means nothing
     // between processes.
     QDBusMessage activate = QDBusMessage::createMethodCall(ZRN_ControllerBus::SERVICE, ZRN_ControllerBus::PATH,
-                                                           ZRN_ControllerBus::INTERFACE, QStringLiteral("ActivateWindow"));
+                                                           ZRN_ControllerBus::INTERFACE, ZRN_ControllerBus::ACTIVATE_WINDOW);
     activate << int32_t(0);
     const QDBusMessage activated = bus.call(activate, QDBus::Block, ZRN_ControllerBus::CALL_TIMEOUT_MS);
     if (activated.type() == QDBusMessage::ErrorMessage)

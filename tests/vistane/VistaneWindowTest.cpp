@@ -99,10 +99,12 @@ TEST(VistaneViewGui, ClickSelectsEscapeClearsAndTheSelectionShowsOrange) {
     ASSERT_NE(w.View().GetVideoHost().GetDevice(), nullptr);
     // The first paint lays the grid out.
     ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > 0; }));
+    w.View().GetVideoHost().Flush();
+    const uint32_t before = w.View().GetVideoHost().GetPresentCount();
     w.Click(1, 1);
     EXPECT_EQ(w.Selected(), std::make_pair(1, 1));
     // The orange border of the selected cell, read back on the host thread.
-    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > 1; }));
+    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > before; }));
     w.View().GetVideoHost().Flush();
     auto* device = static_cast<ZRN_VideoDeviceGL*>(w.View().GetVideoHost().GetDevice());
     std::vector<uint32_t> row;
