@@ -125,7 +125,10 @@ ZRN_Status ReadWindowToken(DisplayWindowPlacement& window, ZRN_XmlReader& reader
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         switch (token.GetIdentifier()) {
         case ID_WINDOW:
-            if (IsEnd(token)) return ZRN_STATUS_OK;
+            if (IsEnd(token)) {
+                window.read = true;
+                return ZRN_STATUS_OK;
+            }
             if (IsStartOrEmpty(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
             break;
         case ID_WINDOW_LOCATION:

@@ -10,4 +10,6 @@ struct DisplayWindowPlacement {
     bool maximized = false;
     bool toolbar = true;
     bool statusbar = true;
+    // A "window" element was read into this placement.
+    bool read = false;
 };

@@ -11,6 +11,7 @@
 #include "display/DisplayWindowPlacement.h"
 #include "scene/VideoSceneMultiChannel.h"
 
+class ZRN_Address;
 class ZRN_Buffer;
 class ZRN_BufferRam;
 class ZRN_VideoPipeline;
@@ -66,6 +67,15 @@ public:
     // The view's handling of a completed state command (message 0x8001): 1 for a pipeline that has
     // been replaced meanwhile (nothing changes), else 0.
     int OnStateComplete(uintptr_t pipelineIdentity, int32_t command);
+
+    // Starts the controller (or reaches the running one) over the session bus and has it connect
+    // to the camera of the cell's URL, then brings it to the front. A cell without URL does
+    // nothing; every failure ends in one message box. Blocks the UI thread at most the calls'
+    // time-outs.
+    ZRN_Status LaunchController(int32_t column, int32_t row);
+    // The camera address of a URL: the host of an RTSP URL (without user, password, port and
+    // path), which must be an IPv4 address. An empty URL gives 0 and leaves the address unset.
+    static ZRN_Status GetUrlHostAddress(const std::wstring& url, ZRN_Address& address);
 
     // The program's pictures for every scene this document makes.
     void SetSceneResources(std::vector<ZRN_VideoSceneMultiChannel::Bitmap> animation, std::vector<uint8_t> errorIcon);

@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include "core/Status.h"
+#include "display/ConfigureDisplayData.h"
+#include "geometry/GeometryHooks.h"
+#include "platform/ui/Dialog.h"
+
+class QComboBox;
+class ZRN_ListCtrlEdit;
+
+// The "Configure Display" dialog: the grid size in an editable combo ("columns" x "rows"), one
+// video URL per cell in an editable list (one list row per grid row), "Stream over TCP" and
+// "Automatically start playback". A bare camera address typed into a cell becomes the camera's
+// default stream URL; a URL with a scheme or a file path stays as typed. Every URL stays at its
+// cell when the grid changes. Enter walks the cells; the Enter after the last cell closes the
+// dialog. Passwords in URLs are shown as dots outside the cell editor. The dialog reopens where it
+// was closed. Create it as Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog>.
+class ZRN_ConfigureVideoDisplayDialog : public ZRN_Dialog, public Geometry::CGeometryHooks {
+public:
+    enum : int32_t {
+        IDD = 310,
+        IDC_GRID = 1000,
+        IDC_LIST = 1001,
+        IDC_SOURCES_LABEL = 1002,
+        IDC_GRID_LABEL = 1003,
+        IDC_STREAM_TCP = 1004,
+        IDC_AUTOPLAY = 1005,
+    };
+    // The URL made of a bare address ("%s" is the address).
+    static constexpr wchar_t DEFAULT_URL_FORMAT[] = L"rtsp://%s:8554/cvVideo";
+
+    explicit ZRN_ConfigureVideoDisplayDialog(QWidget* parent = nullptr);
+
+    void SetData(const ConfigureDisplayData& data);
+    // The final grid with the URLs of its cells, row-major, as long as the maximum number of cells.
+    void GetData(ConfigureDisplayData& data) const;
+    int32_t GetColumns() const { return m_columns; }
+    int32_t GetRows() const { return m_rows; }
+    // ZRN_STATUS_INVALID_PARAMETER (logged) and an empty text for a cell outside the grid.
+    ZRN_Status GetCellUrl(int32_t column, int32_t row, std::wstring& url) const;
+
+    // The URL stored for a typed text: a bare address wrapped, anything else as it is.
+    static std::wstring NormalizeUrl(const std::wstring& text);
+    // The URL as shown outside the editor: a password part as U+25CF dots.
+    static std::wstring MaskPassword(const std::wstring& url);
+
+    // A grid text ("4x3"): taken when valid, else a beep and nothing changes (105, logged).
+    ZRN_Status ApplyGrid(const std::wstring& text);
+    // Goes to the next cell and edits it; past the last cell the next Enter closes the dialog.
+    void NextCell();
+
+    ZRN_ListCtrlEdit* GetList() const { return m_list; }
+    QComboBox* GetGridCombo() const { return m_grid; }
+    // Beeps so far (refused grid texts).
+    int32_t GetBeepCount() const { return m_beeps; }
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    bool PreTranslateMessage(QObject* receiver, QEvent* event) override;
+    void done(int result) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void RebuildList(int32_t columns, int32_t rows);
+    void ResizeColumns();
+    int OnCommit(int32_t listColumn, int32_t row, const std::wstring& text);
+    void BeginCellEdit(int32_t listColumn, int32_t row);
+    void ApplySavedPosition();
+    void Beep();
+
+    ZRN_ListCtrlEdit* m_list = nullptr;
+    QComboBox* m_grid = nullptr;
+    int32_t m_maxCells = ConfigureDisplayData::MAX_CELLS;
+    int32_t m_columns = 1;
+    int32_t m_rows = 1;
+    // URLs by (column, row): a cell keeps its URL whatever the grid.
+    std::map<std::pair<int32_t, int32_t>, std::wstring> m_urls;
+    bool m_streamTcp = false;
+    bool m_autoplay = false;
+    int32_t m_editColumn = -1;
+    int32_t m_endCount = 0;
+    int32_t m_beeps = 0;
+    bool m_rebuilding = false;
+};

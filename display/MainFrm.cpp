@@ -1,0 +1,344 @@
+#include "display/MainFrm.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QWindow>
+#include "core/LogSite.h"
+#include "display/ConfigureVideoDisplayDialog.h"
+#include "display/MonitorPlacement.h"
+#include "display/SettingsVistane.h"
+#include "display/VistaneDoc.h"
+#include "display/VistaneView.h"
+#include "geometry/GeometryWnd.h"
+#include "platform/ui/AcceleratorBuilder.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/CommandBinder.h"
+#include "platform/ui/FileDialogRequest.h"
+#include "platform/ui/MenuBuilder.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/ToolBarBuilder.h"
+#include "platform/ui/UIHooks.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+CMainFrame* g_mainFrame = nullptr;
+
+const wchar_t kFilter[] = L"ZOV Vistane (*.zovdisplay)|*.zovdisplay|All Files (*.*)|*.*||";
+
+QRect FromSetting(const ZRN_SettingRect::Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+std::wstring ProgramTitle() {
+    const ZRN_Resources* resources = ZRN_Resources::Get();
+    std::wstring title = resources ? resources->GetString(0xE000) : std::wstring();
+    return title.empty() ? L"ZOV Vistane" : title;
+}
+}  // namespace
+
+CMainFrame* CMainFrame::Get() { return g_mainFrame; }
+
+CMainFrame::CMainFrame(CVistaneDoc* doc) : m_doc(doc) {
+    g_mainFrame = this;
+    setAcceptDrops(true);
+    m_view = new CVistaneView(doc, this);
+    setCentralWidget(m_view);
+    m_view->SetKeyPreTranslator([this](int32_t key) { return HandleKey(key); });
+    BuildBars();
+
+    AddCommand(ID_VIEW_FULLSCREEN, [this] { OnFullScreen(); });
+    AddCommand(ID_VIEW_TOOLBAR, [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); });
+    AddUpdate(ID_VIEW_TOOLBAR, [this](ZRN_CmdUI& ui) { ui.SetCheck(m_toolBar->isVisible() ? 1 : 0); });
+    AddCommand(ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
+    AddUpdate(ID_VIEW_STATUS_BAR, [this](ZRN_CmdUI& ui) { ui.SetCheck(statusBar()->isVisible() ? 1 : 0); });
+    AddCommand(CVistaneDoc::ID_PLAY_ALL, [this] { m_doc->OnPlayAll(); });
+    AddUpdate(CVistaneDoc::ID_PLAY_ALL, [this](ZRN_CmdUI& ui) { ui.Enable(m_doc->IsPlayAllEnabled()); });
+    AddCommand(CVistaneDoc::ID_STOP_ALL, [this] { m_doc->OnStopAll(); });
+    AddUpdate(CVistaneDoc::ID_STOP_ALL, [this](ZRN_CmdUI& ui) { ui.Enable(m_doc->IsStopAllEnabled()); });
+    AddCommand(CVistaneDoc::ID_CONFIGURE_DISPLAY, [this] {
+        m_doc->OnConfigureDisplay([this](ConfigureDisplayData& data) {
+            return RunModal([&] {
+                       Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog> dialog(this);
+                       dialog.SetData(data);
+                       const int result = dialog.DoModal();
+                       if (result == ZRN_Dialog::ZRN_IDOK) dialog.GetData(data);
+                       return result;
+                   }) == ZRN_Dialog::ZRN_IDOK;
+        });
+    });
+    AddUpdate(CVistaneDoc::ID_CONFIGURE_DISPLAY, [this](ZRN_CmdUI& ui) { ui.Enable(m_doc->IsConfigureDisplayEnabled()); });
+    AddCommand(ID_FILE_NEW, [this] {
+        if (!SaveModified()) return;
+        m_doc->OnNewDocument();
+        UpdateTitle(L"");
+    });
+    AddCommand(ID_FILE_OPEN, [this] {
+        ZRN_FileDialogRequest request;
+        request.m_filter = kFilter;
+        request.m_defaultExtension = L".zovdisplay";
+        if (!SaveModified() || !ZRN_UIHooks::Get()->GetOpenFileName(this, request)) return;
+        OpenDocument(request.m_fileName);
+    });
+    AddCommand(ID_FILE_SAVE, [this] { SaveDocument(false); });
+    AddCommand(ID_FILE_SAVE_AS, [this] { SaveDocument(true); });
+    AddCommand(ID_APP_EXIT, [this] { close(); });
+    AddCommand(ID_APP_ABOUT, [this] {
+        if (m_about) RunModal([this] {
+                m_about();
+                return 0;
+            });
+    });
+
+    m_menuTimer.setSingleShot(true);
+    QObject::connect(&m_menuTimer, &QTimer::timeout, this, [this] { OnMenuTimer(); });
+    ZRN_PreTranslateTarget::EnsureFilter();
+    UpdateTitle(L"");
+}
+
+CMainFrame::~CMainFrame() {
+    if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+void CMainFrame::BuildBars() {
+    m_binder = new ZRN_CommandBinder(this, this);
+    const ZRN_Resources* resources = ZRN_Resources::Get();
+    if (const ZRN_MenuTemplate* menu = resources ? resources->FindMenu(IDR_MAINFRAME) : nullptr) {
+        ZRN_MenuBuilder::BuildMenuBar(*menu, menuBar());
+        m_binder->BindMenuBar(menuBar());
+    } else {
+        ZRN_LOG(ZRN_LOG_ERROR, L"The main menu is missing");
+    }
+    m_toolBar = new QToolBar(QStringLiteral("Standard"), this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setIconSize(QSize(16, 15));
+    if (resources) ZRN_ToolBarBuilder::Build(IDR_MAINFRAME, m_toolBar, resources);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    m_binder->BindToolBar(m_toolBar);
+    // The message pane and the key indicators.
+    for (int32_t id : {59137, 59138, 59139}) {
+        auto* indicator = new QLabel(resources ? QString::fromStdWString(resources->GetString(id)) : QString(), this);
+        indicator->setEnabled(false);
+        statusBar()->addPermanentWidget(indicator);
+    }
+    statusBar()->showMessage(QStringLiteral("Ready"));
+    if (const ZRN_AcceleratorTable* table = resources ? resources->FindAccelerators(IDR_MAINFRAME) : nullptr)
+        ZRN_AcceleratorBuilder::Install(*table, this, this);
+}
+
+bool CMainFrame::OnCmdMsg(int32_t id, ZRN_eCmdCode code, ZRN_CmdUI* ui) {
+    if (m_view && m_view->OnCmdMsg(id, code, ui)) return true;
+    return ZRN_CommandTarget::OnCmdMsg(id, code, ui);
+}
+
+void CMainFrame::UpdateTitle(const std::wstring& path) {
+    m_path = path;
+    if (path.empty()) {
+        setWindowTitle(QString::fromStdWString(ProgramTitle()));
+    } else {
+        setWindowTitle(QFileInfo(QString::fromStdWString(path)).fileName() + QStringLiteral(" - ") +
+                       QString::fromStdWString(ProgramTitle()));
+    }
+}
+
+bool CMainFrame::OpenDocument(const std::wstring& path) {
+    if (!m_doc->OnOpenDocument(path)) return false;
+    UpdateTitle(path);
+    OnWindowPlacementRead();
+    return true;
+}
+
+bool CMainFrame::SaveDocument(bool askName) {
+    std::wstring path = m_path;
+    if (askName || path.empty()) {
+        ZRN_FileDialogRequest request;
+        request.m_filter = kFilter;
+        request.m_defaultExtension = L".zovdisplay";
+        request.m_fileName = path.empty() ? L"Vistane.zovdisplay" : path;
+        if (!ZRN_UIHooks::Get()->GetSaveFileName(this, request)) return false;
+        path = request.m_fileName;
+    }
+    StoreWindowPlacement();
+    if (!m_doc->OnSaveDocument(path)) {
+        ZRN_UIHooks::Get()->MessageBox(this, L"The display file could not be saved.", ProgramTitle(),
+                                       ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
+        return false;
+    }
+    UpdateTitle(path);
+    return true;
+}
+
+bool CMainFrame::SaveModified() {
+    if (!m_doc->IsModified()) return true;
+    const std::wstring name = m_path.empty() ? std::wstring(L"Vistane") : QFileInfo(QString::fromStdWString(m_path)).fileName().toStdWString();
+    const int answer = ZRN_UIHooks::Get()->MessageBox(this, L"Save changes to " + name + L"?", ProgramTitle(),
+                                                      ZRN_UIHooks::ZRN_MB_YESNOCANCEL | ZRN_UIHooks::ZRN_MB_ICONWARNING);
+    if (answer == ZRN_UIHooks::ZRN_IDCANCEL) return false;
+    if (answer == ZRN_UIHooks::ZRN_IDYES) return SaveDocument(false);
+    return true;
+}
+
+void CMainFrame::ShowBars(bool toolbar, bool statusbar) {
+    m_toolBar->setVisible(toolbar);
+    statusBar()->setVisible(statusbar);
+}
+
+void CMainFrame::OnWindowPlacementRead() {
+    DisplayWindowPlacement& placement = m_doc->GetWindowPlacement();
+    if (!placement.read) return;
+    m_placementFromSettings = false;
+    m_toolBarVisible = placement.toolbar;
+    m_statusBarVisible = placement.statusbar;
+    if (m_fullScreen == FULLSCREEN_NONE) ShowBars(placement.toolbar, placement.statusbar);
+}
+
+void CMainFrame::FirstShow() {
+    DisplayWindowPlacement& placement = m_doc->GetWindowPlacement();
+    bool maximized = false;
+    if (m_placementFromSettings) {
+        ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
+        const ZRN_SettingRect::Rect r = settings.m_mainWnd.Value();
+        if (!(r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) && r.right > r.left && r.bottom > r.top)
+            setGeometry(ZRN_MonitorPlacement::ClipOrCenterToWorkArea(FromSetting(r)));
+        maximized = settings.m_mainWndMax.Value() != 0;
+    } else {
+        const QRect r(QPoint(placement.left, placement.top), QPoint(placement.right - 1, placement.bottom - 1));
+        if (r.width() > 0 && r.height() > 0) setGeometry(ZRN_MonitorPlacement::ClipOrCenterToWorkArea(r));
+        maximized = placement.maximized;
+        ShowBars(m_toolBarVisible, m_statusBarVisible);
+    }
+    placement.read = false;
+    if (maximized)
+        showMaximized();
+    else
+        show();
+    m_view->OnInitialUpdate();
+    m_view->FirstShow();
+}
+
+void CMainFrame::StoreWindowPlacement() {
+    DisplayWindowPlacement& placement = m_doc->GetWindowPlacement();
+    const QRect normal = m_fullScreen != FULLSCREEN_NONE ? m_savedNormal : normalGeometry();
+    placement.left = normal.left();
+    placement.top = normal.top();
+    placement.right = normal.left() + normal.width();
+    placement.bottom = normal.top() + normal.height();
+    placement.maximized = m_fullScreen == FULLSCREEN_NONE && isMaximized();
+    placement.toolbar = m_toolBar->isVisible();
+    placement.statusbar = statusBar()->isVisible();
+}
+
+void CMainFrame::OnFullScreen() {
+    const Qt::WindowFlags flags = windowFlags();
+    if (!(flags & Qt::FramelessWindowHint) && !isFullScreen()) m_fullScreen = FULLSCREEN_NONE;
+    const int32_t next = m_fullScreen == FULLSCREEN_NONE        ? FULLSCREEN_BORDERLESS
+                         : m_fullScreen == FULLSCREEN_BORDERLESS ? FULLSCREEN_MONITOR
+                                                                 : FULLSCREEN_NONE;
+    SetFullScreen(next);
+}
+
+void CMainFrame::SetFullScreen(int32_t mode) {
+    if (mode == FULLSCREEN_MONITOR || mode == FULLSCREEN_BORDERLESS) {
+        menuBar()->hide();
+        if (m_fullScreen == FULLSCREEN_NONE) {
+            m_toolBarVisible = m_toolBar->isVisible();
+            m_statusBarVisible = statusBar()->isVisible();
+            ShowBars(false, false);
+            m_savedMaximized = isMaximized();
+            m_savedNormal = normalGeometry();
+        }
+        const QRect current = geometry();
+        if (mode == FULLSCREEN_MONITOR) {
+            if (windowFlags() & Qt::FramelessWindowHint) setWindowFlag(Qt::FramelessWindowHint, false);
+            showFullScreen();
+        } else {
+            if (isFullScreen()) showNormal();
+            setWindowFlag(Qt::FramelessWindowHint, true);
+            setGeometry(ZRN_MonitorPlacement::ClipOrCenterToWorkArea(current));
+            show();
+        }
+    } else if (m_fullScreen != FULLSCREEN_NONE) {
+        m_menuTimer.stop();
+        menuBar()->show();
+        ShowBars(m_toolBarVisible, m_statusBarVisible);
+        if (isFullScreen()) showNormal();
+        setWindowFlag(Qt::FramelessWindowHint, false);
+        setGeometry(m_savedNormal);
+        if (m_savedMaximized)
+            showMaximized();
+        else
+            showNormal();
+    }
+    m_fullScreen = mode;
+}
+
+bool CMainFrame::HandleKey(int32_t key) {
+    if (m_fullScreen == FULLSCREEN_NONE) return false;
+    if (key == Qt::Key_Escape) {
+        SetFullScreen(FULLSCREEN_NONE);
+        return true;
+    }
+    if (key == Qt::Key_Menu || key == Qt::Key_F10 || key == Qt::Key_Alt) {
+        // The menu key: the menu for a while, longer while it is in use.
+        if (!menuBar()->isVisible()) {
+            menuBar()->show();
+            m_menuTimer.start(MENU_PEEK_MS);
+            return true;
+        }
+        m_menuTimer.start(MENU_PEEK_MS);
+        return false;
+    }
+    return false;
+}
+
+void CMainFrame::OnMenuTimer() {
+    if (m_fullScreen == FULLSCREEN_NONE) return;
+    if (menuBar()->isVisible() && menuBar()->activeAction()) {
+        m_menuTimer.start(MENU_STAY_MS);
+        return;
+    }
+    menuBar()->hide();
+}
+
+bool CMainFrame::PreTranslateMessage(QObject*, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || m_fullScreen == FULLSCREEN_NONE) return false;
+    return HandleKey(static_cast<QKeyEvent*>(event)->key());
+}
+
+int CMainFrame::RunModal(const std::function<int()>& dialog) {
+    m_view->OnEnterModalState();
+    const int result = dialog();
+    m_view->OnLeaveModalState();
+    return result;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
+    // In full screen the normal window's place is the one kept.
+    ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
+    const QRect normal = m_fullScreen != FULLSCREEN_NONE ? m_savedNormal : normalGeometry();
+    settings.m_mainWnd.Set({normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()});
+    settings.m_mainWndMax.Set(m_fullScreen != FULLSCREEN_NONE ? (m_savedMaximized ? 1 : 0) : (isMaximized() ? 1 : 0));
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    if (SaveModified()) OpenDocument(urls.first().toLocalFile().toStdWString());
+}

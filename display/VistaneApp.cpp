@@ -1,0 +1,223 @@
+#include "display/VistaneApp.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+#include "core/LogSite.h"
+#include "core/UIThread.h"
+#include "core/Version.h"
+#include "core/WorkerThread.h"
+#include "display/MainFrm.h"
+#include "display/SettingsVistane.h"
+#include "display/VistaneDoc.h"
+#include "display/VistaneResources.h"
+#include "platform/ui/Dialog.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+// The build's time-stamp in the settings' form "yyyy/mm/dd hh:mm:ss".
+std::wstring BuildTimestamp() {
+    const QDateTime built = QDateTime::fromString(QStringLiteral(__DATE__ " " __TIME__).simplified(),
+                                                  QStringLiteral("MMM d yyyy hh:mm:ss"));
+    return built.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")).toStdWString();
+}
+
+QString DataHome() {
+    const QByteArray env = qgetenv("XDG_DATA_HOME");
+    return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : QString::fromLocal8Bit(env);
+}
+
+// Writes a file through a temporary one renamed into place.
+ZRN_Status WriteText(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Cannot write %s", path.toStdWString().c_str());
+        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    }
+    return ZRN_STATUS_OK;
+}
+
+// A desktop database tool, when installed, over its folder (bounded).
+void Refresh(const char* tool, const QString& folder) {
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+    if (program.isEmpty()) return;
+    QProcess process;
+    process.start(program, {folder});
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        ZRN_LOG(ZRN_LOG_ERROR, L"%s did not finish", QString::fromLatin1(tool).toStdWString().c_str());
+    }
+}
+
+// An Exec argument of a desktop entry: quoted, with the characters the format escapes.
+QString QuoteExec(const QString& path) {
+    QString quoted;
+    for (QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+        quoted += c;
+    }
+    // A "%" is doubled in the Exec key.
+    quoted.replace(QStringLiteral("%"), QStringLiteral("%%"));
+    return QStringLiteral("\"") + quoted + QStringLiteral("\"");
+}
+}  // namespace
+
+CVistaneApp::CVistaneApp() = default;
+
+CVistaneApp::~CVistaneApp() {
+    m_frame.reset();
+    m_doc.reset();
+    if (ZRN_Resources::Get() == &m_resources) ZRN_Resources::Install(nullptr);
+}
+
+CVistaneApp::ZRN_eShellCommand CVistaneApp::ParseCommandLine(const QStringList& arguments, std::wstring& file) {
+    file.clear();
+    ZRN_eShellCommand command = SHELL_NEW;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith(u'-')) {
+            const QString flag = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+            if (flag.compare(QStringLiteral("Register"), Qt::CaseInsensitive) == 0 ||
+                flag.compare(QStringLiteral("Regserver"), Qt::CaseInsensitive) == 0)
+                command = SHELL_REGISTER;
+            else if (flag.compare(QStringLiteral("Unregister"), Qt::CaseInsensitive) == 0 ||
+                     flag.compare(QStringLiteral("Unregserver"), Qt::CaseInsensitive) == 0)
+                command = SHELL_UNREGISTER;
+            // Other switches are the toolkit's.
+            continue;
+        }
+        if (command == SHELL_NEW) {
+            file = argument.toStdWString();
+            command = SHELL_OPEN;
+        }
+    }
+    return command;
+}
+
+ZRN_Status CVistaneApp::RegisterFileType(const QString& programPath) {
+    const QString data = DataHome();
+    const QString canonical = QFileInfo(programPath).canonicalFilePath();
+    const QByteArray mime =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"" + QByteArray(MIME_TYPE) + "\">\n"
+        "    <comment>ZOV Vistane</comment>\n"
+        "    <alias type=\"application/x-ZOVVistane.Document\"/>\n"
+        "    <glob pattern=\"*.zovdisplay\"/>\n"
+        "  </mime-type>\n"
+        "</mime-info>\n";
+    ZRN_Status st = WriteText(data + QStringLiteral("/") + QLatin1String(MIME_FILE), mime);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    const QByteArray desktop = "[Desktop Entry]\n"
+                               "Type=Application\n"
+                               "Name=ZOV Vistane\n"
+                               "Comment=ZOVVistane.Document\n"
+                               "Exec=" + QuoteExec(canonical.isEmpty() ? programPath : canonical).toUtf8() + " %f\n"
+                               "MimeType=" + QByteArray(MIME_TYPE) + ";\n"
+                               "Terminal=false\n"
+                               "Categories=AudioVideo;Video;\n";
+    st = WriteText(data + QStringLiteral("/") + QLatin1String(DESKTOP_FILE), desktop);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    Refresh("update-mime-database", data + QStringLiteral("/mime"));
+    Refresh("update-desktop-database", data + QStringLiteral("/applications"));
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status CVistaneApp::UnregisterFileType() {
+    const QString data = DataHome();
+    for (const char* name : {MIME_FILE, DESKTOP_FILE}) {
+        const QString path = data + QStringLiteral("/") + QLatin1String(name);
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"Cannot remove %s", path.toStdWString().c_str());
+            return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+        }
+    }
+    if (QDir(data + QStringLiteral("/mime")).exists()) Refresh("update-mime-database", data + QStringLiteral("/mime"));
+    if (QDir(data + QStringLiteral("/applications")).exists())
+        Refresh("update-desktop-database", data + QStringLiteral("/applications"));
+    return ZRN_STATUS_OK;
+}
+
+void CVistaneApp::ShowAbout() {
+    ZRN_Dialog about(100, CMainFrame::Get());
+    if (about.Create(CMainFrame::Get()) != ZRN_STATUS_OK) return;
+    std::wstring version;
+    ZRN_Version().Format(version, ZRN_Version::ZRN_FORM_NUMBERS);
+    about.SetDlgItemText(1001, L"Version " + version);
+    about.SetDlgItemText(1003, QString::fromUtf8(avcodec_configuration()).toStdWString());
+    if (auto* config = qobject_cast<QLabel*>(about.GetDlgItem(1003))) config->setWordWrap(true);
+    about.DoModal();
+}
+
+bool CVistaneApp::InitInstance(const QStringList& arguments) {
+    ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
+    if (m_resources.Load(QStringLiteral(":/display/Vistane.rc")) == ZRN_STATUS_OK) ZRN_Resources::Install(&m_resources);
+    std::wstring version;
+    ZRN_Version().Format(version, ZRN_Version::ZRN_FORM_NUMBERS);
+    QCoreApplication::setApplicationName(QStringLiteral("ZOV Vistane"));
+    QCoreApplication::setApplicationVersion(QString::fromStdWString(version));
+
+    // The profile of this build; a profile of another build is wiped first.
+    if (m_profile.Open(L"ZOV", L"ZOV Vistane 2.7") != ZRN_STATUS_OK) ZRN_LOG(ZRN_LOG_ERROR, L"The settings profile did not read");
+    ZRN_Profile::SetApplicationProfile(&m_profile);
+    if (settings.LoadForBuild(BuildTimestamp()) != ZRN_STATUS_OK) ZRN_LOG(ZRN_LOG_ERROR, L"The settings did not load");
+    m_logCallback.Start(uint32_t(settings.m_logFlags.Value()));
+
+    m_dispatcher = std::make_unique<ZRN_UIDispatcherQt>();
+    ZRN_UIThread::GetInstance()->Create(m_dispatcher.get());
+
+    std::wstring file;
+    const ZRN_eShellCommand command = ParseCommandLine(arguments, file);
+    if (command == SHELL_REGISTER) {
+        RegisterFileType(QCoreApplication::applicationFilePath());
+        return false;
+    }
+    if (command == SHELL_UNREGISTER) {
+        UnregisterFileType();
+        return false;
+    }
+
+    m_doc = std::make_unique<CVistaneDoc>();
+    m_doc->SetSceneResources(ZRN_VistaneResources::GetWaitingAnimation(), ZRN_VistaneResources::GetErrorIcon());
+    m_frame = std::make_unique<CMainFrame>(m_doc.get());
+    m_frame->SetAboutHandler([] { ShowAbout(); });
+    if (command == SHELL_OPEN) {
+        // A file that does not read has shown its box: the program ends.
+        if (!m_frame->OpenDocument(file)) return false;
+    } else {
+        m_doc->OnNewDocument();
+        m_frame->UpdateTitle(L"");
+    }
+    ZRN_LOG(ZRN_LOG_SYSTEM, L"Program startup at %s",
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")).toStdWString().c_str());
+    ZRN_LOG(ZRN_LOG_SYSTEM, L"Running %s version %s", L"ZOV Vistane", version.c_str());
+    m_frame->FirstShow();
+    return true;
+}
+
+int CVistaneApp::ExitInstance() {
+    ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
+    // The window goes first: its view stops the video host thread and gives back the device.
+    m_frame.reset();
+    if (m_doc) m_doc->OnCloseDocument();
+    m_doc.reset();
+    ZRN_UIThread::GetInstance()->Destroy();
+    ZRN_WorkerThread::Shutdown();
+    // Saved in every run, the registration runs included.
+    if (settings.Save() != ZRN_STATUS_OK) ZRN_LOG(ZRN_LOG_ERROR, L"The settings were not saved");
+    m_profile.Flush();
+    m_logCallback.Stop();
+    if (ZRN_Profile::GetApplicationProfile() == &m_profile) ZRN_Profile::SetApplicationProfile(nullptr);
+    return 0;
+}

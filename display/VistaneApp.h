@@ -1,0 +1,56 @@
+#pragma once
+#include <QStringList>
+#include <memory>
+#include <string>
+#include "core/Status.h"
+#include "display/VistaneLogCallback.h"
+#include "platform/os/Profile.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/UIDispatcherQt.h"
+
+class CMainFrame;
+class CVistaneDoc;
+
+// The display program's application: start-up in order (settings, log, UI thread, the document,
+// the main frame and its view, the command line), the file-type registration with the desktop,
+// and the orderly exit (UI thread, Worker, settings, log). Lives inside a running QApplication.
+class CVistaneApp {
+public:
+    // What the command line asks for.
+    enum ZRN_eShellCommand : int32_t { SHELL_NEW = 0, SHELL_OPEN = 1, SHELL_REGISTER = 2, SHELL_UNREGISTER = 3 };
+    // File names of the desktop registration under $XDG_DATA_HOME.
+    static constexpr char MIME_FILE[] = "mime/packages/ZOVVistane.Document.xml";
+    static constexpr char DESKTOP_FILE[] = "applications/ZOVVistane.desktop";
+    static constexpr char MIME_TYPE[] = "application/x-zovvistane-document";
+
+    CVistaneApp();
+    ~CVistaneApp();
+
+    // True to run the event loop, false to end the program (registration runs, a failed start).
+    bool InitInstance(const QStringList& arguments);
+    // Tears down in order; the program's exit code.
+    int ExitInstance();
+
+    // The shell command of the arguments (the program name first) and the file named, if any.
+    // "Register", "Regserver", "Unregister" and "Unregserver" after "-" or "--", compared without
+    // case; any other argument names a file.
+    static ZRN_eShellCommand ParseCommandLine(const QStringList& arguments, std::wstring& file);
+    // Writes (or removes) the shared-mime-info entry and the desktop entry under the data folder,
+    // then refreshes the desktop's databases where their tools are installed.
+    static ZRN_Status RegisterFileType(const QString& programPath);
+    static ZRN_Status UnregisterFileType();
+
+    // The about box (dialog 100) over the main frame.
+    static void ShowAbout();
+
+    CMainFrame* GetMainFrame() const { return m_frame.get(); }
+    CVistaneDoc* GetDocument() const { return m_doc.get(); }
+
+private:
+    ZRN_Resources m_resources;
+    ZRN_Profile m_profile;
+    ZRN_VistaneLogCallback m_logCallback;
+    std::unique_ptr<ZRN_UIDispatcherQt> m_dispatcher;
+    std::unique_ptr<CVistaneDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+};

@@ -1,0 +1,192 @@
+// The "Configure Display" dialog: grid texts, typed URLs, cells kept across grid changes, the
+// keyboard walk and the remembered position.
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <string>
+#include "display/ConfigureVideoDisplayDialog.h"
+#include "display/SettingsVistane.h"
+#include "geometry/GeometryWnd.h"
+#include "vistane/VistaneTestSupport.h"
+#include "widgets/ListCtrlEdit.h"
+
+namespace {
+using Dialog = Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog>;
+
+ConfigureDisplayData Data(int32_t columns, int32_t rows, std::vector<std::wstring> urls) {
+    ConfigureDisplayData data;
+    data.columns = columns;
+    data.rows = rows;
+    data.urls = std::move(urls);
+    return data;
+}
+
+// Where a key goes: the open cell editor, else the list.
+QWidget* KeyTarget(ZRN_ListCtrlEdit* list) {
+    QLineEdit* editor = list->GetTextEditor();
+    return editor && editor->isVisible() ? static_cast<QWidget*>(editor) : list;
+}
+
+// A dialog made and shown without its modal loop.
+struct Shown {
+    explicit Shown(const ConfigureDisplayData& data) {
+        dialog.SetData(data);
+        EXPECT_EQ(res.loaded, ZRN_STATUS_OK);
+        EXPECT_EQ(dialog.Create(), ZRN_STATUS_OK);
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+    VistaneResources res;
+    Dialog dialog;
+};
+
+struct GridCase {
+    const wchar_t* text;
+    bool taken;
+};
+const GridCase kGrids[] = {{L"5x4", false}, {L"3X2", false}, {L"4x4", true}, {L"0x2", false},
+                           {L"2", false},   {L"3x1", true},  {L" 2x 3", true}};
+
+TEST(ConfigureDialogGui, GridTextsAreTakenOrBeepAndKeepTheGrid) {
+    for (const GridCase& c : kGrids) {
+        Shown s(Data(2, 2, {}));
+        const int32_t beeps = s.dialog.GetBeepCount();
+        s.dialog.GetGridCombo()->setEditText(QString::fromWCharArray(c.text));
+        const std::wstring text = c.text;
+        if (c.taken) {
+            EXPECT_EQ(s.dialog.GetBeepCount(), beeps) << text;
+            EXPECT_EQ(s.dialog.GetList()->rowCount(), s.dialog.GetRows()) << text;
+            EXPECT_EQ(s.dialog.GetList()->columnCount(), s.dialog.GetColumns() + 1) << text;
+            EXPECT_NE(s.dialog.GetColumns() * 10 + s.dialog.GetRows(), 22) << text;
+        } else {
+            EXPECT_GT(s.dialog.GetBeepCount(), beeps) << text;
+            EXPECT_EQ(s.dialog.GetColumns(), 2) << text;
+            EXPECT_EQ(s.dialog.GetRows(), 2) << text;
+        }
+    }
+}
+
+struct UrlCase {
+    const wchar_t* typed;
+    const wchar_t* stored;
+};
+const UrlCase kUrls[] = {
+    {L"192.168.0.9", L"rtsp://192.168.0.9:8554/cvVideo"},
+    {L"rtsp://10.1.2.3:554/live", L"rtsp://10.1.2.3:554/live"},
+    {L"RTSP://10.1.2.3/live", L"RTSP://10.1.2.3/live"},
+    {L"/srv/video/clip.mp4", L"/srv/video/clip.mp4"},
+    {L"file:///srv/video/clip.mp4", L"file:///srv/video/clip.mp4"},
+    {L"", L""},
+};
+
+TEST(ConfigureDialogGui, TypedTextsBecomeTheStoredUrl) {
+    for (const UrlCase& c : kUrls) {
+        Shown s(Data(1, 1, {}));
+        ZRN_ListCtrlEdit* list = s.dialog.GetList();
+        ASSERT_EQ(list->BeginEdit(1, 0, nullptr), ZRN_STATUS_OK);
+        list->GetTextEditor()->setText(QString::fromWCharArray(c.typed));
+        ASSERT_EQ(list->CommitEdit(false), ZRN_STATUS_OK);
+        std::wstring url;
+        EXPECT_EQ(s.dialog.GetCellUrl(0, 0, url), ZRN_STATUS_OK);
+        EXPECT_EQ(url, c.stored) << c.typed;
+    }
+}
+
+TEST(ConfigureDialogGui, PasswordsShowAsDotsOutsideTheEditor) {
+    Shown s(Data(1, 1, {L"rtsp://admin:secret@10.0.0.5/live"}));
+    EXPECT_EQ(s.dialog.GetList()->GetCellText(1, 0), L"rtsp://admin:\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF@10.0.0.5/live");
+    ASSERT_EQ(s.dialog.GetList()->BeginEdit(1, 0, nullptr), ZRN_STATUS_OK);
+    QTest::mouseClick(s.dialog.GetList()->viewport(), Qt::LeftButton, {},
+                      s.dialog.GetList()->visualRect(s.dialog.GetList()->model()->index(0, 1)).center());
+    ASSERT_NE(s.dialog.GetList()->GetTextEditor(), nullptr);
+    EXPECT_EQ(s.dialog.GetList()->GetTextEditor()->text(), QStringLiteral("rtsp://admin:secret@10.0.0.5/live"));
+}
+
+TEST(ConfigureDialogGui, EveryUrlStaysAtItsCellAcrossGridChanges) {
+    Shown s(Data(2, 2, {L"a", L"b", L"c", L"d"}));
+    ASSERT_EQ(s.dialog.ApplyGrid(L"3x1"), ZRN_STATUS_OK);
+    std::wstring url;
+    EXPECT_EQ(s.dialog.GetCellUrl(2, 0, url), ZRN_STATUS_OK);
+    EXPECT_EQ(url, L"");
+    EXPECT_EQ(s.dialog.GetCellUrl(0, 1, url), ZRN_STATUS_INVALID_PARAMETER);
+    ASSERT_EQ(s.dialog.ApplyGrid(L"2x2"), ZRN_STATUS_OK);
+    const wchar_t* const expected[] = {L"a", L"b", L"c", L"d"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.dialog.GetCellUrl(i % 2, i / 2, url), ZRN_STATUS_OK);
+        EXPECT_EQ(url, expected[i]) << i;
+    }
+    // OK keeps the cells of the final grid.
+    ASSERT_EQ(s.dialog.ApplyGrid(L"3x1"), ZRN_STATUS_OK);
+    ConfigureDisplayData out;
+    s.dialog.GetData(out);
+    ASSERT_EQ(out.urls.size(), 16u);
+    EXPECT_EQ(out.urls[0], L"a");
+    EXPECT_EQ(out.urls[1], L"b");
+    EXPECT_EQ(out.urls[2], L"");
+    EXPECT_EQ(out.urls[3], L"");
+}
+
+TEST(ConfigureDialogGui, EnterWalksTheCellsAndTheEnterAfterTheLastCloses) {
+    Shown s(Data(2, 1, {}));
+    ZRN_ListCtrlEdit* list = s.dialog.GetList();
+    const char* const typed[] = {"10.0.0.1", "10.0.0.2"};
+    for (const char* text : typed) {
+        QTest::keyClick(KeyTarget(list), Qt::Key_Return);
+        ASSERT_NE(list->GetTextEditor(), nullptr);
+        ASSERT_GE(list->GetEditedRow(), 0);
+        QTest::keyClicks(list->GetTextEditor(), text);
+    }
+    // Commits the last cell; the walk has passed the end.
+    QTest::keyClick(list->GetTextEditor(), Qt::Key_Return);
+    EXPECT_TRUE(s.dialog.isVisible());
+    QTest::keyClick(KeyTarget(list), Qt::Key_Return);
+    EXPECT_FALSE(s.dialog.isVisible());
+    EXPECT_EQ(s.dialog.result(), ZRN_Dialog::ZRN_IDOK);
+    std::wstring url;
+    s.dialog.GetCellUrl(1, 0, url);
+    EXPECT_EQ(url, L"rtsp://10.0.0.2:8554/cvVideo");
+}
+
+TEST(ConfigureDialogGui, EscapeEndsTheEditThenCancels) {
+    Shown s(Data(1, 1, {L"rtsp://10.0.0.1/x"}));
+    ZRN_ListCtrlEdit* list = s.dialog.GetList();
+    ASSERT_EQ(list->BeginEdit(1, 0, nullptr), ZRN_STATUS_OK);
+    list->GetTextEditor()->setFocus();
+    list->GetTextEditor()->setText(QStringLiteral("changed"));
+    QTest::keyClick(list->GetTextEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(s.dialog.isVisible());
+    EXPECT_LT(list->GetEditedRow(), 0);
+    std::wstring url;
+    s.dialog.GetCellUrl(0, 0, url);
+    EXPECT_EQ(url, L"rtsp://10.0.0.1/x");
+    QTest::keyClick(KeyTarget(list), Qt::Key_Escape);
+    EXPECT_FALSE(s.dialog.isVisible());
+    EXPECT_EQ(s.dialog.result(), ZRN_Dialog::ZRN_IDCANCEL);
+}
+
+TEST(ConfigureDialogGui, ReopensWhereItWasClosedOnAScreen) {
+    ZRN_SettingRect& rect = ZRN_SettingsVistane::GetInstance().m_configWndRect;
+    const ZRN_SettingRect::Rect old = rect.Value();
+    QPoint closedAt;
+    {
+        Shown s(Data(2, 2, {}));
+        s.dialog.move(s.dialog.pos() + QPoint(37, 21));
+        closedAt = s.dialog.geometry().topLeft();
+        s.dialog.reject();
+    }
+    EXPECT_EQ(rect.Value().left, closedAt.x());
+    EXPECT_EQ(rect.Value().top, closedAt.y());
+    {
+        Shown s(Data(2, 2, {}));
+        EXPECT_EQ(s.dialog.geometry().topLeft(), closedAt);
+    }
+    // A place far off every screen comes back onto one.
+    rect.Set({-40000, -40000, -39500, -39600});
+    {
+        Shown s(Data(2, 2, {}));
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(s.dialog.geometry()));
+    }
+    rect.Set(old);
+}
+}  // namespace

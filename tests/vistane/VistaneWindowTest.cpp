@@ -1,0 +1,262 @@
+// The display program's window under X: the view's selection, context menu and launch, the main
+// frame's placement from the file and its full-screen modes.
+#include <gtest/gtest.h>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include "core/TextUtf.h"
+#include "display/MainFrm.h"
+#include "display/SettingsVistane.h"
+#include "display/VistaneDoc.h"
+#include "display/VistaneView.h"
+#include "platform/gfx/VideoDeviceGL.h"
+#include "scene/VideoSceneMultiChannel.h"
+#include "support/TempFolder.h"
+#include "support/UIHooksRecorder.h"
+#include "vistane/VistaneTestSupport.h"
+
+namespace {
+const char kAddressError[] = "An error occurred while determining the device address";
+
+// A display file with the header this program writes.
+std::string DisplayFile(const std::string& window, const std::string& view) {
+    TempFolder folder;
+    CVistaneDoc doc;
+    const std::wstring path = folder.File("h.zovdisplay");
+    EXPECT_EQ(doc.WriteDisplayFile(path), ZRN_STATUS_OK);
+    std::ifstream in(ZRN_WideToUtf8(path), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    return text.substr(0, text.find("<display>")) + "<display>" + window + "<view site=\"mainwindow\">" + view +
+           "</view></display></zov>\r\n";
+}
+
+std::string Element(int column, int row, const std::string& url) {
+    return "<element><location>" + std::to_string(column) + "," + std::to_string(row) +
+           "</location><size>1,1</size><url>" + url + "</url></element>";
+}
+
+// A main frame with its document, opened from a display file (or new), shown as at start-up.
+class Window {
+public:
+    explicit Window(const std::string& file = {}) {
+        settings.m_mainWnd.Set({-1, -1, -1, -1});
+        settings.m_mainWndMax.Set(0);
+        frame = std::make_unique<CMainFrame>(&doc);
+        if (file.empty()) {
+            doc.OnNewDocument();
+        } else {
+            path = folder.File("test.zovdisplay");
+            std::ofstream(ZRN_WideToUtf8(path), std::ios::binary) << file;
+            opened = frame->OpenDocument(path);
+        }
+        frame->FirstShow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+    ~Window() {
+        frame.reset();
+        doc.OnCloseDocument();
+    }
+    CVistaneView& View() { return *frame->GetView(); }
+    ZRN_VideoSceneMultiChannel& Scene() { return *doc.GetScene(); }
+    std::pair<int, int> Selected() {
+        int32_t c = -1, r = -1;
+        Scene().GetSelectedCell(c, r);
+        return {c, r};
+    }
+    // The centre of a cell of a 2 x 2 grid in the video window.
+    QPoint Centre(int column, int row) {
+        QWidget* video = View().GetVideoWindow();
+        return QPoint(video->width() * (2 * column + 1) / 4, video->height() * (2 * row + 1) / 4);
+    }
+    void Click(int column, int row, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(View().GetVideoWindow(), button, {}, Centre(column, row));
+    }
+
+    VistaneResources res;
+    UIHooksRecorder hooks;
+    ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
+    TempFolder folder;
+    std::wstring path;
+    CVistaneDoc doc;
+    std::unique_ptr<CMainFrame> frame;
+    bool opened = false;
+};
+
+const std::string kGrid = "<matrix>2,2</matrix>" + Element(0, 0, "rtsp://camera.invalid/live") +
+                          Element(1, 0, "") + Element(0, 1, "rtsp://10.1.2.3:8554/x");
+
+TEST(VistaneViewGui, ClickSelectsEscapeClearsAndTheSelectionShowsOrange) {
+    Window w(DisplayFile("", kGrid));
+    ASSERT_TRUE(ZrnOnX11()) << "needs the X display of the test run";
+    ASSERT_TRUE(w.opened);
+    ASSERT_NE(w.View().GetVideoHost().GetDevice(), nullptr);
+    // The first paint lays the grid out.
+    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > 0; }));
+    w.View().GetVideoHost().Flush();
+    const uint32_t before = w.View().GetVideoHost().GetPresentCount();
+    w.Click(1, 1);
+    EXPECT_EQ(w.Selected(), std::make_pair(1, 1));
+    // The orange border of the selected cell, read back on the host thread.
+    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > before; }));
+    w.View().GetVideoHost().Flush();
+    auto* device = static_cast<ZRN_VideoDeviceGL*>(w.View().GetVideoHost().GetDevice());
+    std::vector<uint32_t> row;
+    ZRN_MultiViewport::Viewport cell;
+    ASSERT_EQ(w.Scene().GetCellRect(1, 1, cell), ZRN_STATUS_OK);
+    ASSERT_EQ(w.View().GetHostThread().RunAndWait([&] {
+        // Window pixels to back-buffer pixels: the scene is stretched into the window.
+        const ZRN_Size back = device->GetBackBufferSize(), client = device->GetTargetSize();
+        const int32_t x = int32_t(int64_t(cell.x) * back.m_cx / client.m_cx);
+        const int32_t y = int32_t(int64_t(cell.y + cell.height / 2) * back.m_cy / client.m_cy);
+        device->ReadBackBuffer(std::max(0, x - 3), y, 7, 1, row);
+    }), ZRN_STATUS_OK);
+    ASSERT_EQ(row.size(), 7u);
+    bool orange = false;
+    for (uint32_t p : row) {
+        const ZRN_Color c(p);
+        orange = orange || (c.GetRed() > 200 && c.GetGreen() > 90 && c.GetGreen() < 170 && c.GetBlue() < 110);
+    }
+    EXPECT_TRUE(orange);
+    QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Escape);
+    EXPECT_EQ(w.Selected(), std::make_pair(-1, -1));
+}
+
+TEST(VistaneViewGui, ContextMenuNeedsASelectionAndLaunchActsOnIt) {
+    Window w(DisplayFile("", kGrid));
+    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > 0; }));
+    // From the keyboard without a selection: no menu.
+    w.View().OnContextMenu(-1, -1);
+    EXPECT_EQ(w.View().GetContextMenu(), nullptr);
+    // Cell (0, 0) holds a host name: its launch ends in the address box.
+    w.Click(0, 0);
+    w.View().OnContextMenu(-1, -1);
+    ASSERT_NE(w.View().GetContextMenu(), nullptr);
+    ZRN_MultiViewport::Viewport cell;
+    ASSERT_EQ(w.Scene().GetCellRect(0, 0, cell), ZRN_STATUS_OK);
+    EXPECT_EQ(w.View().GetContextMenuPoint(), w.View().GetVideoWindow()->mapToGlobal(QPoint(cell.x + 5, cell.y + 5)));
+    QAction* launch = w.View().GetContextMenu()->defaultAction();
+    ASSERT_NE(launch, nullptr);
+    EXPECT_TRUE(launch->isEnabled());
+    w.View().GetContextMenu()->close();
+    // A right click on another cell keeps the selection; Launch acts on the selected cell.
+    const QPoint other = w.View().GetVideoWindow()->mapToGlobal(w.Centre(1, 0));
+    w.View().OnContextMenu(other.x(), other.y());
+    EXPECT_EQ(w.Selected(), std::make_pair(0, 0));
+    ASSERT_NE(w.View().GetContextMenu(), nullptr);
+    w.View().GetContextMenu()->defaultAction()->trigger();
+    ASSERT_EQ(w.hooks.boxes.size(), 1u);
+    EXPECT_EQ(w.hooks.boxes[0].text.rfind(ZRN_Utf8ToWide(kAddressError), 0), 0u);
+    // A cell without URL: Launch disabled, a double-click starts nothing.
+    w.Click(1, 0);
+    w.View().OnContextMenu(-1, -1);
+    EXPECT_FALSE(w.View().GetContextMenu()->defaultAction()->isEnabled());
+    w.View().GetContextMenu()->close();
+    QTest::mouseDClick(w.View().GetVideoWindow(), Qt::LeftButton, {}, w.Centre(1, 0));
+    EXPECT_EQ(w.hooks.boxes.size(), 1u);
+}
+
+TEST(VistaneViewGui, TheVideoWindowFollowsTheWindowSize) {
+    Window w;
+    for (const QSize size : {QSize(640, 480), QSize(900, 500)}) {
+        w.frame->showNormal();
+        w.frame->resize(size);
+        ASSERT_TRUE(Until([&] { return w.View().GetVideoWindow()->size() == w.View().size(); }));
+        EXPECT_EQ(w.View().GetVideoWindow()->geometry(), w.View().rect());
+    }
+}
+
+struct PlacementCase {
+    const char* name;
+    std::string window;
+    int32_t settingsMax;
+    bool maximized;
+    bool onScreen;
+};
+
+TEST(MainFrameGui, StartsAtTheFilesPlacementKeptOnAScreen) {
+    const PlacementCase cases[] = {
+        {"FileMaximizedWins", "<window id=\"mainwindow\"><location>10,10,400,300</location><maximized>true</maximized></window>", 0, true, true},
+        {"FileNormal", "<window id=\"mainwindow\"><location>10,10,400,300</location><maximized>false</maximized></window>", 1, false, true},
+        {"OffEveryScreen", "<window id=\"mainwindow\"><location>-9000,-9000,-8600,-8700</location><maximized>false</maximized></window>", 1, false, true},
+    };
+    for (const PlacementCase& c : cases) {
+        VistaneResources res;
+        ZRN_SettingsVistane::GetInstance().m_mainWndMax.Set(c.settingsMax);
+        UIHooksRecorder hooks;
+        TempFolder folder;
+        CVistaneDoc doc;
+        CMainFrame frame(&doc);
+        const std::wstring path = folder.File("p.zovdisplay");
+        std::ofstream(ZRN_WideToUtf8(path), std::ios::binary) << DisplayFile(c.window, "<matrix>1,1</matrix>");
+        ASSERT_TRUE(frame.OpenDocument(path)) << c.name;
+        frame.FirstShow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame)) << c.name;
+        EXPECT_EQ(frame.isMaximized(), c.maximized) << c.name;
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(frame.normalGeometry())) << c.name;
+        frame.hide();
+        doc.OnCloseDocument();
+    }
+}
+
+TEST(MainFrameGui, F11WalksBorderlessFullScreenAndBack) {
+    Window w;
+    w.frame->showNormal();
+    w.frame->setGeometry(100, 100, 500, 400);
+    ASSERT_TRUE(Until([&] { return !w.frame->isMaximized(); }));
+    const QRect normal = w.frame->normalGeometry();
+    struct Step {
+        int32_t mode;
+        bool menu, frameless, fullScreen;
+    };
+    const Step steps[] = {{CMainFrame::FULLSCREEN_BORDERLESS, false, true, false},
+                          {CMainFrame::FULLSCREEN_MONITOR, false, false, true},
+                          {CMainFrame::FULLSCREEN_NONE, true, false, false}};
+    for (const Step& s : steps) {
+        QTest::keyClick(w.frame.get(), Qt::Key_F11);
+        EXPECT_EQ(w.frame->GetFullScreen(), s.mode);
+        EXPECT_EQ(w.frame->menuBar()->isVisible(), s.menu) << s.mode;
+        EXPECT_EQ(w.frame->GetToolBar()->isVisible(), s.menu) << s.mode;
+        EXPECT_EQ(w.frame->statusBar()->isVisible(), s.menu) << s.mode;
+        EXPECT_EQ(bool(w.frame->windowFlags() & Qt::FramelessWindowHint), s.frameless) << s.mode;
+        EXPECT_TRUE(Until([&] { return w.frame->isFullScreen() == s.fullScreen; })) << s.mode;
+    }
+    EXPECT_TRUE(Until([&] { return w.frame->geometry().size() == normal.size(); }));
+    // Escape leaves either mode.
+    for (int presses : {1, 2}) {
+        for (int i = 0; i < presses; ++i) QTest::keyClick(w.frame.get(), Qt::Key_F11);
+        QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Escape);
+        EXPECT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_NONE) << presses;
+        EXPECT_TRUE(w.frame->menuBar()->isVisible()) << presses;
+    }
+}
+
+TEST(MainFrameGui, FullScreenSavesAndClosesWithTheNormalPlace) {
+    Window w;
+    w.frame->showNormal();
+    w.frame->setGeometry(120, 110, 520, 380);
+    ASSERT_TRUE(Until([&] { return !w.frame->isMaximized() && w.frame->normalGeometry().width() == 520; }));
+    const QRect normal = w.frame->normalGeometry();
+    w.frame->SetFullScreen(CMainFrame::FULLSCREEN_MONITOR);
+    w.hooks.fileAnswers.push_back(w.folder.WidePath() + L"/saved.zovdisplay");
+    ASSERT_TRUE(w.frame->SaveDocument(true));
+    const DisplayWindowPlacement& p = w.doc.GetWindowPlacement();
+    EXPECT_EQ(QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1)), normal);
+    EXPECT_FALSE(p.toolbar);
+    EXPECT_FALSE(p.statusbar);
+    // The menu key shows the menu for a while.
+    QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Menu);
+    EXPECT_TRUE(w.frame->menuBar()->isVisible());
+    w.frame->OnMenuTimer();
+    EXPECT_FALSE(w.frame->menuBar()->isVisible());
+    w.frame->close();
+    const ZRN_SettingRect::Rect r = w.settings.m_mainWnd.Value();
+    EXPECT_EQ(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), normal);
+}
+}  // namespace
