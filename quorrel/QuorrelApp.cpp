@@ -51,6 +51,7 @@ ZRN_QuorrelApp::ZRN_QuorrelApp() {
     // The desktop matches the windows to the entry that registration writes.
     QGuiApplication::setDesktopFileName(QString::fromStdWString(ZRN_QuorrelRegistration::GetApplicationId()));
     SetHelpFolder(L"help/quorrel");
+    AddCommand(ZRN_ID_APP_ABOUT, [this] { ShowAbout(); });
     ZRN_UIHooks::SetHelpHandler([](const std::wstring& page) {
         ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp();
         return app && app->ShowHelpFile(page);

@@ -3,6 +3,7 @@
 #include <memory>
 #include "app/AppBaseUI.h"
 #include "core/Timestamp.h"
+#include "platform/ui/CommandTarget.h"
 
 class QMainWindow;
 class ZRN_ModelController;
@@ -16,9 +17,11 @@ class ZRN_UIDispatcherQt;
 // the order of start-up (registration switches, settings profile, log configuration, the
 // UI-thread runner, the main window with its view, the automation service on the session bus)
 // and of exit (runner, model, Worker, model objects, log settings, NTCIP object table, settings,
-// log).
-class ZRN_QuorrelApp : public ZRN_AppBaseUI {
+// log). As the last command target of the main window it runs the About command.
+class ZRN_QuorrelApp : public ZRN_AppBaseUI, public ZRN_CommandTarget {
 public:
+    static constexpr int32_t ZRN_ID_APP_ABOUT = 57664;
+
     // What the command line asks for.
     enum ZRN_eShellCommand : int32_t {
         ZRN_SHELL_NEW = 0,        // a normal start

@@ -146,6 +146,7 @@ TEST_F(QuorrelAppGui, EmbeddingStartShowsTheMainWindowAndOwnsTheBusName) {
     EXPECT_EQ(app->GetView(), app->GetMainWindow()->centralWidget());
     EXPECT_EQ(QStringLiteral("ZOV Quorrel"), app->GetMainWindow()->windowTitle());
     EXPECT_TRUE(app->GetCommandLine().embedded);
+    EXPECT_TRUE(app->HasCommandHandler(ZRN_QuorrelApp::ZRN_ID_APP_ABOUT));
     EXPECT_TRUE(app->IsAutomationRegistered());
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     ASSERT_NE(nullptr, bus);
