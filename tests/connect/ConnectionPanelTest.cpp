@@ -12,6 +12,8 @@
 #include "camera/Camera.h"
 #include "comm/CameraCommParams.h"
 #include "comm/Message.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "pelcod/MessagePelcoD.h"
 #include "core/TextHelpers.h"
 #include "pelcod/PelcoDFarCamera.h"
 #include "support/PeerProcess.h"
@@ -25,6 +27,8 @@ class ConnectionPanelGui : public ModelFixture {
 protected:
     void SetUp() override {
         ModelFixture::SetUp();
+        ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
         m_model->SetSerialSearchFolders(Wide(m_home.Path() + "/no-tty"), Wide(m_home.Path() + "/no-dev"));
         m_model->RefreshLinks();
         Settings().m_defaultCommLink.Value().clear();
@@ -110,7 +114,7 @@ struct FormCase {
     int32_t transport;  // transport choice
     int32_t baud;
     int32_t box;        // string id of the box, 0 for none
-    int32_t transportType, storedTransport;
+    int32_t transportType, storedTransport;  // a serial link leaves the setting (5 here) alone
     bool serialParams;  // byte size, parity and stop bits in the address
 };
 
@@ -122,8 +126,8 @@ TEST_F(ConnectionPanelGui, FormIsCheckedAndStoredAsItIsConnected) {
         {"UDP broadcast stores 0", 3, L"Ethernet", L"127.0.0.1:9", 1, -1, 0, 0, 0, false},
         {"TCP stores 2", 1, L"Ethernet", L"127.0.0.1:9", 2, -1, 0, 1, 2, false},
         {"ethernet in any case", 3, L"ETHERNET", L"127.0.0.1:9", 0, -1, 0, 0, 0, false},
-        {"default baud leaves serial parameters out", 3, L"COM4", L"7", 0, -1, 0, 2, 0, false},
-        {"a baud rate sends them", 3, L"COM4", L"7", 0, 9600, 0, 2, 0, true},
+        {"default baud leaves serial parameters out", 3, L"COM4", L"7", 0, -1, 0, 2, 5, false},
+        {"a baud rate sends them", 3, L"COM4", L"7", 0, 9600, 0, 2, 5, true},
     };
     for (const FormCase& c : cases) {
         m_hooks.boxes.clear();
