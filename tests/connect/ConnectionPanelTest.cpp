@@ -205,3 +205,36 @@ TEST_F(ConnectionPanelGui, EscapeDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A known device that does not answer: the panel offers broadcast; Yes picks "UDP Broadcast" and
+// posts the click (the panel goes before the posted click runs, so nothing leaves loopback).
+TEST_F(ConnectionPanelGui, TimeOutOfAKnownDeviceOffersBroadcast) {
+    ZRN_Camera* known = MakeModelCamera("00-11-22-33-44-55");
+    ZRN_Address address;
+    ASSERT_EQ(ZRN_STATUS_OK, address.SetText(L"127.0.0.1:9"));
+    known->GetCommParams()->SetAddress(address);
+    ASSERT_EQ(ZRN_STATUS_OK, m_model->AddDevice(known));
+    for (int answer : {ZRN_UIHooks::ZRN_IDNO, ZRN_UIHooks::ZRN_IDYES}) {
+        m_hooks.boxes.clear();
+        m_hooks.boxAnswers = {answer};
+        Fill(3, L"Ethernet", L"127.0.0.1:9");
+        Combo(Panel::ZRN_ID_TRANSPORT)->setCurrentIndex(Combo(Panel::ZRN_ID_TRANSPORT)->findData(0));
+        panel->Connect();
+        ASSERT_TRUE(m_model->IsConnectPending());
+        m_model->StopLearn();
+        panel->HandleConnectionResult(static_cast<ZRN_Status>(203));
+        ASSERT_EQ(1u, m_hooks.boxes.size());
+        EXPECT_EQ(0u, m_hooks.boxes[0].text.find(L"No device was found at the specified address.  This may be"));
+        EXPECT_EQ(ZRN_UIHooks::ZRN_MB_YESNO | ZRN_UIHooks::ZRN_MB_ICONWARNING | ZRN_UIHooks::ZRN_MB_DEFBUTTON2,
+                  m_hooks.boxes[0].type);
+        EXPECT_EQ(answer == ZRN_UIHooks::ZRN_IDYES ? 1 : 0, Combo(Panel::ZRN_ID_TRANSPORT)->currentData().toInt());
+        m_model->ClearConnecting();
+    }
+    panel.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_model->IsConnecting()) << "the posted click died with the panel";
+}
+
+}  // namespace
