@@ -10,6 +10,7 @@ namespace {
 
 TEST(PanelRegistrationGui, PanelsAreBuiltInAHostUnderTheirNames) {
     ShellTestEnvironment env;
+    ZRN_ComponentHost::ClearRegistry();  // the environment's stand-in "Dialog_Log" goes
     ASSERT_EQ(ZRN_STATUS_OK, ZRN_ConnectionDialog::Register());
     ASSERT_EQ(ZRN_STATUS_OK, ZRN_LogDialog::Register());
     QMainWindow frame;
