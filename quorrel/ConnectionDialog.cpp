@@ -421,8 +421,8 @@ void ZRN_ConnectionDialog::Connect() {
     bool twoWire = twoWireBox && twoWireBox->isChecked();
 
     if (choice < 0) {
-        FailAt(ZRN_STATUS_INVALID_PARAMETER, __LINE__);
-        ReportFailure(ZRN_STATUS_INVALID_PARAMETER);
+        FailAt(ZRN_STATUS_INTERNAL_ERROR, __LINE__);
+        ReportFailure(ZRN_STATUS_INTERNAL_ERROR);
         return;
     }
     ZRN_Address address;
