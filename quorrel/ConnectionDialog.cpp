@@ -174,6 +174,15 @@ ZRN_ModelEventSink* ZRN_ConnectionDialog::OwnSink() { return &GetAttachment(); }
 bool ZRN_ConnectionDialog::OnInitDialog() {
     ZRN_ModelViewDialog::OnInitDialog();
     m_fixedHeight = height();
+    // The panel grows in width only: the controls stretch and move with it.
+    const std::pair<int32_t, const char*> constraints[] = {
+        {1005, "CX"}, {1019, "CX[.1]"}, {1118, "CX[.1]"}, {1128, "CX[.1]"}, {1007, "CX[.1]"}, {1004, "CX[.1]"},
+        {1189, "CX[.1]"}, {ZRN_ID_LINK, "X[.1]+CX[.5]"}, {ZRN_ID_RESCAN, "X[.6]"}, {ZRN_ID_TRANSPORT_LABEL, "X[.6]+CX[.05]"},
+        {ZRN_ID_TRANSPORT, "X[.65]+CX[.35]"}, {ZRN_ID_BAUD, "X[.1]+CX[.20]"}, {ZRN_ID_BYTE_SIZE, "X[.3]+CX[.10]"},
+        {ZRN_ID_PARITY, "X[.40]+CX[.20]"}, {ZRN_ID_STOP_BITS, "X[.60]+CX[.20]"}, {ZRN_ID_TWO_WIRE, "X[.80]+CX[.20]"},
+        {ZRN_ID_TIMEOUT, "X[.1]+CX[.9]"}, {ZRN_ID_NAME, "X[.1]+CX[.9]"}, {ZRN_ID_ADDRESS, "X[.1]+CX[.9]"},
+        {ZRN_ID_PROTOCOL, "X[.1]+CX[.9]"}, {ZRN_ID_FIND, "X"}, {ZRN_IDOK, "X"}};
+    for (const auto& [id, text] : constraints) BindConstraintText(id, text, this);
     ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
     for (int32_t id : {ZRN_ID_LINK, ZRN_ID_ADDRESS}) {
         if (QComboBox* box = Combo(id)) {
@@ -412,8 +421,8 @@ void ZRN_ConnectionDialog::Connect() {
     bool twoWire = twoWireBox && twoWireBox->isChecked();
 
     if (choice < 0) {
-        FailAt(ZRN_STATUS_INVALID_PARAMETER, __LINE__);
-        ReportFailure(ZRN_STATUS_INVALID_PARAMETER);
+        FailAt(ZRN_STATUS_INTERNAL_ERROR, __LINE__);
+        ReportFailure(ZRN_STATUS_INTERNAL_ERROR);
         return;
     }
     ZRN_Address address;

@@ -21,6 +21,7 @@
 #include "ModelController.h"
 #include "ModelViewDialogToolBar.h"
 #include "QuorrelModel.h"
+#include "app/ModelCameraFileStateEvent.h"
 #include "app/ModelLogEvent.h"
 #include "app/ModelLogQueue.h"
 #include "camera/Camera.h"
@@ -128,8 +129,7 @@ bool ZRN_LogDialog::OnInitDialog() {
         ZRN_QuorrelModel* model = GetModel();
         ZRN_Camera* camera = model ? model->GetCurrentCamera() : nullptr;
         if (!camera || !GetController() || m_source == 0 || GetController()->HasFileTransfer(camera, false)) return;
-        uint32_t token = 0;
-        const ZRN_Status st = GetController()->ReadOperationsLog(camera, m_source, &GetAttachment(), token);
+        const ZRN_Status st = GetController()->ReadOperationsLog(camera, m_source, &GetAttachment(), m_transferToken);
         if (st != ZRN_STATUS_OK) ShowStatusErrorBox(390, st);
     });
     AddCommandRange(ZRN_CMD_PROGRAM_LOG, ZRN_CMD_DEVICE_PERSISTENT, [this](int32_t id) {
@@ -281,6 +281,33 @@ int32_t ZRN_LogDialog::OnLog(ZRN_ModelLogEvent& event) {
         ClearPending();
         if (m_view) m_view->clear();
         m_hasPrevious = false;
+    }
+    return 0;
+}
+
+std::wstring ZRN_LogDialog::ProgressLine(int32_t status, int32_t state, uint32_t elapsedMs, uint32_t percent) {
+    std::wstring stateText, statusText;
+    FileStateText(stateText, state);
+    StatusNameText(statusText, status);
+    const uint32_t seconds = (elapsedMs + 500) / 1000;
+    wchar_t buffer[512];
+    swprintf(buffer, 512, L"%ls: %u%% - %02u:%02u:%02u (%ls)", stateText.c_str(), percent, (seconds / 3600) % 24,
+             (seconds / 60) % 60, seconds % 60, statusText.c_str());
+    return buffer;
+}
+
+int32_t ZRN_LogDialog::OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) {
+    ZRN_ModelController* controller = GetController();
+    if (!controller || !event.m_camera || !controller->IsCurrentFileTransfer(event.m_camera, m_transferToken)) return 0;
+    constexpr int32_t kFinished = 10;
+    if (event.m_status != 0 || event.m_state == kFinished)
+        controller->EndFileTransfer(event.m_camera, static_cast<ZRN_Status>(event.m_status), &GetAttachment(), m_transferToken);
+    if (m_source == 0) return 0;
+    if (event.m_state == kFinished) {
+        ShowDeviceLog();
+    } else {
+        m_progress = ProgressLine(event.m_status, event.m_state, event.m_elapsedMs, event.m_percent);
+        if (m_view) m_view->setPlainText(QString::fromStdWString(m_progress));
     }
     return 0;
 }

@@ -35,6 +35,9 @@ public:
     void AttachModel(ZRN_QuorrelModel* model) override;
     void DetachModel(ZRN_QuorrelModel* model) override;
     int32_t OnLog(ZRN_ModelLogEvent& event) override;
+    int32_t OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) override;
+    // "<file state>: <percent>% - hh:mm:ss (<status name>)" of a device-log read.
+    static std::wstring ProgressLine(int32_t status, int32_t state, uint32_t elapsedMs, uint32_t percent);
     void OnCancel() override {}
 
     // Appends text of the given number of lines, keeping at most 2048 lines and, when the
@@ -75,4 +78,5 @@ private:
     bool m_hasPrevious = false;
     ZRN_TickTimer m_previous;
     std::wstring m_progress;
+    uint32_t m_transferToken = 0;
 };

@@ -12,6 +12,8 @@
 #include "camera/Camera.h"
 #include "comm/CameraCommParams.h"
 #include "comm/Message.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "pelcod/MessagePelcoD.h"
 #include "core/TextHelpers.h"
 #include "pelcod/PelcoDFarCamera.h"
 #include "support/PeerProcess.h"
@@ -25,6 +27,8 @@ class ConnectionPanelGui : public ModelFixture {
 protected:
     void SetUp() override {
         ModelFixture::SetUp();
+        ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
         m_model->SetSerialSearchFolders(Wide(m_home.Path() + "/no-tty"), Wide(m_home.Path() + "/no-dev"));
         m_model->RefreshLinks();
         Settings().m_defaultCommLink.Value().clear();
@@ -110,7 +114,7 @@ struct FormCase {
     int32_t transport;  // transport choice
     int32_t baud;
     int32_t box;        // string id of the box, 0 for none
-    int32_t transportType, storedTransport;
+    int32_t transportType, storedTransport;  // a serial link leaves the setting (5 here) alone
     bool serialParams;  // byte size, parity and stop bits in the address
 };
 
@@ -122,8 +126,8 @@ TEST_F(ConnectionPanelGui, FormIsCheckedAndStoredAsItIsConnected) {
         {"UDP broadcast stores 0", 3, L"Ethernet", L"127.0.0.1:9", 1, -1, 0, 0, 0, false},
         {"TCP stores 2", 1, L"Ethernet", L"127.0.0.1:9", 2, -1, 0, 1, 2, false},
         {"ethernet in any case", 3, L"ETHERNET", L"127.0.0.1:9", 0, -1, 0, 0, 0, false},
-        {"default baud leaves serial parameters out", 3, L"COM4", L"7", 0, -1, 0, 2, 0, false},
-        {"a baud rate sends them", 3, L"COM4", L"7", 0, 9600, 0, 2, 0, true},
+        {"default baud leaves serial parameters out", 3, L"COM4", L"7", 0, -1, 0, 2, 5, false},
+        {"a baud rate sends them", 3, L"COM4", L"7", 0, 9600, 0, 2, 5, true},
     };
     for (const FormCase& c : cases) {
         m_hooks.boxes.clear();
@@ -198,6 +202,39 @@ TEST_F(ConnectionPanelGui, LearnResultsGiveTheirBoxes) {
 TEST_F(ConnectionPanelGui, EscapeDoesNothing) {
     QTest::keyClick(panel.get(), Qt::Key_Escape);
     EXPECT_TRUE(panel->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// A known device that does not answer: the panel offers broadcast; Yes picks "UDP Broadcast" and
+// posts the click (the panel goes before the posted click runs, so nothing leaves loopback).
+TEST_F(ConnectionPanelGui, TimeOutOfAKnownDeviceOffersBroadcast) {
+    ZRN_Camera* known = MakeModelCamera("00-11-22-33-44-55");
+    ZRN_Address address;
+    ASSERT_EQ(ZRN_STATUS_OK, address.SetText(L"127.0.0.1:9"));
+    known->GetCommParams()->SetAddress(address);
+    ASSERT_EQ(ZRN_STATUS_OK, m_model->AddDevice(known));
+    for (int answer : {ZRN_UIHooks::ZRN_IDNO, ZRN_UIHooks::ZRN_IDYES}) {
+        m_hooks.boxes.clear();
+        m_hooks.boxAnswers = {answer};
+        Fill(3, L"Ethernet", L"127.0.0.1:9");
+        Combo(Panel::ZRN_ID_TRANSPORT)->setCurrentIndex(Combo(Panel::ZRN_ID_TRANSPORT)->findData(0));
+        panel->Connect();
+        ASSERT_TRUE(m_model->IsConnectPending());
+        m_model->StopLearn();
+        panel->HandleConnectionResult(static_cast<ZRN_Status>(203));
+        ASSERT_EQ(1u, m_hooks.boxes.size());
+        EXPECT_EQ(0u, m_hooks.boxes[0].text.find(L"No device was found at the specified address.  This may be"));
+        EXPECT_EQ(ZRN_UIHooks::ZRN_MB_YESNO | ZRN_UIHooks::ZRN_MB_ICONWARNING | ZRN_UIHooks::ZRN_MB_DEFBUTTON2,
+                  m_hooks.boxes[0].type);
+        EXPECT_EQ(answer == ZRN_UIHooks::ZRN_IDYES ? 1 : 0, Combo(Panel::ZRN_ID_TRANSPORT)->currentData().toInt());
+        m_model->ClearConnecting();
+    }
+    panel.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_model->IsConnecting()) << "the posted click died with the panel";
 }
 
 }  // namespace

@@ -12,6 +12,15 @@ namespace {
 
 using Dialog = ZRN_DeveloperDialog;
 
+// The maker's set messages the recording codec saw (the camera sends reads of its own).
+std::vector<cameratest::Sent> SetMessages() {
+    std::vector<cameratest::Sent> sets;
+    for (const cameratest::Sent& sent : cameratest::Recorder::Get().Sends()) {
+        if (sent.id == 0x2004u) sets.push_back(sent);
+    }
+    return sets;
+}
+
 TEST(DeveloperDialog, RegisterFieldsReadAsHexadecimalOrAreRefused) {
     struct Case {
         const wchar_t* text;
@@ -65,23 +74,29 @@ TEST_F(DeveloperDialogGui, UnlockWordOpensCommandsAndRegisterWrites) {
         Type(dialog, Dialog::ZRN_ID_COMMAND, s.typed);
         dialog.ExecuteCommand(Dialog::ZRN_ID_SEND_COMMAND);
         EXPECT_EQ(s.unlocks, Dialog::IsCommandUnlocked());
-        EXPECT_EQ(s.unlocks, dialog.GetDlgItemText(Dialog::ZRN_ID_COMMAND).empty());
+        EXPECT_EQ(s.unlocks ? std::wstring() : std::wstring(s.typed), dialog.GetDlgItemText(Dialog::ZRN_ID_COMMAND));
         dialog.ExecuteCommand(Dialog::ZRN_ID_SEND_REGISTERS);
-        EXPECT_TRUE(cameratest::Recorder::Get().Sends().empty()) << "register writes stay locked until unlocked";
+        if (!s.unlocks) {
+            EXPECT_TRUE(SetMessages().empty()) << "register writes stay locked until unlocked";
+        }
     }
+    // Unlocked, empty fields send zeros.
+    ASSERT_TRUE(cameratest::WaitUntil([] { return SetMessages().size() == 1; }));
+    EXPECT_EQ((std::vector<uint32_t>{253, 0, 254, 0, 251, 0, 252, 0}), SetMessages()[0].args);
+    cameratest::Recorder::Get().ClearSends();
     Dialog dialog(&camera);
     ASSERT_EQ(ZRN_STATUS_OK, dialog.Create());
     Type(dialog, Dialog::ZRN_ID_RZA, L"12G");
     dialog.ExecuteCommand(Dialog::ZRN_ID_SEND_REGISTERS);
     ASSERT_EQ(1u, m_hooks.boxes.size());
-    EXPECT_TRUE(cameratest::Recorder::Get().Sends().empty()) << "a refused field sends nothing";
+    EXPECT_TRUE(SetMessages().empty()) << "a refused field sends nothing";
     Type(dialog, Dialog::ZRN_ID_RZA, L"0x1F");
     Type(dialog, Dialog::ZRN_ID_RZB, L"1f");
     Type(dialog, Dialog::ZRN_ID_MSTPR0, L"");
     Type(dialog, Dialog::ZRN_ID_MSTPR1, L"ABC");
     dialog.ExecuteCommand(Dialog::ZRN_ID_SEND_REGISTERS);
-    ASSERT_TRUE(cameratest::WaitUntil([] { return !cameratest::Recorder::Get().Sends().empty(); }));
-    const cameratest::Sent sent = cameratest::Recorder::Get().Sends()[0];
+    ASSERT_TRUE(cameratest::WaitUntil([] { return !SetMessages().empty(); }));
+    const cameratest::Sent sent = SetMessages()[0];
     EXPECT_EQ(0x2004u, sent.id);
     EXPECT_EQ((std::vector<uint32_t>{253, 0x1F, 254, 0x1F, 251, 0, 252, 0xABC}), sent.args);
 }

@@ -72,7 +72,7 @@ TEST(FindDevices, AllHostsRecordIsFollowedByOneRecordPerSubnet) {
         return ZRN_STATUS_OK;
     });
     const RecordCase cases[] = {
-        {"ZOV", 0, 53935, 1, true},
+        {"ZOV", 0, 53935, 0, true},
         {"Pelco D", 3, 55001, 255, false},
     };
     for (const RecordCase& c : cases) {

@@ -17,6 +17,7 @@
 #include "core/Log.h"
 #include "core/LogEntry.h"
 #include "core/LogSite.h"
+#include "core/TextHelpers.h"
 
 ZRN_SOURCE_FILE();
 
@@ -134,6 +135,13 @@ TEST_F(LogPanelGui, DisplayedSaveEqualsTheViewAndIsPrivate) {
     struct stat info {};
     ASSERT_EQ(0, stat(path.c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 0777u);
+}
+
+TEST(LogPanel, ProgressLineOfAFailedRead) {
+    std::wstring state, status;
+    FileStateText(state, 1);
+    StatusNameText(status, 203);
+    EXPECT_EQ(state + L": 40% - 01:01:02 (" + status + L")", ZRN_LogDialog::ProgressLine(203, 1, 3661500, 40));
 }
 
 TEST_F(LogPanelGui, DeviceSourcesWithoutACameraShowNothingAndTheProgramLogComesBack) {

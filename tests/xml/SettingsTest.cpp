@@ -95,6 +95,8 @@ const Row kQuorrelSettings[] = {
     {L"DeviceSide", std::vector<std::wstring>{}},
     {L"SerialBootImage", L""},
     {L"RavikFirmwareImage", L""},
+    {L"DeveloperMode", 0},
+    {L"DeveloperUnlockWord", L""},
 };
 
 // Compares a setting's current value with a row's value.
@@ -172,9 +174,9 @@ TEST(XmlSettings, ValuesSurviveASaveAndALoadWithTheirTypesAndKeys) {
     EXPECT_EQ(p.GetValueType(L"Settings", L"RecentDevice1"), ZRN_Profile::ZRN_VALUE_STRING);
     std::vector<std::wstring> names;
     p.GetValueNames(L"Settings", names);
-    // 44 single keys, four for the rectangle, the count of the recent devices with their two
+    // 46 single keys, four for the rectangle, the count of the recent devices with their two
     // texts, and the count of the empty device-side list.
-    EXPECT_EQ(names.size(), 44u + 4u + 3u + 1u);
+    EXPECT_EQ(names.size(), 46u + 4u + 3u + 1u);
 
     ZRN_SettingsQuorrel settings;
     ASSERT_EQ(settings.Load(), ZRN_STATUS_OK);
