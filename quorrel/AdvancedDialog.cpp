@@ -169,7 +169,7 @@ bool ZRN_AdvancedDialog::OnInitDialog() {
     m_toolBar = new ZRN_ModelViewDialogToolBar(this);
     ZRN_ToolBarBuilder::Build(253, m_toolBar);
     ZRN_Controls::SetId(m_toolBar, 59392);
-    const QSize size = m_toolBar->GetButtonsSize();
+    const QSize size = m_toolBar->GetButtonsSize().expandedTo(m_toolBar->sizeHint());  // with the gripper and separators
     if (QWidget* label = GetDlgItem(kPresetLabel)) {
         m_toolBar->setGeometry(label->x(), label->geometry().bottom() + 1 + kToolBarGap, size.width(), size.height());
         QWidget::setTabOrder(label, m_toolBar);

@@ -123,7 +123,7 @@ ZRN_ModelViewDialogToolBar* ZRN_SetupDialog::CreateToolBar(int32_t resource, int
     auto* bar = new ZRN_ModelViewDialogToolBar(this);
     ZRN_ToolBarBuilder::Build(resource, bar);
     ZRN_Controls::SetId(bar, controlId);
-    const QSize size = bar->GetButtonsSize();
+    const QSize size = bar->GetButtonsSize().expandedTo(bar->sizeHint());  // with the gripper and separators
     QWidget* below = GetDlgItem(belowId);
     QWidget* list = GetDlgItem(listId);
     const int32_t top = (below ? below->geometry().bottom() + 1 : 0) + kToolBarGap;

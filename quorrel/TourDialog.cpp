@@ -90,7 +90,7 @@ bool ZRN_TourDialog::OnInitDialog() {
     m_toolBar = new ZRN_ModelViewDialogToolBar(this);
     ZRN_ToolBarBuilder::Build(153, m_toolBar);
     ZRN_Controls::SetId(m_toolBar, 59392);
-    const QSize size = m_toolBar->GetButtonsSize();
+    const QSize size = m_toolBar->GetButtonsSize().expandedTo(m_toolBar->sizeHint());  // with the gripper and separators
     QWidget* tours = GetDlgItem(kTours);
     QWidget* label = GetDlgItem(kStepsLabel);
     if (tours && label && m_list) {

@@ -30,7 +30,7 @@ protected:
         ModelFixture::SetUp();
         HeldModifiers() = 0;
         ZRN_KeyboardState::SetQuery(&QueryHeld);
-        m_camera = new RecordingCamera();
+        m_camera = new RecordingCamera(CameraModel());
         m_camera->GetCameraParameters()->m_zoomTeleMagnification = 2300;
         ASSERT_EQ(ZRN_STATUS_OK, m_model->AddCamera(m_camera));
         m_window.resize(480, 240);
@@ -58,6 +58,8 @@ protected:
         m_model->SetCurrentCamera(withCamera ? m_camera : nullptr);
         m_dispatcher.RunPending();
     }
+    // The camera model the panel is shown with.
+    virtual int32_t CameraModel() const { return 8; }
     template <class W = QWidget>
     W* Item(int32_t id) {
         return m_panel->template GetDlgItemAs<W>(id);

@@ -1,6 +1,7 @@
 // Each panel with a camera attached, grabbed and compared with its reference picture.
 #include <gtest/gtest.h>
 #include <functional>
+#include "AdvancedDialog.h"
 #include "ExposureDialog.h"
 #include "LensDialog.h"
 #include "OperateTestSupport.h"
@@ -38,7 +39,7 @@ TEST_F(PanelGoldenGui, EachPanelMatchesItsReference) {
     const Panel panels[] = {
         {"pantilt", &Make<ZRN_PanTiltDialog>}, {"lens", &Make<ZRN_LensDialog>},
         {"setup", &Make<ZRN_SetupDialog>},     {"tours", &Make<ZRN_TourDialog>},
-        {"exposure", &Make<ZRN_ExposureDialog>},
+        {"exposure", &Make<ZRN_ExposureDialog>}, {"advanced", &Make<ZRN_AdvancedDialog>},
     };
     for (const Panel& p : panels) {
         SCOPED_TRACE(p.name);
