@@ -236,7 +236,7 @@ void ZRN_SetupDialog::BindCommands() {
     AddCommand(kRestorePresetName, [this] { RestorePresetName(); });
 
     // Zones.
-    for (int32_t id : {kToggleZone, kLeftLimit, kRightLimit, kDeleteZone})
+    for (int32_t id : {kLeftLimit, kRightLimit, kDeleteZone})
         AddUpdate(id, [this, withCamera](ZRN_CmdUI& ui) { withCamera(ui, SelectedZoneData() >= 0); });
     AddUpdate(kToggleZone, [this, withCamera](ZRN_CmdUI& ui) {
         const int32_t data = SelectedZoneData();

@@ -30,6 +30,7 @@ class PanelGoldenGui : public ModelFixture {};
 
 TEST_F(PanelGoldenGui, EachPanelMatchesItsReference) {
     if (!ZrnOnX11()) GTEST_SKIP() << "reference pictures are taken on the X11 display";
+    ZRN_Camera::SetDeveloperFlag(ZRN_LensDialog::ZRN_IRIS_CONTROLS_FLAG, false);  // the usual look: no iris row
     auto* camera = new RecordingCamera();
     camera->GetCameraParameters()->m_zoomTeleMagnification = 2300;
     camera->SetPresetCount(4);
@@ -47,7 +48,7 @@ TEST_F(PanelGoldenGui, EachPanelMatchesItsReference) {
         ZRN_ModelViewDialog* panel = p.make(&window);
         ASSERT_EQ(ZRN_STATUS_OK, panel->Create(&window));
         panel->SetModel(m_model.get(), &m_controller);
-        const QSize size = panel->GetMinSize().expandedTo(QSize(320, 120));
+        const QSize size(360, 380);
         window.resize(size);
         panel->setGeometry(0, 0, size.width(), size.height());
         window.show();
