@@ -1,0 +1,61 @@
+// Each panel with a camera attached, grabbed and compared with its reference picture.
+#include <gtest/gtest.h>
+#include <functional>
+#include "AdvancedDialog.h"
+#include "ExposureDialog.h"
+#include "LensDialog.h"
+#include "OperateTestSupport.h"
+#include "PanTiltDialog.h"
+#include "SetupDialog.h"
+#include "TourDialog.h"
+#include "support/GoldenImage.h"
+
+using namespace operatetest;
+
+namespace {
+
+struct Panel {
+    const char* name;
+    std::function<ZRN_ModelViewDialog*(QWidget*)> make;
+};
+
+template <class T>
+ZRN_ModelViewDialog* Make(QWidget* parent) {
+    return new Geometry::CGeometryWnd<T>(parent);
+}
+
+class PanelGoldenGui : public ModelFixture {};
+
+}  // namespace
+
+TEST_F(PanelGoldenGui, EachPanelMatchesItsReference) {
+    if (!ZrnOnX11()) GTEST_SKIP() << "reference pictures are taken on the X11 display";
+    ZRN_Camera::SetDeveloperFlag(ZRN_LensDialog::ZRN_IRIS_CONTROLS_FLAG, false);  // the usual look: no iris row
+    auto* camera = new RecordingCamera();
+    camera->GetCameraParameters()->m_zoomTeleMagnification = 2300;
+    camera->SetPresetCount(4);
+    for (int32_t f = 0; f < ZRN_Camera::ZRN_FEATURE_COUNT; ++f) camera->SetFeature(f, true);
+    ASSERT_EQ(ZRN_STATUS_OK, m_model->AddCamera(camera));
+    ASSERT_EQ(ZRN_STATUS_OK, m_model->SetCurrentCamera(camera));
+    const Panel panels[] = {
+        {"pantilt", &Make<ZRN_PanTiltDialog>}, {"lens", &Make<ZRN_LensDialog>},
+        {"setup", &Make<ZRN_SetupDialog>},     {"tours", &Make<ZRN_TourDialog>},
+        {"exposure", &Make<ZRN_ExposureDialog>}, {"advanced", &Make<ZRN_AdvancedDialog>},
+    };
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.name);
+        QWidget window;
+        ZRN_ModelViewDialog* panel = p.make(&window);
+        ASSERT_EQ(ZRN_STATUS_OK, panel->Create(&window));
+        panel->SetModel(m_model.get(), &m_controller);
+        const QSize size(360, 380);
+        window.resize(size);
+        panel->setGeometry(0, 0, size.width(), size.height());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(MatchesGolden(panel->grab().toImage(), std::string("tests/operate/golden/") + p.name + ".png"));
+        panel->SetModel(nullptr, nullptr);
+        delete panel;
+    }
+}

@@ -1,0 +1,109 @@
+// The Position Setup panel on the real model: preset names, the error boxes of its store and
+// restore commands, zone numbering and the ID-line commands that follow the camera.
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include "ModelViewDialogToolBar.h"
+#include "OperateTestSupport.h"
+#include "SetupDialog.h"
+#include "core/TextHelpers.h"
+#include "platform/ui/CmdUI.h"
+
+using namespace operatetest;
+
+namespace {
+
+enum : int32_t { kPresets = 1093, kPresetCaption = 1101, kZones = 1095, kZoneCaption = 1102, kIdLines = 1133 };
+enum : int32_t { kStorePresetName = 33126, kRestorePresetName = 33125, kStoreZoneName = 33131, kIdEnable = 33159 };
+const std::initializer_list<int32_t> kAll = {ZRN_Camera::ZRN_FEATURE_PRESETS, ZRN_Camera::ZRN_FEATURE_ZONES,
+                                             ZRN_Camera::ZRN_FEATURE_ID_DISPLAY,
+                                             ZRN_Camera::ZRN_FEATURE_DIRECTION_DISPLAY};
+
+class SetupDialogGui : public PanelFixture<ZRN_SetupDialog> {
+protected:
+    void SetUp() override {
+        PanelFixture<ZRN_SetupDialog>::SetUp();
+        m_camera->SetPresetCount(4);
+    }
+    ZRN_CmdUI Update(int32_t id) {
+        ZRN_CmdUI ui(id);
+        m_panel->UpdateCommandUI(ui, true);
+        return ui;
+    }
+    std::wstring String(int32_t id) {
+        std::wstring text;
+        LoadStringResource(id, text);
+        return text;
+    }
+    QStringList Texts(int32_t id) {
+        QStringList texts;
+        auto* list = Item<QComboBox>(id);
+        for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+        return texts;
+    }
+};
+
+}  // namespace
+
+TEST_F(SetupDialogGui, NeverReadPresetsAreNumberedFromOne) {
+    Attach(kAll);
+    EXPECT_EQ(QStringList({"Preset 1", "Preset 2", "Preset 3", "Preset 4"}), Texts(kPresets));
+    EXPECT_EQ(L"Preset 1", m_panel->GetDlgItemText(kPresetCaption));
+    EXPECT_EQ(4u, m_panel->findChildren<ZRN_ModelViewDialogToolBar*>().size());
+}
+
+TEST_F(SetupDialogGui, FailedPresetNameCommandsShowTheirBox) {
+    Attach(kAll);
+    struct Case {
+        int32_t command, stringId;
+    } cases[] = {{kRestorePresetName, 216}, {kStorePresetName, 215}};  // a never-read name first
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_hooks.boxes.clear();
+        ASSERT_TRUE(Update(c.command).IsEnabled());
+        ASSERT_TRUE(m_panel->ExecuteCommand(c.command));
+        ASSERT_EQ(1u, m_hooks.boxes.size());
+        EXPECT_EQ(0u, m_hooks.boxes[0].text.find(String(c.stringId) + L":\n\n")) << m_hooks.boxes[0].text;
+    }
+}
+
+TEST_F(SetupDialogGui, ZonesAreNumberedWithinTheirRanges) {
+    Attach(kAll);
+    int32_t firstSector = 0, lastSector = -1, firstZone = 0, lastZone = -1;
+    m_camera->GetSectorRange(firstSector, lastSector);
+    m_camera->GetPrivacyZoneRange(firstZone, lastZone);
+    ASSERT_LE(firstSector, lastSector);
+    ASSERT_LE(firstZone, lastZone);
+    auto* zones = Item<QComboBox>(kZones);
+    const int sectors = lastSector - firstSector + 1;
+    ASSERT_EQ(sectors + lastZone - firstZone + 1, zones->count());
+    struct Case {
+        int index;
+        QString text;
+        int32_t data;
+        bool storeName;
+    } cases[] = {
+        {0, "Sector 1", firstSector | ZRN_SetupDialog::ZRN_ZONE_SECTOR, true},
+        {sectors - 1, QString("Sector %1").arg(sectors), lastSector | ZRN_SetupDialog::ZRN_ZONE_SECTOR, true},
+        {sectors, "Privacy Zone 1", firstZone | ZRN_SetupDialog::ZRN_ZONE_PRIVACY, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(c.text, zones->itemText(c.index));
+        EXPECT_EQ(c.data, zones->itemData(c.index).toInt());
+        zones->setCurrentIndex(c.index);
+        emit zones->activated(c.index);
+        EXPECT_EQ(c.text.toStdWString(), m_panel->GetDlgItemText(kZoneCaption));
+        EXPECT_EQ(c.storeName, Update(kStoreZoneName).IsEnabled());
+    }
+}
+
+TEST_F(SetupDialogGui, RefusedIdEnableLeavesTheCheck) {
+    m_camera->SetIdLineCount(2);
+    Attach(kAll);
+    ASSERT_EQ(2, Item<QComboBox>(kIdLines)->count());
+    ZRN_CmdUI before = Update(kIdEnable);
+    ASSERT_TRUE(before.IsEnabled());
+    const int32_t checked = before.GetCheck();
+    m_panel->ExecuteCommand(kIdEnable);  // the camera has no link: refused
+    EXPECT_EQ(checked, Update(kIdEnable).GetCheck());
+}
