@@ -586,5 +586,6 @@ void ZRN_StatusDialog::OnReboot() {
     const int answer = ZRN_UIHooks::Get()->MessageBox(this, Str(kResetQuestion), Str(354),
                                                       ZRN_UIHooks::ZRN_MB_YESNO | ZRN_UIHooks::ZRN_MB_DEFBUTTON2);
     if (answer != ZRN_UIHooks::ZRN_IDYES) return;
-    camera->ScheduleReboot(0);
+    // The device reset; the camera logs its own failure.
+    camera->SendReset(true);
 }

@@ -144,6 +144,16 @@ TEST_F(AccessControlGui, NameEditsRenameRefuseDuplicatesAddAndDelete) {
     ASSERT_EQ(ZRN_STATUS_OK, Commit(0, 2, L""));
     ASSERT_EQ(3u, m_dialog->GetUsers().size());
     EXPECT_EQ("guest", m_dialog->GetUsers()[2]->GetName());
+    // Return on the add row's name moves on to the new user's password.
+    const int32_t row = m_list->rowCount() - 1;
+    ASSERT_EQ(ZRN_STATUS_OK, m_dialog->BeginEditCell(0, row, nullptr));
+    ASSERT_NE(nullptr, m_list->GetTextEditor());
+    m_list->GetTextEditor()->setText(QStringLiteral("visitor"));
+    QTest::keyClick(m_list->GetTextEditor(), Qt::Key_Return);
+    EXPECT_EQ(4u, m_dialog->GetUsers().size());
+    EXPECT_EQ(1, m_list->GetEditedColumn());
+    EXPECT_EQ(row, m_list->GetEditedRow());
+    EXPECT_TRUE(m_dialog->isVisible()) << "Return did not press OK";
 }
 
 TEST_F(AccessControlGui, OkRefusesBadRealmsAndInvalidPasswordsAndKeepsAccessLevels) {

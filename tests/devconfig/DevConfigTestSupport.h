@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include "ComponentHost.h"
 #include "ComponentModelViewDialog.h"
@@ -65,14 +66,15 @@ protected:
         ASSERT_NE(nullptr, m_properties);
         ASSERT_EQ(ZRN_STATUS_OK, ReadDocument<ZRN_TokenProperties>(*m_properties, DevConfigFixture("lobby-camera.xml")));
         ASSERT_EQ(ZRN_STATUS_OK, m_model->AddCamera(m_camera));
+        m_window = std::make_unique<QMainWindow>();
         m_host = new ZRN_ComponentHost();
-        m_window.setCentralWidget(m_host);
+        m_window->setCentralWidget(m_host);
         ASSERT_EQ(ZRN_STATUS_OK, m_host->AddComponent(ComponentName(), 0, 0, 100, 100, 1));
         m_host->AttachModel(m_model.get(), &m_controller);
-        m_window.resize(420, 640);
-        m_window.show();
-        m_window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_window->resize(420, 640);
+        m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         m_host->Relayout();
         auto* component = static_cast<ZRN_ComponentModelViewDialog*>(m_host->FindComponent(ComponentName()));
         ASSERT_NE(nullptr, component);
@@ -84,8 +86,7 @@ protected:
             const std::string narrow(line.begin(), line.end());
             EXPECT_EQ(std::string::npos, narrow.find(kTestPassword)) << "a log line holds the password";
         }
-        m_window.setCentralWidget(nullptr);
-        delete m_host;
+        m_window.reset();
         m_host = nullptr;
         ZRN_ComponentHost::ClearRegistry();
         ModelFixture::TearDown();
@@ -95,7 +96,7 @@ protected:
 
     ZRN_Camera* m_camera = nullptr;
     ZRN_DeviceProperties* m_properties = nullptr;
-    QMainWindow m_window;
+    std::unique_ptr<QMainWindow> m_window;
     ZRN_ComponentHost* m_host = nullptr;
     T* m_panel = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <memory>
 #include "support/TestApplication.h"
 #include "widgets/IPAddressCtrl.h"
 
@@ -13,18 +14,24 @@ class IPAddressCtrlGui : public ::testing::Test {
 protected:
     IPAddressCtrlGui() {
         ZrnTestApp();
-        m_window.resize(200, 40);
-        m_control = new ZRN_IPAddressCtrl(&m_window);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(200, 40);
+        m_control = new ZRN_IPAddressCtrl(m_window.get());
         m_control->setGeometry(5, 5, 180, 24);
         m_control->SetChangeHandler([this] { ++m_changes; });
-        m_window.show();
-        m_window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        m_window->show();
+        m_window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     }
-    QWidget m_window;
+    std::unique_ptr<QWidget> m_window;
     ZRN_IPAddressCtrl* m_control = nullptr;
     int m_changes = 0;
 };
+
+// Each key goes to the widget that has the focus when it is typed.
+void Type(const QString& keys) {
+    for (QChar key : keys) QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+}
 
 }  // namespace
 
@@ -51,15 +58,13 @@ TEST_F(IPAddressCtrlGui, TextInAndOut) {
 TEST_F(IPAddressCtrlGui, TypingMovesThroughTheFieldsAndKeepsTheCaretPerField) {
     m_control->SetFieldFocus(0);
     const int before = m_changes;
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("192.168.1"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999"));
+    Type(QStringLiteral("192.168.1.999"));
     EXPECT_EQ(L"192.168.1.255", m_control->GetText()) << "an octet over 255 becomes 255";
     EXPECT_GT(m_changes, before);
     m_control->SetText(L"10.1.2.0");
     m_control->SetFieldFocus(3);
     EXPECT_EQ(m_control->GetField(3), QApplication::focusWidget());
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    Type(QStringLiteral("7"));
     EXPECT_EQ(L"10.1.2.7", m_control->GetText());
     // Backspace in an empty field goes back to the previous one.
     m_control->GetField(3)->clear();

@@ -112,7 +112,9 @@ TEST_F(StatusPanelGui, TrafficAndVideoFlashTheLights) {
 }
 
 TEST_F(StatusPanelGui, ValuesAndTheWrappedTitleHeight) {
-    EXPECT_EQ(L"Not available", m_panel->GetDlgItemText(St::ZRN_ID_POWER)) << "power 0";
+    m_camera->SetFeature(ZRN_Camera::ZRN_FEATURE_CAMERA_POWER, false);
+    m_panel->Refresh(m_camera);
+    EXPECT_EQ(L"Not available", m_panel->GetDlgItemText(St::ZRN_ID_POWER)) << "without the power feature";
     EXPECT_EQ(L"Idle", m_panel->GetDlgItemText(St::ZRN_ID_STATUS));
     const int32_t height = m_panel->GetMinSize().height();
     m_properties->SetDeviceName(std::wstring(40, L'W').append(L" ").append(std::wstring(40, L'W')).c_str());
