@@ -318,6 +318,7 @@ void ZRN_VideoWindow::ShowContextMenu(int32_t popup, int32_t x, int32_t y) {
     QObject::connect(shown, &QMenu::triggered, all, [this](QAction* action) {
         if (m_commandHandler) m_commandHandler(ZRN_CommandBinder::GetCommandId(action));
     });
+    if (m_menuHandler) m_menuHandler(shown);
     shown->popup(QPoint(x, y));
 }
 

@@ -45,6 +45,8 @@ public:
     void EnterFullScreen() { SetFullScreen(true); }
     bool IsFullScreen();
     void SetCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
+    // Called with the pop-up of the context menu before it shows (the owner fills and updates it).
+    void SetMenuHandler(std::function<void(QMenu*)> handler) { m_menuHandler = std::move(handler); }
 
     ZRN_VideoSceneEdit* GetEditScene() const { return m_editScene; }
     ZRN_PanTiltZoomController* GetController() const { return m_controller; }
@@ -97,6 +99,7 @@ private:
     QPointer<QMenu> m_contextMenu;
     int32_t m_contextMenuPopup = -1;
     CommandHandler m_commandHandler;
+    std::function<void(QMenu*)> m_menuHandler;
     std::wstring m_paintedText;
     bool m_captured = false;
 };

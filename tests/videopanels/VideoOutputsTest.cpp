@@ -1,0 +1,216 @@
+// The Video Outputs panel on a camera's device properties: the cells of each output kind, the
+// edits it accepts and how it clamps them, the choices it offers and the FTP upload fields.
+#include <QLineEdit>
+#include <QMainWindow>
+#include "ComponentHost.h"
+#include "ComponentModelViewDialog.h"
+#include "VideoOutputsDialog.h"
+#include "properties/DevicePropertiesVideo.h"
+#include "properties/DevicePropertiesVideoStreaming.h"
+#include "quorrel/ModelTestSupport.h"
+#include "widgets/ListCtrlEdit.h"
+
+namespace {
+
+using Panel = ZRN_VideoOutputsDialog;
+using Encoder = ZRN_DevicePropertiesVideoStreaming;
+
+class VideoOutputsGui : public ModelFixture {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        ZRN_ComponentHost::ClearRegistry();
+        ASSERT_EQ(ZRN_STATUS_OK, Panel::Register());
+        m_host = new ZRN_ComponentHost();
+        m_frame.setCentralWidget(m_host);
+        m_frame.resize(600, 700);
+    }
+    void TearDown() override {
+        if (m_host) m_host->AttachModel(nullptr, nullptr);
+        delete m_host;
+        ZRN_ComponentHost::ClearRegistry();
+        ModelFixture::TearDown();
+    }
+    // A camera of the model; encoder 0 gets the codec given.
+    Panel* Open(int32_t model, int32_t firstCodec) {
+        auto* camera = static_cast<ZRN_CameraCorvane*>(MakeModelCamera("00:11:22:33:44:55"));
+        EXPECT_EQ(ZRN_STATUS_OK, camera->SetModelType(model));
+        camera->SetFeature(Panel::FEATURE_VIDEO, true);
+        camera->SetFeature(Panel::FEATURE_MAKER_PROTOCOL, true);
+        m_video = dynamic_cast<ZRN_DeviceProperties*>(camera->GetDeviceProperties())->GetVideo();
+        m_video->GetEncoder(0)->SetVideoCodec(firstCodec);
+        EXPECT_EQ(ZRN_STATUS_OK, m_model->AddCamera(camera));
+        EXPECT_EQ(ZRN_STATUS_OK, m_model->SetCurrentCamera(camera));
+        m_camera = camera;
+        EXPECT_EQ(ZRN_STATUS_OK, m_host->AddComponent(L"Dialog_VideoOutputs", 0, 0, 100, 100, 1));
+        m_host->AttachModel(m_model.get(), &m_controller);
+        m_frame.show();
+        auto* component = static_cast<ZRN_ComponentModelViewDialog*>(m_host->GetComponents().front());
+        return static_cast<Panel*>(component->GetPanel());
+    }
+    // The column of encoder n (kind 1) or of the display (kind 2).
+    static int32_t Column(Panel* panel, int32_t kind, int32_t nth = 0) {
+        const auto& records = panel->GetRecords();
+        for (size_t i = 1; i < records.size(); ++i)
+            if (records[i].kind == kind && nth-- == 0) return int32_t(i);
+        return -1;
+    }
+    static std::vector<std::wstring> ColumnTexts(Panel* panel, int32_t column) {
+        std::vector<std::wstring> texts;
+        for (int32_t row = 0; row < Panel::ROW_COUNT; ++row) texts.push_back(panel->GetCellText(column, row));
+        return texts;
+    }
+    static std::vector<std::wstring> ChoiceTexts(Panel* panel, int32_t column, int32_t row) {
+        std::vector<std::wstring> texts;
+        for (const auto& choice : panel->GetChoices(column, row)) texts.push_back(choice.m_text);
+        return texts;
+    }
+    int Commit(Panel* panel, int32_t column, int32_t row, const std::wstring& text) {
+        return panel->Commit(column, row, 0, &text);
+    }
+
+    QApplication* m_app = ZrnTestApp();  // before the first widget
+    QMainWindow m_frame;
+    ZRN_ComponentHost* m_host = nullptr;
+    ZRN_Camera* m_camera = nullptr;
+    ZRN_DevicePropertiesVideo* m_video = nullptr;
+};
+
+}  // namespace
+
+TEST_F(VideoOutputsGui, CellsOfEachCodecAndOutputKind) {
+    struct Case {
+        int32_t codec;  // of encoder 0; 0 for the display column
+        std::vector<std::wstring> notApplicable;  // the rows shown as "N/A", by their fixed text
+        std::vector<int32_t> editable;
+    };
+    const std::wstring na = L"N/A";
+    const Case cases[] = {
+        {Encoder::ZRN_CODEC_MJPEG, {L"1", L"MJPEG", L"", L"", na, na, na, L"", L"", L"", L"None (Default)"}, {0, 1, 2, 3, 7, 8, 9}},
+        {Encoder::ZRN_CODEC_MPEG4, {L"1", L"MPEG-4 (Simple Profile)", L"", L"", L"", L"", L"", na, L"", L"", na}, {0, 1, 2, 3, 4, 5, 6, 8, 9}},
+        {Encoder::ZRN_CODEC_H264, {L"1", L"", L"", L"", L"", L"", L"", na, L"", L"", L""}, {0, 1, 2, 3, 4, 5, 6, 8, 9, 10}},
+        {0, {L"", na, L"", L"720 x 480 (NTSC D1)", na, na, na, na, na, na, na}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        Panel* panel = Open(6, c.codec == 0 ? Encoder::ZRN_CODEC_H264 : c.codec);
+        ASSERT_NE(nullptr, panel);
+        const int32_t column = c.codec == 0 ? Column(panel, Panel::KIND_DISPLAY) : Column(panel, Panel::KIND_ENCODER);
+        ASSERT_GT(column, 0);
+        const std::vector<std::wstring> texts = ColumnTexts(panel, column);
+        std::vector<int32_t> editable;
+        for (int32_t row = 0; row < Panel::ROW_COUNT; ++row) {
+            if (!c.notApplicable[size_t(row)].empty() && row != 0) {
+                EXPECT_EQ(c.notApplicable[size_t(row)], texts[size_t(row)]) << row;
+            }
+            if (panel->GetRecords()[size_t(column)].cellTypes[row] != -1) editable.push_back(row);
+        }
+        EXPECT_EQ(c.editable, editable);
+        if (c.codec != 0) {
+            EXPECT_EQ(L"Automatic", texts[Panel::ROW_DESTINATION]);
+        }
+        m_host->RemoveAllComponents();
+        m_model->RemoveCamera(m_camera);
+    }
+}
+
+TEST_F(VideoOutputsGui, EditsAreClampedOrRefused) {
+    Panel* panel = Open(6, Encoder::ZRN_CODEC_H264);
+    const int32_t h264 = Column(panel, Panel::KIND_ENCODER, 0);
+    const int32_t mjpeg = Column(panel, Panel::KIND_ENCODER, 1);
+    Encoder* encoder = m_video->GetEncoder(0);
+    struct Case {
+        int32_t column;
+        int32_t row;
+        std::wstring text;
+        int answer;
+        std::wstring shown;  // empty: the output's maximum bit rate
+    };
+    const Case cases[] = {
+        {h264, Panel::ROW_IDR, L"0", 0, L"1"},
+        {h264, Panel::ROW_IDR, L"1000", 0, L"450"},
+        {mjpeg, Panel::ROW_QUALITY, L"-5", 0, L"0"},
+        {mjpeg, Panel::ROW_QUALITY, L"150", 0, L"100"},
+        {h264, Panel::ROW_BIT_RATE, L"99999", 0, L""},
+        {h264, Panel::ROW_BIT_RATE, L"fast", 1, L""},
+        {h264, Panel::ROW_TRANSMISSION, L"Broadcast", 1, L"Unicast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.answer, Commit(panel, c.column, c.row, c.text));
+        EXPECT_EQ(c.shown.empty() ? std::to_wstring(encoder->GetBitRateMax()) : c.shown, panel->GetCellText(c.column, c.row));
+    }
+    EXPECT_EQ(encoder->GetBitRateMax(), encoder->GetBitRate());
+
+    struct Destination {
+        const wchar_t* transmission;
+        const wchar_t* address;
+        int answer;
+    };
+    const Destination destinations[] = {
+        {L"Unicast", L"239.1.1.1", 1}, {L"Multicast", L"239.1.1.1", 0},
+        {L"Unicast", L"224.0.0.5", 0}, {L"Multicast", L"224.0.0.5", 1},
+    };
+    for (const Destination& d : destinations) {
+        SCOPED_TRACE(std::wstring(d.transmission) + L" " + d.address);
+        ASSERT_EQ(0, Commit(panel, h264, Panel::ROW_TRANSMISSION, d.transmission));
+        ASSERT_EQ(0, Commit(panel, h264, Panel::ROW_DESTINATION, L""));
+        EXPECT_EQ(L"Automatic", panel->GetCellText(h264, Panel::ROW_DESTINATION));
+        EXPECT_EQ(d.answer, Commit(panel, h264, Panel::ROW_DESTINATION, d.address));
+        EXPECT_EQ(d.answer == 0 ? std::wstring(d.address) : L"Automatic", panel->GetCellText(h264, Panel::ROW_DESTINATION));
+    }
+}
+
+TEST_F(VideoOutputsGui, ResolutionAndBitRateChoicesFollowTheModelAndMode) {
+    struct Case {
+        int32_t model;
+        const wchar_t* mode;
+        const wchar_t* firstResolution;
+        bool highRates;
+    };
+    const Case cases[] = {
+        {9, L"Constant", L"1920 x 1080 (1080P HD)", true},
+        {6, L"Constant", L"720 x 480 (NTSC D1)", false},
+        {6, L"Variable", L"720 x 480 (NTSC D1)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Panel* panel = Open(c.model, Encoder::ZRN_CODEC_H264);
+        const int32_t column = Column(panel, Panel::KIND_ENCODER);
+        ASSERT_EQ(0, Commit(panel, column, Panel::ROW_BIT_RATE_MODE, c.mode));
+        EXPECT_EQ(c.firstResolution, ChoiceTexts(panel, column, Panel::ROW_RESOLUTION).front());
+        ASSERT_EQ(0, Commit(panel, column, Panel::ROW_BIT_RATE, L"2500"));
+        std::vector<std::wstring> rates = {L"100", L"200", L"350", L"500", L"750", L"1000", L"1500", L"2000", L"2500", L"3000"};
+        if (c.highRates) rates.insert(rates.end(), {L"4000", L"6000"});
+        EXPECT_EQ(rates, ChoiceTexts(panel, column, Panel::ROW_BIT_RATE));
+        m_host->RemoveAllComponents();
+        m_model->RemoveCamera(m_camera);
+    }
+}
+
+TEST_F(VideoOutputsGui, FtpServerPortSurvivesReloadingUnlessItIsTheDefault) {
+    Panel* panel = Open(6, Encoder::ZRN_CODEC_H264);
+    const std::wstring password = L"Pw-only-in-the-url";
+    struct Case {
+        const wchar_t* server;
+        const wchar_t* shown;
+    };
+    for (const Case& c : {Case{L"10.0.0.2:2121", L"10.0.0.2:2121"}, Case{L"10.0.0.2:21", L"10.0.0.2"}}) {
+        SCOPED_TRACE(c.server);
+        panel->GetDlgItemAs<QLineEdit>(Panel::IDC_FTP_USER)->setText(QStringLiteral("uploader"));
+        panel->GetDlgItemAs<QLineEdit>(Panel::IDC_FTP_PASSWORD)->setText(QString::fromStdWString(password));
+        panel->GetDlgItemAs<QLineEdit>(Panel::IDC_FTP_FOLDER)->setText(QStringLiteral("/shots"));
+        panel->GetDlgItemAs<QLineEdit>(Panel::IDC_FTP_FILE)->setText(QStringLiteral("cam.jpg"));
+        panel->GetDlgItemAs<QLineEdit>(Panel::IDC_FTP_PERIOD)->setText(QStringLiteral("5"));
+        panel->GetDlgItemAs<QLineEdit>(Panel::IDC_FTP_SERVER)->setText(QString::fromStdWString(c.server));
+        panel->LoadOutputs(m_camera);
+        EXPECT_EQ(c.shown, panel->GetDlgItemText(Panel::IDC_FTP_SERVER));
+        EXPECT_EQ(L"uploader", panel->GetDlgItemText(Panel::IDC_FTP_USER));
+        EXPECT_EQ(password, panel->GetDlgItemText(Panel::IDC_FTP_PASSWORD));
+        EXPECT_EQ(L"/shots", panel->GetDlgItemText(Panel::IDC_FTP_FOLDER));
+        EXPECT_EQ(L"cam.jpg", panel->GetDlgItemText(Panel::IDC_FTP_FILE));
+        EXPECT_EQ(L"5", panel->GetDlgItemText(Panel::IDC_FTP_PERIOD));
+    }
+    EXPECT_EQ(QLineEdit::Password, panel->GetDlgItemAs<QLineEdit>(Panel::IDC_FTP_PASSWORD)->echoMode());
+    for (const std::wstring& line : m_log.Texts()) EXPECT_EQ(std::wstring::npos, line.find(password)) << "a log line carries the password";
+}
