@@ -215,10 +215,22 @@ void CMainFrame::FirstShow() {
         ShowBars(m_toolBarVisible, m_statusBarVisible);
     }
     placement.read = false;
-    if (maximized)
+    const QRect work = ZRN_MonitorPlacement::NearestWorkArea(geometry());
+    // Without a place of its own the window takes the middle of the screen's work area.
+    const bool hasOwnPlace = testAttribute(Qt::WA_Resized);
+    if (!hasOwnPlace && !work.isEmpty()) {
+        QRect middle(QPoint(0, 0), work.size() * 2 / 3);
+        middle.moveCenter(work.center());
+        setGeometry(middle);
+    }
+    if (maximized) {
+        // Without a place of its own the window also fills the work area where no window manager
+        // maximizes it.
+        if (!hasOwnPlace && !work.isEmpty()) setGeometry(work);
         showMaximized();
-    else
+    } else {
         show();
+    }
     m_view->OnInitialUpdate();
     m_view->FirstShow();
 }
