@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cwctype>
 #include "core/LogSite.h"
-#include "display/MonitorPlacement.h"
+#include "app/WindowPlacement.h"
 #include "display/SettingsVistane.h"
 #include "widgets/ListCtrlEdit.h"
 #include "widgets/ListCtrlEditNotify.h"
@@ -18,6 +18,12 @@
 ZRN_SOURCE_FILE();
 
 namespace {
+// Inside the work area of the nearest screen (a place on a screen that is gone comes back).
+QRect ClipToWorkArea(QRect rect) {
+    ClipOrCenterRectToMonitor(rect, ZRN_MONITOR_WORKAREA);
+    return rect;
+}
+
 const wchar_t* const kGrids[] = {L"1x1", L"2x1", L"2x2", L"3x2", L"3x3", L"4x2", L"4x3", L"4x4"};
 constexpr int kFirstColumnWidth = 50;
 
@@ -169,7 +175,7 @@ void ZRN_ConfigureVideoDisplayDialog::ApplySavedPosition() {
     if (r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) return;
     if (r.right <= r.left || r.bottom <= r.top) return;
     const QRect wanted(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
-    setGeometry(ZRN_MonitorPlacement::ClipOrCenterToWorkArea(wanted));
+    setGeometry(ClipToWorkArea(wanted));
 }
 
 void ZRN_ConfigureVideoDisplayDialog::done(int result) {

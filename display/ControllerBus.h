@@ -1,4 +1,5 @@
 #pragma once
+#include <QDBusConnection>
 #include <QString>
 #include "app/QuorrelAutomation.h"
 
@@ -17,4 +18,18 @@ struct ZRN_ControllerBus {
     static inline const QString ERROR_FAILED = QString::fromLatin1(ZRN_QUORREL_ERROR_FAILED);
     static inline const QString ERROR_SERVICE_UNKNOWN = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
     static constexpr int CALL_TIMEOUT_MS = 30000;
+
+    // The bus the calls go to: the session bus, or a connection made by that name (a test's own
+    // bus daemon).
+    static QDBusConnection Connection() {
+        const QString& name = ConnectionName();
+        return name.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(name);
+    }
+    static void UseConnection(const QString& name) { ConnectionName() = name; }
+
+private:
+    static QString& ConnectionName() {
+        static QString name;
+        return name;
+    }
 };

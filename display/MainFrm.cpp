@@ -12,9 +12,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
+#include <vector>
 #include "core/LogSite.h"
 #include "display/ConfigureVideoDisplayDialog.h"
-#include "display/MonitorPlacement.h"
+#include "app/WindowPlacement.h"
 #include "display/SettingsVistane.h"
 #include "display/VistaneDoc.h"
 #include "display/VistaneView.h"
@@ -32,6 +33,19 @@ ZRN_SOURCE_FILE();
 
 namespace {
 CMainFrame* g_mainFrame = nullptr;
+
+// Inside the work area of the nearest screen (a place on a screen that is gone comes back).
+QRect ClipToWorkArea(QRect rect) {
+    ClipOrCenterRectToMonitor(rect, ZRN_MONITOR_WORKAREA);
+    return rect;
+}
+
+// The work area of the screen nearest to the rectangle; empty without screens.
+QRect NearestWorkArea(const QRect& rect) {
+    const std::vector<ZRN_MonitorArea> monitors = GetMonitorAreas();
+    const int index = FindNearestMonitor(rect, monitors);
+    return index < 0 ? QRect() : monitors[size_t(index)].work;
+}
 
 const wchar_t kFilter[] = L"ZOV Vistane (*.zovdisplay)|*.zovdisplay|All Files (*.*)|*.*||";
 
@@ -206,19 +220,31 @@ void CMainFrame::FirstShow() {
         ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
         const ZRN_SettingRect::Rect r = settings.m_mainWnd.Value();
         if (!(r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) && r.right > r.left && r.bottom > r.top)
-            setGeometry(ZRN_MonitorPlacement::ClipOrCenterToWorkArea(FromSetting(r)));
+            setGeometry(ClipToWorkArea(FromSetting(r)));
         maximized = settings.m_mainWndMax.Value() != 0;
     } else {
         const QRect r(QPoint(placement.left, placement.top), QPoint(placement.right - 1, placement.bottom - 1));
-        if (r.width() > 0 && r.height() > 0) setGeometry(ZRN_MonitorPlacement::ClipOrCenterToWorkArea(r));
+        if (r.width() > 0 && r.height() > 0) setGeometry(ClipToWorkArea(r));
         maximized = placement.maximized;
         ShowBars(m_toolBarVisible, m_statusBarVisible);
     }
     placement.read = false;
-    if (maximized)
+    const QRect work = NearestWorkArea(geometry());
+    // Without a place of its own the window takes the middle of the screen's work area.
+    const bool hasOwnPlace = testAttribute(Qt::WA_Resized);
+    if (!hasOwnPlace && !work.isEmpty()) {
+        QRect middle(QPoint(0, 0), work.size() * 2 / 3);
+        middle.moveCenter(work.center());
+        setGeometry(middle);
+    }
+    if (maximized) {
+        // Without a place of its own the window also fills the work area where no window manager
+        // maximizes it.
+        if (!hasOwnPlace && !work.isEmpty()) setGeometry(work);
         showMaximized();
-    else
+    } else {
         show();
+    }
     m_view->OnInitialUpdate();
     m_view->FirstShow();
 }
@@ -261,7 +287,7 @@ void CMainFrame::SetFullScreen(int32_t mode) {
         } else {
             if (isFullScreen()) showNormal();
             setWindowFlag(Qt::FramelessWindowHint, true);
-            setGeometry(ZRN_MonitorPlacement::ClipOrCenterToWorkArea(current));
+            setGeometry(ClipToWorkArea(current));
             show();
         }
     } else if (m_fullScreen != FULLSCREEN_NONE) {

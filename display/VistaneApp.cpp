@@ -4,33 +4,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 #include "core/LogSite.h"
 #include "core/UIThread.h"
+#include "core/Timestamp.h"
+#include "platform/os/Profile.h"
 #include "core/Version.h"
 #include "core/WorkerThread.h"
 #include "display/MainFrm.h"
 #include "display/SettingsVistane.h"
 #include "display/VistaneDoc.h"
 #include "display/VistaneResources.h"
-#include "platform/ui/Dialog.h"
 
 ZRN_SOURCE_FILE();
 
 namespace {
-// The build's time-stamp in the settings' form "yyyy/mm/dd hh:mm:ss".
-std::wstring BuildTimestamp() {
-    const QDateTime built = QDateTime::fromString(QStringLiteral(__DATE__ " " __TIME__).simplified(),
-                                                  QStringLiteral("MMM d yyyy hh:mm:ss"));
-    return built.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")).toStdWString();
-}
-
 QString DataHome() {
     const QByteArray env = qgetenv("XDG_DATA_HOME");
     return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : QString::fromLocal8Bit(env);
@@ -76,6 +66,7 @@ QString QuoteExec(const QString& path) {
 CVistaneApp::CVistaneApp() = default;
 
 CVistaneApp::~CVistaneApp() {
+    ExitInstance();
     m_frame.reset();
     m_doc.reset();
     if (ZRN_Resources::Get() == &m_resources) ZRN_Resources::Install(nullptr);
@@ -149,16 +140,7 @@ ZRN_Status CVistaneApp::UnregisterFileType() {
     return ZRN_STATUS_OK;
 }
 
-void CVistaneApp::ShowAbout() {
-    ZRN_Dialog about(100, CMainFrame::Get());
-    if (about.Create(CMainFrame::Get()) != ZRN_STATUS_OK) return;
-    std::wstring version;
-    ZRN_Version().Format(version, ZRN_Version::ZRN_FORM_NUMBERS);
-    about.SetDlgItemText(1001, L"Version " + version);
-    about.SetDlgItemText(1003, QString::fromUtf8(avcodec_configuration()).toStdWString());
-    if (auto* config = qobject_cast<QLabel*>(about.GetDlgItem(1003))) config->setWordWrap(true);
-    about.DoModal();
-}
+bool CVistaneApp::InitInstance() { return InitInstance(QCoreApplication::arguments()); }
 
 bool CVistaneApp::InitInstance(const QStringList& arguments) {
     ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
@@ -169,9 +151,7 @@ bool CVistaneApp::InitInstance(const QStringList& arguments) {
     QCoreApplication::setApplicationVersion(QString::fromStdWString(version));
 
     // The profile of this build; a profile of another build is wiped first.
-    if (m_profile.Open(L"ZOV", L"ZOV Vistane 2.7") != ZRN_STATUS_OK) ZRN_LOG(ZRN_LOG_ERROR, L"The settings profile did not read");
-    ZRN_Profile::SetApplicationProfile(&m_profile);
-    if (settings.LoadForBuild(BuildTimestamp()) != ZRN_STATUS_OK) ZRN_LOG(ZRN_LOG_ERROR, L"The settings did not load");
+    if (InitRegistry(settings, 10) != ZRN_STATUS_OK) ZRN_LOG(ZRN_LOG_ERROR, L"The settings did not load");
     m_logCallback.Start(uint32_t(settings.m_logFlags.Value()));
 
     m_dispatcher = std::make_unique<ZRN_UIDispatcherQt>();
@@ -191,7 +171,8 @@ bool CVistaneApp::InitInstance(const QStringList& arguments) {
     m_doc = std::make_unique<CVistaneDoc>();
     m_doc->SetSceneResources(ZRN_VistaneResources::GetWaitingAnimation(), ZRN_VistaneResources::GetErrorIcon());
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
-    m_frame->SetAboutHandler([] { ShowAbout(); });
+    m_frame->SetAboutHandler([this] { ShowAbout(); });
+    SetMainWnd(m_frame.get());
     if (command == SHELL_OPEN) {
         // A file that does not read has shown its box: the program ends.
         if (!m_frame->OpenDocument(file)) return false;
@@ -199,14 +180,16 @@ bool CVistaneApp::InitInstance(const QStringList& arguments) {
         m_doc->OnNewDocument();
         m_frame->UpdateTitle(L"");
     }
-    ZRN_LOG(ZRN_LOG_SYSTEM, L"Program startup at %s",
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")).toStdWString().c_str());
-    ZRN_LOG(ZRN_LOG_SYSTEM, L"Running %s version %s", L"ZOV Vistane", version.c_str());
+    ZRN_Timestamp start;
+    start.SetLocalNow();
+    LogStartup(start);
     m_frame->FirstShow();
     return true;
 }
 
 int CVistaneApp::ExitInstance() {
+    if (m_exited) return GetExitCode();
+    m_exited = true;
     ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
     // The window goes first: its view stops the video host thread and gives back the device.
     m_frame.reset();
@@ -216,8 +199,8 @@ int CVistaneApp::ExitInstance() {
     ZRN_WorkerThread::Shutdown();
     // Saved in every run, the registration runs included.
     if (settings.Save() != ZRN_STATUS_OK) ZRN_LOG(ZRN_LOG_ERROR, L"The settings were not saved");
-    m_profile.Flush();
+    if (GetProfile()) GetProfile()->Flush();
     m_logCallback.Stop();
-    if (ZRN_Profile::GetApplicationProfile() == &m_profile) ZRN_Profile::SetApplicationProfile(nullptr);
-    return 0;
+    SetMainWnd(nullptr);
+    return ZRN_AppBaseUI::ExitInstance();
 }

@@ -2,19 +2,20 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include "app/AppBaseUI.h"
 #include "core/Status.h"
 #include "display/VistaneLogCallback.h"
-#include "platform/os/Profile.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/UIDispatcherQt.h"
 
 class CMainFrame;
 class CVistaneDoc;
 
-// The display program's application: start-up in order (settings, log, UI thread, the document,
-// the main frame and its view, the command line), the file-type registration with the desktop,
-// and the orderly exit (UI thread, Worker, settings, log). Lives inside a running QApplication.
-class CVistaneApp {
+// The display program's application on the application base: start-up in order (settings, log,
+// UI thread, the document, the main frame and its view, the command line), the file-type
+// registration with the desktop, and the orderly exit (UI thread, Worker, settings, log). Lives
+// inside a running QApplication.
+class CVistaneApp : public ZRN_AppBaseUI {
 public:
     // What the command line asks for.
     enum ZRN_eShellCommand : int32_t { SHELL_NEW = 0, SHELL_OPEN = 1, SHELL_REGISTER = 2, SHELL_UNREGISTER = 3 };
@@ -24,12 +25,14 @@ public:
     static constexpr char MIME_TYPE[] = "application/x-zovvistane-document";
 
     CVistaneApp();
-    ~CVistaneApp();
+    ~CVistaneApp() override;
 
     // True to run the event loop, false to end the program (registration runs, a failed start).
     bool InitInstance(const QStringList& arguments);
+    // The same with the application's own arguments.
+    bool InitInstance() override;
     // Tears down in order; the program's exit code.
-    int ExitInstance();
+    int ExitInstance() override;
 
     // The shell command of the arguments (the program name first) and the file named, if any.
     // "Register", "Regserver", "Unregister" and "Unregserver" after "-" or "--", compared without
@@ -40,15 +43,12 @@ public:
     static ZRN_Status RegisterFileType(const QString& programPath);
     static ZRN_Status UnregisterFileType();
 
-    // The about box (dialog 100) over the main frame.
-    static void ShowAbout();
-
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
     CVistaneDoc* GetDocument() const { return m_doc.get(); }
 
 private:
     ZRN_Resources m_resources;
-    ZRN_Profile m_profile;
+    bool m_exited = false;
     ZRN_VistaneLogCallback m_logCallback;
     std::unique_ptr<ZRN_UIDispatcherQt> m_dispatcher;
     std::unique_ptr<CVistaneDoc> m_doc;

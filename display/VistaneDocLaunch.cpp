@@ -70,7 +70,7 @@ ZRN_Status CVistaneDoc::LaunchController(int32_t column, int32_t row) {
     address.SetPort(settings.m_quorrelPort.Value());
     const QString addressText = QString::fromStdWString(address.GetText());
 
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = ZRN_ControllerBus::Connection();
     if (!bus.isConnected()) {
         Box(String(IDS_LAUNCH_ERROR) + L"No session bus");
         return ZRN_STATUS_OK;

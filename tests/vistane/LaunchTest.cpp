@@ -1,14 +1,18 @@
 // Launching the controller over the session bus, against a stand-in service that the test starts.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <fstream>
 #include <string>
 #include "comm/Address.h"
 #include "core/TextUtf.h"
 #include "display/ConfigDisplay.h"
+#include "display/ControllerBus.h"
 #include "display/VistaneDoc.h"
 #include "rtsp/PeerProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 #include "support/UIHooksRecorder.h"
 #include "vistane/VistaneTestSupport.h"
 
@@ -43,39 +47,71 @@ TEST(LaunchAddress, TheCameraIsTheUrlsIPv4Host) {
 }
 
 const char kService[] = "ZOV.Quorrel.v27";
+const char kConnection[] = "vistane-launch-test";
 
-bool ServiceOwned() {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(kService)).value();
-}
+// A bus daemon of the test's own, whose activation files come from a folder of the test, so that
+// no other program's service or activation file takes part.
+class PrivateBus {
+public:
+    PrivateBus() {
+        const std::string config = folder.Path() + "/bus.conf";
+        QDir().mkpath(QString::fromStdString(folder.Path() + "/services"));
+        std::ofstream(config) << "<busconfig><type>session</type><listen>unix:tmpdir=" << folder.Path()
+                              << "</listen><servicedir>" << folder.Path() << "/services</servicedir>"
+                              << "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                              << "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
+        if (!daemon.Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"})) return;
+        address = daemon.ReadLine(20000);
+        if (address.empty()) return;
+        connected = QDBusConnection::connectToBus(QString::fromStdString(address), QString::fromLatin1(kConnection)).isConnected();
+        if (connected) ZRN_ControllerBus::UseConnection(QString::fromLatin1(kConnection));
+    }
+    ~PrivateBus() {
+        ZRN_ControllerBus::UseConnection(QString());
+        QDBusConnection::disconnectFromBus(QString::fromLatin1(kConnection));
+        daemon.Stop();
+    }
+    bool Owned() const {
+        return QDBusConnection(QString::fromLatin1(kConnection)).interface()->isServiceRegistered(QString::fromLatin1(kService)).value();
+    }
+    TempFolder folder;
+    PeerProcess daemon;
+    std::string address;
+    bool connected = false;
+};
 
-// The stand-in controller in the mode given, owning the bus name.
+// The stand-in controller in the mode given, owning the bus name on the bus given.
 class StandIn {
 public:
-    explicit StandIn(const std::string& mode) {
+    StandIn(const PrivateBus& bus, const std::string& mode) : m_bus(bus) {
+        ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str());
         started = peer.Start({"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/vistane/peers/ControllerStandIn.py",
                               "--mode", mode});
         ready = started && peer.ReadLine(20000) == "ready";
     }
     ~StandIn() {
         peer.Stop();
-        Until([] { return !ServiceOwned(); }, 5000);
+        Until([this] { return !m_bus.Owned(); }, 5000);
     }
     PeerProcess peer;
     bool started = false, ready = false;
+
+private:
+    const PrivateBus& m_bus;
 };
 
 class LaunchControllerPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         ZrnTestApp();
-        if (!getenv("DBUS_SESSION_BUS_ADDRESS") || !QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "needs the private session bus of the test run";
+        ASSERT_TRUE(bus.connected) << "the test's bus daemon did not start";
         ConfigDisplay::SetElementUrl(0, 0, doc.GetView(), L"rtsp://user:pw@127.0.0.1:8554/cvVideo");
         ConfigDisplay::SetElementUrl(1, 0, doc.GetView(), L"rtsp://127.0.0.1/stream");
         ConfigDisplay::SetElementUrl(0, 1, doc.GetView(), L"rtsp://camera.example/stream");
     }
     VistaneResources res;
     UIHooksRecorder hooks;
+    PrivateBus bus;
     CVistaneDoc doc;
 };
 
@@ -91,7 +127,7 @@ TEST_F(LaunchControllerPeer, SelectDeviceThenActivateWindowAndTheErrorsBox) {
                               {"invalid", 104, L"The address is not valid"},
                               {"other", 102, L"ZOV.Quorrel.Error.Strange - Something else"}};
     for (const ModeCase& c : cases) {
-        StandIn standIn(c.mode);
+        StandIn standIn(bus, c.mode);
         ASSERT_TRUE(standIn.ready) << c.mode;
         hooks.boxes.clear();
         EXPECT_EQ(doc.LaunchController(0, 0), ZRN_STATUS_OK) << c.mode;
@@ -113,7 +149,7 @@ TEST_F(LaunchControllerPeer, SelectDeviceThenActivateWindowAndTheErrorsBox) {
 }
 
 TEST_F(LaunchControllerPeer, UrlWithoutPortLaunchesAndAHostNameDoesNot) {
-    StandIn standIn("ok");
+    StandIn standIn(bus, "ok");
     ASSERT_TRUE(standIn.ready);
     EXPECT_EQ(doc.LaunchController(1, 0), ZRN_STATUS_OK);
     EXPECT_EQ(standIn.peer.ReadLine(10000), "SelectDevice 4 0 Ethernet 127.0.0.1:55000");
@@ -126,7 +162,7 @@ TEST_F(LaunchControllerPeer, UrlWithoutPortLaunchesAndAHostNameDoesNot) {
 }
 
 TEST_F(LaunchControllerPeer, NoActivatableServiceShowsTheRegistrationBox) {
-    ASSERT_FALSE(ServiceOwned());
+    ASSERT_FALSE(bus.Owned());
     EXPECT_EQ(doc.LaunchController(0, 0), ZRN_STATUS_OK);
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, res.resources.GetString(101));
