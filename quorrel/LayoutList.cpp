@@ -122,9 +122,14 @@ ZRN_Status ZRN_LayoutList::Rescan() {
     const QString program = QString::fromStdWString(programFolder);
     for (const QString& file : ListLayouts(program)) {
         const std::wstring path = (program + QLatin1Char('/') + file).toStdWString();
+        // A factory file is matched with the user's copy under the name it is copied to, so a
+        // name with characters that file names cannot keep is listed once.
+        std::wstring userPath;
+        GetUserLayoutPath(file.toStdWString(), userPath);
+        const QString userName = QString::fromStdWString(FileNameOf(userPath));
         bool matched = false;
         for (ZRN_LayoutRecord& record : m_records) {
-            if (QString::fromStdWString(FileNameOf(record.userPath)).compare(file, Qt::CaseInsensitive) == 0) {
+            if (QString::fromStdWString(FileNameOf(record.userPath)).compare(userName, Qt::CaseInsensitive) == 0) {
                 record.factory = true;
                 record.factoryPath = path;
                 matched = true;
@@ -134,7 +139,7 @@ ZRN_Status ZRN_LayoutList::Rescan() {
         if (matched || IsDefaultFile(file)) continue;
         ZRN_LayoutRecord record;
         record.name = QFileInfo(file).completeBaseName().toStdWString();
-        GetUserLayoutPath(file.toStdWString(), record.userPath);
+        record.userPath = userPath;
         record.factoryPath = path;
         record.factory = true;
         m_records.push_back(std::move(record));

@@ -17,6 +17,7 @@
 #include "QuorrelModel.h"
 #include "QuorrelView.h"
 #include "TourPresetBar.h"
+#include "app/AppBaseUI.h"
 #include "app/ModelCameraCommDataEvent.h"
 #include "app/ModelCameraFileStateEvent.h"
 #include "app/ModelCameraOpenEvent.h"
@@ -202,7 +203,9 @@ void ZRN_MainFrame::DockToolBars() {
 ZRN_Status ZRN_MainFrame::RestorePlacementAndLayout() {
     ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
     const auto& r = settings.m_mainWnd.Value();
-    if (!(r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1)) {
+    if (ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp()) {
+        app->RestoreWindowPlacement(settings, this);
+    } else if (!(r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1)) {
         QRect place(r.left, r.top, r.right - r.left, r.bottom - r.top);
         if (QScreen* screen = QGuiApplication::screenAt(place.center())) {
             place = place.intersected(screen->availableGeometry());
@@ -210,11 +213,13 @@ ZRN_Status ZRN_MainFrame::RestorePlacementAndLayout() {
             place.moveCenter(primary->availableGeometry().center());
         }
         if (place.isValid()) setGeometry(place);
-    }
-    if (settings.m_mainWndMax.Value())
-        showMaximized();
-    else
+        if (settings.m_mainWndMax.Value())
+            showMaximized();
+        else
+            show();
+    } else {
         show();
+    }
     if (settings.m_showDefaultUISelector.Value()) m_layoutManager->ShowLayoutSelector();
     return m_layoutManager->CreateDisconnectedLayout();
 }
@@ -417,9 +422,14 @@ bool ZRN_MainFrame::CanCloseFrame() {
     if (camera) m_layoutManager->SaveCurrentLayout();
     DetachAll();
     ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
-    const QRect place = normalGeometry();
-    settings.m_mainWnd.Value() = {place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};
-    settings.m_mainWndMax.Set(isMaximized() ? 1 : 0);
+    if (ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp()) {
+        app->SaveWindowPlacement(settings, this);
+    } else {
+        const QRect place = normalGeometry();
+        settings.m_mainWnd.Value() = {place.left(), place.top(), place.left() + place.width(),
+                                      place.top() + place.height()};
+        settings.m_mainWndMax.Set(isMaximized() ? 1 : 0);
+    }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include <QDockWidget>
+#include <QVariant>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -56,6 +57,9 @@ std::vector<std::vector<W*>> Rows(std::vector<W*> widgets, bool horizontal) {
     }
     return rows;
 }
+
+// The dynamic property holding a panel's saved size while it is hidden.
+const char kKeptSize[] = "zrnKeptSize";
 
 ZRN_ControlBarInfo::Point ToPoint(const QPoint& p) {
     return {p.x(), p.y()};
@@ -147,7 +151,10 @@ void ZRN_MainFrame::GetDockState(ZRN_DockState& state) const {
         for (const Side& side : kSides) {
             if (dockWidgetArea(dock) == side.dockArea) info.mruDockId = side.id;
         }
-        const QSize size = dock->size();
+        // A hidden panel keeps the size it was last given or had.
+        const QVariant kept = dock->property(kKeptSize);
+        const QSize size = dock->isHidden() && kept.isValid() ? kept.toSize() : dock->size();
+        if (!dock->isHidden()) dock->setProperty(kKeptSize, size);
         info.position = ToPoint(dock->pos());
         if (info.floating) {
             info.sizeFloat = ToSize(size);
@@ -220,6 +227,7 @@ void ZRN_MainFrame::SetDockState(const ZRN_DockState& state) {
             if (it != records.end()) {
                 const ZRN_ControlBarInfo::Point size = horizontal ? it->second->sizeHorz : it->second->sizeVert;
                 if (size.x > 0 && size.y > 0) {
+                    dock->setProperty(kKeptSize, QSize(size.x, size.y));
                     resizeDocksH.push_back(dock);
                     sizesH.push_back(size.x);
                     resizeDocksV.push_back(dock);
@@ -235,7 +243,10 @@ void ZRN_MainFrame::SetDockState(const ZRN_DockState& state) {
         if (auto* dock = qobject_cast<QDockWidget*>(bar)) {
             if (info.floating) {
                 dock->setFloating(true);
-                if (info.sizeFloat.x > 0 && info.sizeFloat.y > 0) dock->resize(info.sizeFloat.x, info.sizeFloat.y);
+                if (info.sizeFloat.x > 0 && info.sizeFloat.y > 0) {
+                    dock->resize(info.sizeFloat.x, info.sizeFloat.y);
+                    dock->setProperty(kKeptSize, QSize(info.sizeFloat.x, info.sizeFloat.y));
+                }
                 const ZRN_ControlBarInfo::Point at = info.mruFloatPos.x == INT32_MIN ? info.position : info.mruFloatPos;
                 dock->move(at.x, at.y);
             }

@@ -75,9 +75,13 @@ TEST_F(LayoutManagerGui, TheListShowsBothFoldersAndCopiesFactoryLayoutsWhenUsed)
     };
 
     // A factory-only layout is copied into the user's folder on selection, its odd characters
-    // replaced; reverting copies it again over the user's copy.
+    // replaced, and is listed once from then on; reverting copies it again over the user's copy.
     ASSERT_EQ(Layouts()->SelectLayout(indexOf(L"Odd:name?")), ZRN_STATUS_OK);
     EXPECT_EQ(LayoutFile(), m_userFolder + L"/Odd_name_.xml");
+    EXPECT_EQ(TempFolder::ReadAll(LayoutFile()), good);
+    EXPECT_EQ(Layouts()->GetLayouts().size(), 4u);
+    ASSERT_EQ(Layouts()->SelectLayout(indexOf(L"Factory")), ZRN_STATUS_OK);
+    EXPECT_EQ(LayoutFile(), m_userFolder + L"/Factory.xml");
     EXPECT_EQ(TempFolder::ReadAll(LayoutFile()), good);
     TempFolder::WriteAll(LayoutFile(), "changed");
     EXPECT_TRUE(Layouts()->CanRevert());

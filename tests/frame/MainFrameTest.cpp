@@ -166,6 +166,8 @@ TEST_F(MainFrameGui, TheEndOfItsOwnTransferIsReportedInABox) {
 }
 
 TEST_F(MainFrameGui, ClosingAnsweredNoKeepsTheProgramAndSavesNothing) {
+    // Diagnostic logging on, so that the log records while connected.
+    ZRN_SettingsQuorrel::GetInstance().m_logEnableDiagnosticLog.Set(1);
     ConnectFully();
     ZRN_Camera* camera = m_model->GetCurrentCamera();
     ASSERT_EQ(camera->SetDeviceName(L"Renamed"), ZRN_STATUS_OK);

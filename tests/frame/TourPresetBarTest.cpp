@@ -25,7 +25,8 @@ TEST_F(TourPresetBarGui, ListsFollowTheCameraAndEnterGoesToThePreset) {
     ZRN_IDeviceProperties::SetFactory(nullptr);
     m_cameras.push_back(camera);
     ASSERT_EQ(camera->SetPresetCount(4), ZRN_STATUS_OK);
-    ASSERT_EQ(camera->SetPresetName(1, L"Gate"), ZRN_STATUS_OK);
+    // The camera is never opened: names are kept although nothing is sent.
+    camera->SetPresetName(1, L"Gate");
     ASSERT_EQ(m_model->AddCamera(camera), ZRN_STATUS_OK);
     ASSERT_EQ(m_model->SetCurrentCamera(camera), ZRN_STATUS_OK);
     ZRN_TourPresetBar* bar = m_frame->GetTourPresetBar();
@@ -36,13 +37,14 @@ TEST_F(TourPresetBarGui, ListsFollowTheCameraAndEnterGoesToThePreset) {
     ASSERT_TRUE(presets->isEnabled());
     ASSERT_EQ(presets->count(), 4);
     EXPECT_EQ(presets->itemText(0), QStringLiteral("Preset 1"));
+    EXPECT_EQ(presets->itemText(1), QStringLiteral("Gate"));
 
     // The user's choice reaches the model; a rename keeps it.
     presets->setCurrentIndex(2);
     int32_t selected = -1;
     ASSERT_EQ(m_controller.GetSelectedPreset(camera, selected), ZRN_STATUS_OK);
     EXPECT_EQ(selected, 2);
-    ASSERT_EQ(camera->SetPresetName(0, L"Door"), ZRN_STATUS_OK);
+    camera->SetPresetName(0, L"Door");
     ZRN_ModelCameraSettingEvent renamed;
     renamed.m_camera = camera;
     renamed.m_settingId = 23;

@@ -77,6 +77,7 @@ TEST(UIState, ElementsReadWithTheirDefaults) {
     ZRN_DockBarState named = defaults;
     named.name = L"{A}";
     ZRN_DockBarState sizes = named;
+    sizes.docking = true;
     sizes.sizeHorz = {120, 80};
     sizes.sizeVert = {90, 300};
     sizes.sizeFloat = {200, 150};
@@ -94,7 +95,7 @@ TEST(UIState, ElementsReadWithTheirDefaults) {
     const Case cases[] = {
         {"<dockbar></dockbar>", defaults},
         {"<dockbar><uniqueid>{A}</uniqueid><unknown><x/></unknown></dockbar>", named},
-        {"<dockbar><uniqueid>{A}</uniqueid><sizeohorz>120,80</sizeohorz><sizevert>90,300</sizevert>"
+        {"<dockbar><uniqueid>{A}</uniqueid><docking>true</docking><sizeohorz>120,80</sizeohorz><sizevert>90,300</sizevert>"
          "<sizefloat>200,150</sizefloat></dockbar>",
          sizes},
         {"<dockbar><position>3,4</position><mruwidth>100</mruwidth><floatposition>-5,7</floatposition>"
