@@ -221,7 +221,10 @@ ZRN_Status ZRN_MainFrame::RestorePlacementAndLayout() {
         show();
     }
     if (settings.m_showDefaultUISelector.Value()) m_layoutManager->ShowLayoutSelector();
-    return m_layoutManager->CreateDisconnectedLayout();
+    const ZRN_Status st = m_layoutManager->CreateDisconnectedLayout();
+    // The buttons show their state from the first picture on.
+    m_binder->UpdateToolBars();
+    return st;
 }
 
 std::wstring ZRN_MainFrame::BuildTitle(const std::wstring& appTitle, const std::wstring& deviceName,
