@@ -90,20 +90,17 @@ ZRN_Status ZRN_LayoutManager::AttachModel(ZRN_QuorrelModel* model, ZRN_ModelCont
     m_model = model;
     m_controller = controller;
     if (m_panels) m_panels->AttachModel(model, controller);
-    if (m_view) m_view->AttachModel(model, controller);
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_LayoutManager::SetMainView(ZRN_QuorrelView* view) {
     if (!m_config) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     m_view = view;
-    if (view) view->AttachModel(m_model, m_controller);
     return m_config->SetMainView(view);
 }
 
 ZRN_Status ZRN_LayoutManager::RemoveMainView(ZRN_QuorrelView* view) {
     if (!m_config) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
-    if (m_view) m_view->AttachModel(nullptr, nullptr);
     m_view = nullptr;
     return m_config->ClearMainView(view);
 }
@@ -173,7 +170,7 @@ ZRN_Status ZRN_LayoutManager::SaveCurrentLayout() {
 }
 
 void ZRN_LayoutManager::FocusMainView() {
-    if (m_view) m_view->FocusFirstComponent();
+    if (m_view) m_view->GetComponentHost()->SetFocusToFirstComponent();
 }
 
 ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
@@ -215,9 +212,9 @@ void ZRN_LayoutManager::ApplyDefaultPanel() {
     }
     const std::wstring& panel = m_config->GetDefaultPanelUniqueId();
     const std::wstring& component = m_config->GetDefaultPanelComponent();
-    if (m_view && panel == m_view->GetName()) {
-        if (m_view->GetHost()->HasComponent(component))
-            m_view->GetHost()->ActivateComponent(component);
+    if (m_view && panel == ZRN_QuorrelView::ZRN_UNIQUE_ID) {
+        if (m_view->GetComponentHost()->HasComponent(component))
+            m_view->GetComponentHost()->ActivateComponent(component);
         else
             FocusMainView();
         return;
@@ -233,7 +230,10 @@ ZRN_Status ZRN_LayoutManager::LoadLayout(const std::wstring& path) {
         LayoutFile() = path;
         RegisterPanelNames();
         RestoreDockState();
-        if (m_view) m_view->ShowComponentHost();
+        if (m_view) {
+            m_view->LayoutComponentHost();
+            m_view->ShowComponents();
+        }
         ApplyDefaultPanel();
     }
     EndUpdate();
@@ -288,7 +288,7 @@ ZRN_Status ZRN_LayoutManager::OnConnected() {
     }
     ZRN_Status st = file.empty() ? ZRN_STATUS_FILE_OPEN_FAILED : LoadLayout(file);
     if (st != ZRN_STATUS_OK) st = CreateFactoryLayout();
-    if (m_view) m_view->ShowComponentHost();
+    if (m_view) m_view->ShowComponents();
     EndUpdate();
     return st;
 }
@@ -319,7 +319,7 @@ ZRN_Status ZRN_LayoutManager::CreateDisconnectedLayout() {
     const ZRN_Status st = BuildLayout(DisconnectedLayout());
     if (st == ZRN_STATUS_OK) m_panels->FocusFirstVisiblePanel();
     EndUpdate();
-    if (m_view) m_view->HideComponents();
+    if (m_view) m_view->ClearComponents();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
@@ -338,13 +338,7 @@ ZRN_Status ZRN_LayoutManager::RevertToDefault() {
     BeginUpdate();
     const bool connected = IsConnected();
     const ZRN_Status st = connected ? CreateFactoryLayout() : CreateDisconnectedLayout();
-    if (m_view) {
-        m_view->ClearComponents();
-        if (connected && m_view->isVisible()) {
-            m_view->GetHost()->AddComponent(L"Dialog_Status", 0, 0, 100, 100, ZRN_STATE_EXPANDED);
-            m_view->ShowComponentHost();
-        }
-    }
+    if (m_view) m_view->ShowDefaultComponents();
     if (m_frame) m_frame->DockToolBars();
     EndUpdate();
     return st;
@@ -458,8 +452,8 @@ ZRN_Status ZRN_LayoutManager::CreateComponentPanel(const std::wstring& name, int
 
 ZRN_Status ZRN_LayoutManager::ShowComponent(const std::wstring& name, int32_t captionId, int32_t dockBar,
                                             bool fixed) {
-    if (m_view && m_view->GetHost()->HasComponent(name)) {
-        m_view->GetHost()->ActivateComponent(name);
+    if (m_view && m_view->GetComponentHost()->HasComponent(name)) {
+        m_view->GetComponentHost()->ActivateComponent(name);
         return ZRN_STATUS_OK;
     }
     for (size_t i = 0; i < m_panels->GetPanelCount(); ++i) {

@@ -104,13 +104,17 @@ void ZRN_MainFrame::DetachAll() {
     m_attachment.Attach(nullptr, 0);
 }
 
-ZRN_Status ZRN_MainFrame::Create(ZRN_QuorrelModel* model, ZRN_ModelController* controller) {
+ZRN_Status ZRN_MainFrame::Create(ZRN_QuorrelModel* model, ZRN_ModelController* controller, ZRN_QuorrelView* view) {
     m_model = model;
     m_controller = controller;
     m_layoutManager = new ZRN_LayoutManager();
     m_layoutManager->Init(this, ZRN_ID_FIRST_PANEL, ZRN_ID_LAST_PANEL);
     m_layoutManager->AttachModel(model, controller);
-    m_view = new ZRN_QuorrelView(this);
+    m_view = view;
+    if (!m_view) {
+        m_view = new ZRN_QuorrelView(this);
+        m_view->AttachModel(model, controller);
+    }
     ZRN_Controls::SetId(m_view, ZRN_ID_MAIN_VIEW);
     setCentralWidget(m_view);
     m_layoutManager->SetMainView(m_view);
@@ -467,7 +471,7 @@ bool ZRN_MainFrame::OnCmdMsg(int32_t id, ZRN_eCmdCode code, ZRN_CmdUI* ui) {
     }
     ZRN_BasePane* active = m_layoutManager ? m_layoutManager->GetActivePanel() : nullptr;
     if (active && active->OnCmdMsg(id, code, ui)) return true;
-    if (m_view && m_view->GetHost()->OnCmdMsg(id, code, ui)) return true;
+    if (m_view && m_view->GetComponentHost()->OnCmdMsg(id, code, ui)) return true;
     if (m_layoutManager && m_layoutManager->GetPanelManager()) {
         ZRN_PanelManager* panels = m_layoutManager->GetPanelManager();
         for (size_t i = 0; i < panels->GetPanelCount(); ++i) {

@@ -55,9 +55,10 @@ public:
     explicit ZRN_MainFrame(QWidget* parent = nullptr);
     ~ZRN_MainFrame() override;
 
-    // Builds the bars, the main view and the layout manager and attaches to the model; a
-    // failure leaves a frame that must not be shown.
-    ZRN_Status Create(ZRN_QuorrelModel* model, ZRN_ModelController* controller);
+    // Builds the bars and the layout manager around the main view (a view of its own, attached to
+    // the model, when none is given) and attaches to the model; a failure leaves a frame that
+    // must not be shown.
+    ZRN_Status Create(ZRN_QuorrelModel* model, ZRN_ModelController* controller, ZRN_QuorrelView* view = nullptr);
     // Start-up: the saved placement, the layout chooser while asked for, the disconnected layout.
     ZRN_Status RestorePlacementAndLayout();
 

@@ -1,33 +1,151 @@
 #include "QuorrelView.h"
-#include <QResizeEvent>
-#include "Component.h"
+#include <QMainWindow>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QRegion>
+#include <algorithm>
 #include "ComponentHost.h"
+#include "QuorrelModel.h"
 #include "core/LogSite.h"
-#include "platform/ui/Controls.h"
+#include "core/SourceFile.h"
+#include "platform/ui/Resources.h"
+#include "widgets/MenuMnemonicForwarder.h"
+#include "widgets/UIColors.h"
 #include "xml/TokenMainView.h"
+#include "xml/XmlElement.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
 
 ZRN_SOURCE_FILE();
 
 namespace {
-enum : int32_t { ID_MAINVIEW = 0, ID_COMPONENTHOST = 1 };
-}
+// The elements of the view: "mainview" holding the host's "componenthost".
+constexpr int32_t ID_MAINVIEW = 0;
+constexpr int32_t ID_COMPONENTHOST = 1;
+}  // namespace
 
-ZRN_QuorrelView::ZRN_QuorrelView(QWidget* parent) : QWidget(parent), m_host(new ZRN_ComponentHost(this)) {
-    m_host->SetUniqueId(ZRN_NAME);
-    m_host->SetAlwaysShowCaptions(true);
+ZRN_QuorrelView::ZRN_QuorrelView(QWidget* parent) : QWidget(parent) {
+    if (const ZRN_Resources* resources = ZRN_Resources::Get()) m_picture = resources->LoadBitmap(ZRN_BITMAP_PICTURE);
+    m_pictureWidth = m_picture.width();
+    m_pictureHeight = m_picture.height();
+    m_host = new ZRN_ComponentHost(this);
+    m_host->SetUniqueId(ZRN_UNIQUE_ID);
+    m_host->setFocusPolicy(Qt::TabFocus);
     m_host->hide();
+    QObject::connect(m_host, &ZRN_ComponentHost::componentAdded, this, [this] { LayoutComponentHost(); });
+    QObject::connect(m_host, &ZRN_ComponentHost::componentRemoved, this, [this] { LayoutComponentHost(); });
+    // Painted whole by paintEvent: no scroll bars, no background of the style.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    ZRN_PreTranslateTarget::EnsureFilter();
 }
 
-ZRN_QuorrelView::~ZRN_QuorrelView() = default;
-
-const std::wstring& ZRN_QuorrelView::GetName() const {
-    return m_host->GetUniqueId();
-}
+ZRN_QuorrelView::~ZRN_QuorrelView() { AttachModel(nullptr, nullptr); }
 
 void ZRN_QuorrelView::AttachModel(ZRN_QuorrelModel* model, ZRN_ModelController* controller) {
+    if (!model) {
+        m_host->AttachModel(nullptr, nullptr);
+        m_attachment.Attach(nullptr, 0);
+        m_model = nullptr;
+        return;
+    }
+    m_model = model;
+    m_attachment.Attach(model, 0);
     m_host->AttachModel(model, controller);
+    // Components keep their caption bars and margins even when the host shows only one.
+    m_host->SetAlwaysShowCaptions(true);
+    LayoutComponentHost();
+}
+
+int32_t ZRN_QuorrelView::OnAttachModel(ZRN_QuorrelModel* model) {
+    if (model) model->GetSettingEventSource()->Add(&m_attachment);
+    return 0;
+}
+
+int32_t ZRN_QuorrelView::OnDetachModel(ZRN_QuorrelModel* model) {
+    if (model) model->GetSettingEventSource()->Remove(&m_attachment);
+    return 0;
+}
+
+int32_t ZRN_QuorrelView::OnModelSetting(ZRN_QuorrelModel*) { return 0; }
+
+void ZRN_QuorrelView::ClearComponents() {
+    m_host->hide();
+    m_host->RemoveAllComponents();
+}
+
+void ZRN_QuorrelView::ShowComponents() {
+    m_host->show();
+    m_host->ShowComponents(true);
+}
+
+void ZRN_QuorrelView::ResetComponents() {
+    m_host->hide();
+    m_host->RemoveAllComponents();
+    update();
+}
+
+void ZRN_QuorrelView::ShowDefaultComponents() {
+    m_host->RemoveAllComponents();
+    if (m_model && m_model->GetCurrentCamera()) m_host->show();
+    if (!m_host->isHidden()) {
+        m_host->AddComponent(L"Dialog_Status", 0, 0, 100, 100, 1);
+        m_host->ShowComponents(true);
+        LayoutComponentHost();
+    }
+    update();
+}
+
+void ZRN_QuorrelView::LayoutComponentHost() {
+    if (!m_host) return;
+    const int w = width(), h = height();
+    // The component host does not say whether it frames a single component; this view always
+    // asks it to (SetAlwaysShowCaptions), so the host is always inset by the edge.
+    m_host->setGeometry(0, ZRN_EDGE, w, std::max(0, h - 2 * ZRN_EDGE));
+    m_host->Relayout();
+}
+
+void ZRN_QuorrelView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutComponentHost();
+}
+
+QRect ZRN_QuorrelView::GetPictureRect(const QSize& client) const {
+    if (m_pictureWidth <= 0 || m_pictureHeight <= 0) return QRect();
+    const double ratio = static_cast<double>(m_pictureWidth) / m_pictureHeight;
+    int w = static_cast<int>(client.width() * 0.9);
+    int h = static_cast<int>(w / ratio);
+    const int maxHeight = static_cast<int>(client.height() * 0.9);
+    if (h > maxHeight) {
+        h = maxHeight;
+        w = static_cast<int>(h * ratio);
+    }
+    return QRect((client.width() - w) / 2, (client.height() - h) / 2, w, h);
+}
+
+void ZRN_QuorrelView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor background = GetUIColors().GetQColor(1);
+    const QRect client = rect();
+    if (!m_host->isHidden()) {
+        painter.fillRect(client, palette().window());
+        // Etched lines along the top and the bottom.
+        const QColor dark = palette().color(QPalette::Dark), light = palette().color(QPalette::Light);
+        painter.setPen(dark);
+        painter.drawLine(0, 0, client.right(), 0);
+        painter.drawLine(0, client.bottom() - 1, client.right(), client.bottom() - 1);
+        painter.setPen(light);
+        painter.drawLine(0, 1, client.right(), 1);
+        painter.drawLine(0, client.bottom(), client.right(), client.bottom());
+        return;
+    }
+    const QRect picture = GetPictureRect(client.size());
+    painter.setClipRegion(QRegion(client).subtracted(QRegion(picture)));
+    painter.fillRect(client, background);
+    painter.setClipping(false);
+    if (!picture.isEmpty()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(picture, m_picture);
+    }
 }
 
 ZRN_Status ZRN_QuorrelView::ReadXml(ZRN_XmlReader& reader) {
@@ -37,19 +155,22 @@ ZRN_Status ZRN_QuorrelView::ReadXml(ZRN_XmlReader& reader) {
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         const int32_t kind = token.GetElement().GetKind();
         if (token.GetIdentifier() == ID_MAINVIEW) {
-            if (kind == ZRN_XmlElement::ZRN_KIND_END) return ZRN_STATUS_OK;
+            if (kind == ZRN_XmlElement::ZRN_KIND_END) break;
+            // A "mainview" inside "mainview".
             return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
         }
-        if (token.GetIdentifier() == ID_COMPONENTHOST && kind == ZRN_XmlElement::ZRN_KIND_START) {
+        if (kind == ZRN_XmlElement::ZRN_KIND_END) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        if (kind != ZRN_XmlElement::ZRN_KIND_START) continue;
+        if (token.GetIdentifier() == ID_COMPONENTHOST) {
             st = m_host->Read(reader);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-            m_host->SetUniqueId(ZRN_NAME);
+            LayoutComponentHost();
             continue;
         }
-        if (kind == ZRN_XmlElement::ZRN_KIND_END) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
         st = token.SkipElement(reader);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
+    return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_QuorrelView::WriteXml(ZRN_XmlWriter& writer) {
@@ -62,35 +183,16 @@ ZRN_Status ZRN_QuorrelView::WriteXml(ZRN_XmlWriter& writer) {
     return ZRN_STATUS_OK;
 }
 
-bool ZRN_QuorrelView::GetFocusedComponent(std::wstring& uniqueId, std::wstring& componentId) const {
-    ZRN_Component* component = m_host->GetFocusedComponent();
-    if (!component) return false;
-    uniqueId = GetName();
-    componentId = component->GetName();
-    return true;
+bool ZRN_QuorrelView::OnCmdMsg(int32_t id, ZRN_eCmdCode code, ZRN_CmdUI* ui) {
+    if (id != ZRN_ID_APP_EXIT && !m_inCommand) {
+        m_inCommand = true;
+        const bool handled = m_host->OnCmdMsg(id, code, ui);
+        m_inCommand = false;
+        if (handled) return true;
+    }
+    return ZRN_CommandTarget::OnCmdMsg(id, code, ui);
 }
 
-void ZRN_QuorrelView::ClearComponents() {
-    m_host->hide();
-    m_host->RemoveAllComponents();
-}
-
-void ZRN_QuorrelView::ShowComponentHost() {
-    m_host->Relayout();
-    m_host->setGeometry(rect());
-    m_host->show();
-    m_host->ShowComponents(true);
-}
-
-void ZRN_QuorrelView::HideComponents() {
-    m_host->hide();
-}
-
-void ZRN_QuorrelView::FocusFirstComponent() {
-    m_host->SetFocusToFirstComponent();
-}
-
-void ZRN_QuorrelView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_host->setGeometry(rect());
+bool ZRN_QuorrelView::PreTranslateMessage(QObject*, QEvent* event) {
+    return ZRN_MenuMnemonicForwarder::Instance().ForwardSysKey(event);
 }

@@ -1,42 +1,81 @@
 #pragma once
+#include <QImage>
 #include <QWidget>
-#include <string>
+#include <cstdint>
+#include "app/QuorrelModelAttachment.h"
+#include "platform/ui/CommandTarget.h"
+#include "platform/ui/PreTranslateTarget.h"
 #include "xml/LayoutPart.h"
 
 class ZRN_ComponentHost;
 class ZRN_ModelController;
 class ZRN_QuorrelModel;
 
-// The controller's main view: the central widget of the main frame, filled by one component
-// host. It reads and writes the host as the "mainview" element of a layout.
-class ZRN_QuorrelView : public QWidget, public ZRN_LayoutPart {
+// The controller's main view: the central widget of the main window. It hosts one component host,
+// the grid of panels that the layout manager fills; while the host is hidden (no panel shows) it
+// paints the start picture scaled to 90 % of its size on the panel background. It keeps its
+// component host in the layout as the element "mainview", routes commands to the panels first
+// (the Exit command never) and hands menu mnemonics to the main window.
+class ZRN_QuorrelView : public QWidget, public ZRN_LayoutPart, public ZRN_CommandTarget, public ZRN_PreTranslateTarget {
 public:
-    // The view's name, compared with a layout's default panel.
-    static constexpr const wchar_t* ZRN_NAME = L"MainView";
+    static constexpr int32_t ZRN_BITMAP_PICTURE = 132;
+    static constexpr int32_t ZRN_ID_APP_EXIT = 57665;
+    // The inset of a framed host from the top and the bottom (the edge of the etched lines).
+    static constexpr int32_t ZRN_EDGE = 2;
+    static constexpr const wchar_t* ZRN_UNIQUE_ID = L"{2D9F5C80-CDC9-41D8-B951-3104B5952001}";
 
     explicit ZRN_QuorrelView(QWidget* parent = nullptr);
     ~ZRN_QuorrelView() override;
 
+    // Attaches the view and its component host to the model (the view's one-time initialisation);
+    // null detaches both.
+    void AttachModel(ZRN_QuorrelModel* model, ZRN_ModelController* controller);
+
+    virtual int32_t OnAttachModel(ZRN_QuorrelModel* model);
+    virtual int32_t OnDetachModel(ZRN_QuorrelModel* model);
+    virtual int32_t OnModelSetting(ZRN_QuorrelModel* model);
+
+    // Called by the layout manager and the main window.
+    void ClearComponents();
+    void ShowComponents();
+    void ResetComponents();
+    void ShowDefaultComponents();
+
     ZRN_Status ReadXml(ZRN_XmlReader& reader) override;
     ZRN_Status WriteXml(ZRN_XmlWriter& writer) override;
-    bool GetFocusedComponent(std::wstring& uniqueId, std::wstring& componentId) const override;
+    void Clear() override {}
 
-    void AttachModel(ZRN_QuorrelModel* model, ZRN_ModelController* controller);
-    ZRN_ComponentHost* GetHost() const { return m_host; }
-    const std::wstring& GetName() const;
+    bool OnCmdMsg(int32_t id, ZRN_eCmdCode code, ZRN_CmdUI* ui) override;
+    bool PreTranslateMessage(QObject* receiver, QEvent* event) override;
 
-    // Hides the host and removes its components.
-    void ClearComponents();
-    // Lays the host out again and shows it with its components.
-    void ShowComponentHost();
-    // Hides the host.
-    void HideComponents();
-    // The first component gets the keyboard focus.
-    void FocusFirstComponent();
+    ZRN_ComponentHost* GetComponentHost() const { return m_host; }
+    const QImage& GetPicture() const { return m_picture; }
+    // Where the picture goes in a client area of the size given.
+    QRect GetPictureRect(const QSize& client) const;
+    void LayoutComponentHost();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    ZRN_ComponentHost* m_host;
+    // The view's subscription to the model's setting events.
+    class Attachment : public ZRN_QuorrelModelAttachment {
+    public:
+        explicit Attachment(ZRN_QuorrelView& view) : m_view(view) {}
+        int32_t OnAttach(ZRN_QuorrelModel* model) override { return m_view.OnAttachModel(model); }
+        int32_t OnDetach(ZRN_QuorrelModel* model) override { return m_view.OnDetachModel(model); }
+        int32_t OnSetting(ZRN_ModelSettingEvent&) override { return m_view.OnModelSetting(m_model); }
+
+    private:
+        ZRN_QuorrelView& m_view;
+    };
+
+    Attachment m_attachment{*this};
+    ZRN_QuorrelModel* m_model = nullptr;
+    QImage m_picture;
+    int32_t m_pictureWidth = 0;
+    int32_t m_pictureHeight = 0;
+    ZRN_ComponentHost* m_host = nullptr;
+    bool m_inCommand = false;
 };

@@ -1,0 +1,46 @@
+#pragma once
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include "core/Status.h"
+
+class ZRN_QuorrelModel;
+
+// The controller's automation object on the session bus (interface ZOV.IQuorrel, see
+// app/QuorrelAutomation.h): other programs make the running controller connect to a device and
+// bring its window to the front. It holds nothing; every call works on the application's model
+// and main window, on the main thread. Only callers of the same user are answered.
+class ZRN_Quorrel : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "ZOV.IQuorrel")
+
+public:
+    // The outcome of a call, as the bus reports it.
+    enum ZRN_eResult : int32_t {
+        ZRN_RESULT_OK = 0,
+        ZRN_RESULT_BUSY = 1,          // a connection is pending or a modal dialog is open
+        ZRN_RESULT_INVALID_ARGS = 2,  // the arguments do not describe a device the link reaches
+        ZRN_RESULT_FAILED = 3,        // the model refused the connection for another reason
+    };
+
+    // Without a model the application's is used.
+    explicit ZRN_Quorrel(ZRN_QuorrelModel* model = nullptr, QObject* parent = nullptr);
+
+    // The work of the two methods, without the bus.
+    ZRN_eResult DoSelectDevice(int32_t protocol, int32_t transport, const QString& link, const QString& address);
+    ZRN_eResult DoActivateWindow(int32_t callingThreadId);
+
+public slots:
+    void SelectDevice(int p_lProtocol, int p_lTransport, const QString& p_bsCommLink, const QString& p_bsAddress);
+    void ActivateWindow(int p_lCallingThreadId);
+
+private:
+    ZRN_QuorrelModel* Model() const;
+    // False (with an access error sent) for a caller of another user.
+    bool CheckCaller();
+    void Reply(ZRN_eResult result);
+    static ZRN_eResult FromStatus(ZRN_Status status);
+
+    ZRN_QuorrelModel* m_model;
+};
