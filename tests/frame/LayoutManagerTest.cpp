@@ -103,3 +103,22 @@ TEST_F(LayoutManagerGui, TheListShowsBothFoldersAndCopiesFactoryLayoutsWhenUsed)
     Disconnect();
     EXPECT_NE(TempFolder::ReadAll(m_userFolder + L"/Mine.xml").find("Dialog_Exposure"), std::string::npos);
 }
+
+TEST_F(LayoutManagerGui, TheShippedLayoutsLoad) {
+    struct Case {
+        const char* file;
+        size_t panels;
+        size_t visible;
+    };
+    const Case cases[] = {{"Factory Default.xml", 10, 3}, {"Disconnected.xml", 2, 2}};
+    m_frame->show();
+    for (const Case& c : cases) {
+        const std::wstring path = ZRN_Utf8ToWide(std::string(ZRN_SOURCE_DIR "/quorrel/Layout/") + c.file);
+        ASSERT_EQ(Layouts()->LoadLayout(path), ZRN_STATUS_OK) << c.file;
+        Settle();
+        ASSERT_EQ(Panels()->GetPanelCount(), c.panels) << c.file;
+        size_t visible = 0;
+        for (size_t i = 0; i < c.panels; ++i) visible += Panels()->GetPanel(i).pane->isVisible() ? 1 : 0;
+        EXPECT_EQ(visible, c.visible) << c.file;
+    }
+}
