@@ -410,6 +410,9 @@ ZRN_Status ZRN_LayoutManager::ExportLayout(const std::wstring& path) {
 }
 
 ZRN_Status ZRN_LayoutManager::ShowLayoutSelector() {
+    // Without a layout to offer there is nothing to choose: the question waits for a start that
+    // finds layouts.
+    if (GetLayouts().empty()) return ZRN_STATUS_OK;
     ZRN_SelectUIDialog dialog(m_frame);
     dialog.SetLayoutManager(this);
     dialog.SetModel(m_model);

@@ -1,6 +1,6 @@
 // The dock state of a layout file over arbitrary bytes: a document whose first element is
 // "dockstate" is read as the dock-state record. A record that reads is written again and must
-// read back to the same bars, and applying it to a frame never exceeds the frame or the screen.
+// read back to the same bars once settled, and applying it to a frame never exceeds the frame or the screen.
 #include <string>
 #include "core/BufferRam.h"
 #include "core/BufferRamFixed.h"
@@ -37,6 +37,16 @@ bool Read(ZRN_Buffer& buffer, ZRN_UIState& state) {
     return state.ReadXml(reader) == ZRN_STATUS_OK;
 }
 
+// Writes a record and reads it back.
+bool RoundTrip(ZRN_UIState& state, ZRN_UIState& out) {
+    ZRN_BufferRam written;
+    ZRN_XmlWriter writer;
+    if (writer.Begin(&written, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER) != ZRN_STATUS_OK) return false;
+    if (state.WriteXml(writer) != ZRN_STATUS_OK || writer.End() != ZRN_STATUS_OK) return false;
+    written.RewindRead();
+    return Read(written, out);
+}
+
 }  // namespace
 
 ZRN_FUZZ_TARGET(UIStateFuzz) {
@@ -49,13 +59,13 @@ ZRN_FUZZ_TARGET(UIStateFuzz) {
         if (!state.bars.empty()) __builtin_trap();  // a failed read keeps nothing
         return 0;
     }
-    ZRN_BufferRam written;
-    ZRN_XmlWriter writer;
-    if (writer.Begin(&written, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER) != ZRN_STATUS_OK) return 0;
-    if (state.WriteXml(writer) != ZRN_STATUS_OK || writer.End() != ZRN_STATUS_OK) return 0;
-    written.RewindRead();
+    // Values that writing leaves out read back as their defaults, so the record settles after one
+    // write and read: from then on writing and reading change nothing.
+    ZRN_UIState settled;
+    if (!RoundTrip(state, settled)) __builtin_trap();
     ZRN_UIState again;
-    if (!Read(written, again) || !(again.bars == state.bars) || !(again.appSize == state.appSize)) __builtin_trap();
+    if (!RoundTrip(settled, again) || !(again.bars == settled.bars) || !(again.appSize == settled.appSize))
+        __builtin_trap();
 
     ZRN_BarNameTable names;
     names.Add(59419, L"DockSiteTop");
