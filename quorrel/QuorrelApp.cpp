@@ -1,4 +1,5 @@
 #include "QuorrelApp.h"
+#include "MainFrame.h"
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -67,9 +68,14 @@ ZRN_QuorrelApp::~ZRN_QuorrelApp() {
 ZRN_QuorrelApp* ZRN_QuorrelApp::GetQuorrelApp() { return dynamic_cast<ZRN_QuorrelApp*>(ZRN_AppBaseUI::GetApp()); }
 
 QMainWindow* ZRN_QuorrelApp::CreateMainWindow(ZRN_QuorrelView* view) {
-    auto* frame = new QMainWindow();
-    frame->setCentralWidget(view);
+    auto* frame = new ZRN_MainFrame();
     frame->resize(1024, 768);
+    if (frame->Create(m_model, m_controller, view) != ZRN_STATUS_OK) {
+        // The view stays the caller's.
+        if (view->parent() == frame) view->setParent(nullptr);
+        delete frame;
+        return nullptr;
+    }
     return frame;
 }
 
@@ -114,7 +120,10 @@ bool ZRN_QuorrelApp::InitInstance() {
 
     m_mainWindow->setWindowTitle(QString::fromStdWString(GetAppTitle()));
     LogStartup(m_startTime);
-    RestoreWindowPlacement(settings, m_mainWindow);
+    if (auto* frame = dynamic_cast<ZRN_MainFrame*>(m_mainWindow))
+        frame->RestorePlacementAndLayout();
+    else
+        RestoreWindowPlacement(settings, m_mainWindow);
     m_view->ShowDefaultComponents();
 
     // Clients reach the controller only once its main window shows.

@@ -6,6 +6,7 @@
 #include "xml/LayoutPartXml.h"
 #include "xml/TokenDefaultPanel.h"
 #include "xml/TokenUI.h"
+#include "xml/UIState.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
 
@@ -28,11 +29,11 @@ enum : int32_t {
 }  // namespace
 
 ZRN_ConfigUI::ZRN_ConfigUI()
-    : m_panelManager(new ZRN_LayoutPartXml(L"panelmanager")), m_dockState(new ZRN_LayoutPartXml(L"dockstate")) {}
+    : m_panelManager(new ZRN_LayoutPartXml(L"panelmanager")), m_dockState(new ZRN_UIState()) {}
 
 ZRN_ConfigUI::ZRN_ConfigUI(ZRN_LayoutPart* panelManager, ZRN_LayoutPart* dockState)
     : m_panelManager(panelManager ? panelManager : new ZRN_LayoutPartXml(L"panelmanager")),
-      m_dockState(dockState ? dockState : new ZRN_LayoutPartXml(L"dockstate")) {}
+      m_dockState(dockState ? dockState : new ZRN_UIState()) {}
 
 ZRN_ConfigUI::~ZRN_ConfigUI() {
     delete m_panelManager;

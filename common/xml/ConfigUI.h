@@ -14,9 +14,9 @@ class ZRN_XmlWriter;
 // and passes over any other element whole.
 class ZRN_ConfigUI {
 public:
-    // Stand-in panel manager and dock state that keep their elements as read.
+    // A stand-in panel manager that keeps its element as read, and an empty dock-state record.
     ZRN_ConfigUI();
-    // The UI shell's panel manager and dock state; both owned from here on.
+    // The UI shell's panel manager and dock state (null: the defaults above); both owned from here on.
     ZRN_ConfigUI(ZRN_LayoutPart* panelManager, ZRN_LayoutPart* dockState);
     virtual ~ZRN_ConfigUI();
     ZRN_ConfigUI(const ZRN_ConfigUI&) = delete;

@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "xml/ConfigUI.h"
+#include "xml/UIState.h"
 #include "xml/LayoutPartXml.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
@@ -83,8 +84,9 @@ TEST(XmlConfigUI, ALayoutSurvivesASaveAndALoad) {
     EXPECT_TRUE(config.HasDefaultPanel());
     EXPECT_EQ(config.GetDefaultPanelUniqueId(), L"P1");
     EXPECT_EQ(config.GetDefaultPanelComponent(), L"Video");
-    auto* dock = static_cast<ZRN_LayoutPartXml*>(config.GetDockState());
-    EXPECT_EQ(Names(*dock), (std::vector<std::wstring>{L"screensize", L"/screensize", L"dockbar"}));
+    auto* dock = static_cast<ZRN_UIState*>(config.GetDockState());
+    EXPECT_EQ(dock->screenSize, (ZRN_ControlBarInfo::Point{1920, 1080}));
+    ASSERT_EQ(dock->bars.size(), 1u);
     EXPECT_EQ(Names(view), (std::vector<std::wstring>{L"componenthost", L"component", L"/componenthost"}));
 
     const std::wstring saved = dir.File("Saved.xml");
@@ -104,7 +106,8 @@ TEST(XmlConfigUI, ALayoutSurvivesASaveAndALoad) {
     ZRN_ConfigUI again;
     again.SetMainView(&view2);
     ASSERT_EQ(again.Read(saved), ZRN_STATUS_OK);
-    EXPECT_EQ(Names(*static_cast<ZRN_LayoutPartXml*>(again.GetDockState())), Names(*dock));
+    EXPECT_EQ(static_cast<ZRN_UIState*>(again.GetDockState())->bars, dock->bars);
+    EXPECT_EQ(static_cast<ZRN_UIState*>(again.GetDockState())->screenSize, dock->screenSize);
     EXPECT_EQ(Names(*static_cast<ZRN_LayoutPartXml*>(again.GetPanelManager())),
               Names(*static_cast<ZRN_LayoutPartXml*>(config.GetPanelManager())));
     EXPECT_EQ(Names(view2), Names(view));
@@ -172,8 +175,7 @@ TEST(XmlConfigUI, UnknownElementsArePassedOverWholeAndTheDefaultPanelStaysWhenAb
     ASSERT_EQ(withFocus.Read(path), ZRN_STATUS_OK);
     EXPECT_EQ(withFocus.GetDefaultPanelUniqueId(), L"Dialog_Log");
     EXPECT_EQ(withFocus.GetDefaultPanelComponent(), L"LogList");
-    EXPECT_EQ(Names(*static_cast<ZRN_LayoutPartXml*>(withFocus.GetDockState())),
-              (std::vector<std::wstring>{L"appsize", L"/appsize"}));
+    EXPECT_EQ(static_cast<ZRN_UIState*>(withFocus.GetDockState())->appSize, (ZRN_ControlBarInfo::Point{1, 2}));
     // A layout saved with no default panel has no such element.
     ASSERT_EQ(config.Write(dir.File("plain.xml")), ZRN_STATUS_OK);
     EXPECT_EQ(TempFolder::ReadAll(dir.File("plain.xml")).find("defaultpanel"), std::string::npos);

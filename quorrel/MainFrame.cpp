@@ -1,0 +1,483 @@
+#include "MainFrame.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStatusBar>
+#include "BasePane.h"
+#include "ComponentHost.h"
+#include "BaseToolBar.h"
+#include "LayoutManager.h"
+#include "ModelController.h"
+#include "PanelManager.h"
+#include "QuorrelModel.h"
+#include "QuorrelView.h"
+#include "TourPresetBar.h"
+#include "app/AppBaseUI.h"
+#include "app/ModelCameraCommDataEvent.h"
+#include "app/ModelCameraFileStateEvent.h"
+#include "app/ModelCameraOpenEvent.h"
+#include "app/ModelCameraPropertyEvent.h"
+#include "app/ModelCameraSettingEvent.h"
+#include "app/ModelCameraVideoStateEvent.h"
+#include "app/ModelSettingEvent.h"
+#include "camera/Camera.h"
+#include "comm/CameraCommParams.h"
+#include "core/Log.h"
+#include "core/LogSite.h"
+#include "core/TextHelpers.h"
+#include "platform/ui/AcceleratorBuilder.h"
+#include "platform/ui/CommandBinder.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/MenuBuilder.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PrivateMessage.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/ToolBarBuilder.h"
+#include "platform/ui/UIHooks.h"
+#include "camera/IDeviceProperties.h"
+#include "xml/BarNameTable.h"
+#include "xml/SettingsQuorrel.h"
+
+ZRN_SOURCE_FILE();
+
+namespace {
+// Icons of the connection states 1 to 4.
+const int32_t kStateIcons[4] = {251, 250, 252, 249};
+const int32_t kStateTexts[4] = {332, 334, 401, 333};
+constexpr uint32_t kLogSuspended = 0x10;
+constexpr int32_t kUdpTestPort = 53935;
+
+std::wstring LoadText(int32_t id) {
+    std::wstring text;
+    LoadStringResource(id, text);
+    return text;
+}
+
+std::wstring FormatText(int32_t id, const std::wstring& argument) {
+    const std::wstring format = LoadText(id);
+    std::wstring out;
+    const size_t at = format.find(L"%s");
+    if (at == std::wstring::npos) return format;
+    out = format.substr(0, at) + argument + format.substr(at + 2);
+    return out;
+}
+
+std::wstring FormatNumber(int32_t id, int32_t number) {
+    const std::wstring format = LoadText(id);
+    const size_t at = format.find(L"%d");
+    if (at == std::wstring::npos) return format;
+    return format.substr(0, at) + std::to_wstring(number) + format.substr(at + 2);
+}
+
+std::wstring StatusName(int32_t status) {
+    const wchar_t* name = GetStatusName(status);
+    return name ? name : std::to_wstring(status);
+}
+}  // namespace
+
+ZRN_MainFrame::ZRN_MainFrame(QWidget* parent) : QMainWindow(parent) {
+    for (int i = 0; i < 4; ++i) {
+        if (ZRN_Resources* resources = ZRN_Resources::Get()) m_icons[i] = resources->LoadIcon(kStateIcons[i]);
+    }
+    m_dotTimer.setInterval(ZRN_DOT_PERIOD_MS);
+    connect(&m_dotTimer, &QTimer::timeout, this, [this] { OnDotTimer(); });
+}
+
+ZRN_MainFrame::~ZRN_MainFrame() {
+    DetachAll();
+    delete m_layoutManager;
+    m_layoutManager = nullptr;
+}
+
+void ZRN_MainFrame::DetachAll() {
+    if (m_layoutManager) {
+        m_layoutManager->RemoveMainView(m_view);
+        m_layoutManager->AttachModel(nullptr, nullptr);
+    }
+    if (m_tourPresetBar) m_tourPresetBar->SetModel(nullptr, nullptr);
+    if (m_toolBar) m_toolBar->SetModel(nullptr, nullptr);
+    m_attachment.Attach(nullptr, 0);
+}
+
+ZRN_Status ZRN_MainFrame::Create(ZRN_QuorrelModel* model, ZRN_ModelController* controller, ZRN_QuorrelView* view) {
+    m_model = model;
+    m_controller = controller;
+    m_layoutManager = new ZRN_LayoutManager();
+    m_layoutManager->Init(this, ZRN_ID_FIRST_PANEL, ZRN_ID_LAST_PANEL);
+    m_layoutManager->AttachModel(model, controller);
+    m_view = view;
+    if (!m_view) {
+        m_view = new ZRN_QuorrelView(this);
+        m_view->AttachModel(model, controller);
+    }
+    ZRN_Controls::SetId(m_view, ZRN_ID_MAIN_VIEW);
+    setCentralWidget(m_view);
+    m_layoutManager->SetMainView(m_view);
+
+    m_binder = new ZRN_CommandBinder(this, this);
+    const ZRN_Resources* resources = ZRN_Resources::Get();
+    if (resources) {
+        if (const ZRN_MenuTemplate* menu = resources->FindMenu(ZRN_IDR_MAINFRAME)) {
+            ZRN_MenuBuilder::BuildMenuBar(*menu, menuBar());
+            m_binder->BindMenuBar(menuBar());
+        }
+        if (const ZRN_AcceleratorTable* keys = resources->FindAccelerators(ZRN_IDR_MAINFRAME))
+            ZRN_AcceleratorBuilder::Install(*keys, this, this);
+    }
+
+    m_toolBar = new ZRN_BaseToolBar(this);
+    ZRN_Controls::SetId(m_toolBar, ZRN_ID_TOOLBAR);
+    m_toolBar->setObjectName(QStringLiteral("StandardToolBar"));
+    if (ZRN_ToolBarBuilder::Build(ZRN_IDR_MAINFRAME, m_toolBar) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    m_binder->BindToolBar(m_toolBar);
+
+    QStatusBar* bar = statusBar();
+    ZRN_Controls::SetId(bar, ZRN_ID_STATUSBAR);
+    m_statePane = new QWidget(bar);
+    auto* layout = new QHBoxLayout(m_statePane);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(2);
+    m_stateIcon = new QLabel(m_statePane);
+    m_stateIcon->setFixedSize(16, 16);
+    m_stateText = new QLabel(m_statePane);
+    // The width is that of the longest text, so the dots never resize the pane.
+    const QString widest = QString::fromStdWString(LoadText(334)) + QStringLiteral("...");
+    m_stateText->setFixedWidth(QFontMetrics(bar->font()).horizontalAdvance(widest) + 4 * 1 + 16);
+    layout->addWidget(m_stateIcon);
+    layout->addWidget(m_stateText);
+    bar->addPermanentWidget(m_statePane);
+    const int32_t lockIds[3] = {59137, 59138, 59139};
+    for (int i = 0; i < 3; ++i) {
+        // Qt reports no lock-key state: the panes keep their place and stay empty.
+        m_lockPanes[i] = new QLabel(bar);
+        ZRN_Controls::SetId(m_lockPanes[i], lockIds[i]);
+        m_lockPanes[i]->setFixedWidth(QFontMetrics(bar->font()).horizontalAdvance(QStringLiteral("SCRL")) + 8);
+        bar->addPermanentWidget(m_lockPanes[i]);
+    }
+    bar->setMinimumHeight(22);
+
+    m_tourPresetBar = new ZRN_TourPresetBar(this);
+    if (!m_tourPresetBar->Create(this, ZRN_ID_TOURPRESETBAR)) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    m_binder->BindToolBar(m_tourPresetBar);
+    m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_tourPresetBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    setDockNestingEnabled(true);
+    DockToolBars();
+
+    m_tourPresetBar->SetModel(model, controller);
+    m_attachment.Attach(model, 0);
+
+    m_toolBar->setWindowTitle(QString::fromStdWString(LoadText(322)));
+    m_tourPresetBar->setWindowTitle(QString::fromStdWString(LoadText(323)));
+
+    ZRN_BarNameTable* names = m_layoutManager->GetBarNames();
+    names->Add(ZRN_ID_TOOLBAR, L"StandardToolBar");
+    names->Add(ZRN_ID_TOURPRESETBAR, L"TourPresetToolBar");
+    names->Add(ZRN_ID_STATUSBAR, L"StatusBar");
+    names->Add(ZRN_ID_DOCKBAR_LEFT, L"DockSiteLeft");
+    names->Add(ZRN_ID_DOCKBAR_TOP, L"DockSiteTop");
+    names->Add(ZRN_ID_DOCKBAR_RIGHT, L"DockSiteRight");
+    names->Add(ZRN_ID_DOCKBAR_BOTTOM, L"DockSiteBottom");
+
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager& manager) { OnCommitDataRequest(manager); });
+    }
+    SetConnectionStatePane(1);
+    UpdateTitle(nullptr);
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_MainFrame::DockToolBars() {
+    m_toolBar->show();
+    m_tourPresetBar->show();
+    removeToolBar(m_toolBar);
+    removeToolBar(m_tourPresetBar);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    addToolBar(Qt::TopToolBarArea, m_tourPresetBar);
+    m_toolBar->show();
+    m_tourPresetBar->show();
+}
+
+ZRN_Status ZRN_MainFrame::RestorePlacementAndLayout() {
+    ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
+    const auto& r = settings.m_mainWnd.Value();
+    if (ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp()) {
+        app->RestoreWindowPlacement(settings, this);
+    } else if (!(r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1)) {
+        QRect place(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (QScreen* screen = QGuiApplication::screenAt(place.center())) {
+            place = place.intersected(screen->availableGeometry());
+        } else if (QScreen* primary = QGuiApplication::primaryScreen()) {
+            place.moveCenter(primary->availableGeometry().center());
+        }
+        if (place.isValid()) setGeometry(place);
+        if (settings.m_mainWndMax.Value())
+            showMaximized();
+        else
+            show();
+    } else {
+        show();
+    }
+    if (settings.m_showDefaultUISelector.Value()) m_layoutManager->ShowLayoutSelector();
+    const ZRN_Status st = m_layoutManager->CreateDisconnectedLayout();
+    // The buttons show their state from the first picture on.
+    m_binder->UpdateToolBars();
+    return st;
+}
+
+std::wstring ZRN_MainFrame::BuildTitle(const std::wstring& appTitle, const std::wstring& deviceName,
+                                       const std::wstring& modelText, const std::wstring& address,
+                                       const std::wstring& protocol, const std::wstring& transport, bool broadcast) {
+    std::wstring name = deviceName;
+    if (name.empty()) {
+        name = LoadText(156);
+        if (!modelText.empty()) name += L" '" + modelText + L"'";
+    }
+    std::wstring title = appTitle + L" -- " + name + L" (" + address + L" " + protocol + L"/" + transport;
+    if (broadcast) title += L" " + LoadText(410);
+    return title + L")";
+}
+
+void ZRN_MainFrame::UpdateTitle(ZRN_Camera* camera) {
+    const std::wstring app = LoadText(0xE000);
+    if (!camera) {
+        setWindowTitle(QString::fromStdWString(app));
+        return;
+    }
+    std::wstring name, protocol, transport, address;
+    bool broadcast = false;
+    if (ZRN_IDeviceProperties* properties = camera->GetDeviceProperties()) name = properties->GetDeviceName();
+    if (ZRN_CameraCommParams* params = camera->GetCommParams()) {
+        address = params->GetAddress().GetText();
+        broadcast = params->GetAddress().GetProtocolBroadcast();
+        EthernetTransportText(transport, params->GetTransportType());
+    }
+    MessageProtocolText(protocol, camera->GetProtocol());
+    setWindowTitle(QString::fromStdWString(
+        BuildTitle(app, name, camera->GetDeviceText(), address, protocol, transport, broadcast)));
+}
+
+QString ZRN_MainFrame::StateText(int32_t state, int32_t dots) const {
+    QString text = QString::fromStdWString(LoadText(kStateTexts[state - 1]));
+    if (state == 2) text += QString(dots, QLatin1Char('.'));
+    return text;
+}
+
+void ZRN_MainFrame::SetConnectionStatePane(int32_t state) {
+    if (state < 1 || state > 4 || !m_stateText) return;
+    const QImage& icon = m_icons[state - 1];
+    m_stateIcon->setPixmap(icon.isNull() ? QPixmap() : QPixmap::fromImage(icon).scaled(16, 16));
+    m_stateText->setText(StateText(state, m_dotCount));
+}
+
+void ZRN_MainFrame::OnDotTimer() {
+    m_dotCount = m_dotCount >= 3 ? 0 : m_dotCount + 1;
+    SetConnectionStatePane(2);
+}
+
+void ZRN_MainFrame::OnConnectionState(int32_t state) {
+    m_dotTimer.stop();
+    const int32_t previous = m_connectionState;
+    if (state == 1) {
+        if (previous != 1) {
+            m_layoutManager->SaveCurrentLayout();
+            m_layoutManager->CreateDisconnectedLayout();
+        }
+    }
+    if (state == 2) {
+        m_dotCount = 1;
+        m_dotTimer.start();
+    }
+    if ((state == 2 || state == 3) && previous == 1) m_layoutManager->OnConnected();
+    if (state == 4 && m_model) m_model->SetCurrentCamera(m_model->GetCurrentCamera());
+    m_connectionState = state;
+    SetConnectionStatePane(state);
+    if (ZRN_Log* log = ZRN_Log::GetInstance()) {
+        const bool connected = state == 3 || state == 4;
+        if (connected && !ZRN_SettingsQuorrel::GetInstance().m_logEnableDiagnosticLog.Value())
+            log->SetFlags(kLogSuspended, false);
+        else
+            log->ClearFlags(kLogSuspended, false);
+    }
+}
+
+bool ZRN_MainFrame::event(QEvent* event) {
+    if (const ZRN_PrivateMessage* message = ZRN_PrivateMessage::From(event)) {
+        if (message->GetMessage() == ZRN_WM_CONNECTION_STATE) {
+            OnConnectionState(static_cast<int32_t>(message->GetWParam()));
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
+}
+
+int32_t ZRN_MainFrame::OnCameraOpen(ZRN_ModelCameraOpenEvent& event) {
+    int32_t state = 0;
+    switch (event.m_stage) {
+    case 2: state = 2; break;
+    case 3: state = 4; break;
+    case 0: state = event.m_status == ZRN_STATUS_ABORT ? 0 : 3; break;
+    default: break;
+    }
+    if (state) ZRN_PrivateMessage::Post(this, ZRN_WM_CONNECTION_STATE, state);
+    return 0;
+}
+
+int32_t ZRN_MainFrame::OnSetting(ZRN_ModelSettingEvent& event) {
+    if (event.m_kind != 0 && event.m_kind != 3) return 0;
+    ZRN_Camera* camera = m_model ? m_model->GetCurrentCamera() : nullptr;
+    UpdateTitle(camera);
+    if (!camera) {
+        m_layoutManager->OnDisconnected();
+        ZRN_PrivateMessage::Post(this, ZRN_WM_CONNECTION_STATE, 1);
+    }
+    return 0;
+}
+
+int32_t ZRN_MainFrame::OnCameraProperty(ZRN_ModelCameraPropertyEvent& event) {
+    if (event.m_propertyId == -1 || event.m_propertyId == 3) UpdateTitle(event.m_camera);
+    return 0;
+}
+
+int32_t ZRN_MainFrame::OnCameraSetting(ZRN_ModelCameraSettingEvent& event) {
+    if (!m_model || !event.m_camera) return 0;
+    const int32_t id = event.m_settingId;
+    if (id == 22 || id == 23 || id == 27) {
+        ZRN_ModelCameraRecord* record = nullptr;
+        if (m_model->GetCameraRecord(event.m_camera, record) == ZRN_STATUS_OK && record) record->Fill(event.m_camera);
+        if (id == 27) UpdateTitle(event.m_camera);
+    } else if (id == 29 && m_controller) {
+        int32_t mode = 0;
+        event.m_camera->GetDeviceMode(mode);
+        m_controller->SetVideoAfterTransfer(event.m_camera, mode);
+    }
+    return 0;
+}
+
+int32_t ZRN_MainFrame::OnCameraCommData(ZRN_ModelCameraCommDataEvent& event) {
+    if (!m_model || event.m_kind < 0 || event.m_kind > 3) return 0;
+    ZRN_ModelCameraRecord::TrafficCounters* counters = m_model->GetTrafficCounters(event.m_camera);
+    if (!counters) return 0;
+    uint32_t* targets[4] = {&counters->m_bytesSent, &counters->m_bytesReceived, &counters->m_messagesSent,
+                          &counters->m_messagesReceived};
+    *targets[event.m_kind] += event.m_value;
+    return 0;
+}
+
+int32_t ZRN_MainFrame::OnCameraVideoState(ZRN_ModelCameraVideoStateEvent& event) {
+    if (!m_model || event.m_kind != 1) return 0;
+    ZRN_ModelCameraRecord::TrafficCounters* counters = m_model->GetTrafficCounters(event.m_camera);
+    if (counters) counters->m_videoBytes += static_cast<uint32_t>(event.m_byteCount);
+    return 0;
+}
+
+int32_t ZRN_MainFrame::OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) {
+    if (!m_controller || !m_model) return 0;
+    ZRN_Camera* camera = event.m_camera;
+    ZRN_ModelCameraRecord* record = nullptr;
+    if (m_controller->IsCurrentFileTransfer(camera, m_currentTransfer) &&
+        m_model->GetCameraRecord(camera, record) == ZRN_STATUS_OK && record) {
+        const bool download = record->GetTransferState().m_direction == ZRN_ModelController::ZRN_DIRECTION_TO_DEVICE;
+        const int32_t status = event.m_status;
+        if (status != 0) {
+            std::wstring text;
+            if (event.m_state == 1)
+                text = FormatText(download ? 413 : 429, FormatNumber(412, kUdpTestPort));
+            else if (status == 1003)
+                text = LoadText(450);
+            else if (status >= 1000 && status <= 1010)
+                text = FormatText(427, StatusName(status));
+            else
+                text = FormatText(download ? 413 : 429, StatusName(status));
+            ZRN_AppMessageBox(text, ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
+        }
+        if (event.m_state == ZRN_ModelController::ZRN_STATE_FINISHED || status != 0) {
+            m_controller->EndFileTransfer(camera, static_cast<ZRN_Status>(status), &m_attachment, m_currentTransfer);
+            if (status == 0)
+                ZRN_AppMessageBox(download ? 425 : 430, ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONINFORMATION);
+        }
+    }
+    m_controller->UpdateFileTransfer(camera, static_cast<ZRN_Status>(event.m_status), event.m_state, event.m_elapsedMs,
+                                     event.m_percent);
+    return 0;
+}
+
+bool ZRN_MainFrame::RefuseSessionEnd() {
+    ZRN_Camera* camera = m_model ? m_model->GetCurrentCamera() : nullptr;
+    if (!camera || !m_controller || !m_controller->HasFileTransfer(camera, true)) return false;
+    ZRN_LOG(ZRN_LOG_INFO, L"Frame - Denying PC session end operation due to in-progress file transfer");
+    return true;
+}
+
+void ZRN_MainFrame::OnCommitDataRequest(QSessionManager& manager) {
+    if (RefuseSessionEnd()) manager.cancel();
+}
+
+bool ZRN_MainFrame::CanCloseFrame() {
+    ZRN_Camera* camera = m_model ? m_model->GetCurrentCamera() : nullptr;
+    if (camera && m_controller && !m_controller->ConfirmInterrupt(camera, 181)) return false;
+    if (m_model) {
+        if (!m_model->CanClose(true)) return false;
+        m_model->CanClose(false);
+    }
+    if (camera) m_layoutManager->SaveCurrentLayout();
+    DetachAll();
+    ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
+    if (ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp()) {
+        app->SaveWindowPlacement(settings, this);
+    } else {
+        const QRect place = normalGeometry();
+        settings.m_mainWnd.Value() = {place.left(), place.top(), place.left() + place.width(),
+                                      place.top() + place.height()};
+        settings.m_mainWndMax.Set(isMaximized() ? 1 : 0);
+    }
+    return true;
+}
+
+void ZRN_MainFrame::closeEvent(QCloseEvent* event) {
+    if (m_closed || CanCloseFrame()) {
+        m_closed = true;
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void ZRN_MainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    if (!isActiveWindow()) {
+        QWidget* focus = QApplication::focusWidget();
+        while (focus && (focus->isHidden() || focus->rect().isEmpty())) focus = focus->parentWidget();
+        if (focus && isAncestorOf(focus)) m_rememberedFocus = focus;
+    } else {
+        QWidget* focus = m_rememberedFocus.data();
+        while (focus && (!focus->isVisible() || focus->rect().isEmpty())) focus = focus->parentWidget();
+        if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+bool ZRN_MainFrame::OnCmdMsg(int32_t id, ZRN_eCmdCode code, ZRN_CmdUI* ui) {
+    QWidget* focus = QApplication::focusWidget();
+    if (m_tourPresetBar && focus && (focus == m_tourPresetBar || m_tourPresetBar->isAncestorOf(focus))) {
+        if (auto* target = dynamic_cast<ZRN_CommandTarget*>(m_tourPresetBar); target && target->OnCmdMsg(id, code, ui))
+            return true;
+    }
+    ZRN_BasePane* active = m_layoutManager ? m_layoutManager->GetActivePanel() : nullptr;
+    if (active && active->OnCmdMsg(id, code, ui)) return true;
+    if (m_view && m_view->GetComponentHost()->OnCmdMsg(id, code, ui)) return true;
+    if (m_layoutManager && m_layoutManager->GetPanelManager()) {
+        ZRN_PanelManager* panels = m_layoutManager->GetPanelManager();
+        for (size_t i = 0; i < panels->GetPanelCount(); ++i) {
+            ZRN_BasePane* pane = panels->GetPanel(i).pane;
+            if (pane != active && pane->OnCmdMsg(id, code, ui)) return true;
+        }
+    }
+    return ZRN_CommandTarget::OnCmdMsg(id, code, ui);
+}

@@ -1,0 +1,146 @@
+#pragma once
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+#include "FrameModelView.h"
+#include "ModelEventHandlers.h"
+#include "core/Status.h"
+#include "platform/ui/CommandTarget.h"
+#include "xml/DockStateFrame.h"
+
+class QLabel;
+class QSessionManager;
+class ZRN_BaseToolBar;
+class ZRN_Camera;
+class ZRN_CommandBinder;
+class ZRN_LayoutManager;
+class ZRN_ModelController;
+class ZRN_QuorrelModel;
+class ZRN_QuorrelView;
+class ZRN_TourPresetBar;
+struct ZRN_DockState;
+
+// The controller's main window: the standard toolbar, the tour/preset bar and the status bar
+// around the main view and the docking panels of the layout manager. It follows the model: the
+// connection state in the status bar, the device in the title, the disconnected layout while no
+// device is connected and the user's layout while one is, the per-camera traffic counters, and
+// the end of the file transfers it started. Closing asks before interrupting a connected device
+// and saves the layout and the window placement.
+class ZRN_MainFrame : public QMainWindow, public ZRN_CommandTarget, public ZRN_ModelEventHandlers,
+                      public ZRN_DockStateFrame {
+public:
+    // Control ids of the frame's bars and dock sites.
+    enum : int32_t {
+        ZRN_ID_TOOLBAR = 59392,
+        ZRN_ID_STATUSBAR = 59393,
+        ZRN_ID_TOURPRESETBAR = 59394,
+        ZRN_ID_DOCKBAR_TOP = 59419,
+        ZRN_ID_DOCKBAR_LEFT = 59420,
+        ZRN_ID_DOCKBAR_RIGHT = 59421,
+        ZRN_ID_DOCKBAR_BOTTOM = 59422,
+        ZRN_ID_DOCKBAR_FLOAT = 59423,
+        ZRN_ID_FIRST_PANEL = 59456,
+        ZRN_ID_LAST_PANEL = 59488,
+        ZRN_ID_MAIN_VIEW = 0xE900,
+    };
+    // The connection-state message and the dot timer.
+    static constexpr uint32_t ZRN_WM_CONNECTION_STATE = 0x8001;
+    static constexpr int32_t ZRN_DOT_PERIOD_MS = 500;
+    // Resource 128: menu, toolbar and accelerators of the frame.
+    static constexpr int32_t ZRN_IDR_MAINFRAME = 128;
+
+    explicit ZRN_MainFrame(QWidget* parent = nullptr);
+    ~ZRN_MainFrame() override;
+
+    // Builds the bars and the layout manager around the main view (a view of its own, attached to
+    // the model, when none is given) and attaches to the model; a failure leaves a frame that
+    // must not be shown.
+    ZRN_Status Create(ZRN_QuorrelModel* model, ZRN_ModelController* controller, ZRN_QuorrelView* view = nullptr);
+    // Start-up: the saved placement, the layout chooser while asked for, the disconnected layout.
+    ZRN_Status RestorePlacementAndLayout();
+
+    void UpdateTitle(ZRN_Camera* camera);
+    void SetConnectionStatePane(int32_t state);
+    void DockToolBars();
+
+    // The title of a connected device: "<app> -- <name> (<address> <protocol>/<transport>[ Broadcast])",
+    // the name being "Unnamed Device" (with " '<model>'" when the device reports a model) when empty.
+    static std::wstring BuildTitle(const std::wstring& appTitle, const std::wstring& deviceName,
+                                   const std::wstring& modelText, const std::wstring& address,
+                                   const std::wstring& protocol, const std::wstring& transport, bool broadcast);
+
+    // The docking layout as records, and back.
+    void GetDockState(ZRN_DockState& state) const;
+    void SetDockState(const ZRN_DockState& state);
+    void GetFrameSize(int32_t& width, int32_t& height) const override;
+    ZRN_eBarKind GetBarKind(uint32_t id) const override;
+    QWidget* FindBar(uint32_t id) const;
+
+    // Model events.
+    int32_t OnCameraCommData(ZRN_ModelCameraCommDataEvent& event) override;
+    int32_t OnCameraVideoState(ZRN_ModelCameraVideoStateEvent& event) override;
+    int32_t OnCameraOpen(ZRN_ModelCameraOpenEvent& event) override;
+    int32_t OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) override;
+    int32_t OnCameraProperty(ZRN_ModelCameraPropertyEvent& event) override;
+    int32_t OnCameraSetting(ZRN_ModelCameraSettingEvent& event) override;
+    int32_t OnSetting(ZRN_ModelSettingEvent& event) override;
+
+    // Session end: cancelled while a file transfer runs.
+    void OnCommitDataRequest(QSessionManager& manager);
+    // True (and logged) while the current camera has a file transfer running.
+    bool RefuseSessionEnd();
+    // Timer 1: the next dot count while the state is "reading".
+    void OnDotTimer();
+    const QTimer& GetDotTimer() const { return m_dotTimer; }
+    // The checks and saves of closing; false keeps the program open.
+    bool CanCloseFrame();
+
+    bool OnCmdMsg(int32_t id, ZRN_eCmdCode code, ZRN_CmdUI* ui) override;
+
+    ZRN_LayoutManager* GetLayoutManager() const { return m_layoutManager; }
+    ZRN_QuorrelView* GetMainView() const { return m_view; }
+    ZRN_BaseToolBar* GetToolBar() const { return m_toolBar; }
+    ZRN_TourPresetBar* GetTourPresetBar() const { return m_tourPresetBar; }
+    QLabel* GetConnectionText() const { return m_stateText; }
+    QLabel* GetConnectionIcon() const { return m_stateIcon; }
+    QWidget* GetConnectionPane() const { return m_statePane; }
+    int32_t GetConnectionState() const { return m_connectionState; }
+    int32_t GetDotCount() const { return m_dotCount; }
+    ZRN_FrameModelView& GetAttachment() { return m_attachment; }
+    // The handle of the file transfer the frame started itself.
+    void SetCurrentTransfer(uint32_t token) { m_currentTransfer = token; }
+    uint32_t GetCurrentTransfer() const { return m_currentTransfer; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnConnectionState(int32_t state);
+    QString StateText(int32_t state, int32_t dots) const;
+    void DetachAll();
+
+    ZRN_QuorrelModel* m_model = nullptr;
+    ZRN_ModelController* m_controller = nullptr;
+    ZRN_FrameModelView m_attachment{this};
+    ZRN_LayoutManager* m_layoutManager = nullptr;
+    ZRN_QuorrelView* m_view = nullptr;
+    ZRN_BaseToolBar* m_toolBar = nullptr;
+    ZRN_TourPresetBar* m_tourPresetBar = nullptr;
+    ZRN_CommandBinder* m_binder = nullptr;
+    QWidget* m_statePane = nullptr;
+    QLabel* m_stateIcon = nullptr;
+    QLabel* m_stateText = nullptr;
+    QLabel* m_lockPanes[3] = {nullptr, nullptr, nullptr};
+    QImage m_icons[4];
+    QTimer m_dotTimer;
+    QPointer<QWidget> m_rememberedFocus;
+    int32_t m_dotCount = 0;
+    uint32_t m_currentTransfer = 0;
+    int32_t m_connectionState = 1;
+    bool m_closed = false;
+};

@@ -1,0 +1,124 @@
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include "FrameTestSupport.h"
+#include "core/TextUtf.h"
+#include "xml/UIState.h"
+
+namespace {
+int XmlLint(const std::wstring& path) {
+    const std::string command = "timeout 20 xmllint --noout '" + ZRN_WideToUtf8(path) + "' 2>/dev/null";
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+std::wstring& LayoutFile() {
+    return ZRN_SettingsQuorrel::GetInstance().m_layoutFile.Value();
+}
+void WriteText(const std::wstring& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(ZRN_WideToUtf8(path)).parent_path());
+    TempFolder::WriteAll(path, text);
+}
+}  // namespace
+
+class LayoutManagerGui : public FrameFixture {};
+
+TEST_F(LayoutManagerGui, AFirstConnectionBuildsTheFactoryLayoutThatTheDisconnectionSaves) {
+    m_frame->show();
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    ConnectFully();
+    EXPECT_EQ(PanelComponents(),
+              (std::vector<std::wstring>{L"Dialog_Lens", L"Dialog_Properties", L"Dialog_Install", L"Dialog_Video",
+                                         L"Dialog_Advanced", L"Dialog_PanTiltJoystick", L"Dialog_Log", L"Dialog_Setup",
+                                         L"Dialog_Tour", L"Dialog_Exposure"}));
+    const std::wstring defaultPath = m_userFolder + L"/Default.xml";
+    EXPECT_EQ(LayoutFile(), defaultPath);
+    EXPECT_FALSE(std::filesystem::exists(ZRN_WideToUtf8(defaultPath)));
+    Disconnect();
+    ASSERT_TRUE(std::filesystem::exists(ZRN_WideToUtf8(defaultPath)));
+    EXPECT_EQ(XmlLint(defaultPath), 0);
+    const std::string first = TempFolder::ReadAll(defaultPath);
+    // The toolbars sit side by side in the top dock site.
+    EXPECT_NE(first.find("<dockedbar>StandardToolBar</dockedbar>"), std::string::npos);
+    EXPECT_LT(first.find("<dockedbar>StandardToolBar</dockedbar>"), first.find("<dockedbar>TourPresetToolBar</dockedbar>"));
+
+    // Loaded and saved again, the file keeps its bytes (the file date aside).
+    ConnectFully();
+    EXPECT_EQ(Panels()->GetPanelCount(), 10u);
+    ASSERT_EQ(Layouts()->SaveCurrentLayout(), ZRN_STATUS_OK);
+    const std::string second = TempFolder::ReadAll(defaultPath);
+    auto body = [](const std::string& text) { return text.substr(text.find("<userinterface>")); };
+    EXPECT_EQ(body(second), body(first));
+}
+
+TEST_F(LayoutManagerGui, TheListShowsBothFoldersAndCopiesFactoryLayoutsWhenUsed) {
+    m_frame->show();
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    ConnectFully();
+    ASSERT_EQ(Layouts()->SaveCurrentLayout(), ZRN_STATUS_OK);
+    const std::string good = TempFolder::ReadAll(LayoutFile());
+    WriteText(m_programFolder + L"/Default.xml", good);
+    WriteText(m_programFolder + L"/Factory.xml", good);
+    WriteText(m_programFolder + L"/Odd:name?.xml", good);
+    WriteText(m_userFolder + L"/Mine.xml", good);
+    WriteText(m_userFolder + L"/Broken.xml", "<?xml version=\"1.0\"?><nothing/>");
+    std::vector<std::pair<std::wstring, bool>> listed;
+    for (const ZRN_LayoutRecord& record : Layouts()->GetLayouts()) listed.emplace_back(record.name, record.factory);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::pair<std::wstring, bool>>{
+                          {L"Broken", false}, {L"Factory", true}, {L"Mine", false}, {L"Odd:name?", true}}));
+    auto indexOf = [this](const wchar_t* name) {
+        const auto& layouts = Layouts()->GetLayouts();
+        for (size_t i = 0; i < layouts.size(); ++i) {
+            if (layouts[i].name == name) return static_cast<int32_t>(i);
+        }
+        return -1;
+    };
+
+    // A factory-only layout is copied into the user's folder on selection, its odd characters
+    // replaced, and is listed once from then on; reverting copies it again over the user's copy.
+    ASSERT_EQ(Layouts()->SelectLayout(indexOf(L"Odd:name?")), ZRN_STATUS_OK);
+    EXPECT_EQ(LayoutFile(), m_userFolder + L"/Odd_name_.xml");
+    EXPECT_EQ(TempFolder::ReadAll(LayoutFile()), good);
+    EXPECT_EQ(Layouts()->GetLayouts().size(), 4u);
+    ASSERT_EQ(Layouts()->SelectLayout(indexOf(L"Factory")), ZRN_STATUS_OK);
+    EXPECT_EQ(LayoutFile(), m_userFolder + L"/Factory.xml");
+    EXPECT_EQ(TempFolder::ReadAll(LayoutFile()), good);
+    TempFolder::WriteAll(LayoutFile(), "changed");
+    EXPECT_TRUE(Layouts()->CanRevert());
+    ASSERT_EQ(Layouts()->RevertCurrentLayout(), ZRN_STATUS_OK);
+    EXPECT_EQ(TempFolder::ReadAll(LayoutFile()), good);
+
+    EXPECT_EQ(Layouts()->SelectLayout(99), ZRN_STATUS_INVALID_PARAMETER);
+
+    // A layout that does not read leaves the panels and the current file as they were, and the
+    // next save writes the good layout into the good file.
+    ASSERT_EQ(Layouts()->SelectLayout(indexOf(L"Mine")), ZRN_STATUS_OK);
+    const std::vector<std::wstring> panels = PanelComponents();
+    ZRN_BasePane* firstPane = Panels()->GetPanel(0).pane;
+    EXPECT_NE(Layouts()->SelectLayout(indexOf(L"Broken")), ZRN_STATUS_OK);
+    EXPECT_EQ(PanelComponents(), panels);
+    EXPECT_EQ(Panels()->GetPanel(0).pane, firstPane);
+    EXPECT_EQ(LayoutFile(), m_userFolder + L"/Mine.xml");
+    EXPECT_TRUE(m_frame->updatesEnabled());
+    Disconnect();
+    EXPECT_NE(TempFolder::ReadAll(m_userFolder + L"/Mine.xml").find("Dialog_Exposure"), std::string::npos);
+}
+
+TEST_F(LayoutManagerGui, TheShippedLayoutsLoad) {
+    struct Case {
+        const char* file;
+        size_t panels;
+        size_t visible;
+    };
+    const Case cases[] = {{"Factory Default.xml", 10, 3}, {"Disconnected.xml", 2, 2}};
+    m_frame->show();
+    for (const Case& c : cases) {
+        const std::wstring path = ZRN_Utf8ToWide(std::string(ZRN_SOURCE_DIR "/quorrel/Layout/") + c.file);
+        ASSERT_EQ(Layouts()->LoadLayout(path), ZRN_STATUS_OK) << c.file;
+        Settle();
+        ASSERT_EQ(Panels()->GetPanelCount(), c.panels) << c.file;
+        size_t visible = 0;
+        for (size_t i = 0; i < c.panels; ++i) visible += Panels()->GetPanel(i).pane->isVisible() ? 1 : 0;
+        EXPECT_EQ(visible, c.visible) << c.file;
+    }
+}

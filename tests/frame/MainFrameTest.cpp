@@ -1,0 +1,189 @@
+#include <QLabel>
+#include <QMenuBar>
+#include <QToolBar>
+#include "FrameTestSupport.h"
+#include "TourPresetBar.h"
+#include "app/ModelCameraFileStateEvent.h"
+#include "core/Log.h"
+#include "platform/ui/PrivateMessage.h"
+#include "support/GoldenImage.h"
+
+class MainFrameGui : public FrameFixture {};
+
+TEST_F(MainFrameGui, StartsWithItsBarsAndTheDisconnectedLayoutAsTheReference) {
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    m_frame->resize(1000, 700);
+    Settle();
+    EXPECT_TRUE(m_frame->GetToolBar()->isVisible());
+    EXPECT_TRUE(m_frame->GetTourPresetBar()->isVisible());
+    EXPECT_EQ(m_frame->toolBarArea(m_frame->GetTourPresetBar()), Qt::TopToolBarArea);
+    EXPECT_EQ(ConnectionText(), L"Not Connected");
+    EXPECT_FALSE(m_frame->GetConnectionIcon()->pixmap().isNull());
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("ZOV Quorrel"));
+    EXPECT_EQ(PanelComponents(), (std::vector<std::wstring>{L"Dialog_Connect", L"Dialog_Log"}));
+    // The frame's commands come with their own handlers later: until then the router disables them.
+    EXPECT_FALSE(m_frame->HasCommandHandler(32966));
+    EXPECT_GE(m_frame->menuBar()->actions().size(), 5);
+    if (!ZrnOnX11()) GTEST_SKIP() << "the reference is drawn on the X11 display";
+    EXPECT_TRUE(MatchesGolden(m_frame->grab().toImage(), "tests/frame/golden/main_frame.png", 8));
+}
+
+TEST_F(MainFrameGui, OpenEventsSetTheConnectionPane) {
+    struct Case {
+        int32_t stage;
+        int32_t status;
+        const wchar_t* text;
+        bool logSuspended;
+    };
+    const Case cases[] = {
+        {0, ZRN_STATUS_ABORT, L"Not Connected", false},
+        {0, ZRN_STATUS_OPERATION_FAILED, L"Connected (with errors)", true},
+        {2, 0, L"Reading camera state.", false},
+        {3, 0, L"Connected", true},
+        {1, 0, L"Not Connected", false},
+    };
+    for (const Case& c : cases) {
+        FrameFixture::TearDown();
+        FrameFixture::SetUp();
+        ZRN_Log::GetInstance()->ClearFlags(0x10, false);
+        ZRN_Camera* camera = Connect();
+        Settle();
+        Open(camera, c.stage, c.status);
+        EXPECT_EQ(ConnectionText(), c.text) << c.stage << "/" << c.status;
+        EXPECT_EQ((ZRN_Log::GetInstance()->GetFlags() & 0x10) != 0, c.logSuspended) << c.stage << "/" << c.status;
+        ZRN_Log::GetInstance()->ClearFlags(0x10, false);
+    }
+}
+
+TEST_F(MainFrameGui, ReadingCyclesItsDotsWithoutResizingThePane) {
+    ZRN_Camera* camera = Connect();
+    Settle();
+    m_frame->show();
+    Open(camera, 2, 0);
+    EXPECT_TRUE(m_frame->GetDotTimer().isActive());
+    EXPECT_EQ(m_frame->GetDotTimer().interval(), 500);
+    const int width = m_frame->GetConnectionPane()->width();
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < 5; ++i) {
+        m_frame->OnDotTimer();
+        texts.push_back(ConnectionText());
+        EXPECT_EQ(m_frame->GetConnectionPane()->width(), width);
+    }
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Reading camera state..", L"Reading camera state...",
+                                                 L"Reading camera state", L"Reading camera state.",
+                                                 L"Reading camera state.."}));
+    Open(camera, 3, 0);
+    EXPECT_FALSE(m_frame->GetDotTimer().isActive());
+}
+
+TEST_F(MainFrameGui, ASecondDisconnectionChangesOnlyThePane) {
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    ConnectFully();
+    ASSERT_EQ(Panels()->GetPanelCount(), 10u);
+    Disconnect();
+    EXPECT_EQ(PanelComponents(), (std::vector<std::wstring>{L"Dialog_Connect", L"Dialog_Log"}));
+    const std::string saved = TempFolder::ReadAll(ZRN_SettingsQuorrel::GetInstance().m_layoutFile.Value());
+    ZRN_BasePane* first = Panels()->GetPanel(0).pane;
+    ZRN_PrivateMessage::Post(m_frame.get(), ZRN_MainFrame::ZRN_WM_CONNECTION_STATE, 1);
+    Settle();
+    EXPECT_EQ(Panels()->GetPanel(0).pane, first);
+    EXPECT_EQ(TempFolder::ReadAll(ZRN_SettingsQuorrel::GetInstance().m_layoutFile.Value()), saved);
+    EXPECT_EQ(ConnectionText(), L"Not Connected");
+}
+
+TEST_F(MainFrameGui, TitleNamesTheDevice) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* model;
+        bool broadcast;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"Gate 4", L"", false, L"ZOV Quorrel -- Gate 4 (10.0.0.9 ZOV/UDP)"},
+        {L"", L"", false, L"ZOV Quorrel -- Unnamed Device (10.0.0.9 ZOV/UDP)"},
+        {L"", L"RX-9", false, L"ZOV Quorrel -- Unnamed Device 'RX-9' (10.0.0.9 ZOV/UDP)"},
+        {L"Gate 4", L"RX-9", true, L"ZOV Quorrel -- Gate 4 (10.0.0.9 ZOV/UDP Broadcast)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZRN_MainFrame::BuildTitle(L"ZOV Quorrel", c.name, c.model, L"10.0.0.9", L"ZOV", L"UDP", c.broadcast),
+                  c.expected);
+    }
+    m_frame->UpdateTitle(nullptr);
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("ZOV Quorrel"));
+}
+
+TEST_F(MainFrameGui, TheEndOfItsOwnTransferIsReportedInABox) {
+    struct Case {
+        int32_t direction;
+        int32_t status;
+        int32_t state;
+        std::wstring box;  // the first box's text; empty for none
+        size_t boxes;
+    };
+    const std::wstring udp =
+        L"Quorrel was not able to communicate with the device. In order to download a file, Quorrel must "
+        L"communicate with the device over UDP on port 53935.\n\nThis failure may indicate that your network is "
+        L"not configured to allow UDP packets on the given port.";
+    const std::wstring timeout = GetStatusName(ZRN_STATUS_OPERATION_FAILED);
+    const std::wstring commit = GetStatusName(1005);
+    const Case cases[] = {
+        {1, ZRN_STATUS_OPERATION_FAILED, 5, L"An error occurred while downloading the file:\n\n" + timeout, 1},
+        {0, ZRN_STATUS_OPERATION_FAILED, 4, L"An error occurred while reading the file:\n\n" + timeout, 1},
+        {1, ZRN_STATUS_OPERATION_FAILED, 1, L"An error occurred while downloading the file:\n\n" + udp, 1},
+        {1, 1005, 7,
+         L"The file commit to flash memory failed:\n\n" + commit +
+             L"\n\nPlease contact customer service with the error code above for information on what steps to take "
+             L"next.",
+         1},
+        {1, 1003, 7, L"The file download completed successfully, however, the flash commit redundancy was below threshold.",
+         1},
+        {1, 0, 10, L"The file download completed successfully.", 1},
+        {0, 0, 10, L"The file upload completed successfully.", 1},
+        {1, 0, 5, L"", 0},
+    };
+    for (const Case& c : cases) {
+        FrameFixture::TearDown();
+        FrameFixture::SetUp();
+        ZRN_Camera* camera = Connect();
+        ZRN_ModelCameraRecord* record = nullptr;
+        ASSERT_EQ(m_model->GetCameraRecord(camera, record), ZRN_STATUS_OK);
+        const uint32_t token = record->BeginTransfer(ZRN_ModelController::ZRN_TRANSFER_CONFIGURATION, c.direction);
+        ASSERT_NE(token, 0u);
+        m_frame->SetCurrentTransfer(token);
+        m_hooks.boxes.clear();
+        ZRN_ModelCameraFileStateEvent event;
+        event.m_camera = camera;
+        event.m_status = c.status;
+        event.m_state = c.state;
+        m_model->GetFileEventSource()->Fire(event, nullptr);
+        ASSERT_EQ(m_hooks.boxes.size(), c.boxes) << c.status << "/" << c.state;
+        if (c.boxes) {
+            EXPECT_EQ(m_hooks.boxes[0].text, c.box) << c.status << "/" << c.state;
+        }
+        // Finished or failed transfers are ended in the model.
+        EXPECT_EQ(record->HasTransfer(), c.status == 0 && c.state != 10) << c.status << "/" << c.state;
+    }
+}
+
+TEST_F(MainFrameGui, ClosingAnsweredNoKeepsTheProgramAndSavesNothing) {
+    // Diagnostic logging on, so that the log records while connected.
+    ZRN_SettingsQuorrel::GetInstance().m_logEnableDiagnosticLog.Set(1);
+    ConnectFully();
+    ZRN_Camera* camera = m_model->GetCurrentCamera();
+    ASSERT_EQ(camera->SetDeviceName(L"Renamed"), ZRN_STATUS_OK);
+    const std::wstring layout = ZRN_SettingsQuorrel::GetInstance().m_layoutFile.Value();
+    m_hooks.boxAnswers.push_back(ZRN_UIHooks::ZRN_IDNO);
+    EXPECT_FALSE(m_frame->close());
+    ASSERT_EQ(m_hooks.boxes.size(), 1u);
+    EXPECT_EQ(m_hooks.boxes[0].text, L"Properties have been modified but not saved.  Are you sure you want to exit?");
+    EXPECT_FALSE(std::filesystem::exists(ZRN_WideToUtf8(layout)));
+    EXPECT_NE(m_frame->GetLayoutManager(), nullptr);
+
+    // The session end is refused while a transfer runs, and the refusal is logged.
+    EXPECT_FALSE(m_frame->RefuseSessionEnd());
+    ZRN_ModelCameraRecord* record = nullptr;
+    ASSERT_EQ(m_model->GetCameraRecord(camera, record), ZRN_STATUS_OK);
+    ASSERT_NE(record->BeginTransfer(ZRN_ModelController::ZRN_TRANSFER_CONFIGURATION, 1), 0u);
+    EXPECT_TRUE(m_frame->RefuseSessionEnd());
+    EXPECT_GE(m_log.Count(L"Frame - Denying PC session end operation due to in-progress file transfer"), 1u);
+}
