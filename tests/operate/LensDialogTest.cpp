@@ -18,6 +18,11 @@ const std::initializer_list<int32_t> kAll = {0, 1, 2, 3, 4, 5, 38};
 
 class LensDialogGui : public PanelFixture<ZRN_LensDialog> {
 protected:
+    // The cameras' developer flags start with the iris controls shown; these tests start without.
+    void SetUp() override {
+        ZRN_Camera::SetDeveloperFlag(ZRN_LensDialog::ZRN_IRIS_CONTROLS_FLAG, false);
+        PanelFixture<ZRN_LensDialog>::SetUp();
+    }
     void TearDown() override {
         ZRN_Camera::SetDeveloperFlag(ZRN_LensDialog::ZRN_IRIS_CONTROLS_FLAG, false);
         PanelFixture<ZRN_LensDialog>::TearDown();
