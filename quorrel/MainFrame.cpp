@@ -204,7 +204,7 @@ void ZRN_MainFrame::DockToolBars() {
     m_tourPresetBar->show();
 }
 
-ZRN_Status ZRN_MainFrame::RestorePlacementAndLayout() {
+ZRN_Status ZRN_MainFrame::RestorePlacementAndLayout(const std::function<void()>& whenShown) {
     ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
     const auto& r = settings.m_mainWnd.Value();
     if (ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp()) {
@@ -224,6 +224,8 @@ ZRN_Status ZRN_MainFrame::RestorePlacementAndLayout() {
     } else {
         show();
     }
+    // Before the layout selector waits for the user: clients calling meanwhile get an answer.
+    if (whenShown) whenShown();
     if (settings.m_showDefaultUISelector.Value()) m_layoutManager->ShowLayoutSelector();
     const ZRN_Status st = m_layoutManager->CreateDisconnectedLayout();
     // The buttons show their state from the first picture on.

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -60,7 +61,7 @@ public:
     // must not be shown.
     ZRN_Status Create(ZRN_QuorrelModel* model, ZRN_ModelController* controller, ZRN_QuorrelView* view = nullptr);
     // Start-up: the saved placement, the layout chooser while asked for, the disconnected layout.
-    ZRN_Status RestorePlacementAndLayout();
+    ZRN_Status RestorePlacementAndLayout(const std::function<void()>& whenShown = {});
 
     void UpdateTitle(ZRN_Camera* camera);
     void SetConnectionStatePane(int32_t state);

@@ -120,14 +120,15 @@ bool ZRN_QuorrelApp::InitInstance() {
 
     m_mainWindow->setWindowTitle(QString::fromStdWString(GetAppTitle()));
     LogStartup(m_startTime);
-    if (auto* frame = dynamic_cast<ZRN_MainFrame*>(m_mainWindow))
-        frame->RestorePlacementAndLayout();
-    else
+    // Clients reach the controller only once its main window shows, and before the frame's layout
+    // selector waits for the user.
+    if (auto* frame = dynamic_cast<ZRN_MainFrame*>(m_mainWindow)) {
+        frame->RestorePlacementAndLayout([this] { m_automationRegistered = RegisterAutomation(); });
+    } else {
         RestoreWindowPlacement(settings, m_mainWindow);
+        m_automationRegistered = RegisterAutomation();
+    }
     m_view->ShowDefaultComponents();
-
-    // Clients reach the controller only once its main window shows.
-    m_automationRegistered = RegisterAutomation();
     return true;
 }
 
