@@ -4,6 +4,7 @@
 #include <QTest>
 #include <fstream>
 #include <memory>
+#include "support/ActiveWindow.h"
 #include "BasePane.h"
 #include "PanelManager.h"
 #include "ShellTestSupport.h"
@@ -34,8 +35,7 @@ protected:
     }
     void ShowFrame() {
         frame.show();
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        ASSERT_TRUE(MakeActiveWindow(&frame));
     }
     ZRN_Status ReadManager(const std::string& body) {
         const std::string text = "<panelmanager>" + body;

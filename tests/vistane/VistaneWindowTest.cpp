@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include "support/ActiveWindow.h"
 #include "core/TextUtf.h"
 #include "display/MainFrm.h"
 #include "display/SettingsVistane.h"
@@ -219,6 +220,9 @@ TEST(MainFrameGui, F11WalksBorderlessFullScreenAndBack) {
                           {CMainFrame::FULLSCREEN_MONITOR, false, false, true},
                           {CMainFrame::FULLSCREEN_NONE, true, false, false}};
     for (const Step& s : steps) {
+        // The frame's shortcuts answer only in the active window, and a change of the window's
+        // flags makes a new native window: wait for it to be active before each key.
+        ASSERT_TRUE(MakeActiveWindow(w.frame.get())) << s.mode;
         QTest::keyClick(w.frame.get(), Qt::Key_F11);
         EXPECT_EQ(w.frame->GetFullScreen(), s.mode);
         EXPECT_EQ(w.frame->menuBar()->isVisible(), s.menu) << s.mode;
@@ -230,7 +234,10 @@ TEST(MainFrameGui, F11WalksBorderlessFullScreenAndBack) {
     EXPECT_TRUE(Until([&] { return w.frame->geometry().size() == normal.size(); }));
     // Escape leaves either mode.
     for (int presses : {1, 2}) {
-        for (int i = 0; i < presses; ++i) QTest::keyClick(w.frame.get(), Qt::Key_F11);
+        for (int i = 0; i < presses; ++i) {
+            ASSERT_TRUE(MakeActiveWindow(w.frame.get())) << presses;
+            QTest::keyClick(w.frame.get(), Qt::Key_F11);
+        }
         QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Escape);
         EXPECT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_NONE) << presses;
         EXPECT_TRUE(w.frame->menuBar()->isVisible()) << presses;
