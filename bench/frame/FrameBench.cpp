@@ -19,71 +19,13 @@
 #include "LayoutManager.h"
 #include "MainFrame.h"
 #include "platform/ui/Resources.h"
+#include "../support/BenchComponent.h"
 
 namespace {
 
 double g_referenceSeconds = 0;
 
-QApplication* App() {
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "frame_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
-}
-
-// A panel's component: one empty widget.
-class BenchComponent : public ZRN_Component {
-public:
-    ZRN_Status Create(const ZRN_ComponentCreateInfo& info) override {
-        m_name = info.name;
-        m_column = info.column;
-        m_row = info.row;
-        m_widthPct = info.widthPct;
-        m_heightPct = info.heightPct;
-        m_window = new QWidget(info.host);
-        m_window->show();
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status Destroy() override {
-        delete m_window;
-        m_window = nullptr;
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status Show(bool show) override {
-        m_window->setVisible(show);
-        return ZRN_STATUS_OK;
-    }
-    ~BenchComponent() override { Destroy(); }
-    ZRN_Status SetFocus() override { return ZRN_STATUS_OPERATION_FAILED; }
-    bool HasFocus() override { return false; }
-    void Print(QPainter&) override {}
-    ZRN_Status Move(int32_t x, int32_t y, int32_t width, int32_t height) override {
-        m_window->setGeometry(x, y, width, height);
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status GetWindowEnum(ZRN_IWindowEnum*& windowEnum) override {
-        windowEnum = new ZRN_IWindowEnumStandard(m_window);
-        return ZRN_STATUS_OK;
-    }
-    QSize GetSize() override { return m_window->size(); }
-    QSize GetMinSize(int32_t, int32_t) override { return QSize(120, 90); }
-    QSize GetMaxSize(int32_t, int32_t) override { return QSize(ZRN_NO_LIMIT, ZRN_NO_LIMIT); }
-    void AttachModel(ZRN_QuorrelModel*, ZRN_ModelController*) override {}
-
-    static ZRN_Status Factory(const ZRN_ComponentCreateInfo& info, ZRN_Component*& component) {
-        auto* created = new BenchComponent();
-        created->Create(info);
-        component = created;
-        return ZRN_STATUS_OK;
-    }
-
-private:
-    QWidget* m_window = nullptr;
-};
+QApplication* App() { return BenchOffscreenApp("frame_bench"); }
 
 double SecondsPerPass(std::chrono::steady_clock::duration elapsed, const benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(elapsed).count();
@@ -129,7 +71,7 @@ void BM_SwitchToFactoryLayout(benchmark::State& state) {
                            "Dialog_Video", "Dialog_Advanced", "Dialog_PanTiltJoystick", "Dialog_Setup", "Dialog_Tour",
                            "Dialog_Exposure"};
     for (const char* name : names)
-        ZRN_ComponentHost::RegisterComponent({QString::fromLatin1(name).toStdWString(), 0, &BenchComponent::Factory});
+        ZRN_ComponentHost::RegisterComponent({QString::fromLatin1(name).toStdWString(), 0, &BenchComponent::Factory<>});
     ZRN_LayoutList::SetFolders((QDir::tempPath() + QStringLiteral("/zrn-frame-bench")).toStdWString(), std::wstring());
     auto frame = std::make_unique<ZRN_MainFrame>();
     frame->Create(nullptr, nullptr);

@@ -14,6 +14,7 @@
 #include "ComponentCreateInfo.h"
 #include "ComponentHost.h"
 #include "IWindowEnumStandard.h"
+#include "../support/BenchComponent.h"
 
 namespace {
 
@@ -26,71 +27,18 @@ const wchar_t* const kNames[kComponents] = {
 
 double g_referenceSeconds = 0;
 
-QApplication* App() {
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "shell_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
-}
+QApplication* App() { return BenchOffscreenApp("shell_bench"); }
 
 // A panel of fixed height whose width follows the cell, as most panels are.
-class BenchComponent : public ZRN_Component {
+class FixedHeightComponent : public BenchComponent {
 public:
-    ZRN_Status Create(const ZRN_ComponentCreateInfo& info) override {
-        m_name = info.name;
-        m_column = info.column;
-        m_row = info.row;
-        m_widthPct = info.widthPct;
-        m_heightPct = info.heightPct;
-        m_window = new QWidget(info.host);
-        m_window->show();
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status Destroy() override {
-        delete m_window;
-        m_window = nullptr;
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status Show(bool show) override {
-        m_window->setVisible(show);
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status SetFocus() override { return ZRN_STATUS_OPERATION_FAILED; }
-    bool HasFocus() override { return false; }
-    void Print(QPainter&) override {}
-    ZRN_Status Move(int32_t x, int32_t y, int32_t width, int32_t height) override {
-        m_window->setGeometry(x, y, width, height);
-        return ZRN_STATUS_OK;
-    }
-    ZRN_Status GetWindowEnum(ZRN_IWindowEnum*& windowEnum) override {
-        windowEnum = new ZRN_IWindowEnumStandard(m_window);
-        return ZRN_STATUS_OK;
-    }
-    QSize GetSize() override { return m_window->size(); }
-    QSize GetMinSize(int32_t, int32_t) override { return QSize(120, 90); }
     QSize GetMaxSize(int32_t, int32_t) override { return QSize(ZRN_NO_LIMIT, 90 + (m_row % 2) * 60); }
-    void AttachModel(ZRN_QuorrelModel*, ZRN_ModelController*) override {}
-    QWidget* Window() const { return m_window; }
-
-    static ZRN_Status Factory(const ZRN_ComponentCreateInfo& info, ZRN_Component*& component) {
-        auto* created = new BenchComponent();
-        created->Create(info);
-        component = created;
-        return ZRN_STATUS_OK;
-    }
-
-private:
-    QWidget* m_window = nullptr;
 };
 
 struct Host {
     Host() {
         App();
-        for (const wchar_t* name : kNames) ZRN_ComponentHost::RegisterComponent({name, 0, &BenchComponent::Factory});
+        for (const wchar_t* name : kNames) ZRN_ComponentHost::RegisterComponent({name, 0, &BenchComponent::Factory<FixedHeightComponent>});
         host = std::make_unique<ZRN_ComponentHost>();
         host->resize(kSizes[1]);
         for (int i = 0; i < kComponents; ++i) host->AddComponent(kNames[i], i % 3, i / 3, 100, 100, 1);
