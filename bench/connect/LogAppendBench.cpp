@@ -31,7 +31,7 @@ QApplication* App() {
     return app;
 }
 
-const ZRN_Resources& Resources() {
+ZRN_Resources& Resources() {
     static ZRN_Resources resources = [] {
         ZRN_Resources r;
         r.Load(QString::fromUtf8(ZRN_SOURCE_DIR "/quorrel/Quorrel.rc"));

@@ -12,6 +12,7 @@
 #include "PropertiesDialog.h"
 #include "QuorrelModel.h"
 #include "camera/CameraCorvane.h"
+#include "core/Log.h"
 #include "core/UIDispatcherPlain.h"
 #include "core/UIThread.h"
 #include "platform/ui/Resources.h"
@@ -50,6 +51,10 @@ void AttachPanel(benchmark::State& state) {
     ZRN_Resources::Install(&resources);
     ZRN_UIDispatcherPlain dispatcher;
     ZRN_UIThread::GetInstance()->Create(&dispatcher);
+    // The model hooks itself into the program's log, as the application makes it.
+    ZRN_Log log;
+    ZRN_Log* previousLog = ZRN_Log::GetInstance();
+    ZRN_Log::SetInstance(&log);
     {
         ZRN_QuorrelModel model;
         ZRN_ModelController controller;
@@ -74,6 +79,7 @@ void AttachPanel(benchmark::State& state) {
     }
     dispatcher.RunPending();
     ZRN_UIThread::GetInstance()->Destroy();
+    ZRN_Log::SetInstance(previousLog);
     ZRN_Resources::Install(nullptr);
 }
 
