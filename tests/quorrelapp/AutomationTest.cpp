@@ -3,33 +3,59 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QWidget>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include "QuorrelApp.h"
 #include "QuorrelModel.h"
 #include "camera/LearnDevice.h"
 #include "comm/SerialLinkNames.h"
 #include "quorrel/ModelTestSupport.h"
 #include "quorrelapp/QuorrelAppTestSupport.h"
+#include "pelcod/MessagePelcoD.h"
+#include "support/PeerProcess.h"
+#include "support/UIHooksRecorder.h"
+#include "zov/MessageZov.h"
 
 namespace {
 
 // The running controller in this process, called by dbus-send over the process's bus; it shows a
-// camera of its own when a call begins.
+// camera of its own when a call begins. COM4 is one end of a socat pty pair and the test owns a UDP
+// socket on loopback: cameras that never answer, so a connect the call starts stays pending. A
+// connect that ends shows its message box to the recorder, never as a modal box that would stop
+// the test.
 class AutomationPeer : public QuorrelAppFixture {
 protected:
     void SetUp() override {
         QuorrelAppFixture::SetUp();
+        ZRN_MessageZov::RegisterFactoryRows();
+        ZRN_MessagePelcoD::RegisterFactoryRows();
+        ASSERT_TRUE(m_pair.Start());
+        m_silent = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(m_silent, 0);
+        sockaddr_in bound{};
+        bound.sin_family = AF_INET;
+        bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(bound);
+        ASSERT_EQ(0, bind(m_silent, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)));
+        ASSERT_EQ(0, getsockname(m_silent, reinterpret_cast<sockaddr*>(&bound), &length));
+        m_silentPort = ntohs(bound.sin_port);
         m_app = Start();
         ASSERT_TRUE(m_app->IsAutomationRegistered());
         m_camera = MakeModelCamera();
         ZRN_QuorrelModel* model = m_app->GetModel();
         ASSERT_EQ(ZRN_STATUS_OK, model->AddCamera(m_camera));
         ASSERT_EQ(ZRN_STATUS_OK, model->SetCurrentCamera(m_camera));
-        ZRN_SerialLinkNames::Load(std::deque<std::wstring>{L"COM4=" + m_pty});
+        ZRN_SerialLinkNames::Load(std::deque<std::wstring>{L"COM4=" + m_pair.WideA()});
     }
     void TearDown() override {
-        if (m_app->GetModel()->IsConnectPending()) m_app->GetModel()->StopLearn();
-        m_app->ExitInstance();
-        m_app.reset();
+        if (m_app) {
+            if (m_app->GetModel()->IsConnectPending()) m_app->GetModel()->StopLearn();
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        if (m_silent >= 0) close(m_silent);
         ZRN_SerialLinkNames::Load(std::deque<std::wstring>{});
         QuorrelAppFixture::TearDown();
     }
@@ -42,16 +68,22 @@ protected:
         return at == std::string::npos ? output : output.substr(at + 6, output.find(':', at) - at - 6);
     }
 
+    // "string:127.0.0.1:<port of the silent socket>"
+    QString SilentAddress() const { return QStringLiteral("string:127.0.0.1:%1").arg(m_silentPort); }
+
+    UIHooksRecorder m_hooks;
+    SocatPtyPair m_pair;
+    int m_silent = -1;
+    int m_silentPort = 0;
     std::unique_ptr<ZRN_QuorrelApp> m_app;
     ZRN_Camera* m_camera = nullptr;
-    std::wstring m_pty = L"/dev/zrn-test-com4";
 };
 
 struct SelectCase {
     const char* name;
     int protocol, transport;
     const char* link;
-    const char* address;
+    const char* address;  // "silent": the test's UDP socket that never answers
     const char* error;  // "" for success
     int deviceId;       // the record's device id on success
 };
@@ -63,7 +95,9 @@ TEST_P(SelectDevicePeer, ValidatesBeforeDroppingTheCamera) {
     const std::string error = Call("SelectDevice", {QStringLiteral("int32:%1").arg(c.protocol),
                                                     QStringLiteral("int32:%1").arg(c.transport),
                                                     QStringLiteral("string:") + QString::fromUtf8(c.link),
-                                                    QStringLiteral("string:") + QString::fromUtf8(c.address)});
+                                                    std::string(c.address) == "silent"
+                                                        ? SilentAddress()
+                                                        : QStringLiteral("string:") + QString::fromUtf8(c.address)});
     EXPECT_EQ(c.error, error);
     ZRN_QuorrelModel* model = m_app->GetModel();
     if (!error.empty()) {
@@ -93,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectCase{"NtcipOnSerial", 4, 2, "COM4", "1", kInvalid, -1},
                       SelectCase{"UnmappedComName", 3, 2, "COM9", "1", kInvalid, -1},
                       SelectCase{"UnlistedDevicePath", 3, 2, "/dev/zrn-not-a-link", "1", kInvalid, -1},
-                      SelectCase{"LowerCaseEthernet", 0, 0, "ethernet", "127.0.0.1:1", "", -1},
+                      SelectCase{"LowerCaseEthernet", 0, 0, "ethernet", "silent", "", -1},
                       SelectCase{"MappedComName", 3, 2, "COM4", "17", "", 17},
                       SelectCase{"NoDigitsIsDeviceZero", 3, 2, "COM4", "abc", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -108,8 +142,10 @@ TEST_F(AutomationPeer, BusyWhileAModalDialogIsOpenOrAConnectionIsPending) {
                   Call("SelectDevice", {"int32:0", "int32:0", "string:Ethernet", "string:127.0.0.1"}));
         EXPECT_EQ(m_camera, m_app->GetModel()->GetCurrentCamera());
     }
-    EXPECT_EQ("", Call("SelectDevice", {"int32:0", "int32:0", "string:Ethernet", "string:127.0.0.1:1"}));
-    EXPECT_EQ("ZOV.Quorrel.Error.Busy", Call("SelectDevice", {"int32:0", "int32:0", "string:Ethernet", "string:127.0.0.1:2"}));
+    EXPECT_EQ("", Call("SelectDevice", {"int32:0", "int32:0", "string:Ethernet", SilentAddress()}));
+    ASSERT_TRUE(m_app->GetModel()->IsConnectPending());
+    EXPECT_EQ("ZOV.Quorrel.Error.Busy", Call("SelectDevice", {"int32:0", "int32:0", "string:Ethernet", SilentAddress()}));
+    EXPECT_TRUE(m_hooks.boxes.empty());
 }
 
 class AutomationWindowPeer : public AutomationPeer {};
