@@ -106,7 +106,24 @@ ZRN_Status ZRN_VideoObjectLiveVideo::CopyFrame(ZRN_VideoFrame* frame) {
     if (!m_frame || !frame) return ZRN_STATUS_OK;
     const ZRN_Status st = m_frame->CopyFrom(frame);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    ++m_copiedFrames;
     return ZRN_STATUS_OK;
+}
+
+void ZRN_VideoObjectLiveVideo::CountDrawnLocked() {
+    if (m_lastDrawnCopy == m_copiedFrames) return;
+    m_lastDrawnCopy = m_copiedFrames;
+    ++m_drawnFrames;
+}
+
+uint64_t ZRN_VideoObjectLiveVideo::GetCopiedFrameCount() {
+    ZRN_Lock lock(m_lock);
+    return m_copiedFrames;
+}
+
+uint64_t ZRN_VideoObjectLiveVideo::GetDrawnFrameCount() {
+    ZRN_Lock lock(m_lock);
+    return m_drawnFrames;
 }
 
 ZRN_Status ZRN_VideoObjectLiveVideo::Render(ZRN_VideoRenderContext& context) {
@@ -124,6 +141,7 @@ ZRN_Status ZRN_VideoObjectLiveVideo::Render(ZRN_VideoRenderContext& context) {
         device->DrawTriangle(m_vertices[0], m_vertices[1], m_vertices[2]);
         device->DrawTriangle(m_vertices[0], m_vertices[2], m_vertices[3]);
         device->SetTexture(nullptr, 0);
+        CountDrawnLocked();
         return ZRN_STATUS_OK;
     }
     if (ZRN_Surface* surface = m_frame->GetSurface()) {
@@ -140,6 +158,7 @@ ZRN_Status ZRN_VideoObjectLiveVideo::Render(ZRN_VideoRenderContext& context) {
             m_refresh = true;
             return ZRN_FAIL(st);
         }
+        CountDrawnLocked();
     }
     return ZRN_STATUS_OK;
 }

@@ -28,16 +28,24 @@ public:
     ZRN_Status CopyFrame(ZRN_VideoFrame* frame);
     bool NeedsRefresh() const { return m_refresh; }
     bool HasFrame();
+    // Frames copied in since the element was made, and how many of them were drawn (a frame
+    // replaced before the next draw is never drawn).
+    uint64_t GetCopiedFrameCount();
+    uint64_t GetDrawnFrameCount();
     const ZRN_VideoFormatInfo& GetTextureFormat() const { return m_textureFormat; }
     const ZRN_VideoDeviceVertex& GetVertex(int index) const { return m_vertices[index]; }
 
 private:
     void SetQuadLocked();
     void ReleaseFrameLocked();
+    void CountDrawnLocked();
 
     ZRN_VideoFrame* m_frame = nullptr;
     ZRN_VideoFormatInfo m_textureFormat;
     ZRN_CriticalSection m_lock;
     ZRN_VideoDeviceVertex m_vertices[4];
     bool m_refresh = false;
+    uint64_t m_copiedFrames = 0;
+    uint64_t m_drawnFrames = 0;
+    uint64_t m_lastDrawnCopy = 0;
 };

@@ -1,0 +1,258 @@
+// Live video in the Video panel: a 720p, 30 frames-per-second H.264 stream from the loopback RTSP
+// server, played in the panel on the display's OpenGL device for 30 seconds. Reported: the frames
+// presented per second against the stream's rate (target at least 0.98) and the processor time of
+// the program per second, beside the same stream through the camera's pipeline alone (decoded into
+// memory, nothing drawn) measured in the same run.
+//
+// Run it on an X display with OpenGL (Xvfb with 24-bit colour, the xcb platform), quiet.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QTimer>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include "ComponentHost.h"
+#include "ComponentModelViewDialog.h"
+#include "ModelController.h"
+#include "QuorrelModel.h"
+#include "VideoDialog.h"
+#include "VideoSceneEdit.h"
+#include "camera/CameraCorvane.h"
+#include "comm/Address.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MacAddress.h"
+#include "core/Log.h"
+#include "core/UIThread.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/UIDispatcherQt.h"
+#include "properties/DeviceProperties.h"
+#include "rtsp/PeerProcess.h"
+#include "scene/VideoScene.h"
+#include "support/UIHooksRecorder.h"
+#include "video/VideoDeviceMemory.h"
+#include "video/VideoPipeline.h"
+#include "xml/SettingsQuorrel.h"
+
+namespace {
+
+constexpr int kStreamFps = 30;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+double Seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The application on the display, with a private settings folder, no session bus and the
+// controller's resources.
+QApplication* App() {
+    static QApplication* app = [] {
+        static std::string folder = (std::filesystem::temp_directory_path() / "zrn-videopanel-bench-XXXXXX").string();
+        if (mkdtemp(folder.data())) {
+            setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+            setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        }
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zrn-no-bus", 1);
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/zrn-no-bus", 1);
+        static int argc = 1;
+        static char name[] = "quorrel";
+        static char* argv[] = {name, nullptr};
+        auto* created = new QApplication(argc, argv);
+        static ZRN_Resources resources;
+        resources.Load(QString::fromUtf8(ZRN_SOURCE_DIR "/quorrel/Quorrel.rc"));
+        ZRN_Resources::Install(&resources);
+        return created;
+    }();
+    return app;
+}
+
+// Runs the event loop for the given time without spinning.
+void Pump(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Counts the frames that reach it; draws nothing.
+class CountingScene : public ZRN_VideoScene {
+public:
+    ZRN_Status OnFrame(ZRN_VideoComponent*, ZRN_VideoFrame*) override {
+        frames.fetch_add(1);
+        return ZRN_STATUS_OK;
+    }
+    std::atomic<uint64_t> frames{0};
+};
+
+// The model with one camera of the maker's line whose video is the loopback server's stream, and
+// the UI thread's dispatcher on Qt's event loop.
+struct Rig {
+    ZRN_Log log;
+    ZRN_Log* previousLog = ZRN_Log::GetInstance();
+    UIHooksRecorder hooks;
+    ZRN_UIDispatcherQt dispatcher;
+    std::unique_ptr<ZRN_QuorrelModel> model;
+    ZRN_ModelController controller;
+    ZRN_Camera* camera = nullptr;
+
+    explicit Rig(int port) {
+        // The model hooks itself into the program's log, as the application makes it.
+        ZRN_Log::SetInstance(&log);
+        ZRN_UIThread::GetInstance()->Create(&dispatcher);
+        model = std::make_unique<ZRN_QuorrelModel>();
+        controller.SetModel(model.get());
+        ZRN_DeviceProperties::InstallFactory();
+        camera = new ZRN_CameraCorvane(0);
+        ZRN_IDeviceProperties::SetFactory(nullptr);
+        ZRN_MacAddress mac;
+        mac.Parse(L"00:11:22:33:44:55");
+        camera->SetMacAddress(mac);
+        ZRN_Address link;
+        link.Parse(L"127.0.0.1:53935");
+        camera->GetCommParams()->SetAddress(link);
+        if (auto* properties = dynamic_cast<ZRN_DeviceProperties*>(camera->GetDeviceProperties()))
+            properties->EditPortRtsp(false).port = port;
+        camera->SetFeature(ZRN_VideoDialog::FEATURE_VIDEO, true);
+        model->AddCamera(camera);
+        model->SetCurrentCamera(camera);
+        model->SetEditMode(camera, false);
+    }
+    ~Rig() {
+        controller.EndPowerBlock();
+        model->Shutdown();
+        model.reset();
+        QCoreApplication::sendPostedEvents();
+        ZRN_UIThread::GetInstance()->Destroy();
+        ZRN_Log::SetInstance(previousLog);
+    }
+};
+
+struct Figures {
+    double wall = 0, cpu = 0;
+    uint64_t arrived = 0, presented = 0, paints = 0;
+    int backWidth = 0, backHeight = 0;
+};
+
+// Counts the paints of a window.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    uint64_t paints = 0;
+};
+
+// The camera's pipeline alone: source, decoder and paced output into a memory device.
+bool MeasurePipeline(Rig& rig, int seconds, Figures& figures) {
+    ZRN_VideoDeviceMemory device(kWidth, kHeight, kWidth, kHeight);
+    CountingScene scene;
+    scene.SetDevice(&device);
+    ZRN_VideoPipeline* pipeline = nullptr;
+    if (rig.model->CreateVideoPipeline(rig.camera, &device, &scene, pipeline) != ZRN_STATUS_OK) return false;
+    rig.model->SetVideoPipelineRunning(pipeline, 1);
+    Pump(3000);
+    const uint64_t before = scene.frames;
+    const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
+    Pump(seconds * 1000);
+    figures.cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    figures.wall = Seconds(CLOCK_MONOTONIC) - wall0;
+    figures.arrived = figures.presented = scene.frames - before;
+    rig.model->SetVideoPipelineRunning(pipeline, 0);
+    rig.model->DestroyVideoPipeline(&pipeline);
+    return true;
+}
+
+// The Video panel in a main window on the display, Play pressed.
+bool MeasurePanel(Rig& rig, int seconds, Figures& figures, std::string& error) {
+    ZRN_ComponentHost::ClearRegistry();
+    ZRN_VideoDialog::Register();
+    QMainWindow frame;
+    auto* host = new ZRN_ComponentHost();
+    frame.setCentralWidget(host);
+    frame.resize(kWidth + 40, kHeight + 120);
+    bool ok = false;
+    if (host->AddComponent(L"Dialog_Video", 0, 0, 100, 100, 1) == ZRN_STATUS_OK) {
+        host->GetComponents().back()->AttachModel(rig.model.get(), &rig.controller);
+        frame.show();
+        Pump(500);
+        host->Relayout();
+        Pump(200);
+        auto* component = static_cast<ZRN_ComponentModelViewDialog*>(host->GetComponents().back());
+        auto* panel = static_cast<ZRN_VideoDialog*>(component->GetPanel());
+        if (!panel->GetDevice() || !panel->GetScene()) {
+            error = "the panel has no OpenGL device or scene";
+        } else if (!panel->ExecuteCommand(ZRN_VideoDialog::ID_PLAY) || !panel->GetPipeline()) {
+            error = "Play started no pipeline";
+        } else {
+            ZRN_VideoObjectLiveVideo& live = panel->GetScene()->GetLiveVideo();
+            PaintCounter counter;
+            panel->GetDlgItem(ZRN_VideoDialog::IDC_VIDEO)->installEventFilter(&counter);
+            Pump(3000);
+            const uint64_t paints0 = counter.paints;
+            const uint64_t copied0 = live.GetCopiedFrameCount(), drawn0 = live.GetDrawnFrameCount();
+            const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
+            Pump(seconds * 1000);
+            figures.cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+            figures.wall = Seconds(CLOCK_MONOTONIC) - wall0;
+            figures.arrived = live.GetCopiedFrameCount() - copied0;
+            figures.presented = live.GetDrawnFrameCount() - drawn0;
+            figures.paints = counter.paints - paints0;
+            const ZRN_Size back = panel->GetDevice()->GetBackBufferSize();
+            figures.backWidth = back.m_cx;
+            figures.backHeight = back.m_cy;
+            panel->ExecuteCommand(ZRN_VideoDialog::ID_STOP);
+            ok = figures.arrived > 0;
+            if (!ok) error = "no frames arrived";
+        }
+    } else {
+        error = "the panel could not be made";
+    }
+    frame.hide();
+    host->AttachModel(nullptr, nullptr);
+    delete frame.takeCentralWidget();
+    QCoreApplication::sendPostedEvents();
+    ZRN_ComponentHost::ClearRegistry();
+    return ok;
+}
+
+void VideoPanel720p30(benchmark::State& state) {
+    App();
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return state.SkipWithError("needs an X display");
+    // A shorter run for a look at the path may be asked for in the environment.
+    const char* asked = getenv("ZRN_VIDEOPANEL_BENCH_SECONDS");
+    const int seconds = asked && atoi(asked) > 0 ? atoi(asked) : int(state.range(0));
+    PeerProcess server;
+    const int port = server.StartRtspServer(
+        {"--alias", "/cvVideo=/h264", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--fps",
+         std::to_string(kStreamFps)},
+        4 * seconds + 120);
+    if (port == 0) return state.SkipWithError("no RTSP server");
+    Figures panel, pipeline;
+    std::string error;
+    for (auto _ : state) {
+        Rig rig(port);
+        if (!MeasurePanel(rig, seconds, panel, error)) return state.SkipWithError(error.c_str());
+        if (!MeasurePipeline(rig, seconds, pipeline)) return state.SkipWithError("no pipeline");
+    }
+    state.counters["presented_fps"] = double(panel.presented) / panel.wall;
+    state.counters["presented_over_stream"] = double(panel.presented) / panel.wall / kStreamFps;
+    state.counters["paints_per_s"] = double(panel.paints) / panel.wall;
+    state.counters["back_buffer_width"] = panel.backWidth;
+    state.counters["back_buffer_height"] = panel.backHeight;
+    state.counters["arrived_fps"] = double(panel.arrived) / panel.wall;
+    state.counters["panel_cpu_ms_per_s"] = panel.cpu * 1000.0 / panel.wall;
+    state.counters["pipeline_fps"] = double(pipeline.arrived) / pipeline.wall;
+    state.counters["pipeline_cpu_ms_per_s"] = pipeline.cpu * 1000.0 / pipeline.wall;
+}
+
+}  // namespace
+
+BENCHMARK(VideoPanel720p30)->Arg(30)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
