@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -178,23 +179,10 @@ bool ZRN_VideoOutputsDialog::OnInitDialog() {
             return Commit(notify.m_column, notify.m_row, notify.m_data, notify.m_text);
         });
         QObject::connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int column) {
-            if (column < 1 || size_t(column) >= m_records.size()) return;
-            const Record& record = m_records[size_t(column)];
-            if (record.cellTypes[row] == kNone) return;
-            if (record.cellTypes[row] == kCheck) {
-                ZRN_Camera* camera = CurrentCamera();
-                if (!camera) return;
-                m_updating = true;
-                camera->SetVideoOutputEnabled(record.index, !camera->IsVideoOutputEnabled(record.index));
-                m_records[size_t(column)].enabled = camera->IsVideoOutputEnabled(record.index);
-                m_updating = false;
-                RefreshTexts();
-                ShowValidation();
-                return;
-            }
-            m_list->SetChoices(GetChoices(column, row));
-            const std::wstring text = GetCellText(column, row);
-            m_list->BeginEdit(column, row, &text);
+            if (IsCheckCell(column, row))
+                ToggleOutput(column);
+            else
+                OpenCell(column, row);
         });
     }
     m_records.assign(1, Record());
@@ -241,6 +229,98 @@ bool ZRN_VideoOutputsDialog::OnInitDialog() {
         QObject::connect(link, &QLabel::linkActivated, this, [this] { TestVideoOutputs(); });
     LoadOutputs(nullptr);
     return true;
+}
+
+bool ZRN_VideoOutputsDialog::IsEditableCell(int32_t column, int32_t row) const {
+    return column >= 1 && size_t(column) < m_records.size() && row >= 0 && row < ROW_COUNT &&
+           m_records[size_t(column)].cellTypes[row] != kNone;
+}
+
+bool ZRN_VideoOutputsDialog::IsCheckCell(int32_t column, int32_t row) const {
+    return IsEditableCell(column, row) && m_records[size_t(column)].cellTypes[row] == kCheck;
+}
+
+void ZRN_VideoOutputsDialog::ToggleOutput(int32_t column) {
+    ZRN_Camera* camera = CurrentCamera();
+    if (!camera || column < 1 || size_t(column) >= m_records.size()) return;
+    const int32_t index = m_records[size_t(column)].index;
+    m_updating = true;
+    camera->SetVideoOutputEnabled(index, !camera->IsVideoOutputEnabled(index));
+    m_records[size_t(column)].enabled = camera->IsVideoOutputEnabled(index);
+    m_updating = false;
+    RefreshTexts();
+    ShowValidation();
+}
+
+bool ZRN_VideoOutputsDialog::OpenCell(int32_t column, int32_t row) {
+    if (!m_list || !IsEditableCell(column, row)) return false;
+    // The open edit goes first; when it is refused its editor stays and nothing else opens.
+    if (m_list->CommitEdit(true) != ZRN_STATUS_OK) return false;
+    m_list->SetChoices(GetChoices(column, row));
+    const std::wstring text = GetCellText(column, row);
+    return m_list->BeginEdit(column, row, &text) == ZRN_STATUS_OK;
+}
+
+bool ZRN_VideoOutputsDialog::OpenFirstCellOfRow(int32_t row) {
+    for (int32_t column = 1; size_t(column) < m_records.size(); ++column)
+        if (IsEditableCell(column, row)) return OpenCell(column, row);
+    return false;
+}
+
+bool ZRN_VideoOutputsDialog::OpenNextCell() {
+    const int32_t columns = int32_t(m_records.size()) - 1;
+    if (!m_list || columns < 1) return false;
+    int32_t column = m_list->GetEditedColumn(), row = m_list->GetEditedRow();
+    if (m_list->CommitEdit(true) != ZRN_STATUS_OK) return false;
+    if (column < 1) column = 1;
+    // Down the column, then from the top of the next output column, round to the first one.
+    for (int32_t step = 0; step < columns * ROW_COUNT; ++step) {
+        if (++row >= ROW_COUNT) {
+            row = 0;
+            column = column >= columns ? 1 : column + 1;
+        }
+        if (IsEditableCell(column, row)) return OpenCell(column, row);
+    }
+    return false;
+}
+
+int32_t ZRN_VideoOutputsDialog::SelectedRow() const {
+    if (!m_list) return 0;
+    const QList<QTableWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? 0 : selected.front()->row();
+}
+
+bool ZRN_VideoOutputsDialog::PreTranslateMessage(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_list) {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        const bool inList = widget && (widget == m_list || m_list->isAncestorOf(widget) || m_list->IsEditWindow(widget));
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (inList && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (m_list->GetEditedRow() >= 0)
+                OpenNextCell();
+            else
+                OpenFirstCellOfRow(SelectedRow());
+            return true;
+        }
+        if (inList && key == Qt::Key_Escape) {
+            m_list->CancelEdit();
+            return true;
+        }
+        if (inList && (key == Qt::Key_Space || key == Qt::Key_F2)) {
+            // The current cell: the one being edited, else the list's current output cell.
+            int32_t column = m_list->GetEditedColumn(), row = m_list->GetEditedRow();
+            if (row < 0 && m_list->currentColumn() >= 1) {
+                column = m_list->currentColumn();
+                row = m_list->currentRow();
+            }
+            const bool current = row >= 0 && column >= 1;
+            if (current && IsCheckCell(column, row))
+                ToggleOutput(column);
+            else if (!current && key == Qt::Key_F2)
+                OpenFirstCellOfRow(SelectedRow());
+        }
+    }
+    return ZRN_ModelViewDialog::PreTranslateMessage(receiver, event);
 }
 
 QSize ZRN_VideoOutputsDialog::GetMinSize() { return QSize(0, ZRN_ModelViewDialog::GetMinSize().height()); }

@@ -87,6 +87,11 @@ public:
     int32_t OnCameraProperty(ZRN_ModelCameraPropertyEvent& event) override;
     int32_t OnSetting(ZRN_ModelSettingEvent& event) override;
     QSize GetMinSize() override;
+    // Enter commits the open edit and moves down to the next editable cell (on through the next
+    // output columns), or opens the selected row's first editable cell; Escape cancels the edit;
+    // Space and F2 toggle a current check cell, and F2 without a current cell opens the selected
+    // row's first editable cell.
+    bool PreTranslateMessage(QObject* receiver, QEvent* event) override;
 
     void LoadOutputs(ZRN_Camera* camera);
     // The text of a cell of an output column (column >= 1).
@@ -115,6 +120,15 @@ private:
     void RefreshFtpEnables(bool loaded);
     void ShowValidation();
     void RefreshTexts();
+    bool IsEditableCell(int32_t column, int32_t row) const;
+    bool IsCheckCell(int32_t column, int32_t row) const;
+    // Turns the output of the column on or off on the camera and shows what it reads back.
+    void ToggleOutput(int32_t column);
+    // Opens the editor of an editable cell (after committing the open one); false when none opens.
+    bool OpenCell(int32_t column, int32_t row);
+    bool OpenFirstCellOfRow(int32_t row);
+    bool OpenNextCell();
+    int32_t SelectedRow() const;
     Record* FindRecord(void* object);
 
     ZRN_ListCtrlEdit* m_list = nullptr;
