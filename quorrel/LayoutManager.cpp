@@ -436,9 +436,8 @@ ZRN_Status ZRN_LayoutManager::CreatePanel(ZRN_BasePane*& pane, int32_t dockBar, 
 
 ZRN_Status ZRN_LayoutManager::CreateComponentPanel(const std::wstring& name, int32_t captionId, int32_t dockBar,
                                                    bool visible, bool fixed, bool activate) {
-    // The pane is filled while hidden and shown once at the end, so its layout settles once.
     ZRN_BasePane* pane = nullptr;
-    const ZRN_Status st = CreatePanel(pane, dockBar, false);
+    const ZRN_Status st = CreatePanel(pane, dockBar, visible);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (dockBar == ZRN_MainFrame::ZRN_ID_DOCKBAR_FLOAT && m_frame) {
         const QRect frame = m_frame->geometry();
@@ -454,8 +453,10 @@ ZRN_Status ZRN_LayoutManager::CreateComponentPanel(const std::wstring& name, int
     pane->SizeToComponent();
     pane->GetHost()->Relayout();
     pane->GetHost()->ShowComponents(true);
-    if (visible || activate) pane->show();
-    if (activate) pane->SetFocusToFirstComponent();
+    if (activate) {
+        pane->show();
+        pane->SetFocusToFirstComponent();
+    }
     return ZRN_STATUS_OK;
 }
 
