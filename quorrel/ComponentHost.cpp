@@ -40,6 +40,21 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
     return true;
 }
 
+// The caption buttons' pictures, cut once from the strip of the installed resources and shared
+// by every host (hosts are made on the GUI thread only): a layout builds a dozen hosts at once.
+const QImage* CaptionButtonImages(const ZRN_Resources* resources) {
+    static const ZRN_Resources* s_owner = nullptr;
+    static QImage s_images[5];
+    if (resources != s_owner) {
+        s_owner = resources;
+        for (QImage& image : s_images) image = QImage();
+        constexpr int32_t size = ZRN_ComponentHost::ZRN_BUTTON_SIZE;
+        const QImage strip = resources->LoadBitmap(ZRN_ComponentHost::ZRN_BITMAP_CAPTION_BUTTONS);
+        for (int i = 0; i < 5 && !strip.isNull(); ++i) s_images[i] = strip.copy(i * size, 0, size, size);
+    }
+    return s_images;
+}
+
 }  // namespace
 
 ZRN_ComponentHost::ZRN_ComponentHost(QWidget* parent) : QWidget(parent) {
@@ -50,9 +65,8 @@ ZRN_ComponentHost::ZRN_ComponentHost(QWidget* parent) : QWidget(parent) {
     m_captionFont = ZRN_DialogUnits::PinnedFont(ZRN_DialogUnits::ZRN_DEFAULT_POINTS);
     m_captionPoints = std::abs(m_captionFont.pixelSize() * 72 / 96);
     if (const ZRN_Resources* resources = ZRN_Resources::Get()) {
-        const QImage strip = resources->LoadBitmap(ZRN_BITMAP_CAPTION_BUTTONS);
-        for (int i = 0; i < 5 && !strip.isNull(); ++i)
-            m_images[i] = strip.copy(i * ZRN_BUTTON_SIZE, 0, ZRN_BUTTON_SIZE, ZRN_BUTTON_SIZE);
+        const QImage* images = CaptionButtonImages(resources);
+        for (int i = 0; i < 5; ++i) m_images[i] = images[i];
     }
     UpdateFrameMetrics();
     AddCommandRange(ZRN_ID_COMPONENT_FIRST, ZRN_ID_COMPONENT_LAST, [this](int32_t id) { OnComponentCommand(id); });

@@ -1,5 +1,6 @@
 #include "LayoutManager.h"
 #include <QApplication>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMainWindow>
 #include "BasePane.h"
@@ -110,18 +111,24 @@ bool ZRN_LayoutManager::IsConnected() const {
 }
 
 void ZRN_LayoutManager::BeginUpdate() {
-    if (m_updateDepth-- == 0 && m_frame) m_frame->setUpdatesEnabled(false);
+    // Drawing is held in the main view and the panes only: the menu, the bars and the status bar
+    // keep their place through a change of layout, and holding the whole frame would repaint them
+    // all when it ends.
+    if (m_updateDepth-- != 0 || !m_frame) return;
+    m_suspended.clear();
+    if (QWidget* central = m_frame->centralWidget()) m_suspended.emplace_back(central);
+    for (QDockWidget* pane : m_frame->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        m_suspended.emplace_back(pane);
+    for (const QPointer<QWidget>& widget : m_suspended) widget->setUpdatesEnabled(false);
 }
 
 void ZRN_LayoutManager::EndUpdate() {
-    if (++m_updateDepth == 0 && m_frame) {
-        m_frame->setUpdatesEnabled(true);
-        for (size_t i = 0; m_panels && i < m_panels->GetPanelCount(); ++i) {
-            ZRN_BasePane* pane = m_panels->GetPanel(i).pane;
-            if (pane->isFloating()) pane->update();
-        }
-        m_frame->update();
+    if (++m_updateDepth != 0) return;
+    // Re-enabling repaints each widget that is still there; panes made in between draw when shown.
+    for (const QPointer<QWidget>& widget : m_suspended) {
+        if (widget) widget->setUpdatesEnabled(true);
     }
+    m_suspended.clear();
 }
 
 void ZRN_LayoutManager::RegisterPanelNames() {

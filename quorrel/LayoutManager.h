@@ -3,6 +3,8 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
+#include <QPointer>
 #include "LayoutList.h"
 #include "core/Status.h"
 
@@ -15,6 +17,7 @@ class ZRN_PanelManager;
 class ZRN_QuorrelModel;
 class ZRN_QuorrelView;
 class ZRN_UIState;
+class QWidget;
 
 // Arranges the controller's user interface: the docking panels, the main view's components and
 // the places of all bars. It lists the named layouts of the user's and the program's layout
@@ -110,4 +113,6 @@ private:
     int32_t m_firstId = 0;
     int32_t m_lastId = 0;
     int32_t m_updateDepth = 0;
+    // The main view and the panes whose drawing is held while the depth is below zero.
+    std::vector<QPointer<QWidget>> m_suspended;
 };

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <algorithm>
+#include "Component.h"
 #include "ComponentHost.h"
 #include "QuorrelModel.h"
 #include "core/LogSite.h"
@@ -142,10 +143,26 @@ void ZRN_QuorrelView::paintEvent(QPaintEvent*) {
     painter.setClipRegion(QRegion(client).subtracted(QRegion(picture)));
     painter.fillRect(client, background);
     painter.setClipping(false);
-    if (!picture.isEmpty()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(picture, m_picture);
+    if (picture.isEmpty()) return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(picture.size()) * ratio).toSize();
+    if (m_scaledPicture.size() != pixels || m_scaledPicture.devicePixelRatio() != ratio) {
+        m_scaledPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_scaledPicture.setDevicePixelRatio(ratio);
+        m_scaledPicture.fill(Qt::transparent);
+        QPainter scaler(&m_scaledPicture);
+        scaler.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        scaler.drawImage(QRect(QPoint(0, 0), picture.size()), m_picture);
     }
+    painter.drawImage(picture.topLeft(), m_scaledPicture);
+}
+
+bool ZRN_QuorrelView::GetFocusedComponent(std::wstring& uniqueId, std::wstring& componentId) const {
+    const ZRN_Component* component = m_host->GetFocusedComponent();
+    if (!component) return false;
+    uniqueId = m_host->GetUniqueId();
+    componentId = component->GetName();
+    return true;
 }
 
 ZRN_Status ZRN_QuorrelView::ReadXml(ZRN_XmlReader& reader) {

@@ -44,6 +44,8 @@ public:
     ZRN_Status ReadXml(ZRN_XmlReader& reader) override;
     ZRN_Status WriteXml(ZRN_XmlWriter& writer) override;
     void Clear() override {}
+    // The view's unique id and the identifier of its host's focused component, if one has the focus.
+    bool GetFocusedComponent(std::wstring& uniqueId, std::wstring& componentId) const override;
 
     bool OnCmdMsg(int32_t id, ZRN_eCmdCode code, ZRN_CmdUI* ui) override;
     bool PreTranslateMessage(QObject* receiver, QEvent* event) override;
@@ -76,6 +78,9 @@ private:
     QImage m_picture;
     int32_t m_pictureWidth = 0;
     int32_t m_pictureHeight = 0;
+    // The picture drawn at the size it last had on the screen: every layout change resizes the
+    // view, and smoothing the whole picture again on each paint is the costly part.
+    QImage m_scaledPicture;
     ZRN_ComponentHost* m_host = nullptr;
     bool m_inCommand = false;
 };

@@ -59,6 +59,7 @@ void BM_ReferenceTenBareDocks(benchmark::State& state) {
         }
     }
     g_referenceSeconds = SecondsPerPass(elapsed, state);
+    state.counters["reference_us"] = g_referenceSeconds * 1e6;
 }
 BENCHMARK(BM_ReferenceTenBareDocks);
 
@@ -88,6 +89,8 @@ void BM_SwitchToFactoryLayout(benchmark::State& state) {
         elapsed += std::chrono::steady_clock::now() - start;
     }
     const double seconds = SecondsPerPass(elapsed, state);
+    // The switch alone, without the untimed return to the disconnected layout in each pass.
+    state.counters["switch_us"] = seconds * 1e6;
     if (g_referenceSeconds > 0) state.counters["times_reference"] = seconds / g_referenceSeconds;
     frame.reset();
     ZRN_Resources::Install(nullptr);

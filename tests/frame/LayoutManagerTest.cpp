@@ -2,7 +2,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include "FrameTestSupport.h"
+#include "QuorrelView.h"
 #include "core/TextUtf.h"
+#include "support/ActiveWindow.h"
 #include "xml/UIState.h"
 
 namespace {
@@ -120,5 +122,60 @@ TEST_F(LayoutManagerGui, TheShippedLayoutsLoad) {
         size_t visible = 0;
         for (size_t i = 0; i < c.panels; ++i) visible += Panels()->GetPanel(i).pane->isVisible() ? 1 : 0;
         EXPECT_EQ(visible, c.visible) << c.file;
+    }
+}
+
+// The component that has the keyboard focus when the camera goes is written as the default panel
+// and gets the focus again when the layout is loaded, both in a pane and in the main view.
+TEST_F(LayoutManagerGui, TheFocusedComponentIsKeptAsTheDefaultPanel) {
+    const bool inMainView[] = {false, true};
+    m_frame->show();
+    ASSERT_TRUE(MakeActiveWindow(m_frame.get()));
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    for (const bool mainView : inMainView) {
+        SCOPED_TRACE(mainView ? "main view" : "pane");
+        ConnectFully();
+        ZRN_ComponentHost* host = nullptr;
+        if (mainView) {
+            host = Layouts()->GetMainView()->GetComponentHost();
+            if (!host->HasComponent(L"Dialog_Status"))
+                ASSERT_EQ(host->AddComponent(L"Dialog_Status", 0, 0, 100, 100, 1), ZRN_STATUS_OK);
+            Layouts()->GetMainView()->ShowComponents();
+            host->ActivateComponent(L"Dialog_Status");
+        } else {
+            ASSERT_EQ(Layouts()->ShowComponent(L"Dialog_Tour", 277, ZRN_MainFrame::ZRN_ID_DOCKBAR_LEFT, false),
+                      ZRN_STATUS_OK);
+            for (size_t i = 0; i < Panels()->GetPanelCount(); ++i) {
+                if (Panels()->GetPanel(i).pane->GetHost()->HasComponent(L"Dialog_Tour"))
+                    host = Panels()->GetPanel(i).pane->GetHost();
+            }
+            ASSERT_NE(host, nullptr);
+        }
+        Settle();
+        const wchar_t* focused = mainView ? L"Dialog_Status" : L"Dialog_Tour";
+        ASSERT_NE(host->GetFocusedComponent(), nullptr);
+        const std::wstring uniqueId = host->GetUniqueId();
+        Disconnect();
+        const std::string saved = TempFolder::ReadAll(LayoutFile());
+        EXPECT_NE(saved.find("uniqueid=\"" + ZRN_WideToUtf8(uniqueId) + "\" component=\"" + ZRN_WideToUtf8(focused)),
+                  std::string::npos)
+            << saved.substr(0, 400);
+
+        // Back on the next connection: the layout is read again and the focus returns.
+        ConnectFully();
+        Settle();
+        host = nullptr;
+        if (mainView) {
+            host = Layouts()->GetMainView()->GetComponentHost();
+        } else {
+            for (size_t i = 0; i < Panels()->GetPanelCount(); ++i) {
+                if (Panels()->GetPanel(i).pane->GetHost()->HasComponent(L"Dialog_Tour"))
+                    host = Panels()->GetPanel(i).pane->GetHost();
+            }
+        }
+        ASSERT_NE(host, nullptr);
+        ASSERT_NE(host->GetFocusedComponent(), nullptr);
+        EXPECT_EQ(host->GetFocusedComponent()->GetName(), focused);
+        Disconnect();
     }
 }

@@ -2,6 +2,8 @@
 #include "FrameTestSupport.h"
 #include "TourPresetBar.h"
 #include "app/ModelCameraSettingEvent.h"
+#include "pelcod/PelcoDCameraHarness.h"
+#include "support/PeerProcess.h"
 #include "widgets/ComboBoxEnum.h"
 
 namespace {
@@ -59,4 +61,60 @@ TEST_F(TourPresetBarGui, ListsFollowTheCameraAndEnterGoesToThePreset) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(presets, &enter);
     EXPECT_EQ(camera->GetLastGotoPreset(), 3);
+}
+
+// The bar on a real line: a camera object on a socat pty pair with a far camera that reads the
+// frames, made the model's current camera. Enter in the preset list puts the go-to on the wire.
+class TourPresetBarLinePeer : public FrameFixture {};
+
+TEST_F(TourPresetBarLinePeer, EnterPutsTheGotoOfTheChosenPresetOnTheLine) {
+    SocatPtyPair pair;
+    pelcodtest::FarCamera far;
+    ASSERT_TRUE(pair.Start());
+    ASSERT_TRUE(far.StartSerial(pair.B()));
+    ZRN_MessagePelcoD::RegisterFactoryRows();
+    ZRN_MessageSequenceUnsupported::Register();
+    auto* camera = new pelcodtest::PelcoDCamera();
+    camera->AddFeatures({ZRN_TourPresetBar::ZRN_FEATURE_PRESETS});
+    ZRN_Address address;
+    ASSERT_EQ(address.Parse(pair.WideA()), ZRN_STATUS_OK);
+    address.SetBaudRate(9600);
+    address.SetByteSize(8);
+    address.SetParity(0);
+    address.SetStopBits(0);
+    address.SetDeviceId(1);
+    auto* transport = new ZRN_TransportSerial;
+    ASSERT_EQ(camera->SetAddressAndTransport(transport, address), ZRN_STATUS_OK);
+    transport->Start();
+    ASSERT_EQ(camera->SetPresetCount(8), ZRN_STATUS_OK);
+    ASSERT_EQ(m_model->AddCamera(camera), ZRN_STATUS_OK);
+    m_cameras.push_back(camera);
+    ASSERT_EQ(m_model->SetCurrentCamera(camera), ZRN_STATUS_OK);
+    Settle();
+
+    ZRN_ComboBoxEnum* presets = m_frame->GetTourPresetBar()->GetPresetList();
+    ASSERT_TRUE(presets->isEnabled());
+    ASSERT_EQ(presets->count(), 8);
+    const struct {
+        int index;
+        std::vector<uint8_t> frame;  // address 1, command 0x07, preset number (one-based), checksum
+    } cases[] = {
+        {4, {0xFF, 0x01, 0x00, 0x07, 0x00, 0x05, 0x0D}},
+        {0, {0xFF, 0x01, 0x00, 0x07, 0x00, 0x01, 0x09}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        far.ClearReadings();
+        presets->setCurrentIndex(c.index);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(presets, &enter);
+        // The go-to is one frame among whatever else the camera sends meanwhile.
+        bool seen = false;
+        for (size_t n = 1; !seen && far.WaitFrames(n); ++n) seen = far.Frames()[n - 1] == c.frame;
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(far.LastPreset(), c.index + 1);
+    }
+    m_model->SetCurrentCamera(nullptr);
+    camera->Close();
+    pelcodtest::DrainWorker();
 }
