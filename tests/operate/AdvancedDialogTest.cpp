@@ -29,7 +29,7 @@ protected:
     }
 };
 
-// The same panel with its camera opened on the recording codec, white balance in Manual.
+// The same panel with its camera opened on the recording codec.
 class AdvancedDialogCodecGui : public CodecPanelFixture<ZRN_AdvancedDialog> {
 protected:
     int32_t CameraModel() const override { return 6; }

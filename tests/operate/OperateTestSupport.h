@@ -97,7 +97,7 @@ protected:
         ASSERT_EQ(ZRN_STATUS_OK, this->m_camera->SetModelType(this->CameraModel()));
         ASSERT_EQ(ZRN_STATUS_OK, this->m_camera->ProcessPending());
         ASSERT_TRUE(Settle([this] { return this->m_camera->IsReadingFinished(); }));
-        this->Attach(features);  // opening set the model's own features
+        this->Attach(features);  // shown again, with what the camera read
         ASSERT_TRUE(Settle());
         cameratest::Recorder::Get().ClearSends();
     }
