@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include "AdvancedDialog.h"
 #include "OperateTestSupport.h"
+#include "camera/MessageIds.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/UIHooks.h"
@@ -26,6 +27,12 @@ protected:
         list->setCurrentIndex(index);
         emit list->activated(index);
     }
+};
+
+// The same panel with its camera opened on the recording codec.
+class AdvancedDialogCodecGui : public CodecPanelFixture<ZRN_AdvancedDialog> {
+protected:
+    int32_t CameraModel() const override { return 6; }
 };
 
 }  // namespace
@@ -72,7 +79,6 @@ TEST_F(AdvancedDialogGui, UnknownWhiteBalanceShowsAPlaceholderUntilAModeIsChosen
     EXPECT_EQ(1, list->currentData().toInt());
     for (int32_t id : {kRedUp, kRedDown, kBlueUp, kBlueDown}) EXPECT_TRUE(Item(id)->isEnabled()) << id;
     EXPECT_FALSE(Item(kOneShot)->isEnabled());
-
 }
 
 TEST_F(AdvancedDialogGui, WithoutBlockCameraPresetsTheirCommandsStayDisabled) {
@@ -84,5 +90,38 @@ TEST_F(AdvancedDialogGui, WithoutBlockCameraPresetsTheirCommandsStayDisabled) {
         ZRN_CmdUI ui(id);
         m_panel->UpdateCommandUI(ui, true);
         EXPECT_FALSE(ui.IsEnabled()) << id;
+    }
+}
+
+TEST_F(AdvancedDialogCodecGui, ReleasingAnyGainButtonStopsBothGains) {
+    AttachOpened(kAll);
+    auto* list = Item<QComboBox>(kWb);
+    const int manual = list->findData(1);
+    ASSERT_GE(manual, 0);
+    list->setCurrentIndex(manual);
+    emit list->activated(manual);
+    ASSERT_TRUE(Settle());
+    struct Case {
+        int32_t id;
+        uint32_t gain, direction;
+    } cases[] = {{kRedUp, 0, 1}, {kRedDown, 0, static_cast<uint32_t>(-1)}, {kBlueUp, 2, 1},
+                 {kBlueDown, 2, static_cast<uint32_t>(-1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(Item(c.id)->isEnabled());
+        cameratest::Recorder::Get().ClearSends();
+        QTest::mousePress(Item(c.id), Qt::LeftButton);
+        ASSERT_TRUE(Settle());
+        const auto pressed = SentWithId(ZRN_MESSID_WHITE_BALANCE_GAIN_SET);
+        ASSERT_EQ(1u, pressed.size());
+        const std::vector<uint32_t>& args = pressed[0].args;
+        bool found = false;
+        for (size_t i = 0; i + 1 < args.size(); i += 2) found = found || (args[i] == c.gain && args[i + 1] == c.direction);
+        EXPECT_TRUE(found) << "the pressed colour moves";
+        QTest::mouseRelease(Item(c.id), Qt::LeftButton);
+        ASSERT_TRUE(Settle());
+        const auto released = SentWithId(ZRN_MESSID_WHITE_BALANCE_GAIN_SET);
+        ASSERT_EQ(2u, released.size());
+        EXPECT_EQ((std::vector<uint32_t>{4, 0, 4, 0}), released[1].args) << "both gains stop";
     }
 }

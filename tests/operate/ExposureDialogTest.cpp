@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QSlider>
+#include <atomic>
+#include <memory>
 #include "ExposureDialog.h"
 #include "OperateTestSupport.h"
 #include "camera/MessageIds.h"
@@ -16,7 +18,11 @@ const std::initializer_list<int32_t> kAll = {
     ZRN_Camera::ZRN_FEATURE_EXPOSURE_MODE, ZRN_Camera::ZRN_FEATURE_SHUTTER_SPEED, ZRN_Camera::ZRN_FEATURE_SLOW_SHUTTER,
     ZRN_Camera::ZRN_FEATURE_MAX_AGC, ZRN_Camera::ZRN_FEATURE_BRIGHTNESS};
 
+enum : int32_t { kBright = 1041 };
+
 class ExposureDialogGui : public PanelFixture<ZRN_ExposureDialog> {};
+// The same panel with its camera opened on the recording codec.
+class ExposureDialogCodecGui : public CodecPanelFixture<ZRN_ExposureDialog> {};
 
 }  // namespace
 
@@ -55,5 +61,50 @@ TEST_F(ExposureDialogGui, MaximumAgcRangeGivesItsSteps) {
     EXPECT_EQ(255, agc->maximum());
     EXPECT_EQ(51, agc->pageStep());
     EXPECT_EQ(25, agc->singleStep());
+}
 
+TEST_F(ExposureDialogCodecGui, ChoosingASixtiethSendsSixty) {
+    AttachOpened(kAll);
+    auto* shutter = Item<QComboBox>(kShutter);
+    const int sixtieth = shutter->findData(60);
+    ASSERT_GE(sixtieth, 0);
+    shutter->setCurrentIndex(sixtieth);
+    emit shutter->activated(sixtieth);
+    ASSERT_TRUE(Settle());
+    const auto sent = SentWithId(ZRN_MESSID_SHUTTER_SPEED_SET);
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(std::vector<uint32_t>{60}, sent[0].args);
+}
+
+// The user drags the brightness slider and the write's read-back reports another value: the report
+// moves the slider only once the user has let go of it.
+TEST_F(ExposureDialogCodecGui, ReportsLeaveASliderTheUserIsDragging) {
+    cameratest::ScopedClockScale fast(50);  // the read-back comes a (scaled) second after the write
+    AttachOpened(kAll);
+    auto reported = std::make_shared<std::atomic<uint32_t>>(0);
+    cameratest::Recorder::Get().SetAnswer([reported](cameratest::RecordingMessage& m) {
+        if (m.GetMessageId() != ZRN_MESSID_BRIGHTNESS_GET) return;
+        m.ClearResults();
+        m.AddResultUint(reported->load());
+    });
+    auto* slider = Item<QSlider>(kBright);
+    struct Case {
+        bool held;
+        int drag;
+        uint32_t report;
+        int expected;
+    } cases[] = {{true, 40, 7, 40}, {false, 50, 9, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        *reported = c.report;
+        cameratest::Recorder::Get().ClearSends();
+        slider->setSliderDown(true);
+        slider->setSliderPosition(c.drag);  // a drag step: the panel writes it
+        slider->setSliderDown(c.held);
+        ASSERT_TRUE(Settle([] { return !SentWithId(ZRN_MESSID_BRIGHTNESS_GET).empty(); }));
+        ASSERT_EQ(1u, SentWithId(ZRN_MESSID_BRIGHTNESS_SET).size());
+        EXPECT_EQ(static_cast<int32_t>(c.report), m_camera->GetBrightness()) << "the camera took the report";
+        EXPECT_EQ(c.expected, slider->value());
+        slider->setSliderDown(false);
+    }
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 #include "KeyboardState.h"
+#include "camera/CameraTestSupport.h"
 #include "geometry/GeometryWnd.h"
 #include "quorrel/ModelTestSupport.h"
 #include "quorrel/QuorrelTestSupport.h"
@@ -69,6 +72,49 @@ protected:
     QWidget m_window;
     T* m_panel = nullptr;
     RecordingCamera* m_camera = nullptr;  // owned by the model
+};
+
+// The panel's camera on the recording codec, opened: what the panel commands goes out as
+// messages, which the test reads back from the codec's record.
+template <class T>
+class CodecPanelFixture : public PanelFixture<T> {
+protected:
+    void SetUp() override {
+        cameratest::RegisterProtocols();
+        cameratest::Recorder::Get().Reset();
+        PanelFixture<T>::SetUp();
+    }
+    void TearDown() override {
+        cameratest::Recorder::Get().ReleaseAll();
+        PanelFixture<T>::TearDown();
+        cameratest::Recorder::Get().Reset();
+    }
+    // The camera supports the features given, is opened on the codec with them and becomes the
+    // model's current camera; the codec's record starts empty.
+    void AttachOpened(std::initializer_list<int32_t> features) {
+        this->Attach(features);
+        this->m_camera->SetProtocol(cameratest::kRecordingProtocol);
+        ASSERT_EQ(ZRN_STATUS_OK, this->m_camera->SetModelType(this->CameraModel()));
+        ASSERT_EQ(ZRN_STATUS_OK, this->m_camera->ProcessPending());
+        ASSERT_TRUE(Settle([this] { return this->m_camera->IsReadingFinished(); }));
+        this->Attach(features);  // shown again, with what the camera read
+        ASSERT_TRUE(Settle());
+        cameratest::Recorder::Get().ClearSends();
+    }
+    // Waits until the camera has nothing in flight (and the condition holds), running what the
+    // camera's reports posted to the panel's thread.
+    bool Settle(const std::function<bool()>& also = nullptr) {
+        return cameratest::WaitUntil([&] {
+            this->m_dispatcher.RunPending();
+            return !this->m_camera->IsBusy() && this->m_camera->GetChildCount() == 0 && (!also || also());
+        });
+    }
+    static std::vector<cameratest::Sent> SentWithId(uint32_t id) {
+        std::vector<cameratest::Sent> out;
+        for (const cameratest::Sent& s : cameratest::Recorder::Get().Sends())
+            if (s.id == id) out.push_back(s);
+        return out;
+    }
 };
 
 }  // namespace operatetest

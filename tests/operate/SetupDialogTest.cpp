@@ -5,6 +5,7 @@
 #include "ModelViewDialogToolBar.h"
 #include "OperateTestSupport.h"
 #include "SetupDialog.h"
+#include "camera/MessageIds.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/CmdUI.h"
 
@@ -41,6 +42,9 @@ protected:
         return texts;
     }
 };
+
+// The same panel with its camera opened on the recording codec.
+class SetupDialogCodecGui : public CodecPanelFixture<ZRN_SetupDialog> {};
 
 }  // namespace
 
@@ -106,4 +110,22 @@ TEST_F(SetupDialogGui, RefusedIdEnableLeavesTheCheck) {
     const int32_t checked = before.GetCheck();
     m_panel->ExecuteCommand(kIdEnable);  // the camera has no link: refused
     EXPECT_EQ(checked, Update(kIdEnable).GetCheck());
+}
+
+TEST_F(SetupDialogCodecGui, StorePresetNameSendsTheTypedName) {
+    m_camera->SetPresetCount(4);
+    AttachOpened(kAll);
+    auto* presets = Item<QComboBox>(kPresets);
+    presets->setCurrentIndex(2);
+    emit presets->activated(2);
+    presets->setEditText("Gate");
+    m_hooks.boxes.clear();
+    ASSERT_TRUE(m_panel->ExecuteCommand(kStorePresetName));
+    ASSERT_TRUE(Settle());
+    const auto sent = SentWithId(ZRN_MESSID_PRESET_NAME_SET);
+    ASSERT_EQ(1u, sent.size());
+    ASSERT_FALSE(sent[0].args.empty());
+    EXPECT_EQ(2u, sent[0].args[0]);
+    EXPECT_EQ(std::vector<std::wstring>{L"Gate"}, sent[0].texts);
+    EXPECT_TRUE(m_hooks.boxes.empty()) << "no error box on success";
 }
