@@ -39,6 +39,8 @@ void ZRN_LedWindow::Set(int32_t state) {
 void ZRN_LedWindow::paintEvent(QPaintEvent* event) {
     (void)event;
     QPainter painter(this);
+    // The system's window colour: the background of client areas such as lists and edits, which
+    // is the palette's Base role (its Window role is the face colour of dialogs and buttons).
     painter.fillRect(rect(), palette().color(QPalette::Base));
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QColor color = ZRN_Controls::ToQColor(StateColor(m_state));

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStringList>
 #include <cstdlib>
 #include "ComponentHost.h"
 #include "ComponentModelViewDialogT.h"
@@ -304,12 +305,15 @@ void ZRN_PropertiesDialog::RefreshFromCamera(ZRN_Camera* camera) {
     m_address[1]->SetText(netmask);
     m_address[2]->SetText(gateway);
     m_mtu->setText(enable ? QString::number(mtu) : QString());
+    // The list is filled in one go: item i is record i of the table, a custom entry comes last.
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(m_timeZones.GetCount()));
+    for (const ZRN_TimeZone& entry : m_timeZones) names.append(ZRN_Controls::ToQString(entry.GetDisplayName()));
+    const bool updates = m_timeZone->updatesEnabled();
+    m_timeZone->setUpdatesEnabled(false);
     m_timeZone->clear();
-    int32_t index = 0;
-    for (const ZRN_TimeZone& entry : m_timeZones) {
-        m_timeZone->addItem(ZRN_Controls::ToQString(entry.GetDisplayName()), index);
-        ++index;
-    }
+    m_timeZone->addItems(names);
+    m_timeZone->setUpdatesEnabled(updates);
     SelectTimeZone(hasZone ? &zone : nullptr);
     if (m_autoDst->isEnabled()) {
         m_autoDst->setChecked(autoDst);
@@ -352,10 +356,9 @@ void ZRN_PropertiesDialog::SelectTimeZone(const ZRN_TimeZone* zone) {
 const ZRN_TimeZone* ZRN_PropertiesDialog::SelectedZone() const {
     const int index = m_timeZone->currentIndex();
     if (index < 0) return nullptr;
-    const int data = m_timeZone->itemData(index).toInt();
-    if (data == kCustomZoneData) return &m_customZone;
-    if (data < 0 || static_cast<size_t>(data) >= m_timeZones.GetCount()) return nullptr;
-    return &*(m_timeZones.begin() + data);
+    if (m_timeZone->itemData(index).toInt() == kCustomZoneData) return &m_customZone;
+    if (static_cast<size_t>(index) >= m_timeZones.GetCount()) return nullptr;
+    return &*(m_timeZones.begin() + index);
 }
 
 // ---------------------------------------------------------------- validation

@@ -1,7 +1,8 @@
 // Attaching the Properties panel to a camera whose device properties hold no time-zone table,
-// so that each attach builds the list from the system's tz database and fills the combo box,
-// against reading QTimeZone::availableTimeZoneIds() into a bare QComboBox, measured in the same
-// run on Qt's offscreen platform. Target: at most 3 times the reference.
+// so that each attach takes the zone table of the system's tz database (built once per process)
+// and fills the combo box, against reading QTimeZone::availableTimeZoneIds() into a bare
+// QComboBox, measured in the same run on Qt's offscreen platform. Target: at most 3 times the
+// reference. BuildZoneTable shows the one-time cost of building the table from the database.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "core/Log.h"
 #include "core/UIDispatcherPlain.h"
 #include "core/UIThread.h"
+#include "platform/os/TimeZoneDatabase.h"
 #include "platform/ui/Resources.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesTimeZones.h"
@@ -83,7 +85,22 @@ void AttachPanel(benchmark::State& state) {
     ZRN_Resources::Install(nullptr);
 }
 
+void BuildZoneTable(benchmark::State& state) {
+    ZRN_Log log;  // the zones left out are logged on each build
+    ZRN_Log* previousLog = ZRN_Log::GetInstance();
+    ZRN_Log::SetInstance(&log);
+    const ZRN_TimeZoneDatabase database;
+    ZRN_TimeZoneTable table;
+    for (auto _ : state) {
+        table.LoadFromRegistry(database);
+        benchmark::DoNotOptimize(table.GetCount());
+    }
+    state.counters["zones"] = static_cast<double>(table.GetCount());
+    ZRN_Log::SetInstance(previousLog);
+}
+
 }  // namespace
 
 BENCHMARK(ReferenceFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(AttachPanel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildZoneTable)->Unit(benchmark::kMillisecond);

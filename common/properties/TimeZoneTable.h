@@ -39,6 +39,8 @@ public:
     // whose TZif file reads and whose footer the zone record can carry; the others are left out
     // with a log line naming them. A database whose zone table cannot be read leaves the table
     // empty: ZRN_STATUS_OPERATION_FAILED (logged).
+    // The system's database is read once per process (thread-safe) and again only when its folder
+    // or zone table changes; later calls copy that table, without reading or logging again.
     ZRN_Status LoadFromRegistry();
     ZRN_Status LoadFromRegistry(const ZRN_TimeZoneDatabase& database);
     // The record of one zone from its TZif file; ZRN_STATUS_OPERATION_FAILED (logged with the id)

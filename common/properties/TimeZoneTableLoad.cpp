@@ -1,7 +1,9 @@
 // Building the table from the system's tz database: each zone's current rules come from the
 // footer of its TZif file, the rules of earlier years that differ from them from its transitions.
+#include <sys/stat.h>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include "core/LogSite.h"
 #include "core/TextUtf.h"
@@ -369,7 +371,74 @@ ZRN_Status ZRN_TimeZoneTable::BuildZone(const std::string& id, const ZRN_TzifFil
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_TimeZoneTable::LoadFromRegistry() { return LoadFromRegistry(ZRN_TimeZoneDatabase()); }
+namespace {
+
+// What identifies one state of a database folder: an update of the tz data replaces the zone
+// table (a new inode and modification time) and renames files into the folder.
+struct FolderStamp {
+    std::string folder;
+    dev_t device = 0;
+    ino_t tableInode = 0;
+    off_t tableSize = 0;
+    struct timespec folderTime = {};
+    struct timespec tableTime = {};
+
+    bool Read(const std::string& path) {
+        struct stat folderStat = {}, tableStat = {};
+        if (stat(path.c_str(), &folderStat) != 0 || stat((path + "/zone1970.tab").c_str(), &tableStat) != 0)
+            return false;
+        folder = path;
+        device = tableStat.st_dev;
+        tableInode = tableStat.st_ino;
+        tableSize = tableStat.st_size;
+        folderTime = folderStat.st_mtim;
+        tableTime = tableStat.st_mtim;
+        return true;
+    }
+
+    bool operator==(const FolderStamp& other) const {
+        return folder == other.folder && device == other.device && tableInode == other.tableInode &&
+               tableSize == other.tableSize && folderTime.tv_sec == other.folderTime.tv_sec &&
+               folderTime.tv_nsec == other.folderTime.tv_nsec && tableTime.tv_sec == other.tableTime.tv_sec &&
+               tableTime.tv_nsec == other.tableTime.tv_nsec;
+    }
+};
+
+// The table of the system's database, built once per process and again only when the folder
+// changes: building it reads every zone file and takes tens of milliseconds.
+struct SystemTableCache {
+    std::mutex mutex;
+    bool valid = false;
+    FolderStamp stamp;
+    ZRN_TimeZoneTable table;
+};
+
+SystemTableCache& SystemCache() {
+    static SystemTableCache* cache = new SystemTableCache;  // lives to the end of the process
+    return *cache;
+}
+
+}  // namespace
+
+ZRN_Status ZRN_TimeZoneTable::LoadFromRegistry() {
+    const ZRN_TimeZoneDatabase database;
+    FolderStamp stamp;
+    if (!stamp.Read(database.GetFolder())) return LoadFromRegistry(database);
+    SystemTableCache& cache = SystemCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (!cache.valid || !(cache.stamp == stamp)) {
+        cache.valid = false;
+        const ZRN_Status status = cache.table.LoadFromRegistry(database);
+        if (status != ZRN_STATUS_OK) {
+            Clear();
+            return ZRN_FAIL(status);
+        }
+        cache.stamp = stamp;
+        cache.valid = true;
+    }
+    m_zones = cache.table.m_zones;
+    return ZRN_STATUS_OK;
+}
 
 ZRN_Status ZRN_TimeZoneTable::LoadFromRegistry(const ZRN_TimeZoneDatabase& database) {
     Clear();

@@ -1,6 +1,7 @@
 // The Status panel: byte sizes, the title with its links (escaped names, URLs from the address
 // and ports, only our links opened), the lights, and the title's wrapped height.
 #include <QLabel>
+#include <QPalette>
 #include <QTextDocument>
 #include "DevConfigTestSupport.h"
 #include "LedWindow.h"
@@ -9,6 +10,8 @@
 #include "app/ModelCameraVideoStateEvent.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
+#include "core/Version.h"
+#include "zov/ZovTestSupport.h"
 
 namespace {
 
@@ -40,7 +43,70 @@ protected:
     }
 };
 
+// What the far camera reports: its device mode (item 2: 1 boot loader, 2 diagnostics, 3 normal)
+// and its camera power (item 79), and what the panel shows for them.
+struct DeviceCase {
+    const char* mode;
+    const char* power;
+    bool bootLoaderVersion;
+    const wchar_t* powerText;
+};
+
+// The current camera is one of the maker's protocol, opened over UDP against
+// tests/peers/zov_camera.py on 127.0.0.1.
+class StatusPanelPeer : public StatusPanelGui, public testing::WithParamInterface<DeviceCase> {
+protected:
+    void SetUp() override {
+        StatusPanelGui::SetUp();
+        if (HasFatalFailure()) return;
+        ZRN_MessageZov::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        ASSERT_TRUE(m_far.Start({"--item", std::string("2=") + GetParam().mode, "--item",
+                                 std::string("79=") + GetParam().power}));
+        auto* camera = new zovtest::ZovCamera();
+        camera->AddFeatures({ZRN_Camera::ZRN_FEATURE_CAMERA_POWER});
+        camera->GetDeviceProperties()->SetLoaded(1);  // no configuration read: only the settings
+        ZRN_Address address;
+        ASSERT_EQ(ZRN_STATUS_OK, address.Parse(L"127.0.0.1:" + std::to_wstring(m_far.Port())));
+        camera->GetCommParams()->SetResponseTimeout(1000);
+        auto* transport = new ZRN_TransportEthernet;
+        ASSERT_EQ(ZRN_STATUS_OK, camera->SetAddressAndTransport(transport, address));
+        transport->Start();
+        ASSERT_EQ(ZRN_STATUS_OK, m_model->AddCamera(camera));
+        ASSERT_EQ(ZRN_STATUS_OK, m_model->SetCurrentCamera(camera));
+        m_linked = camera;
+    }
+    void TearDown() override {
+        StatusPanelGui::TearDown();  // the model closes and deletes the camera
+        zrntest::DrainWorker();
+    }
+
+    zovtest::FarZovCamera m_far;
+    ZRN_Camera* m_linked = nullptr;
+};
+
 }  // namespace
+
+TEST_P(StatusPanelPeer, DeviceModeChoosesTheVersionAndPowerIsShownAsRead) {
+    ASSERT_EQ(ZRN_STATUS_OK, m_linked->ProcessPending());
+    QTRY_VERIFY_WITH_TIMEOUT(m_linked->GetCameraPowerStatus() == ZRN_STATUS_OK, 30000);
+    int32_t mode = -1;
+    ASSERT_EQ(ZRN_STATUS_OK, m_linked->GetDeviceMode(mode));
+    ZRN_Version main, bootLoader;
+    ASSERT_EQ(ZRN_STATUS_OK, main.Parse(L"2.7.0.r 2014/09/24 00:00:00", ZRN_Version::ZRN_FORM_FULL));
+    ASSERT_EQ(ZRN_STATUS_OK, bootLoader.Parse(L"1.3.0.b 2011/10/01 00:00:00", ZRN_Version::ZRN_FORM_FULL));
+    ASSERT_EQ(ZRN_STATUS_OK, m_linked->SetVersion(ZRN_Camera::ZRN_VERSION_INDEX_MAIN, main));
+    ASSERT_EQ(ZRN_STATUS_OK, m_linked->SetVersion(ZRN_Camera::ZRN_VERSION_INDEX_BOOT_LOADER, bootLoader));
+    m_panel->Refresh(m_linked);
+    std::wstring expected;
+    (GetParam().bootLoaderVersion ? bootLoader : main).ToString(expected);
+    EXPECT_EQ(expected, m_panel->GetDlgItemText(St::ZRN_ID_VERSION)) << "device mode " << mode;
+    EXPECT_EQ(GetParam().powerText, m_panel->GetDlgItemText(St::ZRN_ID_POWER));
+}
+
+INSTANTIATE_TEST_SUITE_P(ModesAndPower, StatusPanelPeer,
+                         testing::Values(DeviceCase{"1", "0", true, L"Not available"},
+                                         DeviceCase{"3", "1", false, L"On"}, DeviceCase{"2", "3", false, L""}));
 
 TEST(StatusFormat, ByteSizes) {
     struct Case {
@@ -109,6 +175,17 @@ TEST_F(StatusPanelGui, TrafficAndVideoFlashTheLights) {
     QTRY_COMPARE_WITH_TIMEOUT(LedColor(St::ZRN_ID_LED_TX), grey, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(LedColor(St::ZRN_ID_LED_RX), grey, 3000);
     EXPECT_EQ(red, LedColor(St::ZRN_ID_LED_VIDEO)) << "a video error stays until the next video event";
+
+    // Around its disc a light shows the system's window colour: the Base role of the palette (the
+    // background of lists and edits), not the Window role of the panel behind it.
+    ZRN_LedWindow* led = m_panel->GetLed(St::ZRN_ID_LED_TX);
+    QPalette palette = led->palette();
+    palette.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
+    palette.setColor(QPalette::Window, QColor(0x65, 0x43, 0x21));
+    led->setPalette(palette);
+    const QImage image = led->grab().toImage();
+    EXPECT_EQ(0x123456u, image.pixel(0, 0) & 0xFFFFFF);
+    EXPECT_EQ(grey, image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF);
 }
 
 TEST_F(StatusPanelGui, ValuesAndTheWrappedTitleHeight) {

@@ -10,6 +10,7 @@
 #include "properties/PropertiesTestSupport.h"
 #include "support/CommandOutput.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/TzifWriter.h"
 #include "xml/TokenTimeZoneTable.h"
@@ -181,6 +182,27 @@ TEST_F(CraftedDatabase, MissingDatabaseLeavesTheTableEmpty) {
     EXPECT_EQ(table.LoadFromRegistry(ZRN_TimeZoneDatabase(m_folder.Path() + "/none")), ZRN_STATUS_OPERATION_FAILED);
     EXPECT_EQ(table.GetCount(), 0u);
     EXPECT_GE(log.Count(L"Error opening the time zone database"), 1u);
+}
+
+// The system's database (TZDIR points at the crafted folder) is read once, and again when its
+// zone table changes.
+TEST_F(CraftedDatabase, SystemTableIsReadOnceUntilItsFolderChanges) {
+    const ScopedEnv tzdir("TZDIR", m_folder.Path().c_str());
+    LogCapture log;
+    ZRN_TimeZoneTable first, second, third;
+    ASSERT_EQ(first.LoadFromRegistry(), ZRN_STATUS_OK);
+    const size_t readLines = log.Count(L"' left out");
+    ASSERT_GE(readLines, 1u);
+    ASSERT_EQ(second.LoadFromRegistry(), ZRN_STATUS_OK);
+    EXPECT_EQ(log.Count(L"' left out"), readLines);  // not read again
+    ASSERT_EQ(second.GetCount(), 2u);
+    EXPECT_EQ(second.Begin()->GetDisplayName(), L"Test/Eastern");
+
+    TempFolder::WriteAll(m_folder.File("zone1970.tab"), "XX\t+0000+00000\tTest/HalfHour\n");
+    ASSERT_EQ(third.LoadFromRegistry(), ZRN_STATUS_OK);
+    ASSERT_EQ(third.GetCount(), 1u);
+    EXPECT_EQ(third.Begin()->GetDisplayName(), L"Test/HalfHour");
+    EXPECT_EQ(first.GetCount(), 2u);  // a table taken earlier keeps its records
 }
 
 TEST(TimeZoneTableSystem, LoadedTableIsSortedAndFindsZones) {
