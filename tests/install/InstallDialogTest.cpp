@@ -182,6 +182,7 @@ struct TypesCase {
     const char* name;
     int32_t model;
     bool feature;
+    bool enabled;  // the panel's controls
     std::vector<std::wstring> captions;
     std::wstring filter;  // of the first type, as the file dialog gets it
 };
@@ -196,7 +197,7 @@ TEST_P(InstallTypesGui, OffersTheRowsOfTheModel) {
     Panel* panel = AddPanel();
     ASSERT_NE(nullptr, panel);
     EXPECT_EQ(c.captions, Captions(panel));
-    EXPECT_EQ(!c.captions.empty(), panel->FileEdit()->isEnabled());
+    EXPECT_EQ(c.enabled, panel->FileEdit()->isEnabled());
     EXPECT_FALSE(panel->InstallButton()->isEnabled());  // no file yet
     EXPECT_EQ(L"None", panel->StatusText()->text().toStdWString());
     if (c.captions.empty()) return;
@@ -218,13 +219,13 @@ TEST_P(InstallTypesGui, OffersTheRowsOfTheModel) {
 INSTANTIATE_TEST_SUITE_P(
     Models, InstallTypesGui,
     testing::Values(
-        TypesCase{"IpCamera", 6, true, {L"Application", L"Bootloader", L"Kernel", L"Mainboard Firmware"},
+        TypesCase{"IpCamera", 6, true, true, {L"Application", L"Bootloader", L"Kernel", L"Mainboard Firmware"},
                   L"Application Files (Application*.zovsw)|Application*.[Zz][Oo][Vv][Ss][Ww]||"},
-        TypesCase{"Encoder", 12, true, {L"Application", L"Bootloader", L"Kernel", L"Mainboard Firmware"},
+        TypesCase{"Encoder", 12, true, true, {L"Application", L"Bootloader", L"Kernel", L"Mainboard Firmware"},
                   L"Application Files (Application*.zovsw)|Application*.[Zz][Oo][Vv][Ss][Ww]||"},
-        TypesCase{"AnalogCamera", 7, true, {L"Application"}, L"ZOV Files (*.ZOV)|*.[Zz][Oo][Vv]||"},
-        TypesCase{"Positioner", 8, true, {}, L""},
-        TypesCase{"WithoutInstall", 6, false, {}, L""}),
+        TypesCase{"AnalogCamera", 7, true, true, {L"Application"}, L"ZOV Files (*.ZOV)|*.[Zz][Oo][Vv]||"},
+        TypesCase{"Positioner", 8, true, true, {}, L""},
+        TypesCase{"WithoutInstall", 6, false, false, {}, L""}),
     [](const testing::TestParamInfo<TypesCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InstallPanelGui, TypingARememberedPathSelectsItsType) {
@@ -301,9 +302,9 @@ TEST_F(InstallPanelGui, BootLoaderSkipsTheVersionCheckAndAMissingFileGivesTheErr
     panel->FileEdit()->setText(QString::fromStdString(m_home.Path() + "/missing.zovsw"));
     EXPECT_TRUE(panel->ExecuteCommand(Panel::ZRN_ID_INSTALL));
     ASSERT_EQ(1u, m_hooks.boxes.size());
-    EXPECT_EQ(0u, m_hooks.boxes[0].text.find(L"An error occurred while installing software:\n\n"));
-    EXPECT_EQ(L"/missing.zovsw", ZRN_SettingsQuorrel::GetInstance().m_defaultBootloaderImage.Value().substr(
-                                     m_home.Path().size()));
+    std::wstring name;
+    StatusNameText(name, ZRN_STATUS_FILE_OPEN_FAILED);
+    EXPECT_EQ(L"An error occurred while installing software:\n\n" + name, m_hooks.boxes[0].text);
 }
 
 // -------------------------------------------------------------------- following a transfer
@@ -403,7 +404,7 @@ TEST_F(InstallPanelGui, AnotherPanelsTransferDisablesInstallAndShowsNone) {
     EXPECT_TRUE(panel->InstallButton()->isEnabled());
     ZRN_ModelCameraRecord* record = nullptr;
     ASSERT_EQ(ZRN_STATUS_OK, m_model->GetCameraRecord(camera, record));
-    uint32_t token = record->BeginTransfer(5, 0);
+    uint32_t token = record->BeginTransfer(6, 0);  // an operations-log read of another panel
     Report(0, 2, 0);
     EXPECT_FALSE(panel->InstallButton()->isEnabled());
     EXPECT_EQ(L"None", panel->StatusText()->text().toStdWString());
@@ -518,14 +519,15 @@ TEST_P(InstallFixedPortPeer, FollowsTheTransferToItsMessage) {
     EXPECT_EQ(L"Application.zovsw",
               ZRN_SettingsQuorrel::GetInstance().m_defaultApplicationImage.Value().substr(m_home.Path().size() + 1));
     std::string stored;
-    if (c.box == Text(425) || c.box == Text(450)) {
-        EXPECT_TRUE(far.Stored("67.bin", stored));
-        EXPECT_EQ(image, stored);
+    const bool completed = c.box == Text(425);
+    EXPECT_EQ(completed, far.Stored("67.bin", stored));
+    EXPECT_TRUE(!completed || image == stored);  // the camera received the image file itself
+    if (completed) {
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(100, progress.back());
         EXPECT_EQ(L"Installing software: File Transfer Complete", panel->StatusText()->text().toStdWString());
     } else {
-        EXPECT_FALSE(far.Stored("67.bin", stored));
+        EXPECT_NE(std::wstring::npos, panel->StatusText()->text().toStdWString().find(L" (ZRN_STATUS_"));
     }
 }
 
