@@ -21,6 +21,7 @@
 #include "comm/MessageSequenceUnsupported.h"
 #include "comm/TransportEthernet.h"
 #include "comm/TransportEthernetTcp.h"
+#include "core/BufferDiskFile.h"
 #include "core/BufferRam.h"
 #include "core/TextHelpers.h"
 #include "core/Version.h"
@@ -544,3 +545,28 @@ INSTANTIATE_TEST_SUITE_P(
                              L"over UDP on port 53935.\n\nThis failure may indicate that your network is not "
                              L"configured to allow UDP packets on the given port."}),
     [](const testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
+
+// The controller takes the opened file in every case: a transfer that cannot start closes it.
+using InstallSoftwareUnit = InstallFixture;
+
+TEST_F(InstallSoftwareUnit, ATransferThatCannotStartClosesTheFile) {
+    ZRN_Camera* camera = AddCamera(6);
+    ZRN_ModelCameraRecord* record = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, m_model->GetCameraRecord(camera, record));
+    const uint32_t running = record->BeginTransfer(6, 0);
+    const std::string path = WriteFile("Application.zovsw", Image({kApplication}));
+    struct Case {
+        ZRN_Camera* camera;
+        ZRN_Status status;
+    };
+    for (const Case& c : {Case{camera, ZRN_STATUS_INVALID_CALL}, Case{nullptr, ZRN_STATUS_INVALID_PARAMETER}}) {
+        auto* file = new ZRN_BufferDiskFile;
+        ASSERT_EQ(ZRN_STATUS_OK, file->Open(Wide(path).c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ,
+                                            ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING));
+        uint32_t token = 0;
+        EXPECT_EQ(c.status, m_controller.InstallSoftware(c.camera, 3, file, nullptr, token));  // no leak under ASan
+        EXPECT_EQ(0u, token);
+    }
+    EXPECT_EQ(running, m_controller.GetTransferToken(camera));
+    EXPECT_EQ(0u, m_controller.GetHeldFlags());
+}
