@@ -6,6 +6,7 @@
 #include "ModelCameraRecord.h"
 #include "core/Status.h"
 
+class ZRN_BufferDiskFile;
 class ZRN_Camera;
 class ZRN_ModelEventSink;
 class ZRN_QuorrelModel;
@@ -82,6 +83,11 @@ public:
     ZRN_Status ReadOperationsLog(ZRN_Camera* camera, int32_t logType, ZRN_ModelEventSink* skip, uint32_t& token);
     ZRN_Status InstallFile(ZRN_Camera* camera, int32_t installType, const std::wstring& file, ZRN_ModelEventSink* skip,
                            uint32_t& token);
+    // Installs the software of the type (1 boot loader, 2 kernel, 3 application, 4, 7 main-board
+    // firmware) from a file the caller opened for reading; the file is taken in every case (a
+    // transfer that cannot start closes it). Keeps the machine awake while it runs.
+    ZRN_Status InstallSoftware(ZRN_Camera* camera, int32_t type, ZRN_BufferDiskFile* file, ZRN_ModelEventSink* skip,
+                               uint32_t& token);
     ZRN_Status WriteConfiguration(ZRN_Camera* camera, ZRN_ModelEventSink* skip, uint32_t& token);
     ZRN_Status EraseOnDevice(ZRN_Camera* camera, int32_t eraseType, ZRN_ModelEventSink* skip, uint32_t& token);
     ZRN_Status EndFileTransfer(ZRN_Camera* camera, ZRN_Status status, ZRN_ModelEventSink* skip, uint32_t& token);

@@ -1,4 +1,5 @@
 #include "ModelViewDialog.h"
+#include "ModelController.h"
 #include "QuorrelModel.h"
 #include <QAction>
 #include <QApplication>
@@ -51,6 +52,8 @@ ZRN_ModelViewDialog::~ZRN_ModelViewDialog() {
 }
 
 void ZRN_ModelViewDialog::SetModel(ZRN_QuorrelModel* model, ZRN_ModelController* controller) {
+    // The old model is left with the old controller, which gives back the panel's transfer.
+    if (m_attachment.GetModel() && m_attachment.GetModel() != model) m_attachment.Attach(nullptr, 0);
     m_controller = controller;
     m_attachment.Attach(model, 0);
 }
@@ -67,10 +70,31 @@ void ZRN_ModelViewDialog::AttachModel(ZRN_QuorrelModel* model) {
 
 void ZRN_ModelViewDialog::DetachModel(ZRN_QuorrelModel* model) {
     if (!model) return;
+    // A transfer still running is given back, so that it ends itself or another panel takes it.
+    ZRN_Camera* camera = model->GetCurrentCamera();
+    if (camera && m_controller && m_controller->IsCurrentFileTransfer(camera, m_fileTransfer))
+        m_controller->ReleaseFileTransfer(camera, m_fileTransfer);
     model->GetCameraEventSource()->Remove(&m_attachment);
     model->GetSettingEventSource()->Remove(&m_attachment);
     model->GetLearnEventSource()->Remove(&m_attachment);
     model->GetApplicationEventSource()->Remove(&m_attachment);
+}
+
+ZRN_Status ZRN_ModelViewDialog::AdoptFileTransfer(const int32_t* kinds, int32_t count,
+                                                  ZRN_ModelCameraRecord::TransferState& state) {
+    if (m_fileTransfer != 0) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    state = ZRN_ModelCameraRecord::TransferState{};
+    ZRN_QuorrelModel* model = m_attachment.GetModel();
+    ZRN_Camera* camera = model ? model->GetCurrentCamera() : nullptr;
+    if (!camera || !m_controller) return ZRN_STATUS_OK;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t token = 0;
+        if (m_controller->AdoptFileTransfer(camera, kinds[i], token) != ZRN_STATUS_OK) continue;
+        m_fileTransfer = token;
+        m_controller->GetFileTransferState(camera, state);
+        break;
+    }
+    return ZRN_STATUS_OK;
 }
 
 bool ZRN_ModelViewDialog::OnInitDialog() {

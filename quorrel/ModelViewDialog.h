@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "DialogModelView.h"
+#include "ModelCameraRecord.h"
 #include "ModelEventHandlers.h"
 #include "core/Status.h"
 #include "geometry/Constraint.h"
@@ -38,7 +39,17 @@ public:
     // Subscribes the panel to the camera, setting, learn and application events of the model;
     // panels that want more sources add them after the base.
     virtual void AttachModel(ZRN_QuorrelModel* model);
+    // Gives back a file transfer the panel took over, then leaves the sources of AttachModel.
     virtual void DetachModel(ZRN_QuorrelModel* model);
+
+    // Takes over the current camera's file transfer of the first of the kinds that one runs
+    // without a window, for a panel that shows transfer progress; the state is that transfer's,
+    // zero when none was found (still ZRN_STATUS_OK). ZRN_STATUS_INVALID_CALL while the panel
+    // holds one already.
+    ZRN_Status AdoptFileTransfer(const int32_t* kinds, int32_t count, ZRN_ModelCameraRecord::TransferState& state);
+    // The token of the transfer the panel follows, 0 for none; the controller's transfer
+    // operations take and clear it.
+    uint32_t& FileTransferToken() { return m_fileTransfer; }
 
     // ZRN_STATUS_OK when the panel is visible and its first tab stop took the focus.
     virtual ZRN_Status SetFocusToFirstControl();
@@ -98,6 +109,7 @@ private:
 
     ZRN_DialogModelView m_attachment{this};
     ZRN_ModelController* m_controller = nullptr;
+    uint32_t m_fileTransfer = 0;
     int32_t m_trackingId = 0;
     int32_t m_lastMessageId = 0;
     int32_t m_defaultControlId = 0;

@@ -2,6 +2,7 @@
 #include "AdvancedDialog.h"
 #include "ConnectionDialog.h"
 #include "ExposureDialog.h"
+#include "InstallDialog.h"
 #include "LensDialog.h"
 #include "LogDialog.h"
 #include "PanTiltDialog.h"
@@ -21,5 +22,6 @@ ZRN_Status ZRN_RegisterQuorrelComponents() {
                           ZRN_StatusDialog::Register(), ZRN_VideoDialog::Register(), ZRN_VideoOutputsDialog::Register()}) {
         if (result == ZRN_STATUS_OK && st != ZRN_STATUS_OK) result = st;
     }
+    if (const ZRN_Status st = ZRN_InstallDialog::Register(); result == ZRN_STATUS_OK && st != ZRN_STATUS_OK) result = st;
     return result;
 }
