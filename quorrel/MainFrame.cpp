@@ -120,6 +120,8 @@ ZRN_Status ZRN_MainFrame::Create(ZRN_QuorrelModel* model, ZRN_ModelController* c
     m_layoutManager->SetMainView(m_view);
 
     m_binder = new ZRN_CommandBinder(this, this);
+    m_binder->SetMenuOpeningHandler([this](QMenu* menu) { OnMenuOpening(menu); });
+    AddFrameCommands();
     const ZRN_Resources* resources = ZRN_Resources::Get();
     if (resources) {
         if (const ZRN_MenuTemplate* menu = resources->FindMenu(ZRN_IDR_MAINFRAME)) {
@@ -481,5 +483,8 @@ bool ZRN_MainFrame::OnCmdMsg(int32_t id, ZRN_eCmdCode code, ZRN_CmdUI* ui) {
             if (pane != active && pane->OnCmdMsg(id, code, ui)) return true;
         }
     }
-    return ZRN_CommandTarget::OnCmdMsg(id, code, ui);
+    if (ZRN_CommandTarget::OnCmdMsg(id, code, ui)) return true;
+    // Last the application's own commands (the about box).
+    auto* app = dynamic_cast<ZRN_CommandTarget*>(ZRN_AppBaseUI::GetApp());
+    return app && app->OnCmdMsg(id, code, ui);
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <optional>
+#include <vector>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -12,8 +14,11 @@
 #include "platform/ui/CommandTarget.h"
 #include "xml/DockStateFrame.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QSessionManager;
+class ZRN_BasePane;
 class ZRN_BaseToolBar;
 class ZRN_Camera;
 class ZRN_CommandBinder;
@@ -101,6 +106,31 @@ public:
 
     bool OnCmdMsg(int32_t id, ZRN_eCmdCode code, ZRN_CmdUI* ui) override;
 
+    // ----- the frame's commands -----
+    // Asks for one line of text with the caption and prompt string ids (the text entry dialog
+    // unless replaced); false when cancelled.
+    using TextPrompt = std::function<bool(int32_t captionId, int32_t promptId, std::wstring& text)>;
+    void SetTextPrompt(TextPrompt prompt) { m_textPrompt = std::move(prompt); }
+    // Connects to the entry of the setting RecentDevice at the index; the box 532 reports a failure.
+    ZRN_Status ConnectRecentDevice(int32_t index);
+    // The file dialogs and model calls of opening and saving a configuration.
+    ZRN_Status OpenConfiguration();
+    ZRN_Status SaveConfiguration();
+    // Validates the current camera's properties and sends them unless errors or a declined
+    // warning stop it.
+    ZRN_Status SendConfiguration();
+    void ToggleLogCategory(uint32_t category);
+    // True when the panel manager can take no further panel.
+    bool IsPanelManagerFull() const;
+    // The menu text of a recent device URL ("<address> - <name> - <protocol>/<transport>").
+    static std::wstring RecentDeviceText(const std::wstring& url);
+
+    // ----- menus filled when they open -----
+    void OnMenuOpening(QMenu* menu);
+    // The items that stand for panels, layouts and recent devices in the menu as last built.
+    static std::vector<QAction*> RunTimeItems(const QMenu* menu);
+    ZRN_CommandBinder* GetCommandBinder() const { return m_binder; }
+
     ZRN_LayoutManager* GetLayoutManager() const { return m_layoutManager; }
     ZRN_QuorrelView* GetMainView() const { return m_view; }
     ZRN_BaseToolBar* GetToolBar() const { return m_toolBar; }
@@ -124,6 +154,34 @@ private:
     void OnConnectionState(int32_t state);
     QString StateText(int32_t state, int32_t dots) const;
     void DetachAll();
+    void AddFrameCommands();
+    void AddFileCommands();
+    void AddLogCommands();
+    void AddDeviceCommands();
+    void AddViewCommands();
+    void AddLayoutCommands();
+    void AddPanelCommands();
+    ZRN_Camera* CurrentCamera() const;
+    bool IsConnected() const { return CurrentCamera() != nullptr; }
+    bool CanTransferFiles() const;
+    void Disconnect();
+    void NewConfiguration();
+    void ReadConfiguration();
+    void EraseDevice(int32_t id);
+    void TogglePanel(ZRN_BasePane* pane);
+    void CreatePanel();
+    void PastePanel();
+    void RenamePanel();
+    void CreateLayout();
+    void ImportLayout();
+    void ExportLayout();
+    void ResetUserInterface();
+    void SelectLayout(const std::wstring& userPath);
+    // Yes when the layout file at the path is new or the user agrees to replace it.
+    bool ConfirmLayoutOverwrite(const std::wstring& fileName);
+    void BuildPanelItems(QMenu* menu);
+    void BuildLayoutItems(QMenu* menu);
+    void BuildRecentItems(QMenu* menu);
 
     ZRN_QuorrelModel* m_model = nullptr;
     ZRN_ModelController* m_controller = nullptr;
@@ -144,4 +202,10 @@ private:
     uint32_t m_currentTransfer = 0;
     int32_t m_connectionState = 1;
     bool m_closed = false;
+    TextPrompt m_textPrompt;
+    // The state of "Revert to Default" worked out from the listing the Layout menu was built
+    // from, used by the update pass that follows the building.
+    std::optional<bool> m_revertFromListing;
+    // The user files of the Layout menu's items as last built, and the current layout then.
+    std::vector<std::wstring> m_layoutItemPaths;
 };

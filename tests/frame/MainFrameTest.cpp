@@ -21,8 +21,9 @@ TEST_F(MainFrameGui, StartsWithItsBarsAndTheDisconnectedLayoutAsTheReference) {
     EXPECT_FALSE(m_frame->GetConnectionIcon()->pixmap().isNull());
     EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("ZOV Quorrel"));
     EXPECT_EQ(PanelComponents(), (std::vector<std::wstring>{L"Dialog_Connect", L"Dialog_Log"}));
-    // The frame's commands come with their own handlers later: until then the router disables them.
-    EXPECT_FALSE(m_frame->HasCommandHandler(32966));
+    // The frame handles its own commands; Discover has no handler and stays disabled.
+    EXPECT_TRUE(m_frame->HasCommandHandler(32966));
+    EXPECT_FALSE(m_frame->HasCommandHandler(32773));
     EXPECT_GE(m_frame->menuBar()->actions().size(), 5);
     if (!ZrnOnX11()) GTEST_SKIP() << "the reference is drawn on the X11 display";
     EXPECT_TRUE(MatchesGolden(m_frame->grab().toImage(), "tests/frame/golden/main_frame.png", 8));

@@ -1,0 +1,265 @@
+#include <sys/stat.h>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include "core/Log.h"
+#include "comm/Address.h"
+#include "comm/UrlDevice.h"
+#include "frame/FrameTestSupport.h"
+#include "platform/ui/CommandBinder.h"
+#include "platform/ui/MenuBuilder.h"
+#include "platform/ui/Resources.h"
+
+namespace {
+
+// A recent-device entry as the model keeps it.
+std::wstring DeviceUrl(const std::wstring& address, int32_t deviceId, const std::wstring& description) {
+    ZRN_Address where;
+    where.SetText(address);
+    if (deviceId >= 0) where.SetDeviceId(deviceId);
+    ZRN_UrlDevice url;
+    EXPECT_EQ(url.SetParts(3, 0, deviceId >= 0 ? address : L"Ethernet", &where, 0, description, L"", 0),
+              ZRN_STATUS_OK);
+    return url.GetText();
+}
+
+std::vector<std::wstring> Texts(const std::vector<QAction*>& actions) {
+    std::vector<std::wstring> texts;
+    for (const QAction* action : actions) texts.push_back(action->text().toStdWString());
+    return texts;
+}
+
+}  // namespace
+
+class FrameCommandsGui : public FrameFixture {
+protected:
+    // The pop-up that holds an item with the command id, as the menu bar was built.
+    QMenu* MenuWith(int32_t id) {
+        QAction* action = ZRN_MenuBuilder::FindCommand(m_frame->menuBar(), id);
+        return action ? qobject_cast<QMenu*>(action->parent()) : nullptr;
+    }
+    // Opens the pop-up as the user would (its items are built and updated) and answers its
+    // run-time items.
+    std::vector<QAction*> Open(QMenu* menu) {
+        EXPECT_NE(menu, nullptr);
+        if (!menu) return {};
+        Q_EMIT menu->aboutToShow();
+        return ZRN_MainFrame::RunTimeItems(menu);
+    }
+    std::wstring LastBox() const { return m_hooks.boxes.empty() ? L"" : m_hooks.boxes.back().text; }
+    static std::wstring Text(int32_t id) {
+        std::wstring text;
+        LoadStringResource(id, text);
+        return text;
+    }
+};
+
+TEST_F(FrameCommandsGui, RecentDevicesMenuOffersTheFirstTen) {
+    struct Case {
+        size_t entries;
+        size_t items;
+        const wchar_t* first;
+        const wchar_t* last;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {0, 1, L"No recent devices", L"No recent devices", false},
+        {12, 10, L"&1 - 127.0.0.1:5000 - Dome 0 - Pelco D/UDP\tCtrl+Alt+1",
+         L"&0 - 127.0.0.1:5009 - Dome 9 - Pelco D/UDP\tCtrl+Alt+0", true},
+    };
+    QMenu* menu = MenuWith(33313);
+    for (const Case& c : cases) {
+        auto& recent = ZRN_SettingsQuorrel::GetInstance().m_recentDevice.Value();
+        recent.clear();
+        for (size_t i = 0; i < c.entries; ++i)
+            recent.push_back(DeviceUrl(L"127.0.0.1:" + std::to_wstring(5000 + i), -1, L"Dome " + std::to_wstring(i)));
+        const std::vector<QAction*> items = Open(menu);
+        ASSERT_EQ(items.size(), c.items) << c.entries;
+        EXPECT_EQ(items.front()->text().toStdWString(), c.first);
+        EXPECT_EQ(items.back()->text().toStdWString(), c.last);
+        EXPECT_EQ(items.back()->isEnabled(), c.enabled);
+        EXPECT_EQ(ZRN_CommandBinder::GetCommandId(items.back()), 33313 + static_cast<int32_t>(c.items) - 1);
+    }
+    EXPECT_EQ(ZRN_MainFrame::RecentDeviceText(DeviceUrl(L"/dev/ttyS4", 7, L"")),
+              L"/dev/ttyS4/7 - <Unnamed Device> - Pelco D/UDP");
+}
+
+TEST_F(FrameCommandsGui, AStaleRecentDeviceFailsWithBox532) {
+    auto& recent = ZRN_SettingsQuorrel::GetInstance().m_recentDevice.Value();
+    recent.assign({DeviceUrl(L"127.0.0.1:5000", -1, L"Dome")});
+    const std::vector<QAction*> items = Open(MenuWith(33313));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items.front()->isEnabled());
+    recent.clear();
+    EXPECT_EQ(m_frame->ConnectRecentDevice(0), ZRN_STATUS_INTERNAL_ERROR);
+    m_frame->ExecuteCommand(33313);
+    EXPECT_EQ(LastBox().rfind(Text(532), 0), 0u) << LastBox();
+    EXPECT_NE(LastBox().find(L"100"), std::wstring::npos) << LastBox();
+    EXPECT_EQ(m_model->GetCurrentCamera(), nullptr);
+}
+
+TEST_F(FrameCommandsGui, ARecentDeviceAsksBeforeDroppingAModifiedCamera) {
+    ZRN_Camera* camera = ConnectFully();
+    ASSERT_NE(camera->GetDeviceProperties(), nullptr);
+    camera->GetDeviceProperties()->SetModified(true);
+    ZRN_SettingsQuorrel::GetInstance().m_recentDevice.Value().assign({DeviceUrl(L"127.0.0.1:5000", -1, L"Dome")});
+    m_hooks.boxAnswers.assign({ZRN_UIHooks::ZRN_IDNO});
+    m_frame->ExecuteCommand(33313);
+    ASSERT_EQ(m_hooks.boxes.size(), 1u);
+    EXPECT_EQ(m_hooks.boxes.front().text, Text(325));
+    EXPECT_EQ(m_model->GetCurrentCamera(), camera);
+}
+
+TEST_F(FrameCommandsGui, LogTogglesSetTheirLinkedCategories) {
+    struct Case {
+        int32_t command;
+        std::vector<uint32_t> categories;
+    };
+    const Case cases[] = {
+        {32813, {0}},
+        {32812, {4}},
+        {32828, {13, 16, 10, 11}},
+        {32827, {14, 15, 9, 12}},
+        {33154, {17}},
+    };
+    ZRN_Log* log = ZRN_Log::GetInstance();
+    for (const Case& c : cases) {
+        log->SetCategoryMask(0x3FFFF);
+        m_frame->ExecuteCommand(c.command);
+        uint32_t expected = 0x3FFFF;
+        for (uint32_t category : c.categories) expected &= ~(1u << category);
+        uint32_t mask = 0;
+        log->GetCategoryMask(mask);
+        EXPECT_EQ(mask, expected) << c.command;
+        m_frame->ExecuteCommand(c.command);
+        log->GetCategoryMask(mask);
+        EXPECT_EQ(mask, 0x3FFFFu) << c.command;
+    }
+    log->SetCategoryMask(ZRN_Log::GetDefaultCategoryMask());
+}
+
+TEST_F(FrameCommandsGui, ConfigurationFilesRoundTripAndOverlaysLeaveTheName) {
+    ZRN_Camera* camera = ConnectFully();
+    const std::wstring folder = m_home.WidePath();
+    const std::wstring full = folder + L"/camera.zovcfg";
+    const std::wstring overlay = folder + L"/text.zovoverlay";
+    struct Case {
+        int32_t command;
+        std::wstring path;
+        std::wstring nameAfter;
+    };
+    const Case cases[] = {
+        {32965, full, full},
+        {32966, full, full},
+        {32965, overlay, full},
+        {32966, overlay, full},
+    };
+    for (const Case& c : cases) {
+        m_hooks.boxes.clear();
+        m_hooks.boxAnswers.assign({ZRN_UIHooks::ZRN_IDYES});
+        m_hooks.fileAnswers.assign({c.path});
+        m_frame->ExecuteCommand(c.command);
+        ASSERT_FALSE(m_hooks.fileRequests.empty());
+        EXPECT_EQ(m_hooks.fileRequests.back().request.m_defaultExtension, L".zovcfg");
+        EXPECT_EQ(m_hooks.fileRequests.back().save, c.command == 32965);
+        for (const auto& box : m_hooks.boxes) {
+            EXPECT_EQ(box.text.find(Text(195)), std::wstring::npos) << QString::fromStdWString(box.text).toStdString();
+            EXPECT_EQ(box.text.find(Text(196)), std::wstring::npos) << QString::fromStdWString(box.text).toStdString();
+        }
+        const wchar_t* name = m_model->GetConfigFileName(camera);
+        EXPECT_EQ(name ? std::wstring(name) : L"", c.nameAfter) << c.command << " " << QString::fromStdWString(c.path).toStdString();
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(QString::fromStdWString(full).toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QString::fromStdWString(full)});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+}
+
+TEST_F(FrameCommandsGui, ResetUserInterfaceAnsweredNoChangesNothing) {
+    ConnectFully();
+    const std::vector<std::wstring> before = PanelComponents();
+    ASSERT_FALSE(before.empty());
+    m_hooks.boxAnswers.assign({ZRN_UIHooks::ZRN_IDNO});
+    m_frame->ExecuteCommand(33150);
+    ASSERT_EQ(m_hooks.boxes.size(), 1u);
+    EXPECT_EQ(m_hooks.boxes.back().type, ZRN_UIHooks::ZRN_MB_YESNO | ZRN_UIHooks::ZRN_MB_ICONWARNING |
+                                             ZRN_UIHooks::ZRN_MB_DEFBUTTON2);
+    EXPECT_EQ(PanelComponents(), before);
+}
+
+TEST_F(FrameCommandsGui, AFullPanelManagerShows243AndAsksForNoName) {
+    ConnectFully();
+    int prompts = 0;
+    m_frame->SetTextPrompt([&prompts](int32_t, int32_t, std::wstring& text) {
+        ++prompts;
+        text = L"Extra";
+        return true;
+    });
+    while (!m_frame->IsPanelManagerFull()) {
+        ZRN_BasePane* pane = nullptr;
+        ASSERT_EQ(Layouts()->CreatePanel(pane, ZRN_PanelManager::ZRN_DOCKBAR_FLOAT, false), ZRN_STATUS_OK);
+    }
+    const size_t full = Panels()->GetPanelCount();
+    EXPECT_EQ(full, 31u);
+    for (const int32_t command : {33141, 33151}) {
+        m_hooks.boxes.clear();
+        m_frame->ExecuteCommand(command);
+        ASSERT_EQ(m_hooks.boxes.size(), 1u) << command;
+        EXPECT_EQ(m_hooks.boxes.back().text, Text(243));
+        EXPECT_EQ(Panels()->GetPanelCount(), full);
+    }
+    EXPECT_EQ(prompts, 0);
+    // With room again the name asked for becomes the new panel's title.
+    ZRN_BasePane* last = Panels()->GetPanel(full - 1).pane;
+    ASSERT_EQ(Layouts()->DeletePanel(last), ZRN_STATUS_OK);
+    m_frame->ExecuteCommand(33141);
+    EXPECT_EQ(prompts, 1);
+    ASSERT_EQ(Panels()->GetPanelCount(), full);
+    EXPECT_EQ(Panels()->GetPanel(full - 1).pane->GetName(), L"Extra");
+}
+
+TEST_F(FrameCommandsGui, EveryOneOfSeventyLayoutsIsReachable) {
+    ConnectFully();
+    std::wstring exported = m_home.WidePath() + L"/exported.xml";
+    ASSERT_EQ(Layouts()->ExportLayout(exported), ZRN_STATUS_OK);
+    std::filesystem::create_directories(QString::fromStdWString(m_userFolder).toStdString());
+    for (int i = 0; i < 70; ++i) {
+        const QString path = QString::fromStdWString(m_userFolder) + QStringLiteral("/Layout %1.xml").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::copy(QString::fromStdWString(exported), path));
+    }
+    QMenu* menu = MenuWith(33059);
+    std::vector<QAction*> items = Open(menu);
+    ASSERT_EQ(items.size(), 70u);
+    EXPECT_EQ(items.front()->text(), QStringLiteral("Layout 00"));
+    for (QAction* item : items) EXPECT_TRUE(item->isEnabled());
+    for (const int index : {0, 65, 69}) {
+        m_hooks.boxes.clear();
+        items[static_cast<size_t>(index)]->trigger();
+        EXPECT_TRUE(m_hooks.boxes.empty()) << LastBox();
+        const std::wstring& current = ZRN_SettingsQuorrel::GetInstance().m_layoutFile.Value();
+        EXPECT_EQ(ZRN_LayoutList::FileNameOf(current), QStringLiteral("Layout %1.xml").arg(index, 2, 10, QLatin1Char('0')).toStdWString());
+        items = Open(menu);
+        ASSERT_EQ(items.size(), 70u);
+        for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->isChecked(), static_cast<int>(i) == index);
+    }
+    // The View menu names every panel, also past the ids the panel toggles have.
+    const std::vector<QAction*> panels = Open(MenuWith(33187));
+    EXPECT_EQ(panels.size(), std::max<size_t>(Panels()->GetPanelCount(), 1));
+}
+
+class FramePasteClipboardGui : public FrameCommandsGui {};
+
+TEST_F(FramePasteClipboardGui, AClipboardWithoutAPanelLeavesNoPanelAndNoBox) {
+    ConnectFully();
+    QApplication::clipboard()->setText(QStringLiteral("no panel here"));
+    const size_t before = Panels()->GetPanelCount();
+    m_frame->ExecuteCommand(33151);
+    Settle();
+    EXPECT_EQ(Panels()->GetPanelCount(), before);
+    EXPECT_TRUE(m_hooks.boxes.empty()) << LastBox();
+}
