@@ -32,10 +32,12 @@ TEST_F(VideoOutputsKeysGui, EnterWalksTheEditableCellsAndEscapeCancels) {
     m_panel = Open(6, Encoder::ZRN_CODEC_H264);
     ASSERT_NE(nullptr, m_panel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
+    // The display output first, then the H.264 and the MJPEG encoder.
+    const int32_t display = Column(m_panel, Panel::KIND_DISPLAY);
     const int32_t h264 = Column(m_panel, Panel::KIND_ENCODER, 0);
-    const int32_t last = int32_t(m_panel->GetRecords().size()) - 1;
-    ASSERT_EQ(1, h264);
-    ASSERT_EQ(Panel::KIND_DISPLAY, m_panel->GetRecords()[size_t(last)].kind);
+    const int32_t mjpeg = Column(m_panel, Panel::KIND_ENCODER, 1);
+    ASSERT_EQ((std::vector<int32_t>{1, 2, 3}), (std::vector<int32_t>{display, h264, mjpeg}));
+    ASSERT_EQ(4u, m_panel->GetRecords().size());
     ZRN_ListCtrlEdit* list = m_panel->GetList();
     list->setFocus();
     const std::wstring bitRate = m_panel->GetCellText(h264, Panel::ROW_BIT_RATE);
@@ -53,7 +55,9 @@ TEST_F(VideoOutputsKeysGui, EnterWalksTheEditableCellsAndEscapeCancels) {
         {[&] { Press(Qt::Key_Enter); }, {h264, Panel::ROW_FRAME_RATE}},
         {[&] { Press(Qt::Key_Escape); }, none},
         // F2 without a current cell opens the selected row's first editable cell.
-        {[&] { Press(Qt::Key_F2); }, {h264, Panel::ROW_FRAME_RATE}},
+        {[&] { list->selectRow(Panel::ROW_FRAME_RATE); Press(Qt::Key_F2); }, {display, Panel::ROW_FRAME_RATE}},
+        // After the column's last editable cell: the next column from its top.
+        {[&] { Press(Qt::Key_Return); }, {h264, Panel::ROW_ENABLED}},
         {[&] { Press(Qt::Key_Escape); }, none},
         // A refused edit keeps its editor.
         {[&] {
@@ -64,13 +68,16 @@ TEST_F(VideoOutputsKeysGui, EnterWalksTheEditableCellsAndEscapeCancels) {
          },
          {h264, Panel::ROW_BIT_RATE}},
         {[&] { Press(Qt::Key_Escape); }, none},
-        // After the column's last editable cell: the next column from its top.
         {[&] { list->selectRow(Panel::ROW_CONTAINER); Press(Qt::Key_Return); }, {h264, Panel::ROW_CONTAINER}},
-        {[&] { Press(Qt::Key_Return); }, {h264 + 1, Panel::ROW_ENABLED}},
+        {[&] { Press(Qt::Key_Return); }, {mjpeg, Panel::ROW_ENABLED}},
         {[&] { Press(Qt::Key_Escape); }, none},
         // After the last column: back to the first.
-        {[&] { Click(last, Panel::ROW_FRAME_RATE); }, {last, Panel::ROW_FRAME_RATE}},
-        {[&] { Press(Qt::Key_Return); }, {h264, Panel::ROW_ENABLED}},
+        {[&] { Click(mjpeg, Panel::ROW_DESTINATION); }, {mjpeg, Panel::ROW_DESTINATION}},
+        {[&] {
+             list->GetTextEditor()->setText(QString());
+             Press(Qt::Key_Return);
+         },
+         {display, Panel::ROW_ENABLED}},
         {[&] { Press(Qt::Key_Escape); }, none},
     };
     int index = 0;
