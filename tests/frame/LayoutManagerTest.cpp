@@ -138,8 +138,9 @@ TEST_F(LayoutManagerGui, TheFocusedComponentIsKeptAsTheDefaultPanel) {
         ZRN_ComponentHost* host = nullptr;
         if (mainView) {
             host = Layouts()->GetMainView()->GetComponentHost();
-            if (!host->HasComponent(L"Dialog_Status"))
+            if (!host->HasComponent(L"Dialog_Status")) {
                 ASSERT_EQ(host->AddComponent(L"Dialog_Status", 0, 0, 100, 100, 1), ZRN_STATUS_OK);
+            }
             Layouts()->GetMainView()->ShowComponents();
             host->ActivateComponent(L"Dialog_Status");
         } else {

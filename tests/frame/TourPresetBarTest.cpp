@@ -86,6 +86,14 @@ TEST_F(TourPresetBarLinePeer, EnterPutsTheGotoOfTheChosenPresetOnTheLine) {
     auto* transport = new ZRN_TransportSerial;
     ASSERT_EQ(camera->SetAddressAndTransport(transport, address), ZRN_STATUS_OK);
     transport->Start();
+    // The camera as it is once opened: nothing left to read, so it sends only what it is asked.
+    ZRN_CameraParameters* params = camera->GetCameraParameters();
+    params->m_modelToRead = false;
+    params->m_defaultsToRead = false;
+    params->m_modelType = camera->GetModelType();
+    camera->GetDeviceProperties()->SetLoaded(1);
+    camera->ResetState(ZRN_STATUS_OK);
+    camera->ProcessPending();
     ASSERT_EQ(camera->SetPresetCount(8), ZRN_STATUS_OK);
     ASSERT_EQ(m_model->AddCamera(camera), ZRN_STATUS_OK);
     m_cameras.push_back(camera);
