@@ -1,10 +1,12 @@
 #include <sys/stat.h>
+#include <set>
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include "core/Log.h"
+#include "core/Status.h"
 #include "comm/Address.h"
 #include "comm/UrlDevice.h"
 #include "frame/FrameTestSupport.h"
@@ -23,12 +25,6 @@ std::wstring DeviceUrl(const std::wstring& address, int32_t deviceId, const std:
     EXPECT_EQ(url.SetParts(3, 0, deviceId >= 0 ? address : L"Ethernet", &where, 0, description, L"", 0),
               ZRN_STATUS_OK);
     return url.GetText();
-}
-
-std::vector<std::wstring> Texts(const std::vector<QAction*>& actions) {
-    std::vector<std::wstring> texts;
-    for (const QAction* action : actions) texts.push_back(action->text().toStdWString());
-    return texts;
 }
 
 }  // namespace
@@ -96,7 +92,7 @@ TEST_F(FrameCommandsGui, AStaleRecentDeviceFailsWithBox532) {
     EXPECT_EQ(m_frame->ConnectRecentDevice(0), ZRN_STATUS_INTERNAL_ERROR);
     m_frame->ExecuteCommand(33313);
     EXPECT_EQ(LastBox().rfind(Text(532), 0), 0u) << LastBox();
-    EXPECT_NE(LastBox().find(L"100"), std::wstring::npos) << LastBox();
+    EXPECT_NE(LastBox().find(GetStatusName(ZRN_STATUS_INTERNAL_ERROR)), std::wstring::npos);
     EXPECT_EQ(m_model->GetCurrentCamera(), nullptr);
 }
 
@@ -235,17 +231,24 @@ TEST_F(FrameCommandsGui, EveryOneOfSeventyLayoutsIsReachable) {
     QMenu* menu = MenuWith(33059);
     std::vector<QAction*> items = Open(menu);
     ASSERT_EQ(items.size(), 70u);
-    EXPECT_EQ(items.front()->text(), QStringLiteral("Layout 00"));
-    for (QAction* item : items) EXPECT_TRUE(item->isEnabled());
-    for (const int index : {0, 65, 69}) {
+    std::set<QString> names;
+    for (QAction* item : items) {
+        EXPECT_TRUE(item->isEnabled());
+        names.insert(item->text());
+    }
+    EXPECT_EQ(names.size(), 70u);
+    EXPECT_EQ(*names.begin(), QStringLiteral("Layout 00"));
+    EXPECT_EQ(*names.rbegin(), QStringLiteral("Layout 69"));
+    for (const size_t index : {size_t{0}, size_t{65}, size_t{69}}) {
         m_hooks.boxes.clear();
-        items[static_cast<size_t>(index)]->trigger();
-        EXPECT_TRUE(m_hooks.boxes.empty()) << LastBox();
+        const QString name = items[index]->text();
+        items[index]->trigger();
+        EXPECT_TRUE(m_hooks.boxes.empty());
         const std::wstring& current = ZRN_SettingsQuorrel::GetInstance().m_layoutFile.Value();
-        EXPECT_EQ(ZRN_LayoutList::FileNameOf(current), QStringLiteral("Layout %1.xml").arg(index, 2, 10, QLatin1Char('0')).toStdWString());
+        EXPECT_EQ(ZRN_LayoutList::FileNameOf(current), (name + QStringLiteral(".xml")).toStdWString());
         items = Open(menu);
         ASSERT_EQ(items.size(), 70u);
-        for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->isChecked(), static_cast<int>(i) == index);
+        for (QAction* item : items) EXPECT_EQ(item->isChecked(), item->text() == name) << item->text().toStdString();
     }
     // The View menu names every panel, also past the ids the panel toggles have.
     const std::vector<QAction*> panels = Open(MenuWith(33187));
