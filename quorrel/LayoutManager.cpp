@@ -423,7 +423,8 @@ ZRN_Status ZRN_LayoutManager::ShowLayoutSelector() {
     ZRN_SelectUIDialog dialog(m_frame);
     dialog.SetLayoutManager(this);
     dialog.SetModel(m_model);
-    dialog.exec();
+    // DoModal builds the dialog from its template first; a bare exec would show an empty window.
+    if (dialog.DoModal() < 0) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     return ZRN_STATUS_OK;
 }
 

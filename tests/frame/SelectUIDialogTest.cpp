@@ -59,3 +59,21 @@ TEST_F(SelectUIDialogGui, APickWithoutACameraOnlyChoosesTheFileAndCloseKeepsTheQ
     EXPECT_EQ(settings.m_layoutFile.Value(), Layouts()->GetLayouts()[2].userPath);
     EXPECT_EQ(Panels()->GetPanelCount(), 0u);
 }
+
+TEST_F(SelectUIDialogGui, TheStartUpQuestionShowsTheLayoutsAndAPickAnswersIt) {
+    MakeLayouts(3);
+    ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
+    settings.m_showDefaultUISelector.Set(1);
+    size_t links = 0;
+    QTimer::singleShot(0, m_frame.get(), [&links] {
+        auto* shown = dynamic_cast<ZRN_SelectUIDialog*>(QApplication::activeModalWidget());
+        if (!shown) return;
+        links = shown->GetLinks().size();
+        if (links > 1) emit shown->GetLinks()[1]->linkActivated(QStringLiteral("5"));
+        else shown->ExecuteCommand(ZRN_Dialog::ZRN_IDOK);
+    });
+    EXPECT_EQ(Layouts()->ShowLayoutSelector(), ZRN_STATUS_OK);
+    EXPECT_EQ(links, Layouts()->GetLayouts().size());
+    EXPECT_EQ(settings.m_showDefaultUISelector.Value(), 0);
+    EXPECT_EQ(settings.m_layoutFile.Value(), Layouts()->GetLayouts()[1].userPath);
+}
