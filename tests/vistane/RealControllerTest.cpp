@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <QWidget>
 #include <fstream>
 #include <string>
+#include "core/TextUtf.h"
 #include "display/ConfigDisplay.h"
 #include "display/ControllerBus.h"
 #include "display/SettingsVistane.h"
@@ -71,6 +73,11 @@ public:
     }
     ~SilentCamera() {
         if (m_fd >= 0) close(m_fd);
+    }
+    // True once a datagram has come within the time; the camera never answers it.
+    bool WaitDatagram(int milliseconds) {
+        pollfd ready{m_fd, POLLIN, 0};
+        return m_fd >= 0 && poll(&ready, 1, milliseconds) == 1 && (ready.revents & POLLIN);
     }
     int port = 0;
 
@@ -151,8 +158,9 @@ protected:
     CVistaneDoc doc;
 };
 
-// The controller started by the bus on an empty profile does not take a connection request (it
-// answers busy from its start on): the launch shows the busy text and still brings it forward.
+// The controller started by the bus on an empty profile first asks its start-up layout question;
+// while that modal question is open it answers busy: the launch shows the busy text and still
+// brings the controller forward.
 TEST_F(RealControllerPeer, StartedByTheBusAndBusyItShowsTheBusyTextAndComesForward) {
     QWidget own;
     own.setGeometry(40, 40, 200, 100);
@@ -179,5 +187,27 @@ TEST_F(RealControllerPeer, StartedByTheBusAndBusyItShowsTheBusyTextAndComesForwa
         EXPECT_TRUE(Until([&] { return FocusOwnerPid() == pid; }, 20000)) << "focus owner " << FocusOwnerPid();
     }
     EXPECT_EQ(bus->ControllerPid(), pid);
+}
+
+// A controller whose profile already answered the start-up layout question takes the launch: no
+// box, its connection to the cell's camera starts (the silent camera gets its first request) and
+// its window comes forward.
+TEST_F(RealControllerPeer, ASettledControllerConnectsToTheCellsCameraAndComesForward) {
+    QDir().mkpath(QString::fromStdString(home.Path() + "/config/ZOV"));
+    std::ofstream(home.Path() + "/config/ZOV/ZOV Quorrel 2.7.conf")
+        << "; ZOV settings profile\n\n[Settings]\n\"ShowDefaultUISelector\"=dword:00000000\n";
+    QWidget own;
+    own.setGeometry(40, 40, 200, 100);
+    own.show();
+    const bool onX11 = ZrnOnX11() && MakeActiveWindow(&own);
+
+    EXPECT_EQ(doc.LaunchController(0, 0), ZRN_STATUS_OK);
+    const uint32_t pid = bus->ControllerPid();
+    ASSERT_GT(pid, 0u) << "no controller owns the bus name";
+    EXPECT_TRUE(hooks.boxes.empty()) << (hooks.boxes.empty() ? std::string() : ZRN_WideToUtf8(hooks.boxes[0].text));
+    EXPECT_TRUE(camera.WaitDatagram(20000)) << "the controller sent nothing to the cell's camera";
+    if (onX11) {
+        EXPECT_TRUE(Until([&] { return FocusOwnerPid() == pid; }, 20000)) << "focus owner " << FocusOwnerPid();
+    }
 }
 }  // namespace
