@@ -31,6 +31,15 @@ enum : int32_t {
     ID_DOCKEDBAR = 14,
 };
 
+// A bar name the writer can write back: no control characters but tab, line ends and 17 (which
+// the system's files carry as "&nbsp;").
+bool IsWritableName(const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r' && c != 0x11) return false;
+    }
+    return true;
+}
+
 struct DockSite {
     uint32_t id;
     const wchar_t* name;
@@ -317,8 +326,14 @@ ZRN_Status ZRN_UIState::ReadBar(ZRN_XmlReader& reader, ZRN_DockBarState& bar) {
         }
         const std::wstring text = token.GetElement().GetValue();
         switch (id) {
-        case ID_UNIQUEID: bar.name = text; break;
-        case ID_DOCKEDBAR: bar.dockedBars.push_back(text); break;
+        case ID_UNIQUEID:
+            if (IsWritableName(text)) bar.name = text;
+            else st = ZRN_STATUS_FILE_INVALID_FORMAT;
+            break;
+        case ID_DOCKEDBAR:
+            if (IsWritableName(text)) bar.dockedBars.push_back(text);
+            else st = ZRN_STATUS_FILE_INVALID_FORMAT;
+            break;
         case ID_VISIBLE: bar.visible = token.GetBool(); break;
         case ID_DOCKING: bar.docking = token.GetBool(); break;
         case ID_FLOATING: bar.floating = token.GetBool(); break;

@@ -229,3 +229,15 @@ TEST(UIState, CaptureNamesBarsAndSkipsEmptyFloatingFrames) {
     EXPECT_NE(written.find("<uniqueid>ControlBar_E81F</uniqueid>"), std::string::npos);
     EXPECT_EQ(written.find("floatposition"), std::string::npos);
 }
+
+TEST(UIState, ANameThatCouldNotBeWrittenBackFailsTheRead) {
+    // A bar name with a control character would make the next save of the layout fail.
+    for (const char* element : {"uniqueid", "dockedbar"}) {
+        ZRN_UIState state;
+        LogCapture log;
+        const std::string bar = std::string("<dockbar><") + element + ">Contro\x01lBar_E840</" + element + "></dockbar>";
+        EXPECT_EQ(ReadDockState(bar, state), ZRN_STATUS_FILE_INVALID_FORMAT) << element;
+        EXPECT_TRUE(state.bars.empty());
+        EXPECT_EQ(log.Count(std::wstring(L"UIState - invalid value of element '") + (element[0] == 'u' ? L"uniqueid" : L"dockedbar")), 1u);
+    }
+}
