@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include "QuorrelApp.h"
 #include "cohu/MessageCohu.h"
 #include "comm/MessageSequenceUnsupported.h"
@@ -40,7 +41,11 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorrel"));
     ZRN_Resources resources;
-    resources.Load(QStringLiteral(":/quorrel/Quorrel.rc"));
+    // The resources are built into the program: without them there is no window to show.
+    if (resources.Load(QStringLiteral(":/quorrel/Quorrel.rc")) != ZRN_STATUS_OK) {
+        std::fputs("quorrel: the program's resources could not be read\n", stderr);
+        return 1;
+    }
     ZRN_Resources::Install(&resources);
     RegisterMessageFactories();
     int code = 0;
