@@ -65,7 +65,8 @@ endfunction()
 # One GoogleTest program of every .cpp in the calling folder. Labels come from the suite name:
 # a suite ending in "Peer" starts a real peer on loopback (label peer), one ending in "Gui" needs
 # a display (label gui), one ending in "ClipboardGui" also takes the display's clipboard and runs
-# alone among those; every other suite is a unit test (label unit).
+# alone among those, one ending in "ScreenGui" reads the display's pixels and runs with no other
+# test beside it; every other suite is a unit test (label unit).
 # Listing the tests (discovery) gets a minute: a large program under the sanitizers starts slowly on a
 # loaded machine.
 function(zrn_test exe)
@@ -86,8 +87,13 @@ function(zrn_test exe)
   # protocol's device-side port): they run one at a time.
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*FixedPortPeer.*:*FixedPortPeer/*"
                        PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK fixed_loopback_port)
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*"
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*:*ScreenGui.*:*ScreenGui/*"
                        PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT})
+  # Suites ending in ScreenGui read their pictures off the shared display, where another test's
+  # window could cover them: they run with no other test beside them.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*ScreenGui.*:*ScreenGui/*"
+                       PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT} RUN_SERIAL TRUE)
   # The display has one clipboard: the suites that take it run one at a time.
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*ClipboardGui.*:*ClipboardGui/*"
                        PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK display_clipboard)

@@ -26,7 +26,9 @@
 #include "core/TextHelpers.h"
 #include "core/Version.h"
 #include "quorrel/ModelTestSupport.h"
+#include "support/GoldenImage.h"
 #include "support/PeerProcess.h"
+#include "support/TestApplication.h"
 #include "support/WorkerDrain.h"
 #include "xml/SettingsQuorrel.h"
 #include "zov/DataEncodingBinaryDefault.h"
@@ -569,4 +571,15 @@ TEST_F(InstallSoftwareUnit, ATransferThatCannotStartClosesTheFile) {
     }
     EXPECT_EQ(running, m_controller.GetTransferToken(camera));
     EXPECT_EQ(0u, m_controller.GetHeldFlags());
+}
+
+// ------------------------------------------------------------------------------ reference picture
+
+TEST_F(InstallPanelGui, PanelWithACameraMatchesItsReference) {
+    if (!ZrnOnX11()) GTEST_SKIP() << "reference pictures are taken on the X11 display";
+    AddCamera(6);
+    Panel* panel = AddPanel();
+    ASSERT_NE(nullptr, panel);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MatchesGolden(panel->grab().toImage(), "tests/install/golden/install.png"));
 }

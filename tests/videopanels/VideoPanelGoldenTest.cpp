@@ -35,13 +35,14 @@ std::wstring WriteTwoColourBmp(const std::string& path, int width, int height) {
     return std::wstring(path.begin(), path.end());
 }
 
-class VideoPanelGoldenGui : public VideoPanelFixture {};
+// Read off the display, so it runs with no other test beside it.
+class VideoPanelScreenGui : public VideoPanelFixture {};
 
 class VideoOutputsGoldenGui : public VideoOutputsGui {};
 
 }  // namespace
 
-TEST_F(VideoPanelGoldenGui, EditModeWithOverlaysMatchesItsReference) {
+TEST_F(VideoPanelScreenGui, EditModeWithOverlaysMatchesItsReference) {
     if (!ZrnOnX11()) GTEST_SKIP() << "reference pictures are taken on the X11 display";
     ZRN_Camera* camera = AddCamera(9);
     ZRN_VideoDialog* panel = AddPanel();
