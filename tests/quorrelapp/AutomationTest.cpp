@@ -3,10 +3,6 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QWidget>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include "QuorrelApp.h"
 #include "QuorrelModel.h"
 #include "camera/LearnDevice.h"
@@ -15,6 +11,7 @@
 #include "quorrelapp/QuorrelAppTestSupport.h"
 #include "pelcod/MessagePelcoD.h"
 #include "support/PeerProcess.h"
+#include "support/SilentUdpCamera.h"
 #include "support/UIHooksRecorder.h"
 #include "zov/MessageZov.h"
 
@@ -32,15 +29,7 @@ protected:
         ZRN_MessageZov::RegisterFactoryRows();
         ZRN_MessagePelcoD::RegisterFactoryRows();
         ASSERT_TRUE(m_pair.Start());
-        m_silent = socket(AF_INET, SOCK_DGRAM, 0);
-        ASSERT_GE(m_silent, 0);
-        sockaddr_in bound{};
-        bound.sin_family = AF_INET;
-        bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(bound);
-        ASSERT_EQ(0, bind(m_silent, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)));
-        ASSERT_EQ(0, getsockname(m_silent, reinterpret_cast<sockaddr*>(&bound), &length));
-        m_silentPort = ntohs(bound.sin_port);
+        ASSERT_GT(m_silent.port, 0);
         m_app = Start();
         ASSERT_TRUE(m_app->IsAutomationRegistered());
         m_camera = MakeModelCamera();
@@ -55,7 +44,6 @@ protected:
             m_app->ExitInstance();
             m_app.reset();
         }
-        if (m_silent >= 0) close(m_silent);
         ZRN_SerialLinkNames::Load(std::deque<std::wstring>{});
         QuorrelAppFixture::TearDown();
     }
@@ -69,12 +57,11 @@ protected:
     }
 
     // "string:127.0.0.1:<port of the silent socket>"
-    QString SilentAddress() const { return QStringLiteral("string:127.0.0.1:%1").arg(m_silentPort); }
+    QString SilentAddress() const { return QStringLiteral("string:127.0.0.1:%1").arg(m_silent.port); }
 
     UIHooksRecorder m_hooks;
     SocatPtyPair m_pair;
-    int m_silent = -1;
-    int m_silentPort = 0;
+    SilentUdpCamera m_silent;
     std::unique_ptr<ZRN_QuorrelApp> m_app;
     ZRN_Camera* m_camera = nullptr;
 };

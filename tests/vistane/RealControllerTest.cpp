@@ -1,11 +1,7 @@
 // Launching the real controller program, started by the bus from the activation file its own
 // "-Register" wrote; its connection requests go to a camera that never answers.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <QDBusConnection>
@@ -26,6 +22,7 @@
 #include "rtsp/PeerProcess.h"
 #include "support/ActiveWindow.h"
 #include "support/ScopedEnv.h"
+#include "support/SilentUdpCamera.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 #include "support/UIHooksRecorder.h"
@@ -56,34 +53,6 @@ uint32_t FocusOwnerPid() {
     free(property);
     return pid;
 }
-
-// The camera that never answers: a UDP socket on loopback that the test never reads.
-class SilentCamera {
-public:
-    SilentCamera() {
-        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in bound{};
-        bound.sin_family = AF_INET;
-        bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(bound);
-        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 ||
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0)
-            return;
-        port = ntohs(bound.sin_port);
-    }
-    ~SilentCamera() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    // True once a datagram has come within the time; the camera never answers it.
-    bool WaitDatagram(int milliseconds) {
-        pollfd ready{m_fd, POLLIN, 0};
-        return m_fd >= 0 && poll(&ready, 1, milliseconds) == 1 && (ready.revents & POLLIN);
-    }
-    int port = 0;
-
-private:
-    int m_fd = -1;
-};
 
 // A session bus of the test's own that activates services from the standard folders of its
 // environment: $XDG_DATA_HOME/dbus-1/services of the test's temporary folder. The programs it
@@ -150,7 +119,7 @@ protected:
     ScopedEnv config{"XDG_CONFIG_HOME", (home.Path() + "/config").c_str()};
     // The started controller gets the bus's environment: the test's display, else offscreen.
     ScopedEnv platform{"QT_QPA_PLATFORM", getenv("DISPLAY") ? "xcb" : "offscreen"};
-    SilentCamera camera;
+    SilentUdpCamera camera;
     std::unique_ptr<ActivatingBus> bus;
     int32_t port = 0;
     VistaneResources res;
