@@ -9,20 +9,29 @@
 // Installs a fresh process-wide log that keeps its entries, for tests that read lines back.
 // Every line is kept here as well, beyond the log's own queue of MAX_ENTRIES, so that a chatty
 // run (polls under a sanitizer) never pushes out the line a test looks for.
+// A thread of the code under test (the Worker, a link) may have taken the log just before the
+// capture ends and write to it afterwards: the capture's log is therefore never freed, only
+// retired, and stays valid until the test program ends.
 class LogCapture {
 public:
-    LogCapture() {
+    LogCapture() : m_log(new KeepingLog) {
         m_previous = ZRN_Log::GetInstance();
-        m_log.SetFlags(ZRN_Log::ZRN_LOG_FLAG_KEEP_ENTRIES, false);
-        ZRN_Log::SetInstance(&m_log);
+        m_log->SetFlags(ZRN_Log::ZRN_LOG_FLAG_KEEP_ENTRIES, false);
+        ZRN_Log::SetInstance(m_log);
     }
-    ~LogCapture() { ZRN_Log::SetInstance(m_previous); }
+    ~LogCapture() {
+        ZRN_Log::SetInstance(m_previous);
+        static std::mutex retiredMutex;
+        static auto* retired = new std::vector<ZRN_Log*>;  // reachable to the end: no leak report
+        std::lock_guard<std::mutex> lock(retiredMutex);
+        retired->push_back(m_log);
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    ZRN_Log& Log() { return m_log; }
+    ZRN_Log& Log() { return *m_log; }
 
-    std::vector<std::wstring> Texts(int category = -1) { return m_log.Texts(category); }
+    std::vector<std::wstring> Texts(int category = -1) { return m_log->Texts(category); }
     // Number of lines (in any category) that contain the text.
     size_t Count(const std::wstring& part) {
         size_t count = 0;
@@ -30,7 +39,7 @@ public:
             if (t.find(part) != std::wstring::npos) ++count;
         return count;
     }
-    void Clear() { m_log.Clear(); }
+    void Clear() { m_log->Clear(); }
 
 private:
     class KeepingLog : public ZRN_Log {
@@ -62,6 +71,6 @@ private:
         std::vector<std::pair<uint32_t, std::wstring>> m_lines;
     };
 
-    KeepingLog m_log;
+    KeepingLog* m_log;
     ZRN_Log* m_previous;
 };
