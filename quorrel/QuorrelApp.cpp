@@ -18,6 +18,8 @@
 #include "core/UIThread.h"
 #include "core/WorkerThread.h"
 #include "ntcip/Mib.h"
+#include "properties/DeviceOperationsLog.h"
+#include "properties/DeviceProperties.h"
 #include "platform/ui/UIDispatcherQt.h"
 #include "platform/ui/UIHooks.h"
 #include "xml/SettingsQuorrel.h"
@@ -97,6 +99,10 @@ bool ZRN_QuorrelApp::InitInstance() {
     }
     InitRegistry(settings, 0);
     m_settingsLoaded = true;
+    // Every camera made from here on carries the maker's device properties and an operations
+    // log; without them nothing of a device's configuration or log could be read or shown.
+    ZRN_DeviceProperties::InstallFactory();
+    ZRN_DeviceOperationsLog::InstallFactory();
 
     if (log) {
         log->SetCategoryMask(static_cast<uint32_t>(settings.m_logFlags.Value()));

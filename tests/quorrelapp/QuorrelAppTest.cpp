@@ -12,6 +12,8 @@
 #include "QuorrelRegistration.h"
 #include "QuorrelView.h"
 #include "app/QuorrelAutomation.h"
+#include "camera/IDeviceOperationsLog.h"
+#include "camera/IDeviceProperties.h"
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/UIThread.h"
@@ -137,6 +139,18 @@ TEST_F(QuorrelAppGui, ExitStopsTheRunnerThenTheModelThenTheWorker) {
     app.GetModel()->AddCamera(MakeModelCamera());
     app.ExitInstance();
     EXPECT_EQ((std::vector<std::string>{"runner gone", "model", "worker after model"}), app.steps);
+}
+
+TEST_F(QuorrelAppGui, CamerasMadeAfterTheStartCarryDevicePropertiesAndAnOperationsLog) {
+    ZRN_IDeviceProperties::SetFactory(nullptr);
+    ZRN_IDeviceOperationsLog::SetFactory(nullptr);
+    auto app = Start();
+    {
+        ZRN_CameraCorvane camera(0);
+        EXPECT_NE(nullptr, camera.GetDeviceProperties());
+        EXPECT_NE(nullptr, camera.GetOperationsLog());
+    }
+    app->ExitInstance();
 }
 
 TEST_F(QuorrelAppGui, EmbeddingStartShowsTheMainWindowAndOwnsTheBusName) {
