@@ -48,7 +48,12 @@ ZRN_ModelViewDialog::ZRN_ModelViewDialog(int32_t templateId, QWidget* parent) : 
 
 // The owner detaches before it destroys the panel; a panel still attached leaves its sources here.
 ZRN_ModelViewDialog::~ZRN_ModelViewDialog() {
-    if (ZRN_QuorrelModel* model = m_attachment.GetModel()) DetachModel(model);
+    // The panel's own DetachModel is gone by now: the sources a panel added besides the base's
+    // must not keep the attachment that goes with it.
+    if (ZRN_QuorrelModel* model = m_attachment.GetModel()) {
+        DetachModel(model);
+        model->RemoveSinkEverywhere(&m_attachment);
+    }
 }
 
 void ZRN_ModelViewDialog::SetModel(ZRN_QuorrelModel* model, ZRN_ModelController* controller) {

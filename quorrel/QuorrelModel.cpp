@@ -59,6 +59,14 @@ ZRN_QuorrelModel::~ZRN_QuorrelModel() {
     ZRN_ModelEventTaskBase::PurgeModel(this);
 }
 
+void ZRN_QuorrelModel::RemoveSinkEverywhere(ZRN_ModelEventSink* sink) {
+    for (Source* source : {GetCameraEventSource(), GetVideoStateEventSource(), GetLearnEventSource(),
+                           GetApplicationEventSource(), GetSettingEventSource(), GetLogEventSource(),
+                           GetFileEventSource(), GetTransportEventSource()}) {
+        if (source->Contains(sink)) source->Remove(sink);
+    }
+}
+
 bool ZRN_QuorrelModel::HasCamera(ZRN_Camera* camera) const {
     if (!camera) return false;
     for (ZRN_Camera* c : m_cameras)

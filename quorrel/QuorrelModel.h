@@ -48,6 +48,8 @@ public:
     Source* GetLogEventSource() { return m_logCallback.GetEventSource(); }
     Source* GetFileEventSource() { return m_fileCallback.GetEventSource(); }
     Source* GetTransportEventSource() { return m_transportCallback.GetEventSource(); }
+    // Takes the sink out of every event source, for a window that goes while it listens.
+    void RemoveSinkEverywhere(ZRN_ModelEventSink* sink);
     ZRN_MessageCallback* GetFileCallback() { return &m_fileCallback; }
     ZRN_ModelEventTransportCallback* GetTransportCallback() { return &m_transportCallback; }
     ZRN_ModelEventLogCallback* GetLogCallback() { return &m_logCallback; }
