@@ -30,6 +30,8 @@ namespace {
 
 constexpr int32_t kIdCopyPanelLayout = 33147;
 constexpr int32_t kIdPastePanelLayout = 33149;
+// "Show or hide this component", the status-bar prompt of the component items.
+constexpr int32_t kPromptComponentCommand = 211;
 constexpr int32_t kFocusCatcherId = 0xFFFF;
 
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
@@ -78,6 +80,8 @@ ZRN_ComponentHost::~ZRN_ComponentHost() {
     while (!m_components.empty()) {
         ZRN_Component* component = m_components.front();
         m_components.pop_front();
+        // Detached first, as on removal, so that each panel leaves the model its own way.
+        component->AttachModel(nullptr, nullptr);
         component->Destroy();
         delete component;
     }
@@ -421,11 +425,14 @@ void ZRN_ComponentHost::ShowContextMenu(const QPoint& screenPoint) {
     popup->setParent(this, popup->windowFlags());
     delete holder;
     const std::vector<const ZRN_ComponentRegistryEntry*> entries = GetRegistryEntries();
+    std::wstring prompt;
+    LoadStringResource(kPromptComponentCommand, prompt);
     for (size_t n = 0; n < entries.size() && ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n) <= ZRN_ID_COMPONENT_LAST; ++n) {
         std::wstring caption;
         LoadStringResource(entries[n]->captionStringId, caption);
         QAction* before = n < static_cast<size_t>(popup->actions().size()) ? popup->actions()[static_cast<int>(n)] : nullptr;
         QAction* action = new QAction(QString::fromStdWString(caption), popup);
+        action->setStatusTip(QString::fromStdWString(prompt));
         ZRN_CommandBinder::SetCommandId(action, ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n));
         popup->insertAction(before, action);
     }

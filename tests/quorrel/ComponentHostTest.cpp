@@ -154,6 +154,7 @@ TEST_F(ComponentHostGui, KeyboardContextMenuListsTheRegistryInKeyOrder) {
         EXPECT_EQ(expected[i].id, ZRN_CommandBinder::GetCommandId(actions[i]));
         EXPECT_EQ(QString::fromUtf8(expected[i].text), actions[i]->text());
         EXPECT_EQ(expected[i].checked, actions[i]->isChecked());
+        EXPECT_EQ(QStringLiteral("Show or hide this component"), actions[i]->statusTip());
     }
     EXPECT_TRUE(actions[3]->isSeparator());
     for (QAction* action : actions) EXPECT_NE(33149, ZRN_CommandBinder::GetCommandId(action));
