@@ -26,6 +26,7 @@
 #include "core/TextHelpers.h"
 #include "core/Version.h"
 #include "quorrel/ModelTestSupport.h"
+#include "support/FarFileCamera.h"
 #include "support/GoldenImage.h"
 #include "support/PeerProcess.h"
 #include "support/TestApplication.h"
@@ -442,37 +443,6 @@ TEST_F(InstallPanelGui, DetachingGivesTheTransferBack) {
 // ------------------------------------------------------------------ installs on the far camera
 
 namespace {
-
-// The far camera with its journal and flash store.
-class FarFileCamera {
-public:
-    bool Start(std::vector<std::string> options) {
-        std::vector<std::string> args = {"/usr/bin/python3",
-                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_file_camera.py",
-                                         Path("ports"), Path("journal"), m_folder.Path()};
-        args.insert(args.end(), options.begin(), options.end());
-        if (!m_process.Start(args, 300)) return false;
-        for (int i = 0; i < 1000; ++i) {
-            std::ifstream in(Path("ports"));
-            if (in >> m_udpPort >> m_tcpPort) return true;
-            if (!m_process.IsRunning()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
-    bool Stored(const std::string& name, std::string& bytes) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        if (!in) return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-        return true;
-    }
-    int m_udpPort = 0, m_tcpPort = 0;
-
-private:
-    TempFolder m_folder;
-    PeerProcess m_process;
-};
 
 struct PeerCase {
     const char* name;

@@ -15,6 +15,7 @@
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
 #include "core/Version.h"
+#include "support/FarFileCamera.h"
 #include "support/LogCapture.h"
 #include "zov/DataEncodingBinaryDefault.h"
 #include "zov/FlashImageFile.h"
@@ -64,54 +65,6 @@ std::string Image(uint32_t type, const std::string& data) {
     return ReadAll(out);
 }
 
-// The far camera with its journal and flash store.
-class FarFileCamera {
-public:
-    bool Start(std::vector<std::string> options) {
-        std::vector<std::string> args = {"/usr/bin/python3",
-                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_file_camera.py",
-                                         Path("ports"), Path("journal"), m_folder.Path()};
-        args.insert(args.end(), options.begin(), options.end());
-        if (!m_process.Start(args, 300)) return false;
-        for (int i = 0; i < 1000; ++i) {
-            std::ifstream in(Path("ports"));
-            if (in >> m_udpPort >> m_tcpPort) return true;
-            if (!m_process.IsRunning()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
-    std::string WriteFile(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-        return Path(name);
-    }
-    std::vector<std::string> Journal() const {
-        std::vector<std::string> lines;
-        std::ifstream in(Path("journal"));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    // The answered requests of the journal.
-    std::vector<std::string> Answered() const {
-        std::vector<std::string> lines;
-        for (const auto& l : Journal())
-            if (l.find(" silent") == std::string::npos) lines.push_back(l);
-        return lines;
-    }
-    bool Stored(const std::string& name, std::string& bytes) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        if (!in) return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-        return true;
-    }
-    int m_udpPort = 0, m_tcpPort = 0;
-
-private:
-    TempFolder m_folder;
-    PeerProcess m_process;
-};
-
 // Moves the clock by a fixed time with every frame the camera's link writes.
 class ClockPerFrame : public ZRN_TransportCallback {
 public:
@@ -138,6 +91,7 @@ public:
     ZRN_Status Clear() override { return ZRN_STATUS_OK; }
     uint32_t GetEntryCount() override { return 0; }
     ZRN_Status GetEntry(int32_t, ZRN_LogEntry**) override { return ZRN_STATUS_INVALID_PARAMETER; }
+    int32_t GetLogType() override { return 0; }
     std::string& m_kept;
 };
 

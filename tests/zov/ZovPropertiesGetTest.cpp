@@ -15,6 +15,7 @@
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesVideoStreaming.h"
 #include "properties/FrameRate.h"
+#include "support/FarFileCamera.h"
 #include "support/LogCapture.h"
 #include "xml/XmlWriter.h"
 #include "ZovTestSupport.h"
@@ -42,36 +43,6 @@ public:
 private:
     std::mutex m_mutex;
     Events m_events;
-};
-
-// zov_file_camera.py with its journal.
-class FarCamera {
-public:
-    bool Start(std::vector<std::string> options) {
-        std::vector<std::string> args = {"/usr/bin/python3",
-                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_file_camera.py",
-                                         m_folder.Path() + "/ports", m_folder.Path() + "/journal", m_folder.Path()};
-        args.insert(args.end(), options.begin(), options.end());
-        if (!m_process.Start(args, 300)) return false;
-        for (int i = 0; i < 1000; ++i) {
-            std::ifstream in(m_folder.Path() + "/ports");
-            if (in >> m_port) return true;
-            if (!m_process.IsRunning()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    std::vector<std::string> Journal() const {
-        std::vector<std::string> lines;
-        std::ifstream in(m_folder.Path() + "/journal");
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    int m_port = 0;
-
-private:
-    TempFolder m_folder;
-    PeerProcess m_process;
 };
 
 std::string Written(ZRN_DeviceProperties& record) {
@@ -106,7 +77,7 @@ public:
         m_linked.reset();
         ZRN_IDeviceProperties::SetFactory(nullptr);
     }
-    bool Link(const std::vector<std::string>& options) { return m_far.Start(options) && m_linked->LinkPort(m_far.m_port); }
+    bool Link(const std::vector<std::string>& options) { return m_far.Start(options) && m_linked->LinkPort(m_far.m_udpPort); }
     ZRN_Status RunPropertiesGet() {
         ZRN_Message* m = nullptr;
         const ZRN_Status st = CreateMessage(&Camera(), 18, m);
@@ -126,7 +97,7 @@ public:
     ZovCamera& Camera() { return m_linked->Camera(); }
 
     Recorder m_recorder;
-    FarCamera m_far;
+    FarFileCamera m_far;
     std::unique_ptr<LinkedZovCamera> m_linked;
     ZRN_DeviceProperties* m_record = nullptr;
 };
