@@ -31,6 +31,7 @@
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "core/TextUtf.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandBinder.h"
 #include "platform/ui/FileDialogRequest.h"
 #include "platform/ui/MessageBoxes.h"
@@ -126,10 +127,9 @@ bool ZRN_LogDialog::OnInitDialog() {
     AddCommand(ZRN_CMD_SAVE_MEMORY, [this] { Save(false); });
     AddCommand(ZRN_CMD_CLEAR, [] { ZRN_Log::GetInstance()->Clear(); });
     AddCommand(ZRN_CMD_REFRESH, [this] {
-        ZRN_QuorrelModel* model = GetModel();
-        ZRN_Camera* camera = model ? model->GetCurrentCamera() : nullptr;
+        ZRN_Camera* camera = CurrentCamera();
         if (!camera || !GetController() || m_source == 0 || GetController()->HasFileTransfer(camera, false)) return;
-        const ZRN_Status st = GetController()->ReadOperationsLog(camera, m_source, &GetAttachment(), m_transferToken);
+        const ZRN_Status st = GetController()->ReadOperationsLog(camera, m_source, &GetAttachment(), FileTransferToken());
         if (st != ZRN_STATUS_OK) ShowStatusErrorBox(390, st);
     });
     AddCommandRange(ZRN_CMD_PROGRAM_LOG, ZRN_CMD_DEVICE_PERSISTENT, [this](int32_t id) {
@@ -137,6 +137,23 @@ bool ZRN_LogDialog::OnInitDialog() {
         if (source != m_source) ShowSource(source);
         UpdateCommands();
     });
+    // What each command needs, for the toolbar, the context menu and the drop-down alike.
+    AddUpdate(ZRN_CMD_SAVE_DISPLAYED, [this](ZRN_CmdUI& ui) { ui.Enable(m_view && !m_view->document()->isEmpty()); });
+    AddUpdate(ZRN_CMD_SAVE_MEMORY, [](ZRN_CmdUI& ui) { ui.Enable(ZRN_Log::GetInstance()->GetEntryCount() > 0); });
+    AddUpdate(ZRN_CMD_REFRESH, [this](ZRN_CmdUI& ui) {
+        ZRN_Camera* camera = CurrentCamera();
+        ui.Enable(camera && GetController() && !GetController()->HasFileTransfer(camera, false));
+    });
+    AddUpdateRange(ZRN_CMD_PROGRAM_LOG, ZRN_CMD_DEVICE_PERSISTENT, [this](ZRN_CmdUI& ui) {
+        const int32_t source = ui.GetId() - ZRN_CMD_PROGRAM_LOG;
+        ZRN_Camera* camera = CurrentCamera();
+        const int32_t feature = source == 1 ? ZRN_Camera::ZRN_FEATURE_DEVICE_LOG_RECENT
+                                            : ZRN_Camera::ZRN_FEATURE_DEVICE_LOG_PERSISTENT;
+        ui.Enable(source == 0 || (camera && camera->IsFeatureSupported(feature)));
+        ui.SetCheck(source == m_source ? 1 : 0);
+    });
+    AddUpdate(ZRN_CMD_COPY, [this](ZRN_CmdUI& ui) { ui.Enable(m_view && m_view->textCursor().hasSelection()); });
+    AddUpdate(ZRN_CMD_SELECT_ALL, [this](ZRN_CmdUI& ui) { ui.Enable(m_view && !m_view->document()->isEmpty()); });
     AddCommand(ZRN_CMD_COPY, [this] { Copy(); });
     AddCommand(ZRN_CMD_SELECT_ALL, [this] { m_view->selectAll(); });
     setAttribute(Qt::WA_NoSystemBackground, false);
@@ -165,7 +182,18 @@ void ZRN_LogDialog::AttachModel(ZRN_QuorrelModel* model) {
     if (!model) return;
     model->GetLogEventSource()->Add(&GetAttachment());
     model->GetFileEventSource()->Add(&GetAttachment());
-    ShowSource(m_source);
+    // A read of the device log that runs without a window is followed from here on.
+    static constexpr int32_t kOperationsLog[] = {6};
+    ZRN_ModelCameraRecord::TransferState state;
+    AdoptFileTransfer(kOperationsLog, 1, state);
+    if (FileTransferToken() != 0 && m_source != 0) {
+        ClearPending();
+        m_progress = ProgressLine(state.m_status, state.m_state, state.m_elapsedMs, state.m_percent);
+        if (m_view) m_view->setPlainText(QString::fromStdWString(m_progress));
+        UpdateCommands();
+    } else {
+        ShowSource(m_source);
+    }
 }
 
 void ZRN_LogDialog::DetachModel(ZRN_QuorrelModel* model) {
@@ -298,10 +326,13 @@ std::wstring ZRN_LogDialog::ProgressLine(int32_t status, int32_t state, uint32_t
 
 int32_t ZRN_LogDialog::OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) {
     ZRN_ModelController* controller = GetController();
-    if (!controller || !event.m_camera || !controller->IsCurrentFileTransfer(event.m_camera, m_transferToken)) return 0;
+    if (!controller || !event.m_camera || FileTransferToken() == 0 ||
+        !controller->IsCurrentFileTransfer(event.m_camera, FileTransferToken()))
+        return 0;
     constexpr int32_t kFinished = 10;
     if (event.m_status != 0 || event.m_state == kFinished)
-        controller->EndFileTransfer(event.m_camera, static_cast<ZRN_Status>(event.m_status), &GetAttachment(), m_transferToken);
+        controller->EndFileTransfer(event.m_camera, static_cast<ZRN_Status>(event.m_status), &GetAttachment(),
+                                    FileTransferToken());
     if (m_source == 0) return 0;
     if (event.m_state == kFinished) {
         ShowDeviceLog();
@@ -340,30 +371,45 @@ void ZRN_LogDialog::ShowSource(int32_t source) {
     UpdateCommands();
 }
 
-void ZRN_LogDialog::ShowDeviceLog() {
+ZRN_Camera* ZRN_LogDialog::CurrentCamera() const {
     ZRN_QuorrelModel* model = GetModel();
-    ZRN_Camera* camera = model ? model->GetCurrentCamera() : nullptr;
+    return model ? model->GetCurrentCamera() : nullptr;
+}
+
+void ZRN_LogDialog::ShowDeviceLog() {
+    ZRN_Camera* camera = CurrentCamera();
     if (!m_view) return;
     m_view->clear();
     m_hasPrevious = false;
     if (!camera) return;
+    // The panel's own read in progress shows where it is, unless the log it brings is here.
     m_progress.clear();
+    ZRN_ModelController* controller = GetController();
+    ZRN_ModelCameraRecord::TransferState state;
+    if (controller && FileTransferToken() != 0 && controller->IsCurrentFileTransfer(camera, FileTransferToken()) &&
+        controller->GetFileTransferState(camera, state) == ZRN_STATUS_OK)
+        m_progress = ProgressLine(state.m_status, state.m_state, state.m_elapsedMs, state.m_percent);
     ZRN_IDeviceOperationsLog* log = camera->GetOperationsLog();
     if (!log) {
         m_progress = StringText(389);
-    } else if (log->GetEntryCount() == 0) {
-        m_progress = StringText(GetController() && GetController()->HasFileTransfer(camera, false) ? 387 : 388);
-    } else {
-        std::wstring text;
-        int lines = 0;
-        for (uint32_t i = 0; i < log->GetEntryCount(); ++i) {
-            ZRN_LogEntry* entry = nullptr;
-            if (log->GetEntry(static_cast<int32_t>(i), &entry) != ZRN_STATUS_OK || !entry) break;
-            text += FormatLine(*entry, true);
-            entry->Release();
-            ++lines;
+    } else if (log->GetLogType() == m_source) {
+        if (log->GetEntryCount() == 0) {
+            m_progress = StringText(388);
+        } else {
+            std::wstring text;
+            int lines = 0;
+            for (uint32_t i = 0; i < log->GetEntryCount(); ++i) {
+                ZRN_LogEntry* entry = nullptr;
+                if (log->GetEntry(static_cast<int32_t>(i), &entry) != ZRN_STATUS_OK || !entry) break;
+                text += FormatLine(*entry, true);
+                entry->Release();
+                ++lines;
+            }
+            AppendText(text, lines);
         }
-        AppendText(text, lines);
+    } else if (m_progress.empty()) {
+        // The camera holds the other kind, or nothing read yet.
+        m_progress = StringText(387);
     }
     if (m_view->document()->isEmpty() && !m_progress.empty()) m_view->setPlainText(QString::fromStdWString(m_progress));
 }

@@ -8,6 +8,7 @@
 
 class QPlainTextEdit;
 class QToolButton;
+class ZRN_Camera;
 class ZRN_LogEntry;
 class ZRN_ModelViewDialogToolBar;
 
@@ -61,6 +62,7 @@ protected:
 
 private:
     void ShowDeviceLog();
+    ZRN_Camera* CurrentCamera() const;
     void Save(bool displayed);
     void Copy();
     void ClearPending();
@@ -78,5 +80,4 @@ private:
     bool m_hasPrevious = false;
     ZRN_TickTimer m_previous;
     std::wstring m_progress;
-    uint32_t m_transferToken = 0;
 };

@@ -24,4 +24,6 @@ public:
     virtual uint32_t GetEntryCount() = 0;
     // The entry with one more reference, which the caller releases.
     virtual ZRN_Status GetEntry(int32_t index, ZRN_LogEntry** out) = 0;
+    // The kind of the loaded log: 0 unknown (also before a load), 1 recent, 2 persistent.
+    virtual int32_t GetLogType() = 0;
 };

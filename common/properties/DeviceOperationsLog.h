@@ -28,7 +28,7 @@ public:
     // 200 and null for an index outside the entries.
     ZRN_Status GetEntry(int32_t index, ZRN_LogEntry** out) override;
     // 0 unknown (also before a load), 1 dynamic, 2 persistent.
-    int32_t GetLogType();
+    int32_t GetLogType() override;
 
 private:
     void ReleaseEntries();

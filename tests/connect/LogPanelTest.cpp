@@ -1,27 +1,67 @@
 // The Device Log panel: the program log's lines, the 2048-line view, a user scrolled away from
-// the end, disabled categories, the displayed save and the device-log texts.
+// the end, disabled categories, the displayed save, the device-log texts, a read the panel takes
+// over, a read from the far camera of tests/peers/zov_file_camera.py on loopback, and printing.
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 #include <sys/stat.h>
 #include "quorrel/ModelTestSupport.h"
 #include "LogDialog.h"
 #include "ModelViewDialogToolBar.h"
 #include "app/ModelLogEvent.h"
 #include "app/ModelLogQueue.h"
+#include "camera/IDeviceOperationsLog.h"
+#include "comm/Address.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "comm/TransportEthernet.h"
+#include "core/BufferRam.h"
+#include "core/BufferRamFixed.h"
 #include "core/Log.h"
 #include "core/LogEntry.h"
 #include "core/LogSite.h"
+#include "core/ReaderWriterLogBinary.h"
 #include "core/TextHelpers.h"
+#include "core/Timestamp.h"
+#include "properties/DeviceOperationsLog.h"
+#include "platform/ui/CmdUI.h"
+#include "support/FarFileCamera.h"
+#include "zov/MessageZov.h"
 
 ZRN_SOURCE_FILE();
 
 namespace {
+
+// An operations log file as a camera sends it: the texts as records of the log type, each
+// stamped with the time given.
+std::string OperationsLogFile(const std::vector<std::wstring>& texts, uint8_t logType, const wchar_t* time) {
+    constexpr uint32_t kCapacity = 4096;
+    ZRN_BufferRamFixed image(kCapacity);
+    std::vector<uint8_t> zero(kCapacity, 0);
+    uint32_t n = kCapacity;
+    image.WriteFromStart(zero.data(), n, 0);
+    ZRN_ReaderWriterLogBinary writer(kCapacity, logType);
+    writer.Attach(&image, false);
+    EXPECT_EQ(ZRN_STATUS_OK, writer.EraseAll());
+    for (const std::wstring& text : texts) {
+        ZRN_LogEntry entry;
+        entry.m_category = ZRN_LOG_ERROR;
+        entry.m_text = text;
+        EXPECT_EQ(ZRN_STATUS_OK, entry.m_time.Parse(time, ZRN_Timestamp::ZRN_FORM_LOG));
+        EXPECT_EQ(ZRN_STATUS_OK, writer.AppendEntry(entry));
+    }
+    const uint32_t length = writer.GetEndOffset();
+    writer.Attach(nullptr, false);
+    return std::string(reinterpret_cast<const char*>(image.GetData()), length);
+}
 
 class LogPanelGui : public ModelFixture {
 protected:
@@ -153,6 +193,183 @@ TEST_F(LogPanelGui, DeviceSourcesWithoutACameraShowNothingAndTheProgramLogComesB
     ZRN_LOG(ZRN_LOG_INFO, L"program again");
     panel->ExecuteCommand(ZRN_LogDialog::ZRN_CMD_PROGRAM_LOG);
     EXPECT_TRUE(Text().contains(QStringLiteral("program again")));
+}
+
+// ------------------------------------------------------------------------ the device's log
+
+std::wstring StringText(int32_t id) {
+    std::wstring text;
+    LoadStringResource(id, text);
+    return text;
+}
+
+class DeviceLogGui : public LogPanelGui {
+protected:
+    // A camera made current, with an operations log when asked.
+    ZRN_Camera* AddCamera(bool withLog) {
+        if (withLog) ZRN_DeviceOperationsLog::InstallFactory();
+        ZRN_Camera* camera = MakeModelCamera();
+        ZRN_IDeviceOperationsLog::SetFactory(nullptr);
+        EXPECT_EQ(ZRN_STATUS_OK, m_model->AddCamera(camera));
+        EXPECT_EQ(ZRN_STATUS_OK, m_model->SetCurrentCamera(camera));
+        return camera;
+    }
+    static void Load(ZRN_Camera* camera, const std::vector<std::wstring>& texts, uint8_t logType) {
+        const std::string bytes = OperationsLogFile(texts, logType, L"2024/05/06 07:08:09");
+        ZRN_BufferRam file;
+        uint32_t size = static_cast<uint32_t>(bytes.size());
+        file.Write(bytes.data(), size);
+        ASSERT_EQ(ZRN_STATUS_OK, camera->GetOperationsLog()->Load(file));
+    }
+    void Choose(int32_t command) {
+        panel->ExecuteCommand(ZRN_LogDialog::ZRN_CMD_PROGRAM_LOG);
+        panel->ExecuteCommand(command);
+    }
+    bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end) {
+            m_dispatcher.RunPending();
+            QTest::qWait(10);
+            if (done()) return true;
+        }
+        return done();
+    }
+    bool Enabled(int32_t command) {
+        ZRN_CmdUI ui(command);
+        panel->UpdateCommandUI(ui, true);
+        return ui.IsEnabled();
+    }
+};
+
+TEST_F(DeviceLogGui, TheViewFollowsTheKindOfLogTheCameraHolds) {
+    const std::wstring blank = StringText(388), refresh = StringText(387), unsupported = StringText(389);
+    struct Case {
+        const char* name;
+        bool withLog;
+        int loadedType;  // -1: nothing loaded
+        std::vector<std::wstring> texts;
+        int32_t command;
+        std::wstring shown;  // the whole view, or empty for the lines below
+    };
+    const Case cases[] = {
+        {"no operations log", false, -1, {}, ZRN_LogDialog::ZRN_CMD_DEVICE_RECENT, unsupported},
+        {"nothing read yet", true, -1, {}, ZRN_LogDialog::ZRN_CMD_DEVICE_PERSISTENT, refresh},
+        {"recent log, blank", true, 1, {}, ZRN_LogDialog::ZRN_CMD_DEVICE_RECENT, blank},
+        {"persistent log held, recent asked", true, 2, {L"kept"}, ZRN_LogDialog::ZRN_CMD_DEVICE_RECENT, refresh},
+        {"persistent log", true, 2, {L"first record", L"second record"}, ZRN_LogDialog::ZRN_CMD_DEVICE_PERSISTENT, L""},
+    };
+    for (const Case& c : cases) {
+        ZRN_Camera* camera = AddCamera(c.withLog);
+        if (c.loadedType >= 0) Load(camera, c.texts, static_cast<uint8_t>(c.loadedType));
+        Choose(c.command);
+        const std::wstring view = Text().toStdWString();
+        if (!c.shown.empty()) {
+            EXPECT_EQ(c.shown, view) << c.name;
+            continue;
+        }
+        const QStringList lines = Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(2, lines.size()) << c.name;
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("2024/05/06 07:08:09")) && lines[0].endsWith(QStringLiteral(" Error        first record")))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" second record"))) << lines[1].toStdString();
+    }
+}
+
+TEST_F(DeviceLogGui, SourcesAndRefreshAreOfferedAsTheCameraAllows) {
+    EXPECT_TRUE(Enabled(ZRN_LogDialog::ZRN_CMD_PROGRAM_LOG));
+    EXPECT_FALSE(Enabled(ZRN_LogDialog::ZRN_CMD_DEVICE_RECENT));
+    EXPECT_FALSE(Enabled(ZRN_LogDialog::ZRN_CMD_REFRESH));
+    auto* camera = static_cast<ZRN_CameraCorvane*>(AddCamera(true));
+    camera->SetFeature(ZRN_Camera::ZRN_FEATURE_DEVICE_LOG_RECENT, true);
+    camera->SetFeature(ZRN_Camera::ZRN_FEATURE_DEVICE_LOG_PERSISTENT, false);
+    EXPECT_TRUE(Enabled(ZRN_LogDialog::ZRN_CMD_DEVICE_RECENT));
+    EXPECT_FALSE(Enabled(ZRN_LogDialog::ZRN_CMD_DEVICE_PERSISTENT));
+    EXPECT_TRUE(Enabled(ZRN_LogDialog::ZRN_CMD_REFRESH));
+    ZRN_ModelCameraRecord* record = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, m_model->GetCameraRecord(camera, record));
+    record->BeginTransfer(5, 0);  // another panel's configuration read
+    EXPECT_FALSE(Enabled(ZRN_LogDialog::ZRN_CMD_REFRESH));
+}
+
+TEST_F(DeviceLogGui, ARunningReadIsTakenOverAndItsLogShownWhenItEnds) {
+    ZRN_Camera* camera = AddCamera(true);
+    Choose(ZRN_LogDialog::ZRN_CMD_DEVICE_RECENT);
+    panel->SetModel(nullptr, nullptr);
+    ZRN_ModelCameraRecord* record = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, m_model->GetCameraRecord(camera, record));
+    uint32_t token = record->BeginTransfer(6, 0);
+    const uint32_t running = token;
+    ASSERT_EQ(ZRN_STATUS_OK, record->ReleaseTransfer(true, token));  // no window follows it
+    m_controller.UpdateFileTransfer(camera, ZRN_STATUS_OK, 4, 2500, 40);  // as the main frame does
+
+    panel->SetModel(m_model.get(), &m_controller);
+    EXPECT_EQ(running, panel->FileTransferToken());
+    EXPECT_EQ(ZRN_LogDialog::ProgressLine(0, 4, 2500, 40), Text().toStdWString());
+
+    Load(camera, {L"brought by the read"}, 1);
+    m_model->GetFileCallback()->OnProgress(reinterpret_cast<uintptr_t>(camera), ZRN_STATUS_OK, 10, 3000, 100);
+    m_dispatcher.RunPending();
+    EXPECT_EQ(0u, panel->FileTransferToken());
+    EXPECT_FALSE(m_controller.HasFileTransfer(camera, false));
+    EXPECT_TRUE(Text().endsWith(QStringLiteral(" brought by the read\n"))) << Text().toStdString();
+}
+
+TEST_F(DeviceLogGui, RefreshReadsTheRecentLogFromTheFarCamera) {
+    ZRN_MessageZov::RegisterFactoryRows();
+    ZRN_MessageSequenceUnsupported::Register();
+    FarFileCamera far;
+    const std::string log = OperationsLogFile({L"booted", L"link up"}, 1, L"2025/01/02 03:04:05");
+    ASSERT_TRUE(far.Start({"--flash", "73=" + far.WriteFile("log", log)}));
+    ZRN_Camera* camera = AddCamera(true);
+    ZRN_Address address;
+    address.Parse(L"127.0.0.1:" + std::to_wstring(far.m_udpPort));
+    auto* transport = new ZRN_TransportEthernet;
+    camera->GetCommParams()->SetResponseTimeout(500);
+    ASSERT_EQ(ZRN_STATUS_OK, camera->SetAddressAndTransport(transport, address));
+    transport->Start();
+
+    Choose(ZRN_LogDialog::ZRN_CMD_DEVICE_RECENT);
+    EXPECT_EQ(StringText(387), Text().toStdWString());
+    panel->ExecuteCommand(ZRN_LogDialog::ZRN_CMD_REFRESH);
+    EXPECT_NE(0u, panel->FileTransferToken());
+    ASSERT_TRUE(WaitFor([&] { return panel->FileTransferToken() == 0; }, 60000)) << Text().toStdString();
+    EXPECT_TRUE(m_hooks.boxes.empty());
+    const QStringList lines = Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(2, lines.size()) << Text().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("2025/01/02 03:04:05")) && lines[0].endsWith(QStringLiteral(" booted")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" link up")));
+    bool opened = false;
+    for (const std::string& line : far.Journal()) opened = opened || line.rfind("F 2 73,1", 0) == 0;
+    EXPECT_TRUE(opened);  // the recent kind was asked for
+}
+
+TEST_F(LogPanelGui, APanelDeletedWhileAttachedLeavesNoListenerBehind) {
+    const size_t logSinks = m_model->GetLogEventSource()->GetCount();
+    const size_t fileSinks = m_model->GetFileEventSource()->GetCount();
+    panel.reset();
+    EXPECT_EQ(logSinks - 1, m_model->GetLogEventSource()->GetCount());
+    EXPECT_EQ(fileSinks - 1, m_model->GetFileEventSource()->GetCount());
+    ZRN_LOG(ZRN_LOG_INFO, L"after the panel");  // reaches no freed panel (ASan)
+    m_dispatcher.RunPending();
+}
+
+TEST_F(LogPanelGui, PrintingTheViewDrawsItsVisibleText) {
+    panel->AppendText(L"printed line\n", 1);
+    QImage blank(panel->View()->size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QImage printed = blank;
+    panel->View()->render(&printed);
+    int dark = 0;
+    for (int y = 0; y < printed.height(); ++y)
+        for (int x = 0; x < printed.width(); ++x) dark += qGray(printed.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20);  // the glyphs of the line
+    panel->View()->clear();
+    QImage empty = blank;
+    panel->View()->render(&empty);
+    int darkEmpty = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x) darkEmpty += qGray(empty.pixel(x, y)) < 128;
+    EXPECT_LT(darkEmpty, dark);
 }
 
 }  // namespace
