@@ -5,14 +5,23 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTest>
 #include "core/Log.h"
 #include "core/Status.h"
 #include "comm/Address.h"
 #include "comm/UrlDevice.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "comm/TransportEthernet.h"
+#include "DeveloperDialog.h"
+#include "support/FarFileCamera.h"
+#include "zov/MessageZov.h"
 #include "frame/FrameTestSupport.h"
 #include "platform/ui/CommandBinder.h"
 #include "platform/ui/MenuBuilder.h"
 #include "platform/ui/Resources.h"
+#include "properties/ConfigValidator.h"
+#include "properties/DeviceProperties.h"
 
 namespace {
 
@@ -25,6 +34,13 @@ std::wstring DeviceUrl(const std::wstring& address, int32_t deviceId, const std:
     EXPECT_EQ(url.SetParts(3, 0, deviceId >= 0 ? address : L"Ethernet", &where, 0, description, L"", 0),
               ZRN_STATUS_OK);
     return url.GetText();
+}
+
+// A message with its one "%s" filled.
+std::wstring Filled(std::wstring format, const std::wstring& with) {
+    const size_t at = format.find(L"%s");
+    if (at != std::wstring::npos) format.replace(at, 2, with);
+    return format;
 }
 
 }  // namespace
@@ -45,6 +61,20 @@ protected:
         return ZRN_MainFrame::RunTimeItems(menu);
     }
     std::wstring LastBox() const { return m_hooks.boxes.empty() ? L"" : m_hooks.boxes.back().text; }
+    // A connected camera of the maker's protocol on UDP loopback to the far camera, started here.
+    ZRN_Camera* LinkedToAFarCamera(FarFileCamera& far) {
+        ZRN_MessageZov::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        EXPECT_TRUE(far.Start({"--mode", "3", "--reboot-ms", "50"}));
+        ZRN_Camera* camera = ConnectFully();
+        ZRN_Address address;
+        address.Parse(L"127.0.0.1:" + std::to_wstring(far.m_udpPort));
+        auto* transport = new ZRN_TransportEthernet;
+        camera->GetCommParams()->SetResponseTimeout(500);
+        EXPECT_EQ(ZRN_STATUS_OK, camera->SetAddressAndTransport(transport, address));
+        transport->Start();
+        return camera;
+    }
     static std::wstring Text(int32_t id) {
         std::wstring text;
         LoadStringResource(id, text);
@@ -174,6 +204,99 @@ TEST_F(FrameCommandsGui, ConfigurationFilesRoundTripAndOverlaysLeaveTheName) {
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QString::fromStdWString(full)});
     ASSERT_TRUE(lint.waitForFinished(30000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+}
+
+// Against the far camera of tests/peers/zov_file_camera.py, which keeps what it is sent.
+TEST_F(FrameCommandsGui, SendConfigurationShowsOnlyTheErrorsWhileThereAreAnyThenAsksAboutWarnings) {
+    FarFileCamera far;
+    ZRN_Camera* camera = LinkedToAFarCamera(far);
+    auto* properties = dynamic_cast<ZRN_DeviceProperties*>(camera->GetDeviceProperties());
+    ASSERT_NE(nullptr, properties);
+    properties->SetEthernetMtu(1500);
+    properties->SetIpConfigMode(ZRN_DeviceProperties::ZRN_IP_CONFIG_DHCP);  // a warning
+    auto versions = [&](const wchar_t* bootLoader, const wchar_t* main) {
+        ZRN_Version v;
+        v.Parse(bootLoader, ZRN_Version::ZRN_FORM_FULL);
+        camera->SetVersion(ZRN_Camera::ZRN_VERSION_INDEX_BOOT_LOADER, v);
+        v.Parse(main, ZRN_Version::ZRN_FORM_FULL);
+        camera->SetVersion(ZRN_Camera::ZRN_VERSION_INDEX_MAIN, v);
+    };
+    versions(L"", L"");  // no boot-loader version: the device is too old, an error
+    ZRN_ConfigValidator validator;
+    validator.Validate(*camera, 0);
+    ASSERT_TRUE(validator.HasErrors() && validator.HasWarnings());
+    std::wstring errors, warnings;
+    validator.GetErrorText(errors, L" - ");
+    validator.GetWarningText(warnings, L" - ");
+
+    m_hooks.boxAnswers.assign({ZRN_UIHooks::ZRN_IDYES});
+    m_frame->ExecuteCommand(33184);
+    ASSERT_EQ(1u, m_hooks.boxes.size());
+    EXPECT_EQ(Filled(Text(198), errors), m_hooks.boxes[0].text);
+    EXPECT_EQ(std::wstring::npos, m_hooks.boxes[0].text.find(warnings));
+    EXPECT_FALSE(m_controller.HasFileTransfer(camera, false));
+
+    versions(L"2.0.0.r 2012/01/01 00:00:00", L"99.0.0.r 2030/01/01 00:00:00");
+    ZRN_ConfigValidator warningsOnly;
+    warningsOnly.Validate(*camera, 0);
+    ASSERT_FALSE(warningsOnly.HasErrors());
+    const std::wstring question = Filled(Text(421), warnings);
+    m_hooks.boxes.clear();
+    m_hooks.boxAnswers.assign({ZRN_UIHooks::ZRN_IDNO});
+    m_frame->ExecuteCommand(33184);
+    ASSERT_EQ(1u, m_hooks.boxes.size());
+    EXPECT_EQ(question, m_hooks.boxes[0].text);
+    EXPECT_FALSE(m_controller.HasFileTransfer(camera, false));
+
+    m_hooks.boxes.clear();
+    m_hooks.boxAnswers.assign({ZRN_UIHooks::ZRN_IDYES});
+    m_frame->ExecuteCommand(33184);
+    ASSERT_FALSE(m_hooks.boxes.empty());
+    EXPECT_EQ(question, m_hooks.boxes[0].text);
+    for (const std::string& line : far.Journal()) EXPECT_NE(0u, line.rfind("F ", 0)) << "nothing sent before: " << line;
+    std::string sent;
+    for (int i = 0; i < 6000 && !far.Stored("72.bin", sent); ++i) {
+        m_dispatcher.RunPending();
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(far.Stored("72.bin", sent));  // the configuration file, committed on the device
+    EXPECT_NE(std::string::npos, sent.find("<?ZOV internal XML format")) << sent.substr(0, 80);
+}
+
+// The developer dialog offers the frame's erase commands; the frame asks, then erases the file on
+// the far camera of tests/peers/zov_file_camera.py.
+TEST_F(FrameCommandsGui, EraseFromTheDeveloperDialogAsksThenErasesOnTheDevice) {
+    FarFileCamera far;
+    ZRN_Camera* camera = LinkedToAFarCamera(far);
+    ZRN_DeveloperDialog dialog(camera, m_frame.get());
+    ASSERT_EQ(ZRN_STATUS_OK, dialog.Create());
+    const std::wstring question =
+        L"This will erase the application software on the device, which means it will not support video or PTZ "
+        L"until the application software is re-installed.  Are you sure you want to do this?";
+
+    m_hooks.boxAnswers.assign({ZRN_UIHooks::ZRN_IDNO});
+    dialog.ExecuteCommand(ZRN_DeveloperDialog::ZRN_ID_ERASE_APP);
+    Settle();
+    ASSERT_EQ(1u, m_hooks.boxes.size());
+    EXPECT_EQ(question, m_hooks.boxes[0].text);
+    EXPECT_FALSE(m_controller.HasFileTransfer(camera, false));
+
+    m_hooks.boxes.clear();
+    m_hooks.boxAnswers.assign({ZRN_UIHooks::ZRN_IDYES});
+    dialog.ExecuteCommand(ZRN_DeveloperDialog::ZRN_ID_ERASE_APP);
+    Settle();
+    ASSERT_FALSE(m_hooks.boxes.empty());
+    EXPECT_EQ(question, m_hooks.boxes[0].text);
+    std::string erased;
+    for (int i = 0; i < 6000 && !far.Stored("67.erased", erased); ++i) {
+        m_dispatcher.RunPending();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(far.Stored("67.erased", erased));  // the application file, and only it
+    EXPECT_FALSE(far.Stored("66.erased", erased));
+    bool opened = false;
+    for (const std::string& line : far.Journal()) opened = opened || line.rfind("F 8 67,", 0) == 0;
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(FrameCommandsGui, ResetUserInterfaceAnsweredNoChangesNothing) {
