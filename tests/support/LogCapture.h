@@ -21,6 +21,10 @@ public:
     }
     ~LogCapture() {
         ZRN_Log::SetInstance(m_previous);
+        // What the log holds open goes now, as if it were deleted: its persistent operations log
+        // lets go of its file once flag 2 is cleared and the flags change again.
+        m_log->ClearFlags(ZRN_Log::ZRN_LOG_FLAG_OPERATIONS_LOG, false);
+        m_log->SetFlags(0, false);
         static std::mutex retiredMutex;
         static auto* retired = new std::vector<ZRN_Log*>;  // reachable to the end: no leak report
         std::lock_guard<std::mutex> lock(retiredMutex);
