@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include "LearnTestSupport.h"
@@ -6,11 +7,15 @@
 #include "camera/Camera.h"
 #include "camera/LearnDeviceList.h"
 #include "camera/MessageSequenceLearn.h"
+#include "camera/MessageSequenceLearnLink.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"
+#include "comm/Transport.h"
 #include "core/Clock.h"
 #include "pelcod/MessagePelcoD.h"
 #include "support/LogCapture.h"
+#include "support/SilentUdpCamera.h"
+#include "zov/MessageZov.h"
 
 using namespace learntest;
 
@@ -83,6 +88,40 @@ TEST_F(LearnSequencePeer, LastLinkStoppedAfterFindingKeepsEveryCamera) {
     ASSERT_EQ(ZRN_STATUS_OK, m_root.Wait());
     TakeAll();
     EXPECT_EQ(2u, m_cameras.size());
+    EXPECT_EQ(1u, m_log.Count(L"Learn found 2 devices total:"));
+}
+
+TEST_F(LearnSequencePeer, ALastLinkEndingWithAbortAfterTwoCamerasKeepsBothAndSucceeds) {
+    // Two links find a camera each; the third, of the maker's protocol, probes a camera that never
+    // answers. Its probe is aborted while it waits in the link's queue for its next try, so that
+    // the link ends with 107.
+    ZRN_MessageZov::RegisterFactoryRows();
+    SilentUdpCamera silent;
+    ASSERT_NE(0, silent.port);
+    ZRN_LearnDeviceList list;
+    list.AddDevice(Link(0));
+    list.AddDevice(Link(1));
+    list.AddDevice(Record(L"127.0.0.1:" + std::to_wstring(silent.port), 0, 0, 1, 0, 9500));
+    Start(list);
+    ASSERT_TRUE(silent.WaitDatagram(30000));
+    auto* link = dynamic_cast<ZRN_MessageSequenceLearnLink*>(m_learn->GetFirstChild());
+    ASSERT_NE(nullptr, link);
+    ZRN_Transport* transport = link->GetTransport();
+    ASSERT_NE(nullptr, transport);
+    // The link stops its transport only after the abort below, and that stop waits for the
+    // transport's thread, which stays paused until the pause is lifted: the transport outlives
+    // these calls.
+    transport->SetPause(true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!transport->IsPaused() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(transport->IsPaused());
+    transport->AbortQueued();
+    transport->SetPause(false);
+    ASSERT_EQ(ZRN_STATUS_OK, m_root.Wait());
+    TakeAll();
+    EXPECT_EQ(2u, m_cameras.size());
+    EXPECT_EQ(1u, m_log.Count(L"ZRN_STATUS_ABORT at MessageSequenceLearnLink"));
     EXPECT_EQ(1u, m_log.Count(L"Learn found 2 devices total:"));
 }
 
