@@ -1,3 +1,5 @@
+#include <chrono>
+#include <thread>
 #include <QKeyEvent>
 #include "FrameTestSupport.h"
 #include "TourPresetBar.h"
@@ -120,6 +122,9 @@ TEST_F(TourPresetBarLinePeer, EnterPutsTheGotoOfTheChosenPresetOnTheLine) {
         bool seen = false;
         for (size_t n = 1; !seen && far.WaitFrames(n); ++n) seen = far.Frames()[n - 1] == c.frame;
         EXPECT_TRUE(seen);
+        // The far camera takes the frame in before it acts on it.
+        for (int wait = 0; wait < 500 && far.LastPreset() != c.index + 1; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(far.LastPreset(), c.index + 1);
     }
     m_model->SetCurrentCamera(nullptr);
