@@ -135,9 +135,9 @@ TEST_F(AutomationPeer, BusyWhileAModalDialogIsOpenOrAConnectionIsPending) {
     EXPECT_TRUE(m_hooks.boxes.empty());
 }
 
-class AutomationWindowPeer : public AutomationPeer {};
+class AutomationWindowScreenGui : public AutomationPeer {};
 
-TEST_F(AutomationWindowPeer, ActivateWindowBringsTheModalDialogOrTheMainWindowForward) {
+TEST_F(AutomationWindowScreenGui, ActivateWindowBringsTheModalDialogOrTheMainWindowForward) {
     if (!ZrnOnX11()) GTEST_SKIP() << "needs the X display";
     QMainWindow* main = m_app->GetMainWindow();
     QWidget other;
