@@ -61,14 +61,9 @@ function(zrn_record_library target)
   zrn_records(${target} ${A_DESCRIPTIONS})
 endfunction()
 
-# zrn_test(<executable> LIBS <targets>...)
-# One GoogleTest program of every .cpp in the calling folder. Labels come from the suite name:
-# a suite ending in "Peer" starts a real peer on loopback (label peer), one ending in "Gui" needs
-# a display (label gui), one ending in "ClipboardGui" also takes the display's clipboard and runs
-# alone among those, one ending in "ScreenGui" reads the display's pixels and runs with no other
-# test beside it; every other suite is a unit test (label unit).
-# Listing the tests (discovery) gets a minute: a large program under the sanitizers starts slowly on a
-# loaded machine.
+# zrn_test(<executable> LIBS <targets>... [TIMEOUT <seconds per test>])
+# One GoogleTest program of every .cpp in the calling folder, registered with CTest as one test
+# per suite; labels, locks and time-outs come from the suite's name (see ZrnSuites.cmake).
 function(zrn_test exe)
   cmake_parse_arguments(A "" "TIMEOUT" "LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -79,24 +74,16 @@ function(zrn_test exe)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/common ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${exe} PRIVATE ZRN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Peer.*:*Peer/*:*Gui.*:*Gui/*"
-                       PROPERTIES LABELS unit TIMEOUT ${A_TIMEOUT})
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Peer.*:*Peer/*-*FixedPortPeer.*:*FixedPortPeer/*"
-                       PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT})
-  # Suites ending in FixedPortPeer use a fixed loopback port (the maker's protocol port 53935, a
-  # protocol's device-side port): they run one at a time.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*FixedPortPeer.*:*FixedPortPeer/*"
-                       PROPERTIES LABELS peer TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK fixed_loopback_port)
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       TEST_FILTER "*Gui.*:*Gui/*-*ClipboardGui.*:*ClipboardGui/*:*ScreenGui.*:*ScreenGui/*"
-                       PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT})
-  # Suites ending in ScreenGui read their pictures off the shared display, where another test's
-  # window could cover them: they run with no other test beside them.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*ScreenGui.*:*ScreenGui/*"
-                       PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT} RUN_SERIAL TRUE)
-  # The display has one clipboard: the suites that take it run one at a time.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*ClipboardGui.*:*ClipboardGui/*"
-                       PROPERTIES LABELS gui TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK display_clipboard)
+  # One CTest test per suite (see ZrnSuites.cmake), listed when CTest starts.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(ZRN_EXE [==[$<TARGET_FILE:${exe}>]==])
+set(ZRN_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake]==])
+set(ZRN_NAME [==[${exe}]==])
+set(ZRN_TIMEOUT ${A_TIMEOUT})
+include([==[${CMAKE_SOURCE_DIR}/cmake/ZrnSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # zrn_fuzz(<folder> LIBS <targets>...)

@@ -1,0 +1,77 @@
+# Run by CTest before the tests (through the TEST_INCLUDE_FILES of a test folder): registers one
+# CTest test per GoogleTest suite of a test program, so that a program starts once per suite
+# instead of once per test. The suites are listed again only when the program is newer than the
+# list made last time.
+#
+# Set by the caller: ZRN_EXE (the program), ZRN_LIST (the generated list of tests), ZRN_NAME (the
+# program's name), ZRN_TIMEOUT (seconds per test; a suite gets it once per test it holds, up to
+# half an hour).
+#
+# The properties come from the suite's name: one ending in "Peer" starts a real peer on loopback
+# (label peer; "FixedPortPeer": one fixed loopback port, one such suite at a time), one ending in
+# "Gui" needs the display (label gui; "ClipboardGui": the display's one clipboard, one at a time;
+# "ScreenGui": reads pixels or the input focus off the display, with no other test beside it),
+# every other suite is a unit test (label unit).
+
+if(NOT EXISTS "${ZRN_EXE}")
+  add_test("${ZRN_NAME}.NotBuilt" "${ZRN_EXE}")
+  return()
+endif()
+
+if(NOT EXISTS "${ZRN_LIST}" OR "${ZRN_EXE}" IS_NEWER_THAN "${ZRN_LIST}")
+  execute_process(COMMAND "${ZRN_EXE}" --gtest_list_tests
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
+  set(script "")
+  if(NOT result EQUAL 0)
+    # A program that cannot list its tests fails as a test of its own.
+    string(APPEND script "add_test([=[${ZRN_NAME}.Listing]=] [=[${ZRN_EXE}]=] --gtest_list_tests)\n")
+  else()
+    string(REPLACE ";" "\\;" listing "${listing}")
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(suites "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+        list(APPEND suites "${CMAKE_MATCH_1}")
+      elseif(line MATCHES "^  [^ ]")
+        list(LENGTH suites n)
+        math(EXPR last "${n} - 1")
+        list(GET suites ${last} current)
+        if(DEFINED count_${current})
+          math(EXPR count_${current} "${count_${current}} + 1")
+        else()
+          set(count_${current} 1)
+        endif()
+      endif()
+    endforeach()
+    foreach(suite IN LISTS suites)
+      if(NOT DEFINED count_${suite})
+        continue()
+      endif()
+      math(EXPR timeout "${ZRN_TIMEOUT} * ${count_${suite}}")
+      if(timeout GREATER 1800)
+        set(timeout 1800)
+      endif()
+      # The suite's own name: no typed-test index, no instantiation prefix.
+      string(REGEX REPLACE "/[0-9]+$" "" base "${suite}")
+      string(REGEX REPLACE "^.*/" "" base "${base}")
+      set(properties "TIMEOUT ${timeout}")
+      if(base MATCHES "FixedPortPeer$")
+        string(APPEND properties " LABELS peer RESOURCE_LOCK fixed_loopback_port")
+      elseif(base MATCHES "Peer$")
+        string(APPEND properties " LABELS peer")
+      elseif(base MATCHES "ScreenGui$")
+        string(APPEND properties " LABELS gui RUN_SERIAL TRUE")
+      elseif(base MATCHES "ClipboardGui$")
+        string(APPEND properties " LABELS gui RESOURCE_LOCK display_clipboard")
+      elseif(base MATCHES "Gui$")
+        string(APPEND properties " LABELS gui")
+      else()
+        string(APPEND properties " LABELS unit")
+      endif()
+      string(APPEND script "add_test([=[${suite}]=] [=[${ZRN_EXE}]=] [=[--gtest_filter=${suite}.*]=])\n")
+      string(APPEND script "set_tests_properties([=[${suite}]=] PROPERTIES ${properties})\n")
+    endforeach()
+  endif()
+  file(WRITE "${ZRN_LIST}" "${script}")
+endif()
+include("${ZRN_LIST}")
