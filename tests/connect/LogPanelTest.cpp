@@ -24,44 +24,19 @@
 #include "comm/MessageSequenceUnsupported.h"
 #include "comm/TransportEthernet.h"
 #include "core/BufferRam.h"
-#include "core/BufferRamFixed.h"
 #include "core/Log.h"
 #include "core/LogEntry.h"
 #include "core/LogSite.h"
-#include "core/ReaderWriterLogBinary.h"
 #include "core/TextHelpers.h"
-#include "core/Timestamp.h"
 #include "properties/DeviceOperationsLog.h"
 #include "platform/ui/CmdUI.h"
 #include "support/FarFileCamera.h"
+#include "support/OperationsLogFile.h"
 #include "zov/MessageZov.h"
 
 ZRN_SOURCE_FILE();
 
 namespace {
-
-// An operations log file as a camera sends it: the texts as records of the log type, each
-// stamped with the time given.
-std::string OperationsLogFile(const std::vector<std::wstring>& texts, uint8_t logType, const wchar_t* time) {
-    constexpr uint32_t kCapacity = 4096;
-    ZRN_BufferRamFixed image(kCapacity);
-    std::vector<uint8_t> zero(kCapacity, 0);
-    uint32_t n = kCapacity;
-    image.WriteFromStart(zero.data(), n, 0);
-    ZRN_ReaderWriterLogBinary writer(kCapacity, logType);
-    writer.Attach(&image, false);
-    EXPECT_EQ(ZRN_STATUS_OK, writer.EraseAll());
-    for (const std::wstring& text : texts) {
-        ZRN_LogEntry entry;
-        entry.m_category = ZRN_LOG_ERROR;
-        entry.m_text = text;
-        EXPECT_EQ(ZRN_STATUS_OK, entry.m_time.Parse(time, ZRN_Timestamp::ZRN_FORM_LOG));
-        EXPECT_EQ(ZRN_STATUS_OK, writer.AppendEntry(entry));
-    }
-    const uint32_t length = writer.GetEndOffset();
-    writer.Attach(nullptr, false);
-    return std::string(reinterpret_cast<const char*>(image.GetData()), length);
-}
 
 class LogPanelGui : public ModelFixture {
 protected:

@@ -7,43 +7,19 @@
 #include <vector>
 #include "camera/IDeviceOperationsLog.h"
 #include "core/BufferRam.h"
-#include "core/BufferRamFixed.h"
 #include "core/LogEntry.h"
 #include "core/ReaderWriterLogBinary.h"
 #include "properties/DeviceOperationsLog.h"
 #include "support/LogCapture.h"
+#include "support/OperationsLogFile.h"
 
 namespace {
 
-constexpr uint32_t kCapacity = 4096;
-
-// A log file written by the binary record log: the texts as records, of the log type given.
-// With cut, the last record claims more text than the file holds.
+// The file of OperationsLogFile in a RAM buffer.
 void LogFile(ZRN_BufferRam& file, const std::vector<std::wstring>& texts, uint8_t logType, bool cut = false) {
-    ZRN_BufferRamFixed image(kCapacity);
-    std::vector<uint8_t> zero(kCapacity, 0);
-    uint32_t n = kCapacity;
-    image.WriteFromStart(zero.data(), n, 0);
-    ZRN_ReaderWriterLogBinary writer(kCapacity, logType);
-    writer.Attach(&image, false);
-    EXPECT_EQ(ZRN_STATUS_OK, writer.EraseAll());
-    uint32_t last = 0;
-    for (const std::wstring& text : texts) {
-        last = writer.GetEndOffset();
-        ZRN_LogEntry entry;
-        entry.m_category = 3;
-        entry.m_text = text;
-        EXPECT_EQ(ZRN_STATUS_OK, writer.AppendEntry(entry));
-    }
-    uint32_t length = writer.GetEndOffset();
-    writer.Attach(nullptr, false);
-    if (cut) {
-        // The text length field of the last record.
-        uint8_t* record = const_cast<uint8_t*>(image.GetData()) + last;
-        record[16] = 0xE8;
-        record[17] = 0x03;
-    }
-    file.Write(image.GetData(), length);
+    const std::string bytes = OperationsLogFile(texts, logType, nullptr, cut);
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    file.Write(bytes.data(), size);
 }
 
 std::wstring TextAt(ZRN_DeviceOperationsLog& log, int32_t index) {
