@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QTest>
 #include "core/Log.h"
 #include "core/Status.h"
 #include "comm/Address.h"
@@ -255,11 +254,7 @@ TEST_F(FrameCommandsGui, SendConfigurationShowsOnlyTheErrorsWhileThereAreAnyThen
     EXPECT_EQ(question, m_hooks.boxes[0].text);
     for (const std::string& line : far.Journal()) EXPECT_NE(0u, line.rfind("F ", 0)) << "nothing sent before: " << line;
     std::string sent;
-    for (int i = 0; i < 6000 && !far.Stored("72.bin", sent); ++i) {
-        m_dispatcher.RunPending();
-        QTest::qWait(10);
-    }
-    ASSERT_TRUE(far.Stored("72.bin", sent));  // the configuration file, committed on the device
+    ASSERT_TRUE(WaitFor([&] { return far.Stored("72.bin", sent); }, 60000));  // the configuration file, committed on the device
     EXPECT_NE(std::string::npos, sent.find("<?ZOV internal XML format")) << sent.substr(0, 80);
 }
 
@@ -288,11 +283,7 @@ TEST_F(FrameCommandsGui, EraseFromTheDeveloperDialogAsksThenErasesOnTheDevice) {
     ASSERT_FALSE(m_hooks.boxes.empty());
     EXPECT_EQ(question, m_hooks.boxes[0].text);
     std::string erased;
-    for (int i = 0; i < 6000 && !far.Stored("67.erased", erased); ++i) {
-        m_dispatcher.RunPending();
-        QTest::qWait(10);
-    }
-    EXPECT_TRUE(far.Stored("67.erased", erased));  // the application file, and only it
+    EXPECT_TRUE(WaitFor([&] { return far.Stored("67.erased", erased); }, 60000));  // the application file, and only it
     EXPECT_FALSE(far.Stored("66.erased", erased));
     bool opened = false;
     for (const std::string& line : far.Journal()) opened = opened || line.rfind("F 8 67,", 0) == 0;

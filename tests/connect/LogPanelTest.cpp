@@ -200,15 +200,6 @@ protected:
         panel->ExecuteCommand(ZRN_LogDialog::ZRN_CMD_PROGRAM_LOG);
         panel->ExecuteCommand(command);
     }
-    bool WaitFor(const std::function<bool()>& done, int milliseconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            m_dispatcher.RunPending();
-            QTest::qWait(10);
-            if (done()) return true;
-        }
-        return done();
-    }
     bool Enabled(int32_t command) {
         ZRN_CmdUI ui(command);
         panel->UpdateCommandUI(ui, true);

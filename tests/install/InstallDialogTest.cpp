@@ -149,19 +149,6 @@ protected:
         panel->TypeCombo()->setCurrentIndex(panel->TypeCombo()->findData(type));
         QMetaObject::invokeMethod(panel->TypeCombo(), "activated", Q_ARG(int, panel->TypeCombo()->currentIndex()));
     }
-    void Pump(int milliseconds) {
-        m_dispatcher.RunPending();
-        QTest::qWait(milliseconds);
-        m_dispatcher.RunPending();
-    }
-    bool WaitFor(const std::function<bool()>& done, int milliseconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            Pump(10);
-            if (done()) return true;
-        }
-        return done();
-    }
     // A file-state report of the camera's transfer, as the transfer sends it.
     void Report(int32_t status, int32_t state, uint32_t percent) {
         m_model->GetFileCallback()->OnProgress(reinterpret_cast<uintptr_t>(m_camera), static_cast<ZRN_Status>(status),

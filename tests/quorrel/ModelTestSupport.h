@@ -1,5 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <QtCore/qtestsupport_core.h>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +79,21 @@ protected:
         ZRN_UIThread::GetInstance()->Destroy();
         ZRN_UIHooks::Install(nullptr);
         ZRN_Resources::Install(nullptr);
+    }
+    // Runs what the model posted to the UI thread and Qt's events for the time.
+    void Pump(int milliseconds) {
+        m_dispatcher.RunPending();
+        QTest::qWait(milliseconds);
+        m_dispatcher.RunPending();
+    }
+    // Pumps in steps until done answers true or the time is up; what done answers last.
+    bool WaitFor(const std::function<bool()>& done, int milliseconds, int step = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump(step);
+            if (done()) return true;
+        }
+        return done();
     }
 
     TempFolder m_home;

@@ -72,18 +72,8 @@ protected:
         Pump(50);
         return static_cast<ZRN_VideoDialog*>(component->GetPanel());
     }
-    void Pump(int milliseconds) {
-        m_dispatcher.RunPending();
-        QTest::qWait(milliseconds);
-        m_dispatcher.RunPending();
-    }
     bool WaitFor(const std::function<bool()>& done, int milliseconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            Pump(20);
-            if (done()) return true;
-        }
-        return done();
+        return ModelFixture::WaitFor(done, milliseconds, 20);
     }
     // The state the panel's update handler gives a command: enabled, checked.
     static std::pair<bool, int32_t> State(ZRN_VideoDialog* panel, int32_t id) {
