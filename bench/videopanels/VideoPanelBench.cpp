@@ -29,6 +29,7 @@
 #include "comm/MacAddress.h"
 #include "core/Log.h"
 #include "core/UIThread.h"
+#include "BenchQuorrelApplication.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/UIDispatcherQt.h"
 #include "properties/DeviceProperties.h"
@@ -51,28 +52,8 @@ double Seconds(clockid_t clock) {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The application on the display, with a private settings folder, no session bus and the
-// controller's resources.
-QApplication* App() {
-    static QApplication* app = [] {
-        static std::string folder = (std::filesystem::temp_directory_path() / "zrn-videopanel-bench-XXXXXX").string();
-        if (mkdtemp(folder.data())) {
-            setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-            setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        }
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zrn-no-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/zrn-no-bus", 1);
-        static int argc = 1;
-        static char name[] = "quorrel";
-        static char* argv[] = {name, nullptr};
-        auto* created = new QApplication(argc, argv);
-        static ZRN_Resources resources;
-        resources.Load(QString::fromUtf8(ZRN_SOURCE_DIR "/quorrel/Quorrel.rc"));
-        ZRN_Resources::Install(&resources);
-        return created;
-    }();
-    return app;
-}
+// The application on the display.
+QApplication* App() { return BenchQuorrelApplication(false); }
 
 // Runs the event loop for the given time without spinning.
 void Pump(int milliseconds) {

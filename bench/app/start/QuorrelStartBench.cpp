@@ -12,30 +12,13 @@
 #include <filesystem>
 #include "QuorrelApp.h"
 #include "core/Log.h"
+#include "BenchQuorrelApplication.h"
 #include "platform/ui/Resources.h"
 
 namespace {
 
-QApplication* App() {
-    static QApplication* app = [] {
-        if (!getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static std::string folder = (std::filesystem::temp_directory_path() / "zrn-start-bench-XXXXXX").string();
-        if (mkdtemp(folder.data())) {
-            setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-            setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        }
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zrn-no-bus", 1);
-        static int argc = 1;
-        static char name[] = "quorrel";
-        static char* argv[] = {name, nullptr};
-        auto* created = new QApplication(argc, argv);
-        static ZRN_Resources resources;
-        resources.Load(QString::fromUtf8(ZRN_SOURCE_DIR "/quorrel/Quorrel.rc"));
-        ZRN_Resources::Install(&resources);
-        return created;
-    }();
-    return app;
-}
+// The application, offscreen unless a display is given.
+QApplication* App() { return BenchQuorrelApplication(true); }
 
 // Watches one window for its first paint.
 class FirstPaint : public QObject {
