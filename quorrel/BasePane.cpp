@@ -38,8 +38,11 @@ void ZRN_BasePane::SizeToComponent() {
     // The pane's edges on both sides, and its title bar in place of the gripper.
     const int32_t edge = 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this);
     const int32_t title = fontMetrics().height() + 2 * style()->pixelMetric(QStyle::PM_DockWidgetTitleMargin, nullptr, this);
-    m_paneSize = QSize(size.width() + p.insetLeft + p.insetRight + 2 * p.marginX + edge,
-                       size.height() + p.insetTop + p.insetBottom + p.captionHeight + 2 * p.marginY + edge + title);
+    const QSize host(size.width() + p.insetLeft + p.insetRight + 2 * p.marginX,
+                     size.height() + p.insetTop + p.insetBottom + p.captionHeight + 2 * p.marginY);
+    m_paneSize = QSize(host.width() + edge, host.height() + edge + title);
+    // Docked, the dock area sizes the pane from its host's hint, not from resize.
+    m_host->SetPreferredSize(host);
     resize(m_paneSize);
 }
 

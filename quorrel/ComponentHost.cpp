@@ -268,6 +268,14 @@ void ZRN_ComponentHost::Relayout() {
     algorithm.Layout(m_components, m_params, &m_cells);
 }
 
+void ZRN_ComponentHost::SetPreferredSize(const QSize& size) {
+    if (size == m_preferredSize) return;
+    m_preferredSize = size;
+    updateGeometry();
+}
+
+QSize ZRN_ComponentHost::sizeHint() const { return m_preferredSize.isValid() ? m_preferredSize : QWidget::sizeHint(); }
+
 void ZRN_ComponentHost::SetAlwaysShowCaptions(bool on) {
     m_alwaysShowCaptions = on;
     Relayout();

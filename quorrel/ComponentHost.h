@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include <deque>
@@ -86,6 +87,9 @@ public:
     void Relayout();
     void SetAlwaysShowCaptions(bool on);
     void SetFixed(bool fixed) { m_fixed = fixed; }
+    // The size a dock area gives the host when it lays it out (QWidget's own hint while invalid).
+    void SetPreferredSize(const QSize& size);
+    QSize sizeHint() const override;
     bool IsFixed() const { return m_fixed; }
     // The name as given (with its '&' marks); the window title shows it without them.
     void SetName(const std::wstring& name);
@@ -128,6 +132,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QSize m_preferredSize;
+
     void ApplyLayout(const ZRN_ComponentHostLayout& layout);
 
     void UpdateFrameMetrics();

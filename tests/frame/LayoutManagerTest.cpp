@@ -52,6 +52,21 @@ TEST_F(LayoutManagerGui, AFirstConnectionBuildsTheFactoryLayoutThatTheDisconnect
     EXPECT_EQ(body(second), body(first));
 }
 
+// The dock area sizes a docked pane from its host: the host's hint is what fits its component.
+TEST_F(LayoutManagerGui, DockedPanelsOpenAtTheSizeOfTheirComponent) {
+    m_frame->show();
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    Settle();
+    ASSERT_EQ(PanelComponents(), (std::vector<std::wstring>{L"Dialog_Connect", L"Dialog_Log"}));
+    for (size_t i = 0; i < Panels()->GetPanelCount(); ++i) {
+        ZRN_BasePane* pane = Panels()->GetPanel(i).pane;
+        const QSize component = pane->GetHost()->GetComponents().front()->GetSize();
+        ASSERT_GT(component.height(), 0);
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_GE(pane->GetHost()->height(), component.height()) << ZRN_WideToUtf8(pane->GetName());
+    }
+}
+
 TEST_F(LayoutManagerGui, TheListShowsBothFoldersAndCopiesFactoryLayoutsWhenUsed) {
     m_frame->show();
     ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
