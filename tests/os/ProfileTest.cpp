@@ -339,6 +339,22 @@ TEST(OsProfile, AProfileWithoutChangesWritesNothing) {
     struct stat st;
     ASSERT_EQ(stat((dir.Path() + "/sub").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    {
+        // Values written again as they are change nothing: the file keeps its inode (a write
+        // replaces the file); another value is written.
+        struct stat before;
+        ASSERT_EQ(stat(ZRN_WideToUtf8(path).c_str(), &before), 0);
+        ZRN_Profile p;
+        ASSERT_EQ(p.OpenFile(path), ZRN_STATUS_OK);
+        p.WriteInt(L"S", L"x", 1);
+        EXPECT_FALSE(p.IsModified());
+        EXPECT_EQ(p.Flush(), ZRN_STATUS_OK);
+        struct stat after;
+        ASSERT_EQ(stat(ZRN_WideToUtf8(path).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        p.WriteString(L"S", L"x", L"1");
+        EXPECT_TRUE(p.IsModified());
+    }
 }
 
 TEST(OsProfile, ProfilePathsFollowTheConfigurationFolder) {

@@ -468,8 +468,13 @@ ZRN_Status ZRN_Profile::Put(const std::wstring& section, const std::wstring& nam
     Section& s = m_sections[section];
     if (s.values.empty()) s.name = section;
     auto it = s.values.find(name);
-    if (it == s.values.end()) s.values.emplace(name, Named{name, std::move(value)});
-    else it->second.value = std::move(value);
+    if (it == s.values.end()) {
+        s.values.emplace(name, Named{name, std::move(value)});
+    } else {
+        // The same value again changes nothing: the file is not written for it.
+        if (it->second.value == value) return ZRN_STATUS_OK;
+        it->second.value = std::move(value);
+    }
     m_modified = true;
     return ZRN_STATUS_OK;
 }

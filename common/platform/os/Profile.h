@@ -99,6 +99,7 @@ private:
         int32_t integer = 0;
         std::wstring text;
         std::vector<uint8_t> bytes;
+        bool operator==(const Value&) const = default;
     };
     struct Named {
         std::wstring name;
