@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <utility>
 #include "core/LogSite.h"
 #include "core/StringTable.h"
 
@@ -64,12 +65,12 @@ QImage ZRN_Resources::ReadBitmap(int32_t id) const {
 
 QImage ZRN_Resources::LoadBitmap(int32_t id) const {
     QImage image = ReadBitmap(id);
-    return image.isNull() ? image : KeyMagenta(image);
+    return image.isNull() ? image : KeyMagenta(std::move(image));
 }
 
 QImage ZRN_Resources::LoadGreyBitmap(int32_t id) const {
     QImage image = ReadBitmap(id);
-    return image.isNull() ? image : KeyMagenta(GreyKeepingMagenta(image));
+    return image.isNull() ? image : KeyMagenta(GreyKeepingMagenta(std::move(image)));
 }
 
 QImage ZRN_Resources::LoadIcon(int32_t id) const {
@@ -91,8 +92,20 @@ QByteArray ZRN_Resources::LoadRawData(int32_t id) const {
     return file.readAll();
 }
 
-QImage ZRN_Resources::KeyMagenta(const QImage& source) {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+namespace {
+// The picture as ARGB32. A picture of RGB32 (0xffRRGGBB) that nobody shares keeps its pixels in
+// place, as opaque ARGB32: a start-up picture is then neither copied nor converted.
+QImage ToArgb32(QImage image) {
+    if (image.format() == QImage::Format_RGB32) {
+        image.reinterpretAsFormat(QImage::Format_ARGB32);
+        return image;
+    }
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+}  // namespace
+
+QImage ZRN_Resources::KeyMagenta(QImage source) {
+    QImage image = ToArgb32(std::move(source));
     for (int y = 0; y < image.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
@@ -101,8 +114,8 @@ QImage ZRN_Resources::KeyMagenta(const QImage& source) {
     return image;
 }
 
-QImage ZRN_Resources::GreyKeepingMagenta(const QImage& source) {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+QImage ZRN_Resources::GreyKeepingMagenta(QImage source) {
+    QImage image = ToArgb32(std::move(source));
     for (int y = 0; y < image.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {

@@ -39,8 +39,8 @@ public:
     static ZRN_Resources* Get();
 
     // Magenta to transparency, and the grey form, on an image already loaded.
-    static QImage KeyMagenta(const QImage& image);
-    static QImage GreyKeepingMagenta(const QImage& image);
+    static QImage KeyMagenta(QImage image);
+    static QImage GreyKeepingMagenta(QImage image);
 
 private:
     QString ResolveImage(ZRN_ResourceScript::ZRN_eImageKind kind, int32_t id, const char* what) const;
