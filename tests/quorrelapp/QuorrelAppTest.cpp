@@ -234,11 +234,18 @@ TEST_F(QuorrelActivationPeer, FirstCallStartsTheControllerThroughTheServiceFile)
                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
                 QStringLiteral("string:ZOV.Quorrel.v27")},
                pidText);
-    const size_t digits = pidText.find_first_of("0123456789");
+    // The reply reads "uint32 <pid>": the number is its last word.
+    const size_t end = pidText.find_last_of("0123456789");
+    const size_t digits = end == std::string::npos ? end : pidText.find_last_not_of("0123456789", end) + 1;
     const pid_t pid = digits == std::string::npos ? 0 : static_cast<pid_t>(std::stol(pidText.substr(digits)));
+    // Its window is up, and no FFmpeg library is mapped: they load when it first decodes.
+    const std::string maps = pid > 0 ? TempFolder::ReadAll(L"/proc/" + std::to_wstring(pid) + L"/maps") : std::string();
     if (pid > 0) kill(pid, SIGKILL);
     EXPECT_EQ(0, rc) << output;
     EXPECT_GT(pid, 0) << pidText;
+    EXPECT_NE(std::string::npos, maps.find("libQt6Widgets")) << maps;
+    EXPECT_EQ(std::string::npos, maps.find("libavcodec")) << maps;
+    EXPECT_EQ(std::string::npos, maps.find("libavutil")) << maps;
 }
 
 }  // namespace
