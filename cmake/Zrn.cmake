@@ -74,6 +74,12 @@ function(zrn_test exe)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/common ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${exe} PRIVATE ZRN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The test files of a program compile in batches of eight: a test file spends most of its time
+  # on the headers that every test file includes. A file that cannot share a batch (a file-local
+  # name that another file of the program also defines) is marked SKIP_UNITY_BUILD_INCLUSION.
+  # Fixtures in anonymous namespaces are fine inside a batch.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${exe} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
   # One CTest test per suite (see ZrnSuites.cmake), listed when CTest starts.
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT

@@ -7,7 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
-#include "PeerProcess.h"
+#include "PipedPeerProcess.h"
 #include "platform/rtsp/BasicTaskScheduler.h"
 #include "platform/rtsp/BasicUsageEnvironment.h"
 #include "platform/rtsp/MediaSession.h"
@@ -18,7 +18,7 @@ extern "C" {
 namespace {
 
 std::string ServerUrl() {
-    static PeerProcess server;
+    static PipedPeerProcess server;
     static int port = server.StartRtspServer({}, 600);
     return "rtsp://127.0.0.1:" + std::to_string(port) + "/h264";
 }

@@ -14,7 +14,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "scene/VideoScene.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoDeviceMemory.h"
@@ -188,7 +188,7 @@ void DecodeFileFfmpeg(benchmark::State& state) {
 
 // One live 1080p30 stream from the loopback server through source, decoder and paced output.
 void RtspStream1080p30Cpu(benchmark::State& state) {
-    static PeerProcess server;
+    static PipedPeerProcess server;
     static int port = server.StartRtspServer({"--size", "1920x1080", "--fps", "30"}, 900);
     if (port == 0) return state.SkipWithError("no RTSP server");
     double cpu = 0, wall = 0;

@@ -33,7 +33,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/UIDispatcherQt.h"
 #include "properties/DeviceProperties.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "scene/VideoScene.h"
 #include "support/UIHooksRecorder.h"
 #include "video/VideoDeviceMemory.h"
@@ -210,7 +210,7 @@ void VideoPanel720p30(benchmark::State& state) {
     // A shorter run for a look at the path may be asked for in the environment.
     const char* asked = getenv("ZRN_VIDEOPANEL_BENCH_SECONDS");
     const int seconds = asked && atoi(asked) > 0 ? atoi(asked) : int(state.range(0));
-    PeerProcess server;
+    PipedPeerProcess server;
     const int port = server.StartRtspServer(
         {"--alias", "/cvVideo=/h264", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--fps",
          std::to_string(kStreamFps)},

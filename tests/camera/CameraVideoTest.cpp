@@ -14,7 +14,7 @@
 #include "http/User.h"
 #include "properties/DevicePropertiesAccessControl.h"
 #include "properties/DevicePropertiesUsers.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "support/LogCapture.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoDeviceMemory.h"
@@ -38,7 +38,7 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 
 TEST(CorvaneVideoPeer, DigestStreamWithTheFirstUserAndNoPasswordInTheLog) {
     const std::string user = "viewer", password = "p@ss:/%word";
-    PeerProcess server;
+    PipedPeerProcess server;
     const int port = server.StartRtspServer(
         {"--auth", "digest", "--user", user + ":" + password, "--alias", "/cvVideo=/h264", "--fps", "25"}, 90);
     ASSERT_NE(port, 0);

@@ -11,7 +11,7 @@
 #include "display/SendWindowMessageTask.h"
 #include "display/VistaneDoc.h"
 #include "display/VistaneResources.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "scene/VideoOutputMultiChannel.h"
 #include "scene/VideoRenderContext.h"
 #include "scene/VideoSceneMultiChannel.h"
@@ -202,7 +202,7 @@ TEST_F(ThreadsDisplayCommandsPeer, PlayStopRebuildAndStaleCompletions) {
 }
 
 TEST_F(ThreadsDisplayCommandsPeer, TwoCellsOfOneStreamShareOneSession) {
-    PeerProcess server;
+    PipedPeerProcess server;
     const int port = server.StartRtspServer({"--report-clients"}, 120);
     ASSERT_GT(port, 0);
     const std::wstring url = L"rtsp://127.0.0.1:" + std::to_wstring(port) + L"/jpeg";

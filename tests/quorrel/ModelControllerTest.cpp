@@ -3,7 +3,7 @@
 #include <QDBusMessage>
 #include <sstream>
 #include "ModelTestSupport.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ protected:
         return Held(m_session, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver");
     }
 
-    PeerProcess m_services;
+    PipedPeerProcess m_services;
     std::string m_system, m_session;
     std::unique_ptr<ScopedEnv> m_systemEnv, m_sessionEnv;
 };

@@ -9,7 +9,7 @@
 #include "platform/os/SerialPort.h"
 #include <chrono>
 #include <thread>
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ public:
     const std::string& A() const { return m_a; }
 
 private:
-    PeerProcess m_process;
+    PipedPeerProcess m_process;
     std::string m_a;
 };
 

@@ -5,7 +5,7 @@
 #include "ModelTestSupport.h"
 #include "QuorrelTestSupport.h"
 #include "VideoSceneEdit.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "video/VideoDeviceMemory.h"
 #include "video/VideoPipeline.h"
 #include "video/VideoSourceRTSP.h"
@@ -69,7 +69,7 @@ TEST_F(ModelVideo, ACameraWithoutVideoGivesNoPipeline) {
 }
 
 TEST_F(ModelVideoPeer, TheStreamReachesTheScenesAndStopsForATransfer) {
-    PeerProcess server;
+    PipedPeerProcess server;
     const int port = server.StartRtspServer({}, 120);
     ASSERT_NE(port, 0);
     ZRN_DeviceProperties::InstallFactory();

@@ -10,7 +10,7 @@
 #include "VideoWindow.h"
 #include "platform/gfx/VideoDeviceGL.h"
 #include "platform/gfx/VideoDisplayGL.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoOutput.h"
 #include "video/VideoPipeline.h"
@@ -50,7 +50,7 @@ protected:
         return pixels;
     }
 
-    PeerProcess m_server;
+    PipedPeerProcess m_server;
     std::unique_ptr<QWidget> m_video;
     ZRN_VideoWindow m_window;
     ZRN_VideoDisplayGL m_display;

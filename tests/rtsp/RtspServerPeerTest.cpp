@@ -7,7 +7,7 @@
 #include <string>
 #include "FrameDecoder.h"
 #include "LogCapture.h"
-#include "PeerProcess.h"
+#include "PipedPeerProcess.h"
 #include "StreamReceiver.h"
 #include "platform/rtsp/MD5.h"
 
@@ -44,7 +44,7 @@ protected:
         s_dir = MakeTempDir();
         ASSERT_FALSE(s_dir.empty());
         ASSERT_TRUE(MakeMpeg4File(s_dir + "/test.mp4"));
-        s_server = new PeerProcess();
+        s_server = new PipedPeerProcess();
         s_port = s_server->StartRtspServer({"--mp4v", s_dir + "/test.mp4"}, 150);
     }
     static void TearDownTestSuite() {
@@ -54,12 +54,12 @@ protected:
     }
     std::string Url(const char* mount) const { return "rtsp://127.0.0.1:" + std::to_string(s_port) + mount; }
 
-    static PeerProcess* s_server;
+    static PipedPeerProcess* s_server;
     static int s_port;
     static std::string s_dir;
 };
 
-PeerProcess* RtspServerPeer::s_server = nullptr;
+PipedPeerProcess* RtspServerPeer::s_server = nullptr;
 int RtspServerPeer::s_port = 0;
 std::string RtspServerPeer::s_dir;
 
@@ -118,10 +118,10 @@ protected:
     static void SetUpTestSuite() {
         // Digest users have the plain password; the client of the hashed case gives the HA1 of it.
         // For Basic the hashed form is sent as it is, so the server knows that user by the hash.
-        s_basic = new PeerProcess();
+        s_basic = new PipedPeerProcess();
         s_basicPort = s_basic->StartRtspServer(
             {"--auth", "basic", "--user", "viewer:s3cret-Pass", "--user", "hashed:" + MD5::hex("hashed:ZOV:s3cret-Pass")}, 150);
-        s_digest = new PeerProcess();
+        s_digest = new PipedPeerProcess();
         s_digestPort = s_digest->StartRtspServer({"--auth", "digest", "--user", "viewer:s3cret-Pass"}, 150);
     }
     static void TearDownTestSuite() {
@@ -129,14 +129,14 @@ protected:
         delete s_digest;
         s_basic = s_digest = nullptr;
     }
-    static PeerProcess* s_basic;
-    static PeerProcess* s_digest;
+    static PipedPeerProcess* s_basic;
+    static PipedPeerProcess* s_digest;
     static int s_basicPort;
     static int s_digestPort;
 };
 
-PeerProcess* RtspAuthPeer::s_basic = nullptr;
-PeerProcess* RtspAuthPeer::s_digest = nullptr;
+PipedPeerProcess* RtspAuthPeer::s_basic = nullptr;
+PipedPeerProcess* RtspAuthPeer::s_digest = nullptr;
 int RtspAuthPeer::s_basicPort = 0;
 int RtspAuthPeer::s_digestPort = 0;
 

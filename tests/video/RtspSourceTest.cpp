@@ -19,7 +19,7 @@
 #include "core/TextUtf.h"
 #include "platform/rtsp/Base64.h"
 #include "platform/rtsp/MD5.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "rtsp/ScriptedResponder.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -198,7 +198,7 @@ private:
         m_port = m_process.StartRtspServer({"--mp4v", file, "--fps", "25"}, 280);
     }
     TempFolder m_folder;
-    PeerProcess m_process;
+    PipedPeerProcess m_process;
     int m_port = 0;
 };
 
@@ -260,7 +260,7 @@ TEST(RtspSourceAuthPeer, DigestWithTheStoredHashBasicWithThePassword) {
     std::string basic;
     Base64EncodeBytes((user + ":" + password).data(), user.size() + 1 + password.size(), basic);
     for (const Case& c : cases) {
-        PeerProcess server;
+        PipedPeerProcess server;
         const int port = server.StartRtspServer({"--auth", c.scheme, "--user", user + ":" + password}, 60);
         ASSERT_NE(port, 0);
         LogCapture log;
@@ -279,7 +279,7 @@ TEST(RtspSourceAuthPeer, DigestWithTheStoredHashBasicWithThePassword) {
 }
 
 TEST(RtspSourceAuthPeer, RefusedCredentialsReportFailureOnceAndRetry) {
-    PeerProcess server;
+    PipedPeerProcess server;
     const int port = server.StartRtspServer({"--auth", "basic", "--user", "viewer:right"}, 60);
     ASSERT_NE(port, 0);
     LogCapture log;
@@ -308,7 +308,7 @@ TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {
 
 TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns) {
     const int port = FreePort();
-    auto server = std::make_unique<PeerProcess>();
+    auto server = std::make_unique<PipedPeerProcess>();
     ASSERT_EQ(server->StartRtspServer({"--port", std::to_string(port)}, 120), port);
     LogCapture log;
     RtspPath path;
@@ -324,7 +324,7 @@ TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns
     int restarted = 0;
     for (int attempt = 0; attempt < 10 && restarted != port; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
-        server = std::make_unique<PeerProcess>();
+        server = std::make_unique<PipedPeerProcess>();
         restarted = server->StartRtspServer({"--port", std::to_string(port)}, 120);
     }
     ASSERT_EQ(restarted, port);
@@ -426,7 +426,7 @@ private:
 // before the sender's first report gives the frames their timestamps, and nothing is thrown away
 // when it comes. Counted through what the output reports, not timed.
 TEST(RtspSourcePacingPeer, SixtyFramesASecondFromTheFirstPictureAndNothingDroppedAtTheFirstReport) {
-    PeerProcess server;
+    PipedPeerProcess server;
     const int port = server.StartRtspServer({"--fps", "60"}, 90);
     ASSERT_NE(port, 0);
     LogCapture log;

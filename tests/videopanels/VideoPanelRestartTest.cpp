@@ -1,7 +1,7 @@
 // The Video panel shown again on a camera in its normal mode: the video comes back only when Play
 // was the last choice.
 #include "VideoPanelSupport.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "video/VideoPipeline.h"
 
 namespace {
@@ -14,7 +14,7 @@ protected:
         m_port = m_server.StartRtspServer({"--alias", "/cvVideo=/h264", "--fps", "25"}, 120);
         ASSERT_NE(0, m_port);
     }
-    PeerProcess m_server;
+    PipedPeerProcess m_server;
     int m_port = 0;
 };
 

@@ -5,7 +5,7 @@
 #include "core/LogSite.h"
 #include "platform/gfx/VideoDeviceGL.h"
 #include "platform/ui/PrivateMessage.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "video/VideoPipeline.h"
 
 namespace {
@@ -26,7 +26,7 @@ protected:
         m_port = m_server.StartRtspServer({"--alias", "/cvVideo=/h264", "--fps", "25"}, 120);
         ASSERT_NE(0, m_port);
     }
-    PeerProcess m_server;
+    PipedPeerProcess m_server;
     int m_port = 0;
 };
 

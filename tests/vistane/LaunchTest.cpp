@@ -10,7 +10,7 @@
 #include "display/ConfigDisplay.h"
 #include "display/ControllerBus.h"
 #include "display/VistaneDoc.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/UIHooksRecorder.h"
@@ -75,7 +75,7 @@ public:
         return QDBusConnection(QString::fromLatin1(kConnection)).interface()->isServiceRegistered(QString::fromLatin1(kService)).value();
     }
     TempFolder folder;
-    PeerProcess daemon;
+    PipedPeerProcess daemon;
     std::string address;
     bool connected = false;
 };
@@ -93,7 +93,7 @@ public:
         peer.Stop();
         Until([this] { return !m_bus.Owned(); }, 5000);
     }
-    PeerProcess peer;
+    PipedPeerProcess peer;
     bool started = false, ready = false;
 
 private:

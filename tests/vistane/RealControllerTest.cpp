@@ -19,7 +19,7 @@
 #include "display/ControllerBus.h"
 #include "display/SettingsVistane.h"
 #include "display/VistaneDoc.h"
-#include "rtsp/PeerProcess.h"
+#include "rtsp/PipedPeerProcess.h"
 #include "support/ActiveWindow.h"
 #include "support/ScopedEnv.h"
 #include "support/SilentUdpCamera.h"
@@ -89,7 +89,7 @@ public:
     bool connected = false;
 
 private:
-    PeerProcess m_daemon;
+    PipedPeerProcess m_daemon;
 };
 
 class RealControllerPeer : public ::testing::Test {

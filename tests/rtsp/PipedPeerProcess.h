@@ -6,12 +6,12 @@
 // A peer program started by a test: its standard input is a pipe that the peer watches (closing it
 // asks the peer to end), its first line of output is read back, and it is ended, at the latest by
 // SIGKILL, when the object goes.
-class PeerProcess {
+class PipedPeerProcess {
 public:
-    PeerProcess() = default;
-    ~PeerProcess();
-    PeerProcess(const PeerProcess&) = delete;
-    PeerProcess& operator=(const PeerProcess&) = delete;
+    PipedPeerProcess() = default;
+    ~PipedPeerProcess();
+    PipedPeerProcess(const PipedPeerProcess&) = delete;
+    PipedPeerProcess& operator=(const PipedPeerProcess&) = delete;
 
     // Starts program with args (program included as args[0]); false when it cannot start.
     bool Start(const std::vector<std::string>& args);

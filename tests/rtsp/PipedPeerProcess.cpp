@@ -1,4 +1,4 @@
-#include "PeerProcess.h"
+#include "PipedPeerProcess.h"
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <thread>
 
-PeerProcess::~PeerProcess() {
+PipedPeerProcess::~PipedPeerProcess() {
     Stop();
 }
 
-bool PeerProcess::Start(const std::vector<std::string>& args) {
+bool PipedPeerProcess::Start(const std::vector<std::string>& args) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return false;
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -41,7 +41,7 @@ bool PeerProcess::Start(const std::vector<std::string>& args) {
     return m_pid > 0;
 }
 
-std::string PeerProcess::ReadLine(int timeoutMs) {
+std::string PipedPeerProcess::ReadLine(int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         size_t newline = m_pending.find('\n');
@@ -61,7 +61,7 @@ std::string PeerProcess::ReadLine(int timeoutMs) {
     }
 }
 
-int PeerProcess::StartRtspServer(const std::vector<std::string>& extraArgs, int lifetimeSeconds) {
+int PipedPeerProcess::StartRtspServer(const std::vector<std::string>& extraArgs, int lifetimeSeconds) {
     std::vector<std::string> args = {"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/peers/rtsp_server.py",
                                      "--timeout", std::to_string(lifetimeSeconds)};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -71,7 +71,7 @@ int PeerProcess::StartRtspServer(const std::vector<std::string>& extraArgs, int 
     return std::atoi(line.c_str() + 5);
 }
 
-void PeerProcess::Stop() {
+void PipedPeerProcess::Stop() {
     if (m_stdin >= 0) close(m_stdin);
     if (m_stdout >= 0) close(m_stdout);
     m_stdin = m_stdout = -1;
