@@ -131,7 +131,8 @@ TEST_F(PropertiesPanelGui, ClosingStoresTheLastNetworkSettingsAndTheLinkPutsThem
     EXPECT_EQ(L"255.255.255.0", Ip(P::ZRN_ID_NETMASK)->GetText());
     EXPECT_EQ(L"10.1.2.1", Ip(P::ZRN_ID_GATEWAY)->GetText());
     EXPECT_EQ(QStringLiteral("1400"), Mtu()->text());
-    EXPECT_EQ(Ip(P::ZRN_ID_ADDRESS)->GetField(3), QApplication::focusWidget()) << "the caret waits in the fourth octet";
+    // The window's focus child: the X input focus may belong to another test's window meanwhile.
+    EXPECT_EQ(Ip(P::ZRN_ID_ADDRESS)->GetField(3), m_panel->window()->focusWidget()) << "the caret waits in the fourth octet";
     EXPECT_EQ(L"10.1.2.0", m_properties->GetAddress().GetText());
     EXPECT_EQ(1400u, m_properties->GetEthernetMtu());
 }
