@@ -20,6 +20,8 @@ ZRN_BasePane::ZRN_BasePane(QWidget* parent) : QDockWidget(parent), m_host(new ZR
     m_host->setFocusPolicy(Qt::NoFocus);
     setWidget(m_host);
     m_host->show();
+    // Docked, a new pane starts from the default size too: the dock area takes it from the host.
+    m_host->SetPreferredSize(m_paneSize);
     resize(m_paneSize);
 }
 

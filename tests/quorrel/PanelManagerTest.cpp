@@ -209,6 +209,13 @@ TEST_F(PanelManagerGui, ActivateNextPanelFromOutsideTakesTheFirstOrTheLast) {
     EXPECT_EQ(first, active);
 }
 
+TEST_F(PanelManagerGui, ANewDockedPaneStartsAtTheDefaultSizeNotAtItsTitleBar) {
+    ZRN_BasePane* pane = Create();
+    ShowFrame();
+    QTest::qWait(50);
+    EXPECT_GE(pane->GetHost()->height(), ZRN_BasePane::ZRN_DEFAULT_SIZE);
+}
+
 TEST_F(PanelManagerGui, TheHostFillsThePaneAfterASplitterResize) {
     ZRN_BasePane* pane = Create();
     ASSERT_EQ(ZRN_STATUS_OK, pane->GetHost()->AddComponent(L"Dialog_Lens", 0, 0, 100, 100, 1));
