@@ -141,8 +141,11 @@ TEST_F(LayoutManagerGui, TheShippedLayoutsLoad) {
 }
 
 // The component that has the keyboard focus when the camera goes is written as the default panel
-// and gets the focus again when the layout is loaded, both in a pane and in the main view.
-TEST_F(LayoutManagerGui, TheFocusedComponentIsKeptAsTheDefaultPanel) {
+// and gets the focus again when the layout is loaded, both in a pane and in the main view. It reads
+// the display's input focus, which another test's window could take: no other test runs beside it.
+class LayoutManagerFocusScreenGui : public FrameFixture {};
+
+TEST_F(LayoutManagerFocusScreenGui, TheFocusedComponentIsKeptAsTheDefaultPanel) {
     const bool inMainView[] = {false, true};
     m_frame->show();
     ASSERT_TRUE(MakeActiveWindow(m_frame.get()));
