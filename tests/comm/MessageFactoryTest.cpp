@@ -106,7 +106,8 @@ TEST_F(MessageFactoryTable, ProtocolIdAndFeatureToKindOrStatus) {
         {2, 72, -1, 11, kUnsupported, ZRN_STATUS_OK},
         {2, 72, -1, 1, kHitachi, ZRN_STATUS_OK},
         {1, 16, -1, -1, nullptr, ZRN_STATUS_MALLOC_FAILED},  // a name but no messages
-        {15, 16, -1, -1, nullptr, ZRN_STATUS_MALLOC_FAILED},
+        // No protocol of the program: the transport tests' frame protocol (15) may be registered.
+        {16, 16, -1, -1, nullptr, ZRN_STATUS_MALLOC_FAILED},
         {8, 17, -1, -1, nullptr, ZRN_STATUS_MALLOC_FAILED},
         {8, 16, -1, -1, kBoot, ZRN_STATUS_OK},
         {6, 0x4001, -1, -1, kPelcoD, ZRN_STATUS_OK},  // direct ids ignore the protocol
@@ -142,7 +143,7 @@ TEST_F(MessageFactoryTable, ProtocolIdAndFeatureToKindOrStatus) {
         out->Release();
     }
     EXPECT_EQ(1u, log.Count(L"The Message protocol 1 is unknown"));
-    EXPECT_EQ(1u, log.Count(L"The Message protocol 15 is unknown"));
+    EXPECT_EQ(1u, log.Count(L"The Message protocol 16 is unknown"));
 }
 
 TEST_F(MessageFactoryTable, ArgumentsCameraAndMissingPieces) {
