@@ -32,6 +32,7 @@
 #include "platform/ui/CmdUI.h"
 #include "support/FarFileCamera.h"
 #include "support/OperationsLogFile.h"
+#include "support/StringText.h"
 #include "zov/MessageZov.h"
 
 ZRN_SOURCE_FILE();
@@ -171,12 +172,6 @@ TEST_F(LogPanelGui, DeviceSourcesWithoutACameraShowNothingAndTheProgramLogComesB
 }
 
 // ------------------------------------------------------------------------ the device's log
-
-std::wstring StringText(int32_t id) {
-    std::wstring text;
-    LoadStringResource(id, text);
-    return text;
-}
 
 class DeviceLogGui : public LogPanelGui {
 protected:

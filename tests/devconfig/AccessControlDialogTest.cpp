@@ -9,18 +9,13 @@
 #include "DevConfigTestSupport.h"
 #include "core/TextHelpers.h"
 #include "http/AuthRealm.h"
+#include "support/StringText.h"
 #include "widgets/ListCtrlEdit.h"
 
 namespace {
 
 using C = ZRN_ConfigureAccessControlDialog;
 constexpr uint32_t kRed = 0x0000FF;
-
-std::wstring Text(int32_t id) {
-    std::wstring text;
-    LoadStringResource(id, text);
-    return text;
-}
 
 std::wstring Wide(const char* text) { return std::wstring(text, text + strlen(text)); }
 
@@ -103,10 +98,10 @@ TEST_F(AccessControlGui, ARealmChangeInvalidatesEveryPasswordUntilItIsEnteredAga
     EXPECT_FALSE(IsRed(0));
     Realm()->setText(QStringLiteral("other"));
     for (int32_t row = 0; row < 3; ++row) EXPECT_TRUE(IsRed(row)) << row;
-    EXPECT_EQ(Text(456), m_dialog->GetUsersMessage());
+    EXPECT_EQ(StringText(456), m_dialog->GetUsersMessage());
     QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), m_list->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(m_list, &tip);
-    EXPECT_EQ(QString::fromStdWString(Text(456)), QToolTip::text());
+    EXPECT_EQ(QString::fromStdWString(StringText(456)), QToolTip::text());
     // Entering the first user's password again gives the forms the user class derives.
     ASSERT_EQ(ZRN_STATUS_OK, Commit(1, 0, Wide(kTestPassword)));
     EXPECT_FALSE(IsRed(0));
@@ -139,7 +134,7 @@ TEST_F(AccessControlGui, NameEditsRenameRefuseDuplicatesAddAndDelete) {
     ASSERT_EQ(4u, m_dialog->GetUsers().size());
     EXPECT_EQ(5, m_list->rowCount());
     EXPECT_TRUE(IsRed(3));
-    EXPECT_EQ(Text(455), m_list->GetCellText(0, 4));
+    EXPECT_EQ(StringText(455), m_list->GetCellText(0, 4));
     // Clearing a name deletes the user.
     ASSERT_EQ(ZRN_STATUS_OK, Commit(0, 2, L""));
     ASSERT_EQ(3u, m_dialog->GetUsers().size());
@@ -177,7 +172,7 @@ TEST_F(AccessControlGui, OkRefusesBadRealmsAndInvalidPasswordsAndKeepsAccessLeve
         if (c.refusal) {
             EXPECT_EQ(0, m_dialog->result()) << c.refusal;
             ASSERT_EQ(1u, m_hooks.boxes.size());
-            EXPECT_EQ(Text(c.refusal), m_hooks.boxes[0].text);
+            EXPECT_EQ(StringText(c.refusal), m_hooks.boxes[0].text);
             continue;
         }
         ASSERT_EQ(ZRN_Dialog::ZRN_IDOK, m_dialog->result());

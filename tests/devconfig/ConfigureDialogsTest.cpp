@@ -8,16 +8,11 @@
 #include "ConfigureSerialProtocolsDialog.h"
 #include "DevConfigTestSupport.h"
 #include "core/TextHelpers.h"
+#include "support/StringText.h"
 #include "widgets/ComboBoxEnum.h"
 #include "widgets/IPAddressCtrl.h"
 
 namespace {
-
-std::wstring Text(int32_t id) {
-    std::wstring text;
-    LoadStringResource(id, text);
-    return text;
-}
 
 class DialogGui : public ModelFixture {
 protected:
@@ -87,7 +82,7 @@ TEST_F(AdvancedNetworkGui, OkChecksEachEntryAndDropsWhatDhcpSupplies) {
         dialog.OnOK();
         if (c.refusal) {
             EXPECT_EQ(0, dialog.result()) << c.what;
-            std::wstring expected = Text(c.refusal);
+            std::wstring expected = StringText(c.refusal);
             if (c.refusal == 487) expected.replace(expected.find(L"%s"), 2, L"bad!");
             EXPECT_EQ(expected, TakeBox()) << c.what;
             continue;
@@ -157,7 +152,7 @@ TEST_F(EthernetProtocolsGui, OkRefusesPortsOutsideTheRangeOfEnabledServices) {
         dialog.SetDlgItemText(1161, c.port);
         dialog.OnOK();
         EXPECT_EQ(c.accepted ? 1 : 0, dialog.result()) << c.port;
-        EXPECT_EQ(c.accepted ? L"" : Text(351), TakeBox()) << c.port;
+        EXPECT_EQ(c.accepted ? L"" : StringText(351), TakeBox()) << c.port;
         if (!c.accepted) continue;
         EXPECT_EQ(static_cast<int32_t>(std::stoul(c.port)), dialog.m_ports[E::ZRN_PORT_NTCIP]);
         EXPECT_EQ(-1, dialog.m_transports[E::ZRN_PORT_NTCIP]) << "nothing chosen stays -1";

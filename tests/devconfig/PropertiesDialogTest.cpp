@@ -17,6 +17,7 @@
 #include "properties/DevicePropertiesAccessControl.h"
 #include "properties/DevicePropertiesTimeZones.h"
 #include "properties/DevicePropertiesUsers.h"
+#include "support/StringText.h"
 #include "widgets/ColorStatic.h"
 #include "widgets/IPAddressCtrl.h"
 #include "xml/SettingsQuorrel.h"
@@ -25,12 +26,6 @@ namespace {
 
 using P = ZRN_PropertiesDialog;
 constexpr uint32_t kRed = 0x0000FF;
-
-std::wstring Text(int32_t id) {
-    std::wstring text;
-    LoadStringResource(id, text);
-    return text;
-}
 
 class PropertiesPanelGui : public PanelFixture<P> {
 protected:
@@ -77,7 +72,7 @@ TEST_F(PropertiesPanelGui, MtuOutsideItsRangeIsMarkedAndStoredAnyway) {
         Mtu()->clear();
         QTest::keyClicks(Mtu(), QString::fromLatin1(c.typed));
         EXPECT_EQ(c.red, IsRed(P::ZRN_ID_MTU_LABEL)) << c.typed;
-        EXPECT_EQ(c.red ? Text(473) : std::wstring(), Tip(P::ZRN_ID_MTU)) << c.typed;
+        EXPECT_EQ(c.red ? StringText(473) : std::wstring(), Tip(P::ZRN_ID_MTU)) << c.typed;
         EXPECT_EQ(std::stoul(c.typed), m_properties->GetEthernetMtu()) << c.typed;
     }
 }
@@ -89,8 +84,8 @@ TEST_F(PropertiesPanelGui, AddressChecksMarkTheirLabels) {
     EXPECT_TRUE(IsRed(P::ZRN_ID_ADDRESS_LABEL));
     EXPECT_TRUE(IsRed(P::ZRN_ID_GATEWAY_LABEL));
     EXPECT_FALSE(IsRed(P::ZRN_ID_NETMASK_LABEL));
-    EXPECT_EQ(Text(360), Tip(P::ZRN_ID_ADDRESS_LABEL));
-    EXPECT_EQ(Text(360), Tip(P::ZRN_ID_GATEWAY));
+    EXPECT_EQ(StringText(360), Tip(P::ZRN_ID_ADDRESS_LABEL));
+    EXPECT_EQ(StringText(360), Tip(P::ZRN_ID_GATEWAY));
     EXPECT_EQ(L"10.1.2.3", m_properties->GetGateway().GetText()) << "stored anyway";
     // A mask that does not parse marks only itself; nothing is classified.
     Ip(P::ZRN_ID_NETMASK)->ClearAddress();

@@ -29,6 +29,7 @@
 #include "support/FarFileCamera.h"
 #include "support/GoldenImage.h"
 #include "support/PeerProcess.h"
+#include "support/StringText.h"
 #include "support/TestApplication.h"
 #include "support/WorkerDrain.h"
 #include "xml/SettingsQuorrel.h"
@@ -41,12 +42,6 @@ namespace {
 using Panel = ZRN_InstallDialog;
 constexpr const char* kGoodLoader = "2.0.0.r 2012/01/01 00:00:00";
 constexpr int32_t kApplication = 67, kBootLoader = 65, kKernel = 66, kMainboard = 74;
-
-std::wstring Text(int32_t id) {
-    std::wstring text;
-    LoadStringResource(id, text);
-    return text;
-}
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -259,7 +254,7 @@ TEST_P(InstallRefusalGui, ShowsItsBoxAndStartsNothing) {
     m_log.Clear();
     EXPECT_TRUE(panel->ExecuteCommand(Panel::ZRN_ID_INSTALL));
     ASSERT_EQ(1u, m_hooks.boxes.size());
-    EXPECT_EQ(Text(c.text), m_hooks.boxes[0].text);
+    EXPECT_EQ(StringText(c.text), m_hooks.boxes[0].text);
     EXPECT_FALSE(m_controller.HasFileTransfer(camera, false));
     EXPECT_TRUE(panel->InstallButton()->isEnabled());
 }
@@ -479,7 +474,7 @@ TEST_P(InstallFixedPortPeer, FollowsTheTransferToItsMessage) {
     EXPECT_EQ(L"Application.zovsw",
               ZRN_SettingsQuorrel::GetInstance().m_defaultApplicationImage.Value().substr(m_home.Path().size() + 1));
     std::string stored;
-    const bool completed = c.box == Text(425);
+    const bool completed = c.box == StringText(425);
     EXPECT_EQ(completed, far.Stored("67.bin", stored));
     EXPECT_TRUE(!completed || image == stored);  // the camera received the image file itself
     if (completed) {

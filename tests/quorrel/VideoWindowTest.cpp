@@ -10,18 +10,13 @@
 #include "VideoWindow.h"
 #include "VideoWindowFullScreen.h"
 #include "core/TextHelpers.h"
+#include "support/StringText.h"
 #include "video/VideoDeviceMemory.h"
 
 namespace {
 
 constexpr int32_t kPan = ZRN_CameraParameters::ZRN_AXIS_PAN;
 constexpr int32_t kZoom = ZRN_CameraParameters::ZRN_AXIS_ZOOM;
-
-std::wstring String(int32_t id) {
-    std::wstring text;
-    LoadStringResource(id, text);
-    return text;
-}
 
 // The fixture's scene in a video window on a memory device, inside a main window that also
 // holds an edit box to take the focus.
@@ -91,15 +86,15 @@ TEST(VideoWindow, ColourCommands) {
 }
 
 TEST_F(VideoWindowGui, PaintsWhyThereIsNoPicture) {
-    EXPECT_EQ(String(ZRN_VideoWindow::ZRN_STRING_NO_DISPLAY), Painted());
+    EXPECT_EQ(StringText(ZRN_VideoWindow::ZRN_STRING_NO_DISPLAY), Painted());
     EXPECT_NE(std::wstring::npos, Painted().find(L"OpenGL 3.3"));
     m_window.AttachScene(nullptr, m_device.get());
-    EXPECT_EQ(String(ZRN_VideoWindow::ZRN_STRING_OTHER_WINDOW), Painted());
+    EXPECT_EQ(StringText(ZRN_VideoWindow::ZRN_STRING_OTHER_WINDOW), Painted());
     Attach();
     EXPECT_EQ(L"", Painted());
     EXPECT_GT(m_device->GetPresentCount(), 0);
     m_window.SetFullScreen(true);
-    EXPECT_EQ(String(ZRN_VideoWindow::ZRN_STRING_FULL_SCREEN), Painted());
+    EXPECT_EQ(StringText(ZRN_VideoWindow::ZRN_STRING_FULL_SCREEN), Painted());
 }
 
 TEST_F(VideoWindowGui, LeftDragSteersOutsideEditMode) {
