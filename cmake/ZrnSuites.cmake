@@ -11,7 +11,10 @@
 # (label peer; "FixedPortPeer": one fixed loopback port, one such suite at a time), one ending in
 # "Gui" needs the display (label gui; "ClipboardGui": the display's one clipboard, one at a time;
 # "ScreenGui": reads pixels or the input focus off the display, with no other test beside it),
-# every other suite is a unit test (label unit).
+# one ending in "E2e" runs a whole program through its own start-up against real peers (label e2e;
+# one such suite at a time, since the programs hold the session bus's names; "ScreenE2e": also
+# reads pixels or the input focus off the display, with no other test beside it), every other
+# suite is a unit test (label unit).
 
 if(NOT EXISTS "${ZRN_EXE}")
   add_test("${ZRN_NAME}.NotBuilt" "${ZRN_EXE}")
@@ -55,7 +58,11 @@ if(NOT EXISTS "${ZRN_LIST}" OR "${ZRN_EXE}" IS_NEWER_THAN "${ZRN_LIST}")
       string(REGEX REPLACE "/[0-9]+$" "" base "${suite}")
       string(REGEX REPLACE "^.*/" "" base "${base}")
       set(properties "TIMEOUT ${timeout}")
-      if(base MATCHES "FixedPortPeer$")
+      if(base MATCHES "ScreenE2e$")
+        string(APPEND properties " LABELS e2e RUN_SERIAL TRUE")
+      elseif(base MATCHES "E2e$")
+        string(APPEND properties " LABELS e2e RESOURCE_LOCK program_session")
+      elseif(base MATCHES "FixedPortPeer$")
         string(APPEND properties " LABELS peer RESOURCE_LOCK fixed_loopback_port")
       elseif(base MATCHES "Peer$")
         string(APPEND properties " LABELS peer")
