@@ -88,12 +88,21 @@ TEST(VistaneRecentFilesGui, AnEntryThatIsGoneOrDoesNotReadIsTakenOut) {
     EXPECT_EQ(p.Doc()->GetView().elements.size(), 2u);
     EXPECT_EQ(p.Commands(), shownCommands);
 
+    // A file that went between the open dialog and the open: the same.
+    p.hooks.fileAnswers.push_back(gone);
+    ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_OPEN));
+    ASSERT_EQ(p.hooks.boxes.size(), 2u);
+    EXPECT_NE(p.hooks.boxes[1].text.find(L"Failed to open the display file " + gone), std::wstring::npos);
+    EXPECT_EQ(p.Frame()->windowTitle(), QStringLiteral("shown.zovdisplay - ZOV Vistane"));
+    EXPECT_EQ(p.Doc()->GetView().elements.size(), 2u);
+    EXPECT_EQ(p.Commands(), shownCommands);
+
     // No longer a display file: its box, taken out, and a new display in place of the one shown,
     // so that a save cannot write the empty read over the file shown before.
     TempFolder::WriteAll(broken, "not a display file");
     ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_MRU_FIRST + 1));
-    ASSERT_EQ(p.hooks.boxes.size(), 2u);
-    EXPECT_NE(p.hooks.boxes[1].text.find(L"Failed to open the display file"), std::wstring::npos);
+    ASSERT_EQ(p.hooks.boxes.size(), 3u);
+    EXPECT_NE(p.hooks.boxes[2].text.find(L"Failed to open the display file " + broken), std::wstring::npos);
     EXPECT_EQ(p.RecentFileItems(), MenuItems({shown}));
     EXPECT_EQ(p.Frame()->windowTitle(), QStringLiteral("ZOV Vistane"));
     EXPECT_FALSE(p.Doc()->IsModified());

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTest>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 #include "core/Version.h"
@@ -23,6 +24,9 @@
 #include "support/TempFolder.h"
 #include "support/UIHooksRecorder.h"
 #include "vistane/VistaneTestSupport.h"
+
+// The window's texts in test messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // The enabled states of "Play All", "Stop All" and "Configure Display".
 struct PlaybackCommands {
