@@ -230,7 +230,8 @@ void CMainFrame::BuildRecentFileItems(QMenu* menu) {
     const QList<QAction*> actions = menu->actions();
     const qsizetype after = actions.indexOf(old.back()) + 1;
     QAction* before = after < actions.size() ? actions[after] : nullptr;
-    const QString placeholder = old.front()->text();
+    // The resource's own item is the first one seen here.
+    if (m_recentFileText.isEmpty()) m_recentFileText = old.front()->text();
     for (QAction* action : old) {
         menu->removeAction(action);
         action->deleteLater();
@@ -239,7 +240,7 @@ void CMainFrame::BuildRecentFileItems(QMenu* menu) {
     const size_t count = recent ? std::min(recent->GetCount(), size_t(ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1)) : 0;
     if (count == 0) {
         // No file yet: the resource's grey item.
-        auto* action = new QAction(placeholder, menu);
+        auto* action = new QAction(m_recentFileText, menu);
         ZRN_CommandBinder::SetCommandId(action, ID_FILE_MRU_FIRST);
         menu->insertAction(before, action);
         return;

@@ -116,4 +116,6 @@ private:
     QTimer m_menuTimer;
     std::wstring m_path;
     std::function<void()> m_about;
+    // The File menu's item while no file is recent ("Recent File").
+    QString m_recentFileText;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 #include "app/RecentFileList.h"
 #include "core/TextUtf.h"
+#include "platform/os/Profile.h"
 #include "vistane/VistaneProgramSupport.h"
 #include "vistane/VistaneWindowSupport.h"
 
@@ -39,11 +40,21 @@ TEST(VistaneRecentFilesGui, TheLastTenOpenedOrSavedNewestFirstAcrossStarts) {
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->text(), QStringLiteral("Recent File"));
     EXPECT_FALSE(placeholder->isEnabled());
+    p.hooks.fileAnswers.push_back(files[0]);
+    ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_OPEN));
+    EXPECT_EQ(p.RecentFileItems(), MenuItems({files[0]}));
+    p.Exit();
 
-    for (int i = 0; i < 11; ++i) {
-        p.hooks.fileAnswers.push_back(files[size_t(i)]);
-        ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_OPEN)) << i;
-    }
+    // Nine more left by earlier runs (the newest first), then one opened and one saved.
+    ASSERT_TRUE(p.WriteProfile([&](ZRN_Profile& profile) {
+        ZRN_Status st = ZRN_STATUS_OK;
+        for (int i = 1; i <= 9 && st == ZRN_STATUS_OK; ++i)
+            st = profile.WriteString(ZRN_RecentFileList::SECTION, L"File" + std::to_wstring(i), files[size_t(10 - i)]);
+        return st;
+    }));
+    ASSERT_TRUE(p.Start());
+    p.hooks.fileAnswers.push_back(files[10]);
+    ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_OPEN));
     p.hooks.fileAnswers.push_back(files[11]);
     ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_SAVE_AS));
     const std::vector<std::wstring> newest(files.rbegin(), files.rbegin() + 10);
@@ -105,6 +116,14 @@ TEST(VistaneRecentFilesGui, AnEntryThatIsGoneOrDoesNotReadIsTakenOut) {
     EXPECT_NE(p.hooks.boxes[2].text.find(L"Failed to open the display file " + broken), std::wstring::npos);
     EXPECT_EQ(p.RecentFileItems(), MenuItems({shown}));
     EXPECT_EQ(p.Frame()->windowTitle(), QStringLiteral("ZOV Vistane"));
+    // The last one gone: the menu's own grey item again.
+    std::filesystem::remove(ZRN_WideToUtf8(shown));
+    ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_MRU_FIRST));
+    EXPECT_TRUE(p.RecentFileItems().empty());
+    QAction* placeholder = p.Command(CMainFrame::ID_FILE_MRU_FIRST);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Recent File"));
+    EXPECT_FALSE(placeholder->isEnabled());
     EXPECT_FALSE(p.Doc()->IsModified());
     EXPECT_EQ(p.Commands(), (PlaybackCommands{false, false, true}));
 }

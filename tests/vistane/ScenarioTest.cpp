@@ -341,7 +341,7 @@ TEST(VistaneFaultsScreenE2e, AStreamThatGoesAwayAndComesBack) {
     for (int i = 0; i < 4; ++i) pictures.push_back(CellView::Picture(kColours[i]));
     VistaneProgram& p = s.program;
     // A stream that stops is given up after twice the connect time-out: 2 s here instead of 5.
-    ASSERT_TRUE(p.WriteSetting(L"RTSPConnectTimeout", 2));
+    ASSERT_TRUE(p.WriteProfile([](ZRN_Profile& profile) { return profile.WriteInt(L"Settings", L"RTSPConnectTimeout", 2); }));
     ASSERT_TRUE(p.Start({QString::fromStdWString(s.WriteDisplay("fault.zovdisplay", 2, 2, urls))}));
     std::string why;
     ASSERT_TRUE(p.Choose(CVistaneDoc::ID_PLAY_ALL));

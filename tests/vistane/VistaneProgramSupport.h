@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -68,17 +69,16 @@ public:
         m_started = false;
     }
 
-    // A setting of the program's profile, written while the program does not run (as an earlier
-    // run or the user left it).
-    bool WriteSetting(const wchar_t* name, int32_t value) {
+    // Writes the program's profile while the program does not run, as an earlier run or the user
+    // left it.
+    bool WriteProfile(const std::function<ZRN_Status(ZRN_Profile&)>& write) {
         const ZRN_Version version;
         std::wstring path;
         ZRN_Profile profile;
         return !m_app &&
                ZRN_Profile::GetProfilePath(L"ZOV", L"ZOV Vistane " + std::to_wstring(version.m_major) + L"." +
                                                       std::to_wstring(version.m_minor), path) == ZRN_STATUS_OK &&
-               profile.OpenFile(path) == ZRN_STATUS_OK && profile.WriteInt(L"Settings", name, value) == ZRN_STATUS_OK &&
-               profile.Flush() == ZRN_STATUS_OK;
+               profile.OpenFile(path) == ZRN_STATUS_OK && write(profile) == ZRN_STATUS_OK && profile.Flush() == ZRN_STATUS_OK;
     }
 
     CMainFrame* Frame() const { return m_app ? m_app->GetMainFrame() : nullptr; }
