@@ -117,8 +117,10 @@ class VistaneScenario {
 public:
     // The display file of a grid whose cells take the URLs in row-major order, with a window of
     // 640 x 480 pixels.
-    std::wstring WriteDisplay(const char* name, int columns, int rows, const std::vector<std::string>& urls) {
-        std::string view = "<matrix>" + std::to_string(columns) + "," + std::to_string(rows) + "</matrix>";
+    std::wstring WriteDisplay(const char* name, int columns, int rows, const std::vector<std::string>& urls,
+                              bool autoplay = false) {
+        std::string view = std::string("<autoplay>") + (autoplay ? "true" : "false") + "</autoplay><matrix>" +
+                           std::to_string(columns) + "," + std::to_string(rows) + "</matrix>";
         for (size_t i = 0; i < urls.size(); ++i) view += Element(int(i) % columns, int(i) / columns, urls[i]);
         const std::wstring path = program.Folder().File(name);
         TempFolder::WriteAll(path, DisplayFile("<window id=\"mainwindow\"><location>40,40,680,520</location>"
@@ -318,6 +320,30 @@ void PlayStopConfigureSaveNewRecent(int columns, int rows) {
 TEST(VistaneScenarioScreenE2e, FourCellsPlayStopConfigureSaveNewRecentFile) { PlayStopConfigureSaveNewRecent(2, 2); }
 
 TEST(VistaneScenarioScreenE2e, SixteenCellsPlayStopConfigureSaveNewRecentFile) { PlayStopConfigureSaveNewRecent(4, 4); }
+
+// A display file that plays on open, started with the program: playback starts once the open has
+// finished, and the commands stay usable after it.
+TEST(VistaneScenarioScreenE2e, AFileThatPlaysOnOpen) {
+    VistaneScenario s;
+    ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
+    const std::vector<std::string> clips = {s.Clip(kColours[0]), s.Clip(kColours[1])};
+    ASSERT_FALSE(clips[0].empty() || clips[1].empty());
+    const std::vector<CellView> pictures = {CellView::Picture(kColours[0]), CellView::Picture(kColours[1])};
+    VistaneProgram& p = s.program;
+    ASSERT_TRUE(p.Start({QString::fromStdWString(s.WriteDisplay("autoplay.zovdisplay", 2, 1, clips, true))}));
+    std::string why;
+    // The start is posted by the open, which has ended by now.
+    ASSERT_TRUE(Until([&] { return p.Commands() == kPlaying; }, 20000)) << p.Commands();
+    EXPECT_TRUE(s.Shows(2, pictures, why)) << why;
+    ASSERT_TRUE(p.Choose(CVistaneDoc::ID_STOP_ALL));
+    ASSERT_TRUE(p.Idle());
+    EXPECT_EQ(p.Commands(), kStopped);
+    EXPECT_TRUE(s.Shows(2, std::vector<CellView>(2), why)) << why;
+    ASSERT_TRUE(p.Choose(CVistaneDoc::ID_PLAY_ALL));
+    ASSERT_TRUE(p.Idle());
+    EXPECT_EQ(p.Commands(), kPlaying);
+    EXPECT_TRUE(s.Shows(2, pictures, why)) << why;
+}
 
 // A stream whose server goes away while it plays and comes back: its cell keeps its last picture
 // while the others play on, the commands stay usable, and the stream plays again by itself.
