@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 #include "FrameModelView.h"
-#include "ModelEventHandlers.h"
+#include "app/ModelEventHandlers.h"
 #include "core/Status.h"
 #include "platform/ui/CommandTarget.h"
 #include "xml/DockStateFrame.h"
