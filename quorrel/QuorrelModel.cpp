@@ -153,6 +153,7 @@ ZRN_Status ZRN_QuorrelModel::RemoveCamera(ZRN_Camera* camera) {
         delete it->second;
         m_records.erase(it);
     }
+    ReleaseCameraPipelines(camera);
     for (auto c = m_cameras.begin(); c != m_cameras.end(); ++c) {
         if (*c == camera) {
             m_cameras.erase(c);
