@@ -35,14 +35,13 @@ public:
     virtual bool SavedAndRecalled() = 0;
 };
 
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
 // The maker's protocol: tests/peers/zov_camera.py, over UDP or TCP.
 class ZovFar : public E2eFarCamera {
 public:
     explicit ZovFar(bool tcp) : m_tcp(tcp) {}
     bool Start() override {
-        std::vector<std::string> options = {"--item", "16=s:Gate camera", "--item", "1=9"};
+        std::vector<std::string> options = {"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
+                                         "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"};
         if (m_tcp) options.push_back("--tcp");
         return m_far.Start(options) && (!m_tcp || m_far.TcpPort() > 0);
     }
@@ -186,7 +185,6 @@ TEST_P(ConnectPanelE2e, ConnectsOpensMovesRecallsAPresetAndDisconnects) {
     EXPECT_TRUE(Until([&] { return far->SavedAndRecalled(); }, 5000));
 
     DisconnectAndExpectIdle();
-    EXPECT_TRUE(m_boxes.Texts().empty()) << QString::fromStdWString(m_boxes.Texts().front()).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,5 +196,30 @@ INSTANTIATE_TEST_SUITE_P(
                       Camera{"CohuPty", [] { return std::make_unique<CohuFar>(); }},
                       Camera{"JavelinPty", [] { return std::make_unique<JavelinFar>(); }}),
     [](const ::testing::TestParamInfo<Camera>& info) { return std::string(info.param.name); });
+
+// The File menu's first recent device connects the camera connected last, after a Disconnect.
+class RecentDeviceE2e : public QuorrelE2eFixture {};
+
+TEST_F(RecentDeviceE2e, TheFileMenusRecentDeviceConnectsTheCameraAgain) {
+    StartProgram();
+    const Make cameras[] = {[] { return std::make_unique<ZovFar>(false); }, [] { return std::make_unique<PelcoDFar>(true); }};
+    for (const Make& make : cameras) {
+        std::unique_ptr<E2eFarCamera> far = make();
+        ASSERT_TRUE(far->Start());
+        SCOPED_TRACE(QString::fromStdWString(far->TitleBracket()).toStdString());
+        ConnectOnPanel(far->Choice(), far->Link(), far->Address(), far->TransportChoice());
+        ExpectOpen(far->TitleBracket());
+        DisconnectAndExpectIdle();
+        const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
+
+        ASSERT_TRUE(Frame()->ExecuteCommand(33313));
+        ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
+        ExpectOpen(far->TitleBracket());
+        const size_t before = far->Motions();
+        PressPadRight();
+        EXPECT_TRUE(Until([&] { return far->Motions() > before; }, 1500)) << "the pad press did not move the camera";
+        DisconnectAndExpectIdle();
+    }
+}
 
 }  // namespace

@@ -102,7 +102,8 @@ protected:
 
 TEST_F(SelectDeviceE2e, TheProgramOpensEachCameraItIsAskedFor) {
     zovtest::FarZovCamera zov;
-    ASSERT_TRUE(zov.Start({"--item", "16=s:Gate camera", "--item", "1=9"}));
+    ASSERT_TRUE(zov.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
+                                         "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
     pelcodtest::FarCamera pelco;
     ASSERT_TRUE(pelco.StartUdp());
     struct Case {
@@ -158,7 +159,7 @@ TEST_F(FailedLaunchE2e, AFailedLaunchThenAGoodOneConnects) {
     // No camera yet: the launch times out; the Connection panel tells the user.
     ASSERT_EQ("", Select(3, silentAddress));
     ASSERT_TRUE(Until([&] { return !Model()->IsConnectPending(); }, 30000)) << "the failed launch stays pending";
-    EXPECT_TRUE(Until([&] { return !m_boxes.Texts().empty(); }, 5000));
+    EXPECT_TRUE(Until([&] { return !m_boxes->Texts().empty(); }, 5000));
     ASSERT_EQ("", Select(3, goodAddress));
     ExpectOpen(goodAddress + L" Pelco D/UDP");
 

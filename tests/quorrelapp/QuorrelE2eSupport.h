@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -33,27 +35,31 @@
 #include "TourPresetBar.h"
 #include "camera/Camera.h"
 #include "core/Log.h"
+#include "core/TextHelpers.h"
 #include "core/LogEntry.h"
 #include "platform/ui/Controls.h"
 #include "quorrelapp/QuorrelAppTestSupport.h"
 
 // Presses the default button of every message box that comes up, as a user who reads it and
-// answers with Enter, and keeps its text.
+// answers with Enter (or Yes, while told to), and keeps its text.
 class MessageBoxAnswerer {
 public:
+    // Made once the QApplication exists (the fixture's SetUp).
     MessageBoxAnswerer() {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
         m_timer.start(20);
     }
     const std::vector<std::wstring>& Texts() const { return m_texts; }
     void Clear() { m_texts.clear(); }
+    void SetAnswerYes(bool yes) { m_yes = yes; }
 
 private:
     void Answer() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
         m_texts.push_back(box->text().toStdWString());
-        QAbstractButton* button = box->defaultButton();
+        QAbstractButton* button = m_yes && box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)
+                                                                         : box->defaultButton();
         if (!button && !box->buttons().isEmpty()) button = box->buttons().front();
         if (button) button->click();
         else box->reject();
@@ -61,6 +67,7 @@ private:
 
     QTimer m_timer;
     std::vector<std::wstring> m_texts;
+    bool m_yes = false;
 };
 
 class QuorrelE2eFixture : public ::testing::Test {
@@ -68,8 +75,22 @@ protected:
     void SetUp() override {
         ZrnTestApp();
         ASSERT_FALSE(ProcessBusAddress().empty());
+        m_boxes = std::make_unique<MessageBoxAnswerer>();
     }
-    void TearDown() override { StopProgram(); }
+    void TearDown() override {
+        // What the program logged tells why a scenario failed.
+        if (HasFailure() && m_program && m_program->GetLog()) {
+            ZRN_Log* log = m_program->GetLog();
+            const size_t n = log->GetEntryCount();
+            for (size_t i = n > 80 ? n - 80 : 0; i < n; ++i) {
+                ZRN_LogEntry entry;
+                if (log->GetEntry(static_cast<int32_t>(i), entry) == ZRN_STATUS_OK)
+                    fprintf(stderr, "log: %ls\n", entry.m_text.c_str());
+            }
+        }
+        StopProgram();
+        m_boxes.reset();
+    }
 
     // Starts the controller as a user does the first time: the layout question is answered with
     // the layout of that name. The main window shows with the disconnected layout.
@@ -179,11 +200,31 @@ protected:
             << QString::fromStdWString(title).toStdString() << " lacks (" << QString::fromStdWString(titleBracket).toStdString()
             << ")";
         const std::set<std::wstring> shown = ShownPanels();
-        EXPECT_TRUE(shown.count(L"Dialog_PanTiltJoystick")) << "the connected layout shows no pan/tilt pad";
+        EXPECT_TRUE(shown.count(L"Dialog_Lens") && shown.count(L"Dialog_Exposure")) << "not the connected layout";
         EXPECT_FALSE(shown.count(L"Dialog_Connect")) << "the disconnected layout stayed";
+        ShowPanel(130);
         auto* pad = FindPanel<ZRN_PanTiltDialog>();
         ASSERT_NE(nullptr, pad);
         EXPECT_EQ(Model()->GetCurrentCamera(), pad->GetPad()->GetCamera()) << "the pad drives no camera";
+    }
+
+    // Shows a panel of the layout through the panel items of the View menu, as the user does when
+    // the layout keeps it hidden (the factory layout hides the pan/tilt pad); nothing when it shows.
+    void ShowPanel(int32_t captionId) {
+        std::wstring caption;
+        LoadStringResource(captionId, caption);
+        for (QAction* top : Frame()->menuBar()->actions()) {
+            QMenu* menu = top->menu();
+            if (!menu) continue;
+            Frame()->OnMenuOpening(menu);
+            for (QAction* item : menu->actions()) {
+                if (item->text().remove(QLatin1Char('&')) != QString::fromStdWString(caption)) continue;
+                if (!item->isChecked()) item->trigger();
+                QTest::qWait(50);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no panel item " << QString::fromStdWString(caption).toStdString() << " in the menus";
     }
 
     // Presses the pad right of its centre for a moment and lets go.
@@ -211,9 +252,12 @@ protected:
         ASSERT_TRUE(Frame()->ExecuteCommand(command)) << "command " << command;
     }
 
-    // Disconnects with the File menu's command and expects the disconnected layout.
+    // Disconnects with the File menu's command (a question on the way answered Yes) and expects
+    // the disconnected layout.
     void DisconnectAndExpectIdle() {
+        m_boxes->SetAnswerYes(true);
         ASSERT_TRUE(Frame()->ExecuteCommand(32772));
+        m_boxes->SetAnswerYes(false);
         EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000));
         EXPECT_TRUE(Until([&] { return FindPanel<ZRN_ConnectionDialog>() != nullptr; }, 10000));
         EXPECT_EQ(L"ZOV Quorrel", Title());
@@ -223,6 +267,6 @@ protected:
     TempFolder m_home;
     ScopedEnv m_data{"XDG_DATA_HOME", (m_home.Path() + "/data").c_str()};
     ScopedEnv m_config{"XDG_CONFIG_HOME", (m_home.Path() + "/config").c_str()};
-    MessageBoxAnswerer m_boxes;
+    std::unique_ptr<MessageBoxAnswerer> m_boxes;
     std::unique_ptr<ZRN_QuorrelProgram> m_program;
 };
