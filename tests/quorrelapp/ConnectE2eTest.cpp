@@ -10,6 +10,7 @@
 #include "cohu/CohuFarCamera.h"
 #include "hitachi/HitachiFarCamera.h"
 #include "javelin/JavelinFarCamera.h"
+#include "ntcip/NtcipTestSupport.h"
 #include "pelcod/PelcoDFarCamera.h"
 #include "support/PeerProcess.h"
 #include "zov/ZovTestSupport.h"
@@ -33,6 +34,9 @@ public:
     virtual size_t Motions() = 0;
     // True once the camera has taken a preset save and a recall of that same preset.
     virtual bool SavedAndRecalled() = 0;
+    // A block camera has a lens but neither pan/tilt nor presets that the controller saves: the
+    // pad's wheel zooms it.
+    virtual bool IsBlockCamera() const { return false; }
 };
 
 // The maker's protocol: tests/peers/zov_camera.py, over UDP or TCP.
@@ -154,6 +158,51 @@ private:
     javelintest::FarCamera m_far;
 };
 
+// NTCIP over UDP against snmpd, configured by the test with one camera's objects.
+class NtcipFar : public E2eFarCamera {
+public:
+    bool Start() override { return m_agent.Start(ntciptest::CameraAgentObjects()); }
+    int32_t Choice() const override { return 2; }
+    std::wstring Address() const override { return L"127.0.0.1:" + std::to_wstring(m_agent.Port()); }
+    std::wstring TitleBracket() const override { return Address() + L" NTCIP/UDP"; }
+    // The pan command object takes every move; a value other than the one at the start counts.
+    size_t Motions() override {
+        const std::string now = m_agent.Get("7.4.1.0");
+        if (now != m_lastPan) {
+            m_lastPan = now;
+            ++m_motions;
+        }
+        return m_motions;
+    }
+    bool SavedAndRecalled() override {
+        const std::string stored = m_agent.Get("7.3.2.0");
+        return stored != "0" && !stored.empty() && m_agent.Get("7.3.1.0") == stored;
+    }
+
+private:
+    ntciptest::Snmpd m_agent;
+    std::string m_lastPan = "00 00 00 00";
+    size_t m_motions = 0;
+};
+
+// The block camera (the maker's internal camera) on a pty pair.
+class BlockFar : public E2eFarCamera {
+public:
+    bool Start() override { return m_pair.Start() && m_far.Start(m_pair.B()); }
+    int32_t Choice() const override { return 0; }
+    std::wstring Link() const override { return m_pair.WideA(); }
+    std::wstring Address() const override { return L"1"; }
+    std::wstring TitleBracket() const override { return m_pair.WideA() + L" ZOV Internal Camera/Serial"; }
+    // Writes of the zoom key register.
+    size_t Motions() override { return m_far.KeyWrites().size(); }
+    bool SavedAndRecalled() override { return false; }
+    bool IsBlockCamera() const override { return true; }
+
+private:
+    SocatPtyPair m_pair;
+    hitachitest::FarBlockCamera m_far;
+};
+
 using Make = std::function<std::unique_ptr<E2eFarCamera>()>;
 struct Camera {
     const char* name;
@@ -173,16 +222,21 @@ TEST_P(ConnectPanelE2e, ConnectsOpensMovesRecallsAPresetAndDisconnects) {
     ExpectOpen(far->TitleBracket());
     ASSERT_FALSE(HasFailure());
 
-    // The first press moves the camera at once.
+    // The first press (the wheel on a block camera) moves the camera at once.
     const size_t before = far->Motions();
-    PressPadRight();
-    EXPECT_TRUE(Until([&] { return far->Motions() > before; }, 1500)) << "the pad press did not move the camera";
+    if (far->IsBlockCamera())
+        TurnPadWheel();
+    else
+        PressPadRight();
+    EXPECT_TRUE(Until([&] { return far->Motions() > before; }, 1500)) << "the pad did not move the camera";
 
     // A preset saved here, the camera moved away and the preset recalled.
-    PresetCommand(1, 33128);
-    PressPadRight(100);
-    PresetCommand(1, 33127);
-    EXPECT_TRUE(Until([&] { return far->SavedAndRecalled(); }, 5000));
+    if (!far->IsBlockCamera()) {
+        PresetCommand(1, 33128);
+        PressPadRight(100);
+        PresetCommand(1, 33127);
+        EXPECT_TRUE(Until([&] { return far->SavedAndRecalled(); }, 5000));
+    }
 
     DisconnectAndExpectIdle();
 }
@@ -194,7 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Camera{"PelcoDUdp", [] { return std::make_unique<PelcoDFar>(false); }},
                       Camera{"PelcoDPty", [] { return std::make_unique<PelcoDFar>(true); }},
                       Camera{"CohuPty", [] { return std::make_unique<CohuFar>(); }},
-                      Camera{"JavelinPty", [] { return std::make_unique<JavelinFar>(); }}),
+                      Camera{"JavelinPty", [] { return std::make_unique<JavelinFar>(); }},
+                      Camera{"NtcipSnmpd", [] { return std::make_unique<NtcipFar>(); }},
+                      Camera{"BlockCameraPty", [] { return std::make_unique<BlockFar>(); }}),
     [](const ::testing::TestParamInfo<Camera>& info) { return std::string(info.param.name); });
 
 // The File menu's first recent device connects the camera connected last, after a Disconnect.

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 #include <set>
@@ -238,6 +239,17 @@ protected:
         QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, right);
         QTest::qWait(holdMs);
         QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, right);
+    }
+
+    // Turns the pad's wheel a notch forward (zoom in).
+    void TurnPadWheel() {
+        auto* panel = FindPanel<ZRN_PanTiltDialog>();
+        ASSERT_NE(nullptr, panel);
+        ZRN_PanTiltWindow* pad = panel->GetPad();
+        const QPointF centre = QRectF(pad->rect()).center();
+        QWheelEvent wheel(centre, pad->mapToGlobal(centre), QPoint(), QPoint(0, ZRN_PanTiltWindow::ZRN_WHEEL_NOTCH),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pad, &wheel);
     }
 
     // Selects the preset of the list index in the Tour/Preset bar and runs the frame's command
