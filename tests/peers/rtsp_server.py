@@ -69,8 +69,8 @@ def main():
         "/jpegq50": live + "jpegenc quality=50 ! rtpjpegpay name=pay0 pt=26 quality=50",
     }
     for ball in args.ball:
-        path, _, spec = ball.partition("=")
-        colour, _, codec = spec.partition(",")
+        path, _, value = ball.partition("=")
+        colour, _, codec = value.partition(",")
         source = ("videotestsrc is-live=true pattern=ball background-color=0xff%06x foreground-color=0xffffffff ! "
                   % int(colour, 16)) + caps + " ! "
         if codec == "h264":
