@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@
 #include "widgets/ListCtrlEdit.h"
 
 namespace {
-// Background colours of the streams and clips, two or more of 0x20, 0x80 and 0xE0 apart in some
-// channel, none of them near black, white or the red of the error icon.
+// Background colours of the streams and clips: each differs from every other by 0x60 or more in
+// some channel, and none is near black, white or the red of the error icon.
 const char* const kColours[] = {"2020e0", "20e020", "e0e020", "20e0e0", "e020e0", "2080e0", "80e020", "e08020",
                                 "8020e0", "e02080", "20e080", "80e0e0", "e080e0", "e0e080", "80e080", "8080e0"};
 // The colour a cell gets through "Configure Display".
@@ -101,6 +102,7 @@ struct CellView {
 // A loopback port that nobody listens on.
 int ClosedPort() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return 0;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
