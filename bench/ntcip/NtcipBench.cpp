@@ -3,7 +3,8 @@
 // over a plain socket to the same snmpd in the same run. Over HDLC: one exchange through the
 // serial transport to a responder on the other end of a pseudo terminal, which has no baud
 // timing, so the measured time is the software's own, to set beside the frames' wire time at
-// 9600 baud.
+// 9600 baud. BM_NtcipGetRatio times the Get through the transport and over the plain socket in the
+// same iterations (target: at most 2x).
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 #include "BenchLink.h"
+#include "BenchRatio.h"
 #include "BenchSerialLink.h"
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
@@ -200,29 +202,43 @@ Snmpd* Agent() {
     return started ? &agent : nullptr;
 }
 
+// A link to the agent over a running UDP transport; stops the transport at the end.
+class AgentLink {
+public:
+    explicit AgentLink(uint16_t port) : m_link(ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP, 6) {
+        ZRN_MessageNtcip::RegisterFactoryRows();
+        ZRN_Address address;
+        address.Parse(L"127.0.0.1:" + std::to_wstring(port) + L";1");
+        m_link.m_params.SetAddress(address);
+        m_link.m_params.SetResponseTimeout(1000);
+        m_transport = new ZRN_TransportEthernet;
+        m_link.m_params.SetTransport(m_transport);
+        m_transport->Start();
+    }
+    ~AgentLink() {
+        m_transport->Stop();
+        ZRN_BenchLink::DrainWorker();
+    }
+    bool Exchange() { return GetPanLimits(m_link) == ZRN_STATUS_OK; }
+
+private:
+    ZRN_BenchLink m_link;
+    ZRN_TransportEthernet* m_transport = nullptr;
+};
+
 void BM_NtcipGetThroughTheTransport(benchmark::State& state) {
-    ZRN_MessageNtcip::RegisterFactoryRows();
     Snmpd* agent = Agent();
     if (!agent) {
         state.SkipWithError("snmpd did not start");
         return;
     }
-    ZRN_BenchLink link(ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP, 6);
-    ZRN_Address address;
-    address.Parse(L"127.0.0.1:" + std::to_wstring(agent->Port()) + L";1");
-    link.m_params.SetAddress(address);
-    link.m_params.SetResponseTimeout(1000);
-    auto* transport = new ZRN_TransportEthernet;
-    link.m_params.SetTransport(transport);
-    transport->Start();
+    AgentLink link(agent->Port());
     for (auto _ : state) {
-        if (GetPanLimits(link) != ZRN_STATUS_OK) {
+        if (!link.Exchange()) {
             state.SkipWithError("the Get was not answered");
             break;
         }
     }
-    transport->Stop();
-    ZRN_BenchLink::DrainWorker();
 }
 BENCHMARK(BM_NtcipGetThroughTheTransport)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -242,6 +258,21 @@ void BM_NtcipGetOverAPlainSocket(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NtcipGetOverAPlainSocket)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The Get through the transport and over the plain socket, one after the other in each iteration.
+void BM_NtcipGetRatio(benchmark::State& state) {
+    Snmpd* agent = Agent();
+    if (!agent) {
+        state.SkipWithError("snmpd did not start");
+        return;
+    }
+    AgentLink link(agent->Port());
+    PlainSocket socket(agent->Port());
+    const std::vector<uint8_t> datagram = PanLimitsDatagram();
+    ZRN_BenchRatio(state, "transport", "plain_socket", 2.0, [&] { return link.Exchange(); },
+                   [&] { return socket.Exchange(datagram, 2000) > 0; });
+}
+BENCHMARK(BM_NtcipGetRatio)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The controller's own device side serving the same Get from a camera object, asked with the same
 // pre-encoded datagram over a plain socket: to read beside BM_NtcipGetOverAPlainSocket (snmpd).
