@@ -11,7 +11,6 @@
 #include "comm/TransportCallback.h"
 #include "core/Clock.h"
 #include "core/LogSite.h"
-#include "core/Spin.h"
 
 ZRN_SOURCE_FILE();
 
@@ -182,15 +181,10 @@ ZRN_Status ZRN_Transport::Run() {
     SignalStarted();
     const wchar_t* name = GetName().c_str();
 
-    bool handled = false;
     while (!IsStopRequested()) {
         CheckPause();
-        // The next message of a sequence follows its predecessor's answer within moments: after a
-        // message the queue is watched a moment before the thread sleeps.
-        if (handled) ZRN_SpinUntil(ZRN_HANDOFF_SPIN_MICROSECONDS, [this] { return m_queue.GetCount() > 0; });
         ZRN_MessagePhysical* message = nullptr;
         ZRN_Status status = m_queue.WaitPop(QUEUE_WAIT_MS, message);
-        handled = status == ZRN_STATUS_OK;
         if (status == ZRN_STATUS_TIME_OUT) {
             if (m_connected.load() && m_idleTimer.ElapsedMilliseconds() > m_idleTimeout.load()) {
                 ZRN_LOG(ZRN_LOG_EVENT, L"%S - Idle timeout, disconnecting from camera", name);
@@ -582,18 +576,10 @@ ZRN_Status ZRN_Transport::WaitForSocketData(ZRN_IoHandleSocket& socket, const ti
     const uint64_t us = static_cast<uint64_t>(wait.tv_sec) * 1000000u + static_cast<uint64_t>(wait.tv_usec);
     const uint32_t ms = static_cast<uint32_t>(std::min<uint64_t>((us + 999) / 1000, 0x7FFFFFFFu));
     const int real = static_cast<int>(ZRN_Clock::ToRealMilliseconds(ms));
-    // A near camera answers within microseconds: the socket is watched that long before the
-    // thread sleeps, so that the answer needs no wake-up from sleep.
-    int r = 0;
-    const bool seen = real > 0 && ZRN_SpinUntil(ZRN_HANDOFF_SPIN_MICROSECONDS, [&] {
-        r = poll(fds, count, 0);
-        return r > 0 || (r < 0 && errno != EINTR);
-    });
-    if (!seen) {
-        do {
-            r = poll(fds, count, real);
-        } while (r < 0 && errno == EINTR);
-    }
+    int r;
+    do {
+        r = poll(fds, count, real);
+    } while (r < 0 && errno == EINTR);
     if (r < 0) {
         ZRN_SITE.PrintSocketError(ZRN_LOG_ERROR);
         ZRN_LOG(ZRN_LOG_ERROR, L"select returned error.");

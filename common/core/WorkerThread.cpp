@@ -1,7 +1,6 @@
 #include "core/WorkerThread.h"
 #include "core/LogSite.h"
 #include "core/Random.h"
-#include "core/Spin.h"
 #include "core/TaskNull.h"
 
 ZRN_SOURCE_FILE();
@@ -58,15 +57,10 @@ ZRN_Status ZRN_WorkerThread::Run() {
     SignalStarted();
     SeedRandom();
     ZRN_Status st = ZRN_STATUS_OK;
-    bool ran = false;
     while (!IsStopRequested()) {
-        // Tasks come in runs (a message's answer, then the next step of its sequence): after a
-        // task the queue is watched a moment before the thread sleeps.
-        if (ran) ZRN_SpinUntil(ZRN_HANDOFF_SPIN_MICROSECONDS, [this] { return m_queue.GetCount() > 0; });
         ZRN_Task* task = nullptr;
         st = m_queue.WaitPop(4000, task);
-        ran = st == ZRN_STATUS_OK && task;
-        if (ran) {
+        if (st == ZRN_STATUS_OK && task) {
             task->Run();
             task->Release();
         }
