@@ -23,6 +23,9 @@ public:
     // Basic one, never the other way round. False for a scheme or algorithm that is not supported.
     bool takeChallenge(const char* headerValue);
     void setRealmAndNonce(const char* realm, const char* nonce);
+    // How many requests answered the current nonce already: the next Digest answer counts one more
+    // (nc), so that a challenge kept beyond this object goes on where it stood.
+    void setNonceCount(uint32_t answered) { m_nonceCount = answered; }
 
     // The value of the Authorization header for a request, empty while there is no challenge or
     // when the user name cannot be sent (control characters, or a quote or colon where not allowed).
