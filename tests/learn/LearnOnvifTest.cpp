@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "LearnTestSupport.h"
 #include "camera/Camera.h"
@@ -71,6 +74,31 @@ TEST_F(LearnOnvifPeer, ConnectMakesTheCameraWithModelMacSerialAndVersion) {
     EXPECT_EQ(2, camera->GetVersion(1).m_major);
     EXPECT_NE(nullptr, camera->GetCommParams()->GetTransport());
     delete camera;
+}
+
+// The camera found keeps its model and the serial number that the search read through the connect
+// (which resets its states) and the open, where the serial number cannot be read again over ONVIF.
+TEST_F(LearnOnvifPeer, TheSerialNumberFoundStaysThroughConnectAndOpen) {
+    ASSERT_TRUE(StartResponder({"--info", "Model=Corvane CV390P-H.264 HD", "--info", "SerialNumber=SN-42"}));
+    ASSERT_EQ(ZRN_STATUS_OK, Learn(1));
+    ASSERT_EQ(1u, m_learn->GetFoundCount());
+    std::unique_ptr<ZRN_Camera> camera(m_learn->TakeFoundCamera());
+    ASSERT_EQ(ZRN_STATUS_OK, camera->ResetReadStates());
+    ASSERT_EQ(ZRN_STATUS_OK, camera->ProcessPending());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(camera->IsReadingFinished() && !camera->IsBusy() && camera->GetChildCount() == 0) &&
+           std::chrono::steady_clock::now() < end) {
+        zrntest::DrainWorker();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(camera->IsReadingFinished());
+    std::wstring serial;
+    EXPECT_EQ(ZRN_STATUS_OK, camera->GetSerialNumber(serial));
+    EXPECT_EQ(L"SN-42", serial);
+    EXPECT_EQ(9, camera->GetModelType());
+    EXPECT_EQ(L"main", camera->GetCommParams()->GetOnvifProfileToken());
+    camera->Close();
+    zrntest::DrainWorker();
 }
 
 TEST_F(LearnOnvifPeer, LearnWithoutDiscoveryEndsWithOperationFailed) {
