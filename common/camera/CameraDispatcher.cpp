@@ -174,7 +174,8 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     // still end the pass.
     const bool idle = !GetFirstChild();
     if (idle) SettleStatesInFlight(n != ZRN_STATUS_OK);
-    const bool openStep = op == ZRN_MESSID_MODEL_GET || op == ZRN_MESSID_DEFAULTS_GET || op == ZRN_MESSID_PROPERTIES_GET;
+    const bool openStep =
+        op == ZRN_MESSID_MODEL_GET || op == ZRN_MESSID_DEFAULTS_GET || op == ZRN_MESSID_PROPERTIES_GET;
     const bool goOnAfterFailure = flow == END && n != ZRN_STATUS_ABORT && m_readingAnnounced && !openStep;
     bool schedulerRan = false;
     if ((flow == SCHEDULE || goOnAfterFailure) && idle) {

@@ -56,17 +56,14 @@ void ZRN_Camera::MarkInFlight(std::atomic<ZRN_Status>& state, ZRN_Status inProgr
 }
 
 void ZRN_Camera::SettleStatesInFlight(bool failed) {
-    bool changed = false;
     if (failed) {
         for (std::atomic<ZRN_Status>* state : m_statesInFlight) {
             ZRN_Status read = kReadInProgress;
             ZRN_Status write = kWriteInProgress;
-            if (state->compare_exchange_strong(read, kReadError) || state->compare_exchange_strong(write, kWriteError))
-                changed = true;
+            if (!state->compare_exchange_strong(read, kReadError)) state->compare_exchange_strong(write, kWriteError);
         }
     }
     m_statesInFlight.clear();
-    if (changed) FireSetting(ZRN_SETTING_REFRESH_ALL);
 }
 
 ZRN_Status ZRN_Camera::StartChild(ZRN_Message* message) {

@@ -70,7 +70,8 @@ ZRN_Status ZRN_SoapFault::Write(ZRN_XmlWriter& writer, ZRN_Token& element) {
     token.SetWriter(&writer);
     ZRN_Status status = element.WriteStart(writer);
     if (status == ZRN_STATUS_OK) status = m_code.Write(writer, token.SetIdentifier(kCode));
-    if (status == ZRN_STATUS_OK && !m_reason.m_Text.empty()) status = m_reason.Write(writer, token.SetIdentifier(kReason));
+    if (status == ZRN_STATUS_OK && !m_reason.m_Text.empty())
+        status = m_reason.Write(writer, token.SetIdentifier(kReason));
     if (status == ZRN_STATUS_OK && !m_node.empty()) status = token.SetValue(kNode, m_node).Write(writer);
     if (status == ZRN_STATUS_OK && !m_role.empty()) status = token.SetValue(kRole, m_role).Write(writer);
     if (status == ZRN_STATUS_OK && m_detail.m_content) status = m_detail.Write(writer, token.SetIdentifier(kDetail));

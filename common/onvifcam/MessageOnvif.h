@@ -26,8 +26,8 @@ class ZRN_SoapBodyOnvifPTZMsg;
 // WS-Security UsernameToken. The link keeps the camera's last HTTP Digest challenge: every
 // request answers it (qop=auth, MD5, the next nonce count) until the camera asks again. A 401
 // with a new challenge sends the request once more answering that one; a 401 of the challenge
-// the request answered gives 250. Dumps show the Authorization header by its scheme and the text of every secret element
-// (Password, Nonce, PrivateKey, Passphrase, Key, Data) as stars.
+// the request answered gives 250. Dumps show the Authorization header by its scheme and the
+// text of every secret element (Password, Nonce, PrivateKey, Passphrase, Key, Data) as stars.
 class ZRN_MessageOnvif : public ZRN_MessageHttp {
 public:
     enum : int32_t {

@@ -497,7 +497,8 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
                                   std::to_wstring(resultCode) + L")",
                               true, 0);
             ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d", resultCode);
-            status = ZRN_FAIL(resultCode == -EACCES ? ZRN_STATUS_AUTHENTICATION_FAILED : ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+            status = ZRN_FAIL(resultCode == -EACCES ? ZRN_STATUS_AUTHENTICATION_FAILED
+                                                    : ZRN_STATUS_VIDEO_NOT_AVAILABLE);
             notifyState = resultCode != 404;
         }
         if (status == ZRN_STATUS_OK) {
