@@ -11,6 +11,7 @@
 #include "onvifcam/MessageSequenceOnvifPresetNameSet.h"
 #include "onvifcam/MessageSequenceOnvifPropertiesGet.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
+#include "onvifsoap/SoapBodyOnvifKinds.h"
 #include "onvifsoap/SoapBodyOnvifMediaMsg.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 
@@ -134,6 +135,20 @@ ZRN_Status ZRN_MessageSequenceOnvif::CreatePTZRequest(ZRN_Message*& request, ZRN
     ZRN_Status st = CreateRequest(ZRN_MESSID_ONVIF_PTZ, onvif);
     body = onvif ? onvif->GetSoapBodyOnvifPTZMsg() : nullptr;
     return Created(onvif, body != nullptr, st, request);
+}
+
+ZRN_Status ZRN_MessageSequenceOnvif::CreateRequestOfKind(ZRN_eMessageId id, int32_t kind, ZRN_Message*& request) {
+    ZRN_MessageOnvif* onvif = nullptr;
+    ZRN_Status st = CreateRequest(id, onvif);
+    auto* body = onvif ? dynamic_cast<ZRN_SoapBodyOnvifKinds*>(onvif->GetDocument().GetEnvelope().GetBody()) : nullptr;
+    st = Created(onvif, body != nullptr, st, request);
+    if (st == ZRN_STATUS_OK) st = body->Create(kind);
+    if (st != ZRN_STATUS_OK) {
+        if (request) request->Release();
+        request = nullptr;
+        return ZRN_FAIL(st);
+    }
+    return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_MessageSequenceOnvif::Created(ZRN_MessageOnvif* onvif, bool hasBody, ZRN_Status status,

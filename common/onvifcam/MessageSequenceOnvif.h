@@ -37,6 +37,9 @@ protected:
     // The same for a raw media request (0x20002) and a raw PTZ request (0x20003).
     ZRN_Status CreateMediaRequest(ZRN_Message*& request, ZRN_SoapBodyOnvifMediaMsg*& body);
     ZRN_Status CreatePTZRequest(ZRN_Message*& request, ZRN_SoapBodyOnvifPTZMsg*& body);
+    // A raw service request (0x20001 to 0x20003) whose body holds a new message of the kind, left
+    // as the message's defaults make it.
+    ZRN_Status CreateRequestOfKind(ZRN_eMessageId id, int32_t kind, ZRN_Message*& request);
 
 private:
     ZRN_Status CreateRequest(ZRN_eMessageId id, ZRN_MessageOnvif*& request);

@@ -129,18 +129,6 @@ std::map<int32_t, std::wstring> ZRN_MessageSequenceOnvifDefaultsGet::AssignPrese
     return numbered;
 }
 
-ZRN_Status ZRN_MessageSequenceOnvifDefaultsGet::CreateProfilesRequest(ZRN_Message*& request) {
-    ZRN_SoapBodyOnvifMediaMsg* body = nullptr;
-    ZRN_Status st = CreateMediaRequest(request, body);
-    if (st == ZRN_STATUS_OK) st = body->CreateGetProfiles();
-    if (st != ZRN_STATUS_OK) {
-        if (request) request->Release();
-        request = nullptr;
-        return ZRN_FAIL(st);
-    }
-    return ZRN_STATUS_OK;
-}
-
 void ZRN_MessageSequenceOnvifDefaultsGet::ReadProfiles() {
     ZRN_SoapBodyOnvifMediaMsg* body = nullptr;
     auto* response = GetChildMediaBody(body) == ZRN_STATUS_OK ? body->Get<ZRN_OnvifMediaMsgGetProfilesResponse>()
@@ -158,18 +146,6 @@ void ZRN_MessageSequenceOnvifDefaultsGet::ReadProfiles() {
         return;
     }
     ZRN_LOG(ZRN_LOG_ERROR, L"RunGetDefaults - no media profile of the camera has a PTZ configuration");
-}
-
-ZRN_Status ZRN_MessageSequenceOnvifDefaultsGet::CreatePresetsRequest(ZRN_Message*& request) {
-    ZRN_SoapBodyOnvifPTZMsg* body = nullptr;
-    ZRN_Status st = CreatePTZRequest(request, body);
-    if (st == ZRN_STATUS_OK) st = body->CreateGetPresets();
-    if (st != ZRN_STATUS_OK) {
-        if (request) request->Release();
-        request = nullptr;
-        return ZRN_FAIL(st);
-    }
-    return ZRN_STATUS_OK;
 }
 
 void ZRN_MessageSequenceOnvifDefaultsGet::ReadPresets() {
@@ -238,8 +214,11 @@ ZRN_Status ZRN_MessageSequenceOnvifDefaultsGet::RunStep() {
                     ++m_step;
                     break;
                 }
+                const ZRN_eMessageId service = profiles ? ZRN_MESSID_ONVIF_MEDIA : ZRN_MESSID_ONVIF_PTZ;
+                const int32_t kind = profiles ? static_cast<int32_t>(ZRN_SoapBodyOnvifMediaMsg::Token::kGetProfiles)
+                                              : static_cast<int32_t>(ZRN_SoapBodyOnvifPTZMsg::Token::kGetPresets);
                 ZRN_Message* request = nullptr;
-                const ZRN_Status st = profiles ? CreateProfilesRequest(request) : CreatePresetsRequest(request);
+                const ZRN_Status st = CreateRequestOfKind(service, kind, request);
                 if (st != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(st));
                 return StepDone(request, false, ZRN_STATUS_OK);
             }

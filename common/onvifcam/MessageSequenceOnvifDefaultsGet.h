@@ -32,8 +32,6 @@ public:
 
 private:
     ZRN_Status ReadCapabilities();
-    ZRN_Status CreateProfilesRequest(ZRN_Message*& request);
     void ReadProfiles();
-    ZRN_Status CreatePresetsRequest(ZRN_Message*& request);
     void ReadPresets();
 };

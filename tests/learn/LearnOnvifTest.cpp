@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 #include "core/TextHelpers.h"
 #include "http/HttpTestSupport.h"
 #include "onvifcam/MessageOnvif.h"
+#include "onvifcam/OnvifResponder.h"
 #include "support/LogCapture.h"
 
 using namespace learntest;
@@ -29,15 +29,9 @@ protected:
         ZRN_MessageSequenceUnsupported::Register();
     }
     bool StartResponder(const std::vector<std::string>& options) {
-        const std::string portFile = m_folder.Path() + "/port";
-        std::vector<std::string> args = {"/usr/bin/python3",
-                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/onvif_responder.py", portFile,
-                                         m_folder.Path()};
-        args.insert(args.end(), options.begin(), options.end());
-        if (!m_process.Start(args, 120)) return false;
-        if (!httptest::WaitForFile(portFile)) return false;
-        std::ifstream(portFile) >> m_port;
-        return m_port > 0;
+        if (!m_responder.Start(options)) return false;
+        m_port = m_responder.Port();
+        return true;
     }
     int32_t Learn(uint8_t connect) {
         ZRN_LearnDeviceList list;
@@ -49,8 +43,7 @@ protected:
     }
 
     LogCapture m_log;
-    TempFolder m_folder;
-    PeerProcess m_process;
+    onviftest::OnvifResponder m_responder;
     int m_port = 0;
     Root m_root;
     ZRN_MessageSequenceLearn* m_learn = nullptr;

@@ -140,10 +140,14 @@ TEST(MessageOnvifPeer, PresetsAndConfigurationsUnderTheirStandardNames) {
     OnvifResponder responder;
     ASSERT_TRUE(responder.Start());
     OnvifCamera camera(responder.Port());
-    MessagePtr presets = NewMessage(&camera, ZRN_MESSID_ONVIF_PTZ);
-    ASSERT_EQ(ZRN_STATUS_OK, presets->GetSoapBodyOnvifPTZMsg()->CreateGetPresets());
+    // A raw PTZ request of the kind and its answer.
+    auto ask = [&](int32_t kind, MessagePtr& answer) {
+        MessagePtr request = NewMessage(&camera, ZRN_MESSID_ONVIF_PTZ);
+        EXPECT_EQ(ZRN_STATUS_OK, request->GetSoapBodyOnvifPTZMsg()->Create(kind));
+        return Exchange(responder.Port(), *request, answer);
+    };
     MessagePtr answer;
-    ASSERT_EQ(ZRN_STATUS_OK, Exchange(responder.Port(), *presets, answer));
+    ASSERT_EQ(ZRN_STATUS_OK, ask(ZRN_SoapBodyOnvifPTZMsg::Token::kGetPresets, answer));
     auto* list = answer->GetSoapBodyOnvifPTZMsg()->Get<ZRN_OnvifPTZMsgGetPresetsResponse>();
     ASSERT_NE(nullptr, list);
     ASSERT_EQ(2u, list->m_Preset.size());
@@ -151,9 +155,7 @@ TEST(MessageOnvifPeer, PresetsAndConfigurationsUnderTheirStandardNames) {
     EXPECT_EQ(L"Home", list->m_Preset[0]->m_Name);
     EXPECT_EQ(L"20", list->m_Preset[1]->m_token);
 
-    MessagePtr configurations = NewMessage(&camera, ZRN_MESSID_ONVIF_PTZ);
-    ASSERT_EQ(ZRN_STATUS_OK, configurations->GetSoapBodyOnvifPTZMsg()->CreateGetConfigurations());
-    ASSERT_EQ(ZRN_STATUS_OK, Exchange(responder.Port(), *configurations, answer));
+    ASSERT_EQ(ZRN_STATUS_OK, ask(ZRN_SoapBodyOnvifPTZMsg::Token::kGetConfigurations, answer));
     auto* found = answer->GetSoapBodyOnvifPTZMsg()->Get<ZRN_OnvifPTZMsgGetConfigurationsResponse>();
     ASSERT_NE(nullptr, found);
     ASSERT_EQ(1u, found->m_PTZConfiguration.size());

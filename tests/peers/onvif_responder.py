@@ -58,7 +58,8 @@ Options:
                                "-" leaves it out
   --xaddr SERVICE=URL          the XAddr that GetCapabilities gives for Device, Media or PTZ
                                ("{port}" becomes the responder's port; an empty URL gives an
-                               empty XAddr; a service never named is left out)
+                               empty XAddr; once one is named, a service never named is left out;
+                               without any, the three name the responder's own services)
 """
 import base64
 import datetime
