@@ -24,6 +24,8 @@ It is as strict as the cameras in the field:
     PTZConfiguration elements (the names of the service description).
   - AbsoluteMove moves the camera where its Position says (its texts are kept as sent); GotoPreset
     moves it to the preset, SetPreset stores where it stands; GetStatus reports that position.
+    Each preset saved or recalled adds a line "saved TOKEN" or "recalled TOKEN" to
+    CAPTURE_DIR/presets.txt.
   - Every Fault holds Code, Reason, Node, Role and Detail.
 
 Options:
@@ -288,6 +290,11 @@ def preset_body(token, name, position):
                                                                  position[1], position[2]))
 
 
+def note_preset(what, token):
+    with open(os.path.join(CAPTURE_DIR, "presets.txt"), "a") as f:
+        f.write("%s %s\n" % (what, token))
+
+
 def ptz_answer(operation, element):
     """The answer of a PTZ request that changes or reads the presets or the position, else None."""
     find = lambda name: element.findtext("{%s}%s" % (TPTZ, name))
@@ -310,9 +317,11 @@ def ptz_answer(operation, element):
             if name is None:
                 name = presets[token][0] if token in presets else "Preset %s" % token
             presets[token] = (name, list(camera["position"]))
+            note_preset("saved", token)
             return "<tptz:SetPresetResponse><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>" % token
         if operation == "GotoPreset":
             camera["position"] = list(presets[token][1])
+            note_preset("recalled", token)
             return "<tptz:GotoPresetResponse/>"
         if operation == "RemovePreset":
             del presets[token]
