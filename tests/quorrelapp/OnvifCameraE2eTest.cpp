@@ -1,12 +1,13 @@
 // The controller through the program's own start-up with an ONVIF camera (tests/peers/
 // onvif_responder.py on loopback, as strict as cameras in the field: its own preset tokens, a
 // media profile that PTZ requests must name): brought to the camera by another program over the
-// automation interface, as the display program does, then the pan/tilt pad pressed and presets
-// saved and recalled from the Tour/Preset bar.
+// session bus, as the display program does, then the pan/tilt pad pressed and presets saved and
+// recalled from the Tour/Preset bar; after a Disconnect, the same camera again from the File
+// menu's recent devices.
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <string>
 #include <vector>
-#include "Quorrel.h"
 #include "QuorrelE2eSupport.h"
 #include "onvifcam/OnvifResponder.h"
 
@@ -34,17 +35,17 @@ protected:
     onviftest::OnvifResponder m_responder;
 };
 
-TEST_F(OnvifCameraE2e, OpenedMovedAndItsPresetsSavedAndRecalledByTheCamerasOwnTokens) {
+TEST_F(OnvifCameraE2e, BroughtOverTheBusAndAgainAsARecentDeviceMovedAndItsPresetsSavedAndRecalled) {
     ASSERT_TRUE(m_responder.Start({"--info", "SerialNumber=SN-42"}));
     StartProgram();
     const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
-    ASSERT_EQ(ZRN_Quorrel::ZRN_RESULT_OK,
-              m_program->GetAutomation()->DoSelectDevice(12, 1, QStringLiteral("Ethernet"), QString::fromStdWString(address)));
-    ExpectOpen(address + L" ONVIF/TCP");
+    const std::wstring bracket = address + L" ONVIF/TCP";
+    ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1)));
+    ExpectOpen(bracket);
     ASSERT_FALSE(HasFailure());
 
     // The first press moves the camera at once.
-    const int before = m_responder.CountCaptured("ContinuousMove", 1);
+    int before = m_responder.CountCaptured("ContinuousMove", 1);
     PressPadRight();
     EXPECT_TRUE(Until([&] { return m_responder.CountCaptured("ContinuousMove", 1) > before; }, 1500))
         << "the pad press did not move the camera";
@@ -59,6 +60,30 @@ TEST_F(OnvifCameraE2e, OpenedMovedAndItsPresetsSavedAndRecalledByTheCamerasOwnTo
     // The camera's own preset "20" is preset 20.
     PresetCommand(19, 33127);
     EXPECT_TRUE(Until([&] { return Journaled("recalled 20"); }, 5000)) << m_responder.File("presets.txt");
+    DisconnectAndExpectIdle();
+    ASSERT_FALSE(HasFailure());
+
+    // The File menu's first recent device is that camera: it opens again, learns the camera's
+    // profile and presets anew, and the pad and the presets work as before.
+    const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
+    const int sent = m_responder.CountCaptured();
+    ASSERT_TRUE(Frame()->ExecuteCommand(33313));
+    ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
+    ExpectOpen(bracket);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(1, m_responder.CountCaptured("GetPresets", sent + 1));
+    before = m_responder.CountCaptured("ContinuousMove", 1);
+    PressPadRight();
+    EXPECT_TRUE(Until([&] { return m_responder.CountCaptured("ContinuousMove", 1) > before; }, 1500))
+        << "the pad press did not move the camera";
+    const size_t journaled = PresetJournal().size();
+    PresetCommand(19, 33128);
+    PressPadRight(100);
+    PresetCommand(19, 33127);
+    ASSERT_TRUE(Until([&] { return PresetJournal().size() >= journaled + 2; }, 5000)) << m_responder.File("presets.txt");
+    const std::vector<std::string> journal = PresetJournal();
+    EXPECT_EQ((std::vector<std::string>{"saved 20", "recalled 20"}),
+              std::vector<std::string>(journal.begin() + static_cast<std::ptrdiff_t>(journaled), journal.end()));
 
     // Nothing was refused: every PTZ request named the camera's profile, no recall held a name.
     EXPECT_EQ(0, m_responder.CountCaptured("PresetName", 1));
