@@ -80,22 +80,31 @@ ZRN_Status ZRN_MessageSequenceOnvif::GetChildAnswer(ZRN_MessageOnvif*& answer) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MessageSequenceOnvif::GetChildPTZBody(ZRN_SoapBodyOnvifPTZMsg*& out) {
-    ZRN_MessageOnvif* answer = nullptr;
-    const ZRN_Status st = GetChildAnswer(answer);
-    out = answer ? answer->GetSoapBodyOnvifPTZMsg() : nullptr;
+namespace {
+
+// The service body of the answer that GetChildAnswer gave with its status; a failure when the
+// answer holds no body of that service.
+template <class Body>
+ZRN_Status ServiceBodyOf(ZRN_Status st, const ZRN_MessageOnvif* answer, Body* (ZRN_MessageOnvif::*get)() const,
+                         Body*& out) {
+    out = answer ? (answer->*get)() : nullptr;
     if (st != ZRN_STATUS_OK) return st;
     if (!out) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     return ZRN_STATUS_OK;
 }
 
+}  // namespace
+
+ZRN_Status ZRN_MessageSequenceOnvif::GetChildPTZBody(ZRN_SoapBodyOnvifPTZMsg*& out) {
+    ZRN_MessageOnvif* answer = nullptr;
+    const ZRN_Status st = GetChildAnswer(answer);
+    return ServiceBodyOf(st, answer, &ZRN_MessageOnvif::GetSoapBodyOnvifPTZMsg, out);
+}
+
 ZRN_Status ZRN_MessageSequenceOnvif::GetChildMediaBody(ZRN_SoapBodyOnvifMediaMsg*& out) {
     ZRN_MessageOnvif* answer = nullptr;
     const ZRN_Status st = GetChildAnswer(answer);
-    out = answer ? answer->GetSoapBodyOnvifMediaMsg() : nullptr;
-    if (st != ZRN_STATUS_OK) return st;
-    if (!out) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
-    return ZRN_STATUS_OK;
+    return ServiceBodyOf(st, answer, &ZRN_MessageOnvif::GetSoapBodyOnvifMediaMsg, out);
 }
 
 ZRN_Status ZRN_MessageSequenceOnvif::CreateRequest(ZRN_eMessageId id, ZRN_MessageOnvif*& request) {
