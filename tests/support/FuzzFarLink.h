@@ -30,16 +30,7 @@ public:
 
     explicit FuzzFarLink(Kind kind) : m_kind(kind) {
         if (kind == SERIAL) {
-            int slave = -1;
-            char name[256] = {};
-            if (openpty(&m_fd, &slave, name, nullptr, nullptr) != 0) return;
-            termios raw{};
-            tcgetattr(m_fd, &raw);
-            cfmakeraw(&raw);
-            tcsetattr(m_fd, TCSANOW, &raw);
-            // Only the link holds the slave: its exclusive open ends with its last close.
-            close(slave);
-            m_path = name;
+            if (!OpenPseudoTerminal(m_fd, m_path)) return;
         } else {
             m_fd = socket(AF_INET, (kind == UDP ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
             sockaddr_in bound{};
@@ -62,6 +53,21 @@ public:
     }
     FuzzFarLink(const FuzzFarLink&) = delete;
     FuzzFarLink& operator=(const FuzzFarLink&) = delete;
+
+    // A raw pseudo terminal: its master, and the path of its slave, which only the link opens (so
+    // that the link's exclusive open ends with its close).
+    static bool OpenPseudoTerminal(int& master, std::string& path) {
+        int slave = -1;
+        char name[256] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return false;
+        termios raw{};
+        tcgetattr(master, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(master, TCSANOW, &raw);
+        close(slave);
+        path = name;
+        return true;
+    }
 
     bool IsOpen() const { return m_thread.joinable(); }
     // "127.0.0.1:<port>" for the network links, the pseudo terminal's path for the serial one.

@@ -5,17 +5,22 @@
 // returns when the camera is idle again, or when the far end's script is used up and the link has
 // been quiet for a while (the camera is closed then, which ends what still runs).
 #include <chrono>
+#include <concepts>
 #include <deque>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 #include "camera/Camera.h"
+#include "camera/CameraFactory.h"
 #include "camera/CameraParameters.h"
 #include "camera/IDeviceProperties.h"
 #include "camera/MessageIds.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
+#include "comm/MessageSequenceUnsupported.h"
 #include "comm/TransportEthernet.h"
 #include "comm/TransportEthernetTcp.h"
 #include "comm/TransportSerial.h"
@@ -137,6 +142,30 @@ private:
     bool m_linked = false;
 };
 
+// A protocol's rows of the message factory (with the sequence that answers what a protocol does
+// not support), registered once per process.
+inline void RegisterFuzzProtocol(ZRN_Status (*registerRows)()) {
+    static std::mutex mutex;
+    static std::set<ZRN_Status (*)()> registered;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!registered.insert(registerRows).second) return;
+    registerRows();
+    ZRN_MessageSequenceUnsupported::Register();
+}
+
+// A camera of the maker's line on a protocol, as the learn makes one; null when none is made.
+inline ZRN_Camera* MakeFuzzCameraOfLine(int32_t protocol) {
+    ZRN_Camera* camera = nullptr;
+    ZRN_CameraFactory::Create(protocol, 6, camera);
+    return camera;
+}
+
+// A protocol on a kind of link, as the targets that choose both list them.
+struct FuzzLinkCase {
+    int32_t protocol;
+    FuzzFarLink::Kind kind;
+};
+
 // The far end of a kind, one per process, made on first use.
 inline FuzzFarLink& SharedFuzzFarLink(FuzzFarLink::Kind kind) {
     static FuzzFarLink* links[3] = {};
@@ -163,6 +192,7 @@ inline std::vector<uint32_t> FuzzPositionList(FuzzInput& input) {
 // other bits, over the list; the camera is made for the link); a position list (ZRN_MESSID_POSITION_LIST_SET) takes its entries
 // from the input; the rest of the input is the far end's replies.
 template <class MakeCamera>
+    requires std::invocable<MakeCamera, FuzzFarLink::Kind>
 void RunFuzzCameraOperation(FuzzInput& input, MakeCamera makeCamera, FuzzFarLink::Kind stream,
                             const std::vector<uint32_t>& operations) {
     const uint8_t choice = input.Byte();
@@ -175,3 +205,9 @@ void RunFuzzCameraOperation(FuzzInput& input, MakeCamera makeCamera, FuzzFarLink
     linked.Run(message, FuzzLinkedCamera::Replies(input));
 }
 
+// The same with a camera of the maker's line on the protocol.
+inline void RunFuzzCameraOperation(FuzzInput& input, int32_t protocol, FuzzFarLink::Kind stream,
+                                   const std::vector<uint32_t>& operations) {
+    RunFuzzCameraOperation(input, [protocol](FuzzFarLink::Kind) { return MakeFuzzCameraOfLine(protocol); }, stream,
+                           operations);
+}

@@ -14,7 +14,6 @@
 #include "cohu/MessageCohu.h"
 #include "comm/Address.h"
 #include "comm/MessageParent.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "core/Clock.h"
 #include "core/Condition.h"
 #include "hitachi/MessageHitachi454R.h"
@@ -29,11 +28,7 @@
 
 namespace {
 
-struct Case {
-    int32_t protocol;
-    FuzzFarLink::Kind kind;
-};
-const Case kCases[] = {
+const FuzzLinkCase kCases[] = {
     {ZRN_MessageZov::ZRN_PROTOCOL_ZOV, FuzzFarLink::UDP},
     {ZRN_MessageZov::ZRN_PROTOCOL_ZOV, FuzzFarLink::SERIAL},
     {ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD, FuzzFarLink::UDP},
@@ -58,21 +53,14 @@ private:
 }  // namespace
 
 ZRN_FUZZ_TARGET(LearnLinkReplyFuzz) {
-    static const bool registered = [] {
-        ZRN_MessageZov::RegisterFactoryRows();
-        ZRN_MessagePelcoD::RegisterFactoryRows();
-        ZRN_MessageCohu::RegisterFactoryRows();
-        ZRN_MessageNtcip::RegisterFactoryRows();
-        ZRN_MessageJavelin::RegisterFactoryRows();
-        ZRN_MessageHitachi454R::RegisterFactoryRows();
-        ZRN_MessageOnvif::RegisterFactoryRows();
-        ZRN_MessageSequenceUnsupported::Register();
-        ZRN_Clock::SetScale(FuzzLinkedCamera::CLOCK_SCALE);
-        return true;
-    }();
-    (void)registered;
+    for (auto registerRows : {&ZRN_MessageZov::RegisterFactoryRows, &ZRN_MessagePelcoD::RegisterFactoryRows,
+                              &ZRN_MessageCohu::RegisterFactoryRows, &ZRN_MessageNtcip::RegisterFactoryRows,
+                              &ZRN_MessageJavelin::RegisterFactoryRows, &ZRN_MessageHitachi454R::RegisterFactoryRows,
+                              &ZRN_MessageOnvif::RegisterFactoryRows})
+        RegisterFuzzProtocol(registerRows);
+    ZRN_Clock::SetScale(FuzzLinkedCamera::CLOCK_SCALE);
     FuzzInput input(data, size);
-    const Case& c = kCases[input.Byte() % (sizeof(kCases) / sizeof(kCases[0]))];
+    const FuzzLinkCase& c = kCases[input.Byte() % (sizeof(kCases) / sizeof(kCases[0]))];
     const uint8_t flags = input.Byte();
     FuzzFarLink& far = SharedFuzzFarLink(c.kind);
     ZRN_Address address;

@@ -1,28 +1,15 @@
 // A Cohu camera of the maker's line, on a pseudo terminal or UDP, sends a position list to a far end
 // whose replies come from the input (FuzzLinkedCamera.h tells the layout of the input): the
 // sequence's own handling of every reply, through the real link.
-#include "camera/CameraFactory.h"
 #include "camera/MessageIds.h"
-#include "comm/MessageSequenceUnsupported.h"
+#include "cohu/MessageCohu.h"
 #include "support/FuzzLinkedCamera.h"
 #include "support/FuzzTarget.h"
-#include "cohu/MessageCohu.h"
 
 ZRN_FUZZ_TARGET(CohuPositionListFuzz) {
-    static const bool registered = [] {
-        ZRN_MessageCohu::RegisterFactoryRows();
-        ZRN_MessageSequenceUnsupported::Register();
-        return true;
-    }();
-    (void)registered;
+    RegisterFuzzProtocol(&ZRN_MessageCohu::RegisterFactoryRows);
     FuzzInput input(data, size);
-    RunFuzzCameraOperation(
-        input,
-        [](FuzzFarLink::Kind) {
-            ZRN_Camera* camera = nullptr;
-            ZRN_CameraFactory::Create(ZRN_MessageCohu::ZRN_PROTOCOL_COHU, 6, camera);
-            return camera;
-        },
-        FuzzFarLink::SERIAL, {ZRN_MESSID_POSITION_LIST_SET});
+    RunFuzzCameraOperation(input, ZRN_MessageCohu::ZRN_PROTOCOL_COHU, FuzzFarLink::SERIAL,
+                           {ZRN_MESSID_POSITION_LIST_SET});
     return 0;
 }

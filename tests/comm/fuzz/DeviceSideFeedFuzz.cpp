@@ -8,17 +8,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 #include <chrono>
 #include <string>
 #include <thread>
-#include "camera/CameraFactory.h"
 #include "cohu/MessageCohu.h"
 #include "comm/DeviceSideFeed.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "ntcip/MessageNtcip.h"
 #include "passthrough/MessagePassThrough.h"
 #include "pelcod/MessagePelcoD.h"
@@ -27,15 +23,14 @@
 
 namespace {
 
-struct Case {
-    int32_t protocol;
-    bool serial;
-};
-const Case kCases[] = {
-    {ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD, false},   {ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD, true},
-    {ZRN_MessageCohu::ZRN_PROTOCOL_COHU, false},       {ZRN_MessageCohu::ZRN_PROTOCOL_COHU, true},
-    {ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP, false},     {ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC, true},
-    {ZRN_MessagePassThrough::ZRN_PROTOCOL_PASS_THROUGH, false},
+const FuzzLinkCase kCases[] = {
+    {ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD, FuzzFarLink::UDP},
+    {ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD, FuzzFarLink::SERIAL},
+    {ZRN_MessageCohu::ZRN_PROTOCOL_COHU, FuzzFarLink::UDP},
+    {ZRN_MessageCohu::ZRN_PROTOCOL_COHU, FuzzFarLink::SERIAL},
+    {ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP, FuzzFarLink::UDP},
+    {ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC, FuzzFarLink::SERIAL},
+    {ZRN_MessagePassThrough::ZRN_PROTOCOL_PASS_THROUGH, FuzzFarLink::UDP},
 };
 
 // The requester: a UDP socket on loopback, or the master side of a pseudo terminal whose slave
@@ -44,15 +39,7 @@ class Requester {
 public:
     explicit Requester(bool serial) : m_serial(serial) {
         if (serial) {
-            int slave = -1;
-            char name[256] = {};
-            if (openpty(&m_fd, &slave, name, nullptr, nullptr) != 0) return;
-            termios raw{};
-            tcgetattr(m_fd, &raw);
-            cfmakeraw(&raw);
-            tcsetattr(m_fd, TCSANOW, &raw);
-            close(slave);
-            m_path = name;
+            FuzzFarLink::OpenPseudoTerminal(m_fd, m_path);
             return;
         }
         m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -112,28 +99,23 @@ private:
 }  // namespace
 
 ZRN_FUZZ_TARGET(DeviceSideFeedFuzz) {
-    static const bool registered = [] {
-        ZRN_MessagePelcoD::RegisterFactoryRows();
-        ZRN_MessageCohu::RegisterFactoryRows();
-        ZRN_MessageNtcip::RegisterFactoryRows();
-        ZRN_MessagePassThrough::RegisterFactoryRows();
-        ZRN_MessageSequenceUnsupported::Register();
-        return true;
-    }();
-    (void)registered;
+    for (auto registerRows : {&ZRN_MessagePelcoD::RegisterFactoryRows, &ZRN_MessageCohu::RegisterFactoryRows,
+                              &ZRN_MessageNtcip::RegisterFactoryRows, &ZRN_MessagePassThrough::RegisterFactoryRows})
+        RegisterFuzzProtocol(registerRows);
     static Requester* serialRequester = new Requester(true);  // both live to the end of the process
     static Requester* udpRequester = new Requester(false);
     FuzzInput input(data, size);
-    const Case& c = kCases[input.Byte() % (sizeof(kCases) / sizeof(kCases[0]))];
-    Requester& requester = c.serial ? *serialRequester : *udpRequester;
+    const FuzzLinkCase& c = kCases[input.Byte() % (sizeof(kCases) / sizeof(kCases[0]))];
+    const bool serial = c.kind == FuzzFarLink::SERIAL;
+    Requester& requester = serial ? *serialRequester : *udpRequester;
 
-    ZRN_Camera* camera = nullptr;
-    if (ZRN_CameraFactory::Create(ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD, 6, camera) != ZRN_STATUS_OK) return 0;
+    ZRN_Camera* camera = MakeFuzzCameraOfLine(ZRN_MessagePelcoD::ZRN_PROTOCOL_PELCOD);
+    if (!camera) return 0;
     FuzzLinkedCamera linked(camera, SharedFuzzFarLink(FuzzFarLink::UDP), FuzzFarLink::UDP);
     ZRN_DeviceSideFeed::Entry entry;
     entry.protocol = c.protocol;
     entry.allowResetCommands = true;
-    if (c.serial) {
+    if (serial) {
         entry.devicePath = std::wstring(requester.Path().begin(), requester.Path().end());
         entry.baudRate = 115200;
     } else {

@@ -4,10 +4,8 @@
 // finding, the gap time-out, the resynchronisation and the response parsing all run as they do
 // against a device. The first byte chooses the protocol and the link; the rest is the far end's
 // replies (FuzzLinkedCamera.h tells their layout).
-#include "camera/CameraFactory.h"
 #include "camera/MessageIds.h"
 #include "cohu/MessageCohu.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "ntcip/MessageNtcip.h"
 #include "onvifcam/MessageOnvif.h"
 #include "pelcod/MessagePelcoD.h"
@@ -17,11 +15,7 @@
 
 namespace {
 
-struct Case {
-    int32_t protocol;
-    FuzzFarLink::Kind kind;
-};
-const Case kCases[] = {
+const FuzzLinkCase kCases[] = {
     {ZRN_MessageZov::ZRN_PROTOCOL_ZOV, FuzzFarLink::UDP},
     {ZRN_MessageZov::ZRN_PROTOCOL_ZOV, FuzzFarLink::TCP},
     {ZRN_MessageZov::ZRN_PROTOCOL_ZOV, FuzzFarLink::SERIAL},
@@ -38,20 +32,14 @@ const Case kCases[] = {
 }  // namespace
 
 ZRN_FUZZ_TARGET(TransportReceiveFuzz) {
-    static const bool registered = [] {
-        ZRN_MessageZov::RegisterFactoryRows();
-        ZRN_MessagePelcoD::RegisterFactoryRows();
-        ZRN_MessageCohu::RegisterFactoryRows();
-        ZRN_MessageNtcip::RegisterFactoryRows();
-        ZRN_MessageOnvif::RegisterFactoryRows();
-        ZRN_MessageSequenceUnsupported::Register();
-        return true;
-    }();
-    (void)registered;
+    for (auto registerRows : {&ZRN_MessageZov::RegisterFactoryRows, &ZRN_MessagePelcoD::RegisterFactoryRows,
+                              &ZRN_MessageCohu::RegisterFactoryRows, &ZRN_MessageNtcip::RegisterFactoryRows,
+                              &ZRN_MessageOnvif::RegisterFactoryRows})
+        RegisterFuzzProtocol(registerRows);
     FuzzInput input(data, size);
-    const Case& c = kCases[input.Byte() % (sizeof(kCases) / sizeof(kCases[0]))];
-    ZRN_Camera* camera = nullptr;
-    if (ZRN_CameraFactory::Create(c.protocol, 6, camera) != ZRN_STATUS_OK) return 0;
+    const FuzzLinkCase& c = kCases[input.Byte() % (sizeof(kCases) / sizeof(kCases[0]))];
+    ZRN_Camera* camera = MakeFuzzCameraOfLine(c.protocol);
+    if (!camera) return 0;
     FuzzLinkedCamera linked(camera, SharedFuzzFarLink(c.kind), c.kind);
     linked.Run(linked.Make(ZRN_MESSID_MODEL_GET), FuzzLinkedCamera::Replies(input));
     return 0;

@@ -5,9 +5,7 @@
 // byte chooses the link, the second the transfer; the rest is the far end's replies
 // (FuzzLinkedCamera.h tells their layout).
 #include <new>
-#include "camera/CameraFactory.h"
 #include "camera/MessageIds.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "core/BufferRam.h"
 #include "properties/DeviceOperationsLog.h"
 #include "properties/DeviceProperties.h"
@@ -47,18 +45,13 @@ ZRN_Message* Transfer(FuzzLinkedCamera& linked, uint8_t choice) {
 }  // namespace
 
 ZRN_FUZZ_TARGET(ZovFileFuzz) {
-    static const bool registered = [] {
-        ZRN_MessageZov::RegisterFactoryRows();
-        ZRN_MessageSequenceUnsupported::Register();
-        ZRN_DeviceProperties::InstallFactory();
-        ZRN_DeviceOperationsLog::InstallFactory();
-        return true;
-    }();
-    (void)registered;
+    RegisterFuzzProtocol(&ZRN_MessageZov::RegisterFactoryRows);
+    ZRN_DeviceProperties::InstallFactory();
+    ZRN_DeviceOperationsLog::InstallFactory();
     FuzzInput input(data, size);
     const FuzzFarLink::Kind kind = (input.Byte() & 1) ? FuzzFarLink::SERIAL : FuzzFarLink::UDP;
-    ZRN_Camera* camera = nullptr;
-    if (ZRN_CameraFactory::Create(ZRN_MessageZov::ZRN_PROTOCOL_ZOV, 6, camera) != ZRN_STATUS_OK) return 0;
+    ZRN_Camera* camera = MakeFuzzCameraOfLine(ZRN_MessageZov::ZRN_PROTOCOL_ZOV);
+    if (!camera) return 0;
     FuzzLinkedCamera linked(camera, SharedFuzzFarLink(kind), kind);
     ZRN_Message* message = Transfer(linked, input.Byte());
     linked.Run(message, FuzzLinkedCamera::Replies(input));
