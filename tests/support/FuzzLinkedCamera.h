@@ -115,11 +115,12 @@ public:
     }
 
     // Until the camera is idle, or the script is used up and no request came for a while, or (a
-    // camera that goes on asking, as a running tour does) five seconds have passed.
-    void WaitIdle() {
+    // camera that goes on asking, as a running tour does) the time given has passed: one input
+    // stays well inside the fuzzer's time-out.
+    void WaitIdle(std::chrono::milliseconds limit = std::chrono::milliseconds(4000)) {
         using Clock = std::chrono::steady_clock;
         constexpr auto kQuiet = std::chrono::milliseconds(3 * RESPONSE_TIMEOUT_MS + 100);
-        const auto end = Clock::now() + std::chrono::seconds(5);
+        const auto end = Clock::now() + limit;
         uint32_t requests = m_far.GetRequestCount();
         auto lastChange = Clock::now();
         while (Clock::now() < end) {

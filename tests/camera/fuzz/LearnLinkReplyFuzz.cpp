@@ -81,8 +81,10 @@ ZRN_FUZZ_TARGET(LearnLinkReplyFuzz) {
     learn->SetDevices(list);
     owner.AddChild(learn);
     learn->Start(0);
-    // Until the learn ends, or the replies are used up and the link has been quiet a while.
+    // Until the learn ends, or the replies are used up and the link has been quiet a while, or
+    // four seconds have passed (a learn that goes on probing).
     using Clock = std::chrono::steady_clock;
+    const auto limit = Clock::now() + std::chrono::seconds(4);
     uint32_t requests = far.GetRequestCount();
     auto lastChange = Clock::now();
     while (!owner.IsDone()) {
@@ -91,7 +93,9 @@ ZRN_FUZZ_TARGET(LearnLinkReplyFuzz) {
         if (now != requests) {
             requests = now;
             lastChange = Clock::now();
-        } else if (far.ScriptUsedUp() && Clock::now() - lastChange > std::chrono::milliseconds(300)) {
+        }
+        const bool quiet = far.ScriptUsedUp() && Clock::now() - lastChange > std::chrono::milliseconds(300);
+        if (quiet || Clock::now() > limit) {
             owner.CancelChildren();
             const auto end = Clock::now() + std::chrono::seconds(30);
             while (!owner.IsDone() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));

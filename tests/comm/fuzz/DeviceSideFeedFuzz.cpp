@@ -127,11 +127,13 @@ ZRN_FUZZ_TARGET(DeviceSideFeedFuzz) {
         requester.Send(input.Piece(ZRN_DeviceSideFeed::MAX_FRAME + 16), entry.port);
         requester.Drain(0);
     }
-    // Until the feed and the camera have nothing open and the line has been quiet a while.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
+    // Until the feed and the camera have nothing open and the line has been quiet a while, within
+    // four seconds.
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::seconds(4);
+    while (Clock::now() < end) {
         const bool answered = requester.Drain(20);
-        linked.WaitIdle();
+        linked.WaitIdle(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
         if (!answered && feed.GetOpenCount() == 0) break;
     }
     feed.Shut();
