@@ -33,6 +33,7 @@ ZRN_QuorrelModel::ZRN_QuorrelModel() {
     m_logCallback.SetOwner(this);
     ZRN_Log::GetInstance()->SetCallback(&m_logCallback);
     m_learnParent.SetOwner(this);
+    m_learnParent.GetEventSource()->SetFollower(&m_connectFollower);
     m_cameraCallback.SetOwner(this);
     m_videoStateCallback.SetOwner(this);
     m_fileCallback.SetOwner(this);
@@ -41,6 +42,7 @@ ZRN_QuorrelModel::ZRN_QuorrelModel() {
 
 ZRN_QuorrelModel::~ZRN_QuorrelModel() {
     ZRN_Log::GetInstance()->SetCallback(nullptr);
+    m_learnParent.GetEventSource()->SetFollower(nullptr);
     if (m_learnParent.IsRunning()) StopLearn();
     for (ZRN_Camera* camera : m_cameras) {
         ZRN_ModelEventTaskBase::PurgeCamera(camera);
@@ -143,6 +145,9 @@ ZRN_Status ZRN_QuorrelModel::AddCamera(ZRN_Camera* camera) {
 
 ZRN_Status ZRN_QuorrelModel::RemoveCamera(ZRN_Camera* camera) {
     if (!HasCamera(camera)) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    // A developer test drives the camera from its own thread: it ends before the camera closes
+    // and before any part of the camera is destroyed.
+    camera->StopDeveloperTests();
     if (camera == m_currentCamera) {
         m_currentCamera = nullptr;
         FireSetting(ZRN_ModelSettingEvent::ZRN_KIND_CURRENT_CAMERA, nullptr);
@@ -153,6 +158,7 @@ ZRN_Status ZRN_QuorrelModel::RemoveCamera(ZRN_Camera* camera) {
         delete it->second;
         m_records.erase(it);
     }
+    ReleaseCameraPipelines(camera);
     for (auto c = m_cameras.begin(); c != m_cameras.end(); ++c) {
         if (*c == camera) {
             m_cameras.erase(c);

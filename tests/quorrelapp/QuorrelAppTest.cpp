@@ -14,6 +14,9 @@
 #include "app/QuorrelAutomation.h"
 #include "camera/IDeviceOperationsLog.h"
 #include "camera/IDeviceProperties.h"
+#include "comm/Address.h"
+#include "comm/SerialLinkNames.h"
+#include "xml/SettingsQuorrel.h"
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/UIThread.h"
@@ -108,13 +111,13 @@ TEST_F(QuorrelAppGui, ProfileOfAnotherBuildIsWipedAndLogSettingsAreSavedAtExit) 
 }
 
 // Records what other threads could still reach at each exit step.
-class ExitOrderApp : public ZRN_QuorrelApp {
+class ExitOrderApp : public ZRN_QuorrelProgram {
 public:
     std::vector<std::string> steps;
 
 protected:
     void DestroyUIThread() override {
-        ZRN_QuorrelApp::DestroyUIThread();
+        ZRN_QuorrelProgram::DestroyUIThread();
         // A task posted from now on is refused.
         class Nothing : public ZRN_Task {
         public:
@@ -124,18 +127,20 @@ protected:
     }
     void ShutdownModel() override {
         steps.push_back(GetModel() && !GetMainWindow() ? "model" : "model without main window gone");
-        ZRN_QuorrelApp::ShutdownModel();
+        ZRN_QuorrelProgram::ShutdownModel();
     }
     void ShutdownWorker() override {
         steps.push_back(GetModel()->GetCameraList().empty() ? "worker after model" : "worker before model");
-        ZRN_QuorrelApp::ShutdownWorker();
+        ZRN_QuorrelProgram::ShutdownWorker();
     }
 };
 
 TEST_F(QuorrelAppGui, ExitStopsTheRunnerThenTheModelThenTheWorker) {
     ExitOrderApp app;
-    app.SetArguments({QStringLiteral("quorrel")});
-    ASSERT_TRUE(app.InitInstance());
+    {
+        LayoutQuestionAnswer close;
+        ASSERT_TRUE(app.Start({QStringLiteral("quorrel")}));
+    }
     app.GetModel()->AddCamera(MakeModelCamera());
     app.ExitInstance();
     EXPECT_EQ((std::vector<std::string>{"runner gone", "model", "worker after model"}), app.steps);
@@ -151,6 +156,27 @@ TEST_F(QuorrelAppGui, CamerasMadeAfterTheStartCarryDevicePropertiesAndAnOperatio
         EXPECT_NE(nullptr, camera.GetOperationsLog());
     }
     app->ExitInstance();
+}
+
+TEST_F(QuorrelAppGui, SerialLinksNamedComNComeFromTheSettingsAtTheStart) {
+    {
+        ZRN_QuorrelProgram profile;
+        ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
+        profile.InitRegistry(settings, 0);
+        settings.m_serialLinks.Value() = {L"COM7=/dev/zrn-test-link"};
+        ASSERT_EQ(ZRN_STATUS_OK, settings.Save());
+        profile.ExitInstance();
+    }
+    ZRN_SerialLinkNames::Load(std::deque<std::wstring>{});
+    auto app = Start();
+    ZRN_Address com7;
+    ASSERT_EQ(ZRN_STATUS_OK, com7.Parse(L"COM7"));
+    std::wstring path;
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_SerialLinkNames::Resolve(com7, path));
+    EXPECT_EQ(L"/dev/zrn-test-link", path);
+    app->ExitInstance();
+    ZRN_SerialLinkNames::Load(std::deque<std::wstring>{});
+    ZRN_SettingsQuorrel::GetInstance().m_serialLinks.Value().clear();
 }
 
 TEST_F(QuorrelAppGui, EmbeddingStartShowsTheMainWindowAndOwnsTheBusName) {
