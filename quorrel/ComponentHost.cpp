@@ -51,8 +51,9 @@ const QImage* CaptionButtonImages(const ZRN_Resources* resources) {
         s_owner = resources;
         for (QImage& image : s_images) image = QImage();
         constexpr int32_t size = ZRN_ComponentHost::ZRN_BUTTON_SIZE;
-        const QImage strip = resources->LoadBitmap(ZRN_ComponentHost::ZRN_BITMAP_CAPTION_BUTTONS);
-        for (int i = 0; i < 5 && !strip.isNull(); ++i) s_images[i] = strip.copy(i * size, 0, size, size);
+        const QImage strip =
+            resources->LoadBitmap(ZRN_ComponentHost::ZRN_BITMAP_CAPTION_BUTTONS, ZRN_Resources::DisplayScale());
+        for (int i = 0; i < 5 && !strip.isNull(); ++i) s_images[i] = ZRN_Resources::CutStripImage(strip, i, QSize(size, size));
     }
     return s_images;
 }

@@ -83,7 +83,7 @@ std::wstring StatusName(int32_t status) {
 
 ZRN_MainFrame::ZRN_MainFrame(QWidget* parent) : QMainWindow(parent) {
     for (int i = 0; i < 4; ++i) {
-        if (ZRN_Resources* resources = ZRN_Resources::Get()) m_icons[i] = resources->LoadIcon(kStateIcons[i]);
+        if (ZRN_Resources* resources = ZRN_Resources::Get()) m_icons[i] = resources->LoadIcon(kStateIcons[i], ZRN_Resources::DisplayScale());
     }
     m_dotTimer.setInterval(ZRN_DOT_PERIOD_MS);
     connect(&m_dotTimer, &QTimer::timeout, this, [this] { OnDotTimer(); });
@@ -279,7 +279,17 @@ QString ZRN_MainFrame::StateText(int32_t state, int32_t dots) const {
 void ZRN_MainFrame::SetConnectionStatePane(int32_t state) {
     if (state < 1 || state > 4 || !m_stateText) return;
     const QImage& icon = m_icons[state - 1];
-    m_stateIcon->setPixmap(icon.isNull() ? QPixmap() : QPixmap::fromImage(icon).scaled(16, 16));
+    QPixmap pixmap;
+    if (!icon.isNull()) {
+        // 16 x 16 on the screen, in as many pixels as its density has.
+        pixmap = QPixmap::fromImage(icon);
+        if (pixmap.deviceIndependentSize() != QSizeF(16, 16)) {
+            const qreal scale = pixmap.devicePixelRatio();
+            pixmap = pixmap.scaled((QSizeF(16, 16) * scale).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            pixmap.setDevicePixelRatio(scale);
+        }
+    }
+    m_stateIcon->setPixmap(pixmap);
     m_stateText->setText(StateText(state, m_dotCount));
 }
 
