@@ -30,6 +30,11 @@ public:
         return false;
     }
     int Port() const { return m_port; }
+    // The requests the camera took, a line each.
+    std::string Journal() const {
+        std::ifstream in(m_folder.Path() + "/journal");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
 private:
     TempFolder m_folder;
@@ -57,6 +62,8 @@ TEST_F(ReadConfigurationE2e, AnEmptyFileIsToldAndTheTransferCommandsComeBack) {
     ASSERT_TRUE(Enabled(33294)) << "Read Configuration is off before any transfer";
     m_boxes->Clear();
 
+    // The question on the way (the properties count as modified after the open) is answered Yes.
+    m_boxes->SetAnswerYes(true);
     ASSERT_TRUE(Frame()->ExecuteCommand(33294));
     std::wstring told;
     LoadStringResource(429, told);
@@ -65,7 +72,9 @@ TEST_F(ReadConfigurationE2e, AnEmptyFileIsToldAndTheTransferCommandsComeBack) {
         for (const std::wstring& text : m_boxes->Texts())
             if (text.rfind(told, 0) == 0) return true;
         return false;
-    }, 20000)) << "the failed read was not reported";
+    }, 20000)) << "the failed read was not reported; boxes: " << m_boxes->Texts().size()
+                << (m_boxes->Texts().empty() ? std::string() : QString::fromStdWString(m_boxes->Texts().back()).toStdString())
+                << "\n" << far.Journal().substr(far.Journal().size() > 2000 ? far.Journal().size() - 2000 : 0);
     ZRN_Camera* camera = Model()->GetCurrentCamera();
     ASSERT_NE(nullptr, camera);
     EXPECT_TRUE(Until([&] { return !m_program->GetModelController()->HasFileTransfer(camera, false); }, 5000));
