@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include "core/LogSite.h"
+#include "platform/ui/MessageBoxes.h"
 #include "core/UIThread.h"
 #include "core/Timestamp.h"
 #include "platform/os/Profile.h"
@@ -144,7 +145,9 @@ bool CVistaneApp::InitInstance() { return InitInstance(QCoreApplication::argumen
 
 bool CVistaneApp::InitInstance(const QStringList& arguments) {
     ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
-    if (m_resources.Load(QStringLiteral(":/display/Vistane.rc")) == ZRN_STATUS_OK) ZRN_Resources::Install(&m_resources);
+    if (m_resources.Load(QStringLiteral(":/display/Vistane.rc"), {QString::fromLatin1(ZRN_STATUS_TEXTS_RESOURCE)}) ==
+        ZRN_STATUS_OK)
+        ZRN_Resources::Install(&m_resources);
     std::wstring version;
     ZRN_Version().Format(version, ZRN_Version::ZRN_FORM_NUMBERS);
     QCoreApplication::setApplicationName(QStringLiteral("ZOV Vistane"));

@@ -11,6 +11,7 @@
 #include "display/SettingsVistane.h"
 #include "display/TokenDisplay.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
 #include "video/VideoPipeline.h"
 #include "xml/XmlReader.h"
@@ -75,7 +76,7 @@ bool CVistaneDoc::OnOpenDocument(const std::wstring& path) {
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);
         // The log is off by default: the user learns of the failure from a box too.
-        ZRN_UIHooks::Get()->MessageBox(nullptr, L"Failed to open the display file:\n\n" + std::wstring(GetStatusName(st)),
+        ZRN_UIHooks::Get()->MessageBox(nullptr, L"Failed to open the display file:\n\n" + ZRN_StatusBoxText(st),
                                        L"Vistane", ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
         emit ReadFailed(st);
         return false;

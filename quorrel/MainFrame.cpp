@@ -75,10 +75,8 @@ std::wstring FormatNumber(int32_t id, int32_t number) {
     return format.substr(0, at) + std::to_wstring(number) + format.substr(at + 2);
 }
 
-std::wstring StatusName(int32_t status) {
-    const wchar_t* name = GetStatusName(status);
-    return name ? name : std::to_wstring(status);
-}
+// A status as a box shows it: its name and what it means.
+std::wstring StatusName(int32_t status) { return ZRN_StatusBoxText(status); }
 }  // namespace
 
 ZRN_MainFrame::ZRN_MainFrame(QWidget* parent) : QMainWindow(parent) {

@@ -16,21 +16,35 @@ namespace {
 std::atomic<ZRN_Resources*> g_resources{nullptr};
 }
 
-ZRN_Status ZRN_Resources::Load(const QString& path) {
-    m_script.Clear();
+namespace {
+// The whole text of a resource file, within the size a resource text may have.
+ZRN_Status ReadResourceText(const QString& path, QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to open '%S': %S", path.toStdWString().c_str(),
                 file.errorString().toStdWString().c_str());
         return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
     }
-    if (file.size() > static_cast<qint64>(ZRN_ResourceScript::ZRN_MAX_TEXT_SIZE)) {
+    if (file.size() + bytes.size() > static_cast<qint64>(ZRN_ResourceScript::ZRN_MAX_TEXT_SIZE)) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Resources - '%S' is larger than 8 MiB", path.toStdWString().c_str());
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
-    const QByteArray bytes = file.readAll();
-    ZRN_Status st = LoadText(std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
-                             QFileInfo(path).path());
+    bytes += file.readAll();
+    bytes += '\n';
+    return ZRN_STATUS_OK;
+}
+}  // namespace
+
+ZRN_Status ZRN_Resources::Load(const QString& path, const QStringList& shared) {
+    m_script.Clear();
+    QByteArray bytes;
+    ZRN_Status st = ReadResourceText(path, bytes);
+    for (const QString& more : shared) {
+        if (st != ZRN_STATUS_OK) break;
+        st = ReadResourceText(more, bytes);
+    }
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = LoadText(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), QFileInfo(path).path());
     if (st != ZRN_STATUS_OK) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to read '%S'", path.toStdWString().c_str());
         return ZRN_FAIL(st);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <string>
 #include "core/ResourceScript.h"
 #include "core/Status.h"
@@ -12,9 +13,10 @@
 // resources also installs their string table for the text functions of the core.
 class ZRN_Resources {
 public:
-    // Reads and parses the resource text; picture paths are taken relative to its folder.
-    // Failures are logged; the object then holds nothing.
-    ZRN_Status Load(const QString& path);
+    // Reads and parses the resource text, followed by the shared texts given (the strings both
+    // programs hold); picture paths are taken relative to the first text's folder. Failures are
+    // logged; the object then holds nothing.
+    ZRN_Status Load(const QString& path, const QStringList& shared = {});
     // The same from a text in memory, its pictures relative to the folder given.
     ZRN_Status LoadText(const std::string& text, const QString& folder);
 
