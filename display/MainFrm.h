@@ -28,6 +28,7 @@ public:
         ID_FILE_SAVE = 57603,
         ID_FILE_SAVE_AS = 57604,
         ID_APP_ABOUT = 57664,
+        ID_HELP_FINDER = 57667,
         ID_APP_EXIT = 57665,
         ID_VIEW_TOOLBAR = 59392,
         ID_VIEW_STATUS_BAR = 59393,

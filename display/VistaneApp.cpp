@@ -64,7 +64,8 @@ QString QuoteExec(const QString& path) {
 }
 }  // namespace
 
-CVistaneApp::CVistaneApp() = default;
+// The help folder is the controller's: both programs' pages are there, beside the programs.
+CVistaneApp::CVistaneApp() { SetHelpFolder(L"help/quorrel"); }
 
 CVistaneApp::~CVistaneApp() {
     ExitInstance();

@@ -492,8 +492,13 @@ void ZRN_ComponentHost::contextMenuEvent(QContextMenuEvent* event) {
 
 void ZRN_ComponentHost::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowContextHelp();
-        event->accept();
+        // Without a component in focus the key goes on to the main frame, which opens the index.
+        if (GetFocusedComponent()) {
+            ShowContextHelp();
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

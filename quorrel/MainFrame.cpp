@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -331,6 +332,15 @@ bool ZRN_MainFrame::event(QEvent* event) {
     }
     // The frame lays out its bars and panels again: the focus first leaves a window that is gone.
     if (event->type() == QEvent::LayoutRequest) KeepFocusOnAShownWindow();
+    // F1 that no panel took (the focus on a bar, the start picture, or a panel without a component
+    // in focus): the help's index.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            ZRN_UIHooks::Get()->ShowHelp(L"index.htm");
+            return true;
+        }
+    }
     return QMainWindow::event(event);
 }
 
