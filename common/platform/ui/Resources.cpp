@@ -14,9 +14,7 @@ ZRN_SOURCE_FILE();
 
 namespace {
 std::atomic<ZRN_Resources*> g_resources{nullptr};
-}
 
-namespace {
 // The whole text of a resource file, within the size a resource text may have.
 ZRN_Status ReadResourceText(const QString& path, QByteArray& bytes) {
     QFile file(path);
