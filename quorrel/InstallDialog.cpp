@@ -191,7 +191,7 @@ bool ZRN_InstallDialog::OnInitDialog() {
     return true;
 }
 
-QSize ZRN_InstallDialog::GetMinSize() { return QSize(0, ZRN_ModelViewDialog::GetMinSize().height()); }
+QSize ZRN_InstallDialog::GetMinSize() { return ZRN_ModelViewDialog::GetMinSize(); }
 
 QSize ZRN_InstallDialog::GetMaxSize() { return QSize(ZRN_NO_LIMIT, ZRN_ModelViewDialog::GetMinSize().height()); }
 

@@ -15,6 +15,7 @@
 #include "core/TextHelpers.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/UIHooks.h"
 #include "platform/ui/WaitCursor.h"
 #include "xml/BarNameTable.h"
 #include "xml/ConfigUI.h"

@@ -44,7 +44,8 @@ class ShellE2eFixture : public QuorrelE2eFixture {
 protected:
     void SetUp() override {
         QuorrelE2eFixture::SetUp();
-        ASSERT_TRUE(m_far.Start({"--item", "16=s:Gate camera", "--item", "1=9"}));
+        ASSERT_TRUE(m_far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
+                                 "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
         StartProgram(L"Factory Default");
         const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_far.Port());
         ConnectOnPanel(1, L"Ethernet", address);
@@ -112,6 +113,7 @@ TEST_F(LayoutSwitchE2e, SwitchingFromTheMenuKeepsEveryLayoutAndItsPanels) {
             EXPECT_TRUE(ShownPanels().count(L"Dialog_Connect"));
         }
     }
+    EXPECT_TRUE(m_boxes->Texts().empty()) << QString::fromStdWString(m_boxes->Texts().front()).toStdString();
     DisconnectAndExpectIdle();
     const std::string saved = FileText(UserLayout("Factory Default.xml"));
     EXPECT_EQ(11u, LayoutPanelCount(saved));
@@ -119,7 +121,6 @@ TEST_F(LayoutSwitchE2e, SwitchingFromTheMenuKeepsEveryLayoutAndItsPanels) {
     EXPECT_EQ(LayoutPanelPart(shippedDisconnected), LayoutPanelPart(FileText(UserLayout("Disconnected.xml"))));
     EXPECT_EQ(shippedFactory, FileText(ShippedLayout("Factory Default.xml")));
     EXPECT_EQ(shippedDisconnected, FileText(ShippedLayout("Disconnected.xml")));
-    EXPECT_TRUE(m_boxes.Texts().empty()) << QString::fromStdWString(m_boxes.Texts().front()).toStdString();
 }
 
 // The context menus act on the pane that holds the keyboard focus, and the clipboard is the
@@ -193,7 +194,7 @@ TEST_F(PanelClipboardScreenE2e, CopyPanelLayoutAndPastePanelFromADockedAndAFloat
     ZRN_BasePane* second = PastePanel();
     ASSERT_NE(nullptr, second);
     EXPECT_EQ((std::vector<std::wstring>{L"Dialog_Lens", L"Dialog_Exposure"}), ComponentsOf(second));
-    EXPECT_TRUE(m_boxes.Texts().empty()) << QString::fromStdWString(m_boxes.Texts().front()).toStdString();
+    EXPECT_TRUE(m_boxes->Texts().empty()) << QString::fromStdWString(m_boxes->Texts().front()).toStdString();
 
     // Text that is no panel, and an empty clipboard: nothing is added and nothing goes.
     const auto panels = AllPanels();

@@ -49,7 +49,8 @@ inline QString Shown(QString text) {
 inline void Controls(const QWidget* parent, std::vector<const QWidget*>& out) {
     for (QObject* object : parent->children()) {
         auto* w = qobject_cast<QWidget*>(object);
-        if (!w || w->isWindow() || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+        // Shown with the window: a panel is checked whether or not its host shows it yet.
+        if (!w || w->isWindow() || !w->isVisibleTo(parent) || w->width() <= 0 || w->height() <= 0) continue;
         out.push_back(w);
     }
 }
