@@ -228,9 +228,15 @@ TEST_F(LooksE2e, TheConnectedLayoutWithTheConnectionPanelDockedShowsEveryPanelWh
             EXPECT_FALSE(action->toolTip().isEmpty());
         }
     }
-    EXPECT_TRUE(MatchesGolden(Frame()->GetToolBar()->grab().toImage(), "tests/quorrelapp/golden/standard_toolbar.png"));
-    EXPECT_TRUE(MatchesGolden(static_cast<QWidget*>(Frame()->GetTourPresetBar())->grab().toImage(),
-                              "tests/quorrelapp/golden/tour_preset_bar.png"));
+    // The bars' buttons as drawn (up to the last control; the rest of a bar is its background).
+    for (auto [bar, picture] : {std::pair<QToolBar*, const char*>{Frame()->GetToolBar(), "standard_toolbar"},
+                                {Frame()->GetTourPresetBar(), "tour_preset_bar"}}) {
+        int right = 0;
+        for (QAction* action : bar->actions())
+            if (QWidget* control = bar->widgetForAction(action)) right = std::max(right, control->geometry().right() + 1);
+        EXPECT_TRUE(MatchesGolden(bar->grab(QRect(0, 0, right + 4, bar->height())).toImage(),
+                                  std::string("tests/quorrelapp/golden/") + picture + ".png"));
+    }
 }
 
 // Help Topics opens the index; F1 where no panel takes it too.
