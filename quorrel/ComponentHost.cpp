@@ -1,10 +1,10 @@
 #include "ComponentHost.h"
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QMainWindow>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>

@@ -54,7 +54,6 @@ public:
     // Writes the layout on the screen into LayoutFile when that is the file it came from;
     // otherwise only captures the bars' places.
     ZRN_Status SaveCurrentLayout();
-    const std::wstring& GetShownFile() const { return m_shownFile; }
     ZRN_Status LoadLayout(const std::wstring& path);
     ZRN_Status SelectLayout(int32_t index);
     ZRN_Status CreateLayout(const std::wstring& name, bool copyCurrent);

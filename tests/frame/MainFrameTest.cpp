@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include "FrameTestSupport.h"
+#include "QuorrelView.h"
 #include "TourPresetBar.h"
 #include "app/ModelCameraFileStateEvent.h"
 #include "core/Log.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/PrivateMessage.h"
 #include "support/ActiveWindow.h"
 #include "support/GoldenImage.h"
+#include "widgets/MenuMnemonicForwarder.h"
 
 class MainFrameGui : public FrameFixture {};
 
@@ -316,4 +318,43 @@ TEST_F(MainFrameMenusScreenGui, TheEmptyMainViewsMenuIsItsOwn) {
     EXPECT_TRUE(view->HasComponent(L"Dialog_Status"));
     EXPECT_FALSE(properties->GetHost()->HasComponent(L"Dialog_Status"));
     EXPECT_TRUE(properties->GetHost()->HasComponent(L"Dialog_Properties"));
+}
+
+// The frame made its own menu the one that Alt and a menu letter open from inside a panel.
+TEST_F(MainFrameGui, TheFrameOwnsTheMenuLetterForwarder) {
+    EXPECT_EQ(m_frame.get(), ZRN_MenuMnemonicForwarder::Instance().GetOwner());
+    EXPECT_FALSE(ZRN_MenuMnemonicForwarder::Instance().GetMnemonics().empty());
+}
+
+// A docked panel that hides while it holds the keyboard focus gives it to the main view's
+// panels, not to the next window of the tab order. It reads the display's input focus: no other
+// test runs beside it.
+class MainFrameFocusScreenGui : public FrameFixture {};
+
+TEST_F(MainFrameFocusScreenGui, AHiddenPanelsFocusGoesToTheMainView) {
+    m_frame->show();
+    ASSERT_TRUE(MakeActiveWindow(m_frame.get()));
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    ConnectFully();
+    ZRN_ComponentHost* view = Layouts()->GetMainView()->GetComponentHost();
+    if (!view->HasComponent(L"Dialog_Status")) {
+        ASSERT_EQ(view->AddComponent(L"Dialog_Status", 0, 0, 100, 100, 1), ZRN_STATUS_OK);
+    }
+    Layouts()->GetMainView()->ShowComponents();
+    ASSERT_EQ(Layouts()->ShowComponent(L"Dialog_Tour", 277, ZRN_MainFrame::ZRN_ID_DOCKBAR_LEFT, false), ZRN_STATUS_OK);
+    ZRN_BasePane* tourPane = nullptr;
+    for (size_t i = 0; i < Panels()->GetPanelCount(); ++i) {
+        if (Panels()->GetPanel(i).pane->GetHost()->HasComponent(L"Dialog_Tour")) tourPane = Panels()->GetPanel(i).pane;
+    }
+    ASSERT_NE(nullptr, tourPane);
+    Settle();
+    tourPane->GetHost()->ActivateComponent(L"Dialog_Tour");
+    Settle();
+    ASSERT_NE(nullptr, tourPane->GetHost()->GetFocusedComponent());
+    tourPane->hide();
+    Settle();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(nullptr, focus);
+    EXPECT_TRUE(view->isAncestorOf(focus)) << focus->metaObject()->className();
+    EXPECT_TRUE(focus->isVisible());
 }
