@@ -48,7 +48,8 @@ TEST_F(PanelGoldenGui, EachPanelMatchesItsReference) {
         ZRN_ModelViewDialog* panel = p.make(&window);
         ASSERT_EQ(ZRN_STATUS_OK, panel->Create(&window));
         panel->SetModel(m_model.get(), &m_controller);
-        const QSize size(360, 380);
+        // No narrower than the panel allows: below its least width its labels would be cut.
+        const QSize size = QSize(360, 380).expandedTo(QSize(panel->GetMinSize().width(), 0));
         window.resize(size);
         panel->setGeometry(0, 0, size.width(), size.height());
         window.show();

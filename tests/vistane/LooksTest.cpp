@@ -28,7 +28,9 @@ void ExpectDialogWhole(ZRN_Dialog& dialog, const std::string& name, UIHooksRecor
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const std::vector<std::string> findings = layoutcheck::Check(&dialog);
     EXPECT_TRUE(findings.empty()) << name << layoutcheck::Join(findings);
-    if (picture) EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "tests/vistane/golden/" + name + ".png")) << name;
+    if (picture) {
+        EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "tests/vistane/golden/" + name + ".png")) << name;
+    }
     if (page) {
         hooks.helpPages.clear();
         QTest::keyClick(&dialog, Qt::Key_F1);
