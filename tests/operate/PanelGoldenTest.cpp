@@ -1,5 +1,6 @@
 // Each panel with a camera attached, grabbed and compared with its reference picture.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <functional>
 #include "AdvancedDialog.h"
 #include "ExposureDialog.h"
@@ -54,6 +55,9 @@ TEST_F(PanelGoldenGui, EachPanelMatchesItsReference) {
         panel->setGeometry(0, 0, size.width(), size.height());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Without the input focus: whether the window got it, and the blink of a text cursor,
+        // are no part of how the panel looks.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         QCoreApplication::processEvents();
         EXPECT_TRUE(MatchesGolden(panel->grab().toImage(), std::string("tests/operate/golden/") + p.name + ".png"));
         panel->SetModel(nullptr, nullptr);
