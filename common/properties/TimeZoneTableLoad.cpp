@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include "core/LogSite.h"
 #include "core/TextUtf.h"
@@ -232,6 +233,9 @@ std::vector<ZRN_DynamicDstEntry> BuildDynamicDst(const std::wstring& id, const Z
     const ZoneHistory history(file, footerZone);
     const int32_t first = std::max(ZRN_TimeZoneTable::ZRN_FIRST_DYNAMIC_DST_YEAR, YearOf(transitions.front().m_time));
     const int32_t last = YearOf(transitions.back().m_time);
+    // Years left to the current rules: one line for the zone, with the first of them.
+    int left = 0;
+    std::pair<int32_t, const char*> firstLeft = {0, ""};
     for (int32_t year = first; year <= last; ++year) {
         std::vector<int64_t> breaks = history.Breaks(year);
         if (history.Matches(footerZone, year, breaks)) continue;
@@ -273,8 +277,7 @@ std::vector<ZRN_DynamicDstEntry> BuildDynamicDst(const std::wstring& id, const Z
             if (!carried) reason = "transitions that no rules of the year give";
         }
         if (!carried) {
-            const std::wstring why = ZRN_Utf8ToWide(reason);
-            ZRN_LOG(ZRN_LOG_DEV, L"Time zone '%S': %d left to the current rules (%S)", id.c_str(), year, why.c_str());
+            if (left++ == 0) firstLeft = {year, reason};
             continue;
         }
         if (entries.size() > ZRN_TimeZoneTable::ZRN_MAX_DYNAMIC_DST) {
@@ -283,6 +286,11 @@ std::vector<ZRN_DynamicDstEntry> BuildDynamicDst(const std::wstring& id, const Z
                     static_cast<int>(ZRN_TimeZoneTable::ZRN_MAX_DYNAMIC_DST), year);
             break;
         }
+    }
+    if (left > 0) {
+        const std::wstring why = ZRN_Utf8ToWide(firstLeft.second);
+        ZRN_LOG(ZRN_LOG_DEV, L"Time zone '%S': %d years left to the current rules, the first %d (%S)", id.c_str(), left,
+                firstLeft.first, why.c_str());
     }
     return entries;
 }
