@@ -12,11 +12,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 #include "BasePane.h"
 #include "ComponentModelViewDialog.h"
+#include "ConnectionDialog.h"
+#include "DeveloperDialog.h"
+#include "EnterResolutionDialog.h"
 #include "InstallDialog.h"
 #include "PropertiesDialog.h"
+#include "SelectUIDialog.h"
+#include "app/AboutDlg.h"
 #include "QuorrelE2eSupport.h"
 #include "core/FilePath.h"
 #include "platform/os/ClipboardHook.h"
@@ -26,6 +32,7 @@
 #include "support/LayoutCheck.h"
 #include "support/StringText.h"
 #include "support/TempFolder.h"
+#include "widgets/EnterTextDialog.h"
 #include "zov/ZovTestSupport.h"
 
 namespace {
@@ -203,6 +210,68 @@ TEST_F(LooksE2e, EveryDialogShowsItsControlsWholeAndOpensItsHelpPage) {
         EXPECT_EQ(std::vector<std::wstring>{c.page}, help.Pages()) << c.picture;
     }
     Frame()->GetLayoutManager()->DeletePanel(pane);
+}
+
+// The dialogs the frame and the panels open for a moment: Find Devices as the Connection panel
+// fills it, the developer's registers, the prompts for a text and for a native resolution, the
+// choice of the user interface and the About box. Each shows whole, matches its picture and F1
+// opens its page. Find Devices lists the machine's serial ports and the About box its libraries:
+// no picture of them (and the About box has no page of its own).
+TEST_F(LooksE2e, TheFramesOtherDialogsShowTheirControlsWholeAndOpenTheirHelpPages) {
+    Connect();
+    ASSERT_FALSE(HasFailure());
+    HelpRecorder help;
+    // A picture is compared where the dialog shows nothing of the machine it runs on.
+    const auto expectDialog = [&](QDialog* dialog, const char* picture, const wchar_t* page, bool golden) {
+        ExpectWhole(dialog, picture);
+        if (golden) {
+            // Without the input focus: the blink of a text cursor is no part of the picture.
+            if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+            QTest::qWait(50);
+            EXPECT_TRUE(MatchesGolden(dialog->grab().toImage(), std::string("tests/quorrelapp/golden/") + picture + ".png"));
+        }
+        if (!page) return;
+        help.Clear();
+        QTest::keyClick(dialog, Qt::Key_F1);
+        EXPECT_EQ(std::vector<std::wstring>{page}, help.Pages()) << picture;
+    };
+
+    // Find Devices, from the button of the Connection panel that Ctrl+O docks.
+    ASSERT_TRUE(Frame()->ExecuteCommand(32771));
+    ASSERT_TRUE(Until([&] { return FindPanel<ZRN_ConnectionDialog>() != nullptr; }, 3000));
+    auto* connection = FindPanel<ZRN_ConnectionDialog>();
+    auto* find = qobject_cast<QAbstractButton*>(connection->GetDlgItem(ZRN_ConnectionDialog::ZRN_ID_FIND));
+    ASSERT_NE(nullptr, find);
+    ASSERT_TRUE(Until([&] { return find->isEnabled(); }, 5000));
+    WithModal([&] { QTest::mouseClick(find, Qt::LeftButton); },
+              [&](QDialog* dialog) { expectDialog(dialog, "find_devices", L"find_devices.htm", false); });
+
+    // The others as the frame makes them, shown as it shows them.
+    ZRN_DeveloperDialog developer(Model()->GetCurrentCamera(), Frame());
+    ZRN_EnterTextDialog layoutName(284, 285, Frame());
+    ZRN_EnterResolutionDialog resolution(Frame());
+    resolution.m_width = 704;
+    resolution.m_height = 480;
+    ZRN_SelectUIDialog selectUi(Frame());
+    selectUi.SetLayoutManager(Frame()->GetLayoutManager());
+    selectUi.SetModel(Model());
+    ZRN_AboutDlg about(Frame());
+    const std::tuple<ZRN_Dialog*, const char*, const wchar_t*> cases[] = {
+        {&developer, "developer", L"developer.htm"},
+        {&layoutName, "enter_text", L"enter_text.htm"},
+        {&resolution, "native_resolution", L"native_resolution.htm"},
+        {&selectUi, "select_ui", L"select_ui.htm"},
+        {&about, "about", nullptr},
+    };
+    for (const auto& [dialog, picture, page] : cases) {
+        ASSERT_EQ(ZRN_STATUS_OK, dialog->Create(Frame())) << picture;
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << picture;
+        QTest::qWait(100);
+        expectDialog(dialog, picture, page, page != nullptr);
+        dialog->reject();
+    }
 }
 
 // Ctrl+O docks the Connection panel beside the connected layout: it shows whole there too, and so
