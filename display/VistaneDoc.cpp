@@ -11,6 +11,7 @@
 #include "display/SettingsVistane.h"
 #include "display/TokenDisplay.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
 #include "video/VideoPipeline.h"
 #include "xml/XmlReader.h"
@@ -102,7 +103,8 @@ ZRN_Status CVistaneDoc::CanOpen(const std::wstring& path) {
 
 void CVistaneDoc::ReportOpenFailure(const std::wstring& path, ZRN_Status status) {
     // The log is off by default: the user learns of the failure from a box too.
-    ZRN_UIHooks::Get()->MessageBox(nullptr, L"Failed to open the display file " + path + L":\n\n" + GetStatusName(status),
+    ZRN_UIHooks::Get()->MessageBox(nullptr,
+                                   L"Failed to open the display file " + path + L":\n\n" + ZRN_StatusBoxText(status),
                                    L"Vistane", ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
     emit ReadFailed(status);
 }
