@@ -202,6 +202,14 @@ TEST_F(CohuDeviceSidePeer, ControllerScriptOnPtyAndUdp) {
     OpenFeed(false);
     EXPECT_EQ((std::vector<std::string>{"-", answer}),
               Controller({"udp", "127.0.0.1", std::to_string(m_port), "05:A?", "03:A?"}));
+    // Several requests in one datagram or one write: each answered, in order.
+    const std::string addressAndStops =
+        "raw:" + Hex(CohuFrame(3, "A?")) + Hex(CohuFrame(3, "PS")) + Hex(CohuFrame(3, "TS"));
+    EXPECT_EQ((std::vector<std::string>{answer + "0606"}),
+              Controller({"udp", "127.0.0.1", std::to_string(m_port), addressAndStops}));
+    m_feed.reset();
+    OpenFeed(false, link.WideA());
+    EXPECT_EQ((std::vector<std::string>{answer + "0606"}), Controller({"serial", link.B(), addressAndStops}));
 }
 
 TEST_F(CohuDeviceSidePeer, FramesThatAreNotAnswered) {
