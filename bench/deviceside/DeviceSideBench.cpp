@@ -1,7 +1,9 @@
 // Round trips over UDP on loopback, measured by the requester: the Pelco-D device side answering
 // a pan query, a plain echo thread answering the same bytes, and a pass-through relay whose
 // camera is an echo on another UDP port (the relay's own time is the round trip less the 10 ms
-// gap that ends the camera's reply).
+// gap that ends the camera's reply). And SNMP Get answers per second: the NTCIP device side,
+// started from a settings entry as the controller starts it for the camera it opens, beside
+// snmpd serving the same objects, asked with the same datagram in the same run.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,14 +11,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
 #include "comm/CameraCommParams.h"
 #include "comm/DeviceSideFeed.h"
 #include "comm/MessageSequenceUnsupported.h"
+#include "BenchSnmpd.h"
 #include "comm/TransportEthernet.h"
+#include "ntcip/MessageNtcip.h"
 #include "passthrough/MessagePassThrough.h"
 #include "pelcod/MessagePelcoD.h"
 
@@ -151,5 +158,77 @@ void BM_PassThroughRelay(benchmark::State& state) {
     state.counters["gap_ms"] = 10;
 }
 BENCHMARK(BM_PassThroughRelay)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ----- SNMP Get answers per second
+
+// The Get of the pan limits (two objects) as the controller's codec writes it.
+std::vector<uint8_t> PanLimitsGet() {
+    ZRN_MessageNtcip m;
+    m.SetMessageId(35);
+    m.SetSequenceNumber(1);
+    m.SetSequenceAssigned(true);
+    m.GenerateRawSendBuffer();
+    return std::vector<uint8_t>(m.GetRawBuffer(), m.GetRawBuffer() + m.GetByteCount());
+}
+
+// Keeps a window of Gets outstanding (the benchmark's argument) and counts the answers: each
+// iteration takes one answer and sends the next Get.
+void GetAnswers(benchmark::State& state, uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    const std::vector<uint8_t> get = PanLimitsGet();
+    uint8_t answer[4096];
+    int64_t outstanding = 0;
+    for (; outstanding < state.range(0); ++outstanding) send(fd, get.data(), get.size(), 0);
+    for (auto _ : state) {
+        pollfd p {fd, POLLIN, 0};
+        if (poll(&p, 1, 2000) <= 0 || recv(fd, answer, sizeof(answer), 0) <= 0) {
+            state.SkipWithError("a Get was not answered");
+            break;
+        }
+        send(fd, get.data(), get.size(), 0);
+    }
+    // The Gets still outstanding are answered before the socket goes.
+    for (pollfd p {fd, POLLIN, 0}; outstanding > 0 && poll(&p, 1, 200) > 0; --outstanding)
+        recv(fd, answer, sizeof(answer), 0);
+    close(fd);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SnmpGetAnswersDeviceSide(benchmark::State& state) {
+    ZRN_MessageNtcip::RegisterFactoryRows();
+    ZRN_MessageSequenceUnsupported::Register();
+    auto camera = std::make_unique<BenchCamera>(ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP);
+    ZRN_Address link;
+    link.Parse(L"127.0.0.1:161;1");
+    camera->GetCommParams()->SetAddress(link);
+    const uint16_t port = ZRN_BenchSnmpd::FreePort();
+    const std::deque<std::wstring> entries = {L"protocol=4&camera=" + link.GetText() + L"&port=" +
+                                              std::to_wstring(port)};
+    if (ZRN_DeviceSideFeed::StartFeeds(camera.get(), entries) != ZRN_STATUS_OK || camera->GetResponderCount() != 1) {
+        state.SkipWithError("the device side did not start");
+        return;
+    }
+    GetAnswers(state, port);
+    camera->Close();
+}
+BENCHMARK(BM_SnmpGetAnswersDeviceSide)->Arg(1)->Arg(16)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_SnmpGetAnswersSnmpd(benchmark::State& state) {
+    static ZRN_BenchSnmpd agent;
+    static const bool started = agent.Start({".1.3.6.1.4.1.1206.4.2.7.1.2.0 integer 100",
+                                             ".1.3.6.1.4.1.1206.4.2.7.1.3.0 integer 35900"},
+                                            PanLimitsGet());
+    if (!started) {
+        state.SkipWithError("snmpd did not start");
+        return;
+    }
+    GetAnswers(state, agent.Port());
+}
+BENCHMARK(BM_SnmpGetAnswersSnmpd)->Arg(1)->Arg(16)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace
