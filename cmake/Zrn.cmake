@@ -125,3 +125,19 @@ function(zrn_fuzz folder)
     endforeach()
   endif()
 endfunction()
+
+# zrn_runs_quorrel(<executable>)
+# A test program that runs the real controller through the program's own start-up
+# (ZRN_QuorrelProgram, quorrel/program/): linked as the program is (FFmpeg loaded on first use),
+# with the factory layouts beside it as they are beside the program, and ZRN_QUORREL_PROGRAM
+# naming the built program for the tests that start it as a process.
+function(zrn_runs_quorrel exe)
+  target_link_libraries(${exe} PRIVATE zrn_quorrel_program)
+  set_target_properties(${exe} PROPERTIES ZRN_FFMPEG_ON_DEMAND ON)
+  target_compile_definitions(${exe} PRIVATE ZRN_QUORREL_PROGRAM="$<TARGET_FILE:quorrel>")
+  add_custom_target(${exe}_layouts
+                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/quorrel/Layout
+                            $<TARGET_FILE_DIR:${exe}>/Layout
+                    COMMENT "Factory layouts beside ${exe}")
+  add_dependencies(${exe} quorrel ${exe}_layouts)
+endfunction()

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 #include "BaseToolBarModelView.h"
-#include "ModelEventHandlers.h"
+#include "app/ModelEventHandlers.h"
 #include "core/Status.h"
 
 class QAction;

@@ -7,7 +7,8 @@ class ZRN_ModelViewDialog;
 // names; attaching and detaching subscribe the panel to the model's sources and back.
 class ZRN_DialogModelView : public ZRN_QuorrelModelViewForwarderT<ZRN_ModelViewDialog> {
 public:
-    explicit ZRN_DialogModelView(ZRN_ModelViewDialog* owner) : ZRN_QuorrelModelViewForwarderT(owner) {}
+    // Made where the owner's class is complete (the source file of this class).
+    explicit ZRN_DialogModelView(ZRN_ModelViewDialog* owner);
     int32_t OnAttach(ZRN_QuorrelModel* model) override;
     int32_t OnDetach(ZRN_QuorrelModel* model) override;
 };

@@ -1,4 +1,5 @@
 #include "FrameModelView.h"
+#include "MainFrame.h"
 #include "QuorrelModel.h"
 
 namespace {
@@ -13,6 +14,8 @@ ZRN_QuorrelModel::Source* Sources(ZRN_QuorrelModel* model, int index) {
     }
 }
 }  // namespace
+
+ZRN_FrameModelView::ZRN_FrameModelView(ZRN_MainFrame* owner) : ZRN_QuorrelModelViewForwarderT(owner) {}
 
 int32_t ZRN_FrameModelView::OnAttach(ZRN_QuorrelModel* model) {
     if (model) {

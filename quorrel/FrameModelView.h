@@ -7,7 +7,8 @@ class ZRN_MainFrame;
 // subscribes the frame to the model's sources when attached.
 class ZRN_FrameModelView : public ZRN_QuorrelModelViewForwarderT<ZRN_MainFrame> {
 public:
-    explicit ZRN_FrameModelView(ZRN_MainFrame* owner) : ZRN_QuorrelModelViewForwarderT(owner) {}
+    // Made where the owner's class is complete (the source file of this class).
+    explicit ZRN_FrameModelView(ZRN_MainFrame* owner);
     int32_t OnAttach(ZRN_QuorrelModel* model) override;
     int32_t OnDetach(ZRN_QuorrelModel* model) override;
     int32_t OnLearnStatus(ZRN_ModelLearnStatusEvent&) override { return 0; }

@@ -41,6 +41,7 @@
 #include "platform/ui/UIHooks.h"
 #include "camera/IDeviceProperties.h"
 #include "xml/BarNameTable.h"
+#include "widgets/MenuMnemonicForwarder.h"
 #include "xml/SettingsQuorrel.h"
 
 ZRN_SOURCE_FILE();
@@ -131,6 +132,8 @@ ZRN_Status ZRN_MainFrame::Create(ZRN_QuorrelModel* model, ZRN_ModelController* c
         if (const ZRN_AcceleratorTable* keys = resources->FindAccelerators(ZRN_IDR_MAINFRAME))
             ZRN_AcceleratorBuilder::Install(*keys, this, this);
     }
+    // Alt and a menu letter pressed inside a panel open the frame's menu.
+    ZRN_MenuMnemonicForwarder::Instance().SetOwner(this);
 
     m_toolBar = new ZRN_BaseToolBar(this);
     ZRN_Controls::SetId(m_toolBar, ZRN_ID_TOOLBAR);
@@ -318,7 +321,28 @@ bool ZRN_MainFrame::event(QEvent* event) {
             return true;
         }
     }
+    // The frame lays out its bars and panels again: the focus first leaves a window that is gone.
+    if (event->type() == QEvent::LayoutRequest) KeepFocusOnAShownWindow();
     return QMainWindow::event(event);
+}
+
+bool ZRN_MainFrame::KeepFocusOnAShownWindow() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->isVisible() || !isAncestorOf(focus) || !m_layoutManager || !m_layoutManager->GetMainView())
+        return false;
+    ZRN_ComponentHost* host = m_layoutManager->GetMainView()->GetComponentHost();
+    // A main view without its panels (no device connected) cannot hold the focus.
+    if (!host || !host->isVisible()) return false;
+    host->SetFocusToFirstComponent();
+    QWidget* now = QApplication::focusWidget();
+    return now && now->isVisible();
+}
+
+bool ZRN_MainFrame::focusNextPrevChild(bool next) {
+    // A docked panel that hides with the focus inside asks its way up to here for the next
+    // window: the main view takes it, not whatever follows the panel in the tab order.
+    if (KeepFocusOnAShownWindow()) return true;
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 int32_t ZRN_MainFrame::OnCameraOpen(ZRN_ModelCameraOpenEvent& event) {

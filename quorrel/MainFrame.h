@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 #include "FrameModelView.h"
-#include "ModelEventHandlers.h"
+#include "app/ModelEventHandlers.h"
 #include "core/Status.h"
 #include "platform/ui/CommandTarget.h"
 #include "xml/DockStateFrame.h"
@@ -147,11 +147,15 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void OnConnectionState(int32_t state);
+    // When the window with the focus is hidden, the main view's host takes the focus (its first
+    // component, or its focus catcher); true when it did.
+    bool KeepFocusOnAShownWindow();
     QString StateText(int32_t state, int32_t dots) const;
     void DetachAll();
     void AddFrameCommands();

@@ -5,7 +5,7 @@
 #include <vector>
 #include "DialogModelView.h"
 #include "ModelCameraRecord.h"
-#include "ModelEventHandlers.h"
+#include "app/ModelEventHandlers.h"
 #include "core/Status.h"
 #include "geometry/Constraint.h"
 #include "geometry/GeometryHooks.h"

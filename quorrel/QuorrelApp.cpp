@@ -17,6 +17,7 @@
 #include "core/SourceFile.h"
 #include "core/UIThread.h"
 #include "core/WorkerThread.h"
+#include "comm/SerialLinkNames.h"
 #include "ntcip/Mib.h"
 #include "properties/DeviceOperationsLog.h"
 #include "properties/DeviceProperties.h"
@@ -99,10 +100,15 @@ bool ZRN_QuorrelApp::InitInstance() {
     }
     InitRegistry(settings, 0);
     m_settingsLoaded = true;
+    // Recent devices and saved files that name a serial link "COMn" reach it through this map.
+    ZRN_SerialLinkNames::Load(settings.m_serialLinks);
     // Every camera made from here on carries the maker's device properties and an operations
     // log; without them nothing of a device's configuration or log could be read or shown.
     ZRN_DeviceProperties::InstallFactory();
     ZRN_DeviceOperationsLog::InstallFactory();
+    // A protocol that cannot register leaves the others working: its cameras fail to connect
+    // with the factory's status, which the log names.
+    if (const ZRN_Status st = RegisterProtocols(); st != ZRN_STATUS_OK) ZRN_FAIL(st);
 
     if (log) {
         log->SetCategoryMask(static_cast<uint32_t>(settings.m_logFlags.Value()));

@@ -15,9 +15,12 @@ class ZRN_UIDispatcherQt;
 
 // The controller's application object: owns the application model and its controller and fixes
 // the order of start-up (registration switches, settings profile, log configuration, the
-// UI-thread runner, the main window with its view, the automation service on the session bus)
-// and of exit (runner, model, Worker, model objects, log settings, NTCIP object table, settings,
-// log). As the last command target of the main window it runs the About command.
+// protocols, the UI-thread runner, the main window with its view, the automation service on the
+// session bus) and of exit (runner, model, Worker, model objects, log settings, NTCIP object
+// table, settings, log). As the last command target of the main window it runs the About command.
+//
+// It cannot be made on its own: the program (ZRN_QuorrelProgram, quorrel/program/) states the
+// protocols it speaks, and tests build the controller through that same class.
 class ZRN_QuorrelApp : public ZRN_AppBaseUI, public ZRN_CommandTarget {
 public:
     static constexpr int32_t ZRN_ID_APP_ABOUT = 57664;
@@ -57,6 +60,9 @@ public:
     bool IsAutomationRegistered() const { return m_automationRegistered; }
 
 protected:
+    // Registers the messages of every protocol the program speaks with the message factory; run
+    // once the settings are loaded (some protocols read them) and before any window exists.
+    virtual ZRN_Status RegisterProtocols() = 0;
     // The main window holding the view as its central widget: the one place where the program's
     // frame is made.
     virtual QMainWindow* CreateMainWindow(ZRN_QuorrelView* view);

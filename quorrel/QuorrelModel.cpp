@@ -33,6 +33,7 @@ ZRN_QuorrelModel::ZRN_QuorrelModel() {
     m_logCallback.SetOwner(this);
     ZRN_Log::GetInstance()->SetCallback(&m_logCallback);
     m_learnParent.SetOwner(this);
+    m_learnParent.GetEventSource()->SetFollower(&m_connectFollower);
     m_cameraCallback.SetOwner(this);
     m_videoStateCallback.SetOwner(this);
     m_fileCallback.SetOwner(this);
@@ -41,6 +42,7 @@ ZRN_QuorrelModel::ZRN_QuorrelModel() {
 
 ZRN_QuorrelModel::~ZRN_QuorrelModel() {
     ZRN_Log::GetInstance()->SetCallback(nullptr);
+    m_learnParent.GetEventSource()->SetFollower(nullptr);
     if (m_learnParent.IsRunning()) StopLearn();
     for (ZRN_Camera* camera : m_cameras) {
         ZRN_ModelEventTaskBase::PurgeCamera(camera);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "LocalDeviceStorage.h"
+#include "ModelConnectFollower.h"
 #include "ModelCameraRecord.h"
 #include "app/EventSource.h"
 #include "app/ModelEventCameraCallback.h"
@@ -20,6 +21,7 @@
 class ZRN_BufferRam;
 class ZRN_Camera;
 class ZRN_LearnDeviceList;
+class ZRN_ModelLearnStatusEvent;
 class ZRN_VideoDevice;
 class ZRN_VideoPipeline;
 class ZRN_VideoScene;
@@ -91,6 +93,11 @@ public:
     ZRN_Status FinishLearn(int32_t waitMs);
     ZRN_Status AcknowledgeConnect();
     void ConnectDevice(ZRN_Camera* camera);
+    // After the windows have seen a learn-status event: a found device that no window took for a
+    // pending connection is connected, and the end of a learn ends the connect state (both flags),
+    // so that no connection outlives its learn whatever panels show. A learn started meanwhile is
+    // left alone.
+    void FollowLearnStatus(ZRN_ModelLearnStatusEvent& event);
     ZRN_Status RefreshLinks();
     ZRN_Status AddLink(const std::wstring& name);
     ZRN_Status GetLinks(std::deque<std::wstring>& links);
@@ -140,6 +147,7 @@ private:
     std::map<ZRN_Camera*, ZRN_ModelCameraRecord*> m_records;
     std::deque<ZRN_Camera*> m_devices;
     ZRN_LocalDeviceStorage m_storage;
+    ZRN_ModelConnectFollower m_connectFollower{this};
     ZRN_ModelLearnParent m_learnParent;
     bool m_connecting = false;
     bool m_connectPending = false;

@@ -6,11 +6,13 @@
 #include <cwctype>
 #include <new>
 #include "QuorrelModel.h"
+#include "app/ModelLearnStatusEvent.h"
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
 #include "camera/LearnDeviceList.h"
 #include "camera/MessageSequenceLearn.h"
 #include "comm/CameraCommParams.h"
+#include "comm/Message.h"
 #include "comm/Transport.h"
 #include "comm/UrlDevice.h"
 #include "core/LogSite.h"
@@ -121,6 +123,27 @@ void ZRN_QuorrelModel::ConnectDevice(ZRN_Camera* camera) {
     SetCurrentCamera(camera);
     camera->ResetReadStates();
     m_connecting = false;
+    // The camera opens and reads its whole state now, not when a panel first asks for a value:
+    // a command given meanwhile (the first press of the pan/tilt pad) waits behind the reads
+    // instead of starting them. The learn verified the model already.
+    if (const ZRN_Status st = camera->Reopen(false); st != ZRN_STATUS_OK) ZRN_FAIL(st);
+}
+
+void ZRN_QuorrelModel::FollowLearnStatus(ZRN_ModelLearnStatusEvent& event) {
+    if (event.m_kind == ZRN_ModelLearnStatusEvent::ZRN_KIND_DEVICE_FOUND) {
+        if (!m_connectPending || !event.m_device || !event.m_ownsDevice) return;
+        event.m_ownsDevice = false;
+        ConnectDevice(event.m_device);
+        return;
+    }
+    if (event.m_kind != ZRN_ModelLearnStatusEvent::ZRN_KIND_FINISHED || m_learnParent.IsRunning()) return;
+    if (m_connectPending && event.m_sequence && event.m_sequence->GetStatus() != ZRN_STATUS_OK) {
+        const wchar_t* name = GetStatusName(event.m_sequence->GetStatus());
+        ZRN_LOG(ZRN_LOG_ERROR, L"Model - Connection to %S ended: %s", m_connectionDevice.GetAddress().GetText().c_str(),
+                name ? name : L"?");
+    }
+    m_connecting = false;
+    m_connectPending = false;
 }
 
 std::wstring ZRN_QuorrelModel::BuildRecentDeviceUrl(ZRN_Camera* camera) {

@@ -68,6 +68,10 @@ public:
     void SetMainWnd(QWidget* window) { m_mainWnd = window; }
     int GetExitCode() const { return m_exitCode; }
 
+protected:
+    // The code Run answers when InitInstance ends the program early.
+    void SetExitCode(int code) { m_exitCode = code; }
+
 private:
     void ReleaseLog();
 

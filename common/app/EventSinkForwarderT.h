@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <type_traits>
 #include "app/ModelApplicationEvent.h"
 #include "app/ModelCameraCommDataEvent.h"
 #include "app/ModelCameraFileStateEvent.h"
@@ -7,26 +8,30 @@
 #include "app/ModelCameraPropertyEvent.h"
 #include "app/ModelCameraSettingEvent.h"
 #include "app/ModelCameraVideoStateEvent.h"
+#include "app/ModelEventHandlers.h"
 #include "app/ModelLearnStatusEvent.h"
 #include "app/ModelLogEvent.h"
 #include "app/ModelSettingEvent.h"
 
-// A sink (Base) that forwards to its owning window (T) the event operations that T handles (a
-// member of the same name taking the event), and the attach and detach notifications (T's
-// OnAttach and OnDetach, when it has them) after the base's own handling.
+// A sink (Base) that forwards every event operation to its owning window (T): the window takes
+// the model's events through ZRN_ModelEventHandlers and overrides the handlers of the events it
+// takes; the others answer 0 there, as the base sink does. The owner is reached through that
+// interface only, so nothing here depends on whether T's class is complete where the forwarder's
+// operations are compiled; making a forwarder needs the owner's class complete, and an owner that
+// does not take the model's events does not build.
 template <class Base, class T>
 class ZRN_EventSinkForwarderT : public Base {
 public:
-    explicit ZRN_EventSinkForwarderT(T* owner = nullptr) : m_owner(owner) {}
-    void SetOwner(T* owner) { m_owner = owner; }
+    explicit ZRN_EventSinkForwarderT(T* owner = nullptr) : m_owner(owner), m_handlers(Handlers(owner)) {}
+    void SetOwner(T* owner) {
+        m_owner = owner;
+        m_handlers = Handlers(owner);
+    }
     T* GetOwner() const { return m_owner; }
 
-#define ZRN_FORWARD_EVENT(Op, Event)                                              \
-    int32_t Op(Event& event) override {                                          \
-        if constexpr (requires(T& t, Event& e) { t.Op(e); }) {                   \
-            if (m_owner) return static_cast<int32_t>(m_owner->Op(event));        \
-        }                                                                        \
-        return Base::Op(event);                                                  \
+#define ZRN_FORWARD_EVENT(Op, Event)                                  \
+    int32_t Op(Event& event) override {                              \
+        return m_handlers ? m_handlers->Op(event) : Base::Op(event); \
     }
     ZRN_FORWARD_EVENT(OnCameraCommData, ZRN_ModelCameraCommDataEvent)
     ZRN_FORWARD_EVENT(OnLearnStatus, ZRN_ModelLearnStatusEvent)
@@ -40,21 +45,13 @@ public:
     ZRN_FORWARD_EVENT(OnApplication, ZRN_ModelApplicationEvent)
 #undef ZRN_FORWARD_EVENT
 
-    int32_t OnAttach(ZRN_QuorrelModel* model) override {
-        int32_t result = Base::OnAttach(model);
-        if constexpr (requires(T& t) { t.OnAttach(model); }) {
-            if (m_owner) m_owner->OnAttach(model);
-        }
-        return result;
-    }
-    int32_t OnDetach(ZRN_QuorrelModel* model) override {
-        int32_t result = Base::OnDetach(model);
-        if constexpr (requires(T& t) { t.OnDetach(model); }) {
-            if (m_owner) m_owner->OnDetach(model);
-        }
-        return result;
+protected:
+    static ZRN_ModelEventHandlers* Handlers(T* owner) {
+        static_assert(std::is_base_of_v<ZRN_ModelEventHandlers, T>,
+                      "the owner takes the model's events through ZRN_ModelEventHandlers");
+        return owner;
     }
 
-protected:
     T* m_owner;
+    ZRN_ModelEventHandlers* m_handlers;
 };

@@ -8,7 +8,9 @@
 
 // The sinks of one kind of event, in the order they were added. Used on the UI thread only.
 // A sink may add or remove sinks (itself included) while the source fires: a removed sink is
-// not called any more, a sink added during a delivery hears from the next event on.
+// not called any more, a sink added during a delivery hears from the next event on. The
+// source's owner may set a follower: a sink that hears every event after the listed sinks,
+// whatever they answered, for the owner's own follow-up of what the windows did.
 template <class Sink>
 class ZRN_EventSourceT {
 public:
@@ -48,12 +50,16 @@ public:
             result = event.Dispatch(sink);
             if (result != 0) break;
         }
+        if (m_follower && m_follower != skip) event.Dispatch(m_follower);
         if (--m_firing == 0 && m_holes) {
             m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), nullptr), m_sinks.end());
             m_holes = false;
         }
         return result;
     }
+
+    // The follower (not listed, not counted); null for none.
+    void SetFollower(Sink* follower) { m_follower = follower; }
 
     size_t GetCount() const {
         return static_cast<size_t>(std::count_if(m_sinks.begin(), m_sinks.end(), [](Sink* s) { return s != nullptr; }));
@@ -64,6 +70,7 @@ public:
 
 private:
     std::vector<Sink*> m_sinks;
+    Sink* m_follower = nullptr;
     int m_firing = 0;
     bool m_holes = false;
 };

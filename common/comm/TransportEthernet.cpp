@@ -15,28 +15,39 @@ ZRN_TransportEthernet::ZRN_TransportEthernet() : ZRN_Transport(ZRN_TRANSPORT_TYP
 
 ZRN_TransportEthernet::~ZRN_TransportEthernet() { StopThread(); }
 
-bool ZRN_TransportEthernet::IsUnicast(const ZRN_Address& address) {
-    if (address.IsBroadcast()) return false;
+uint32_t ZRN_TransportEthernet::SenderMask(const ZRN_Address& address) {
+    if (address.IsBroadcast()) return 0;
     const uint32_t ip = address.GetIPv4();
-    if (ip == INADDR_BROADCAST || (ip & 0xF0000000u) == 0xE0000000u) return false;
-    bool unicast = true;
+    if (ip == INADDR_BROADCAST || (ip & 0xF0000000u) == 0xE0000000u) return 0;
+    uint32_t mask = 0xFFFFFFFFu;
     struct ifaddrs* list = nullptr;
     if (getifaddrs(&list) == 0) {
         for (struct ifaddrs* a = list; a; a = a->ifa_next) {
-            if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_BROADCAST) || !a->ifa_broadaddr)
-                continue;
-            const auto* broadcast = reinterpret_cast<const sockaddr_in*>(a->ifa_broadaddr);
-            if (ntohl(broadcast->sin_addr.s_addr) == ip) unicast = false;
+            if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !a->ifa_netmask) continue;
+            const uint32_t own = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+            const uint32_t netmask = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
+            // A network of one or two addresses has no broadcast address.
+            if (netmask >= 0xFFFFFFFEu) continue;
+            bool broadcast = (own | ~netmask) == ip;
+            // An interface may also name another broadcast address of its own.
+            if ((a->ifa_flags & IFF_BROADCAST) && a->ifa_broadaddr &&
+                ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_broadaddr)->sin_addr.s_addr) == ip)
+                broadcast = true;
+            if (broadcast) {
+                mask = netmask;
+                break;
+            }
         }
         freeifaddrs(list);
     }
-    return unicast;
+    return mask;
 }
 
 ZRN_Status ZRN_TransportEthernet::Open(const ZRN_Address& address, ZRN_MessagePhysical*) {
     const wchar_t* name = GetName().c_str();
     ZRN_Status st = m_socket.Open(ZRN_IoHandleSocket::ZRN_SOCKET_KIND_UDP);
-    m_unicast = IsUnicast(address);
+    m_senderMask = SenderMask(address);
+    m_unicast = m_senderMask == 0xFFFFFFFFu;
     if (st == ZRN_STATUS_OK && m_unicast) {
         // The socket stays unconnected, so that another port of the camera's host may answer;
         // the system's error reports still tell of a closed port.
@@ -126,9 +137,14 @@ ZRN_Status ZRN_TransportEthernet::ReadBytes(uint8_t* buffer, uint32_t& count, ZR
     const ZRN_Status st = m_socket.Receive(buffer, size, &source);
     count = static_cast<uint32_t>(size);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    if (m_unicast && source.GetIPv4() != m_connectedAddress.GetIPv4()) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"%S - Ignoring %d bytes from %S, which is not the camera at %S", GetName().c_str(),
-                static_cast<int>(count), source.GetText().c_str(), m_connectedAddress.GetText().c_str());
+    if ((source.GetIPv4() & m_senderMask) != (m_connectedAddress.GetIPv4() & m_senderMask)) {
+        if (m_unicast)
+            ZRN_LOG(ZRN_LOG_ERROR, L"%S - Ignoring %d bytes from %S, which is not the camera at %S", GetName().c_str(),
+                    static_cast<int>(count), source.GetText().c_str(), m_connectedAddress.GetText().c_str());
+        else
+            ZRN_LOG(ZRN_LOG_ERROR, L"%S - Ignoring %d bytes from %S, which is outside the network of %S",
+                    GetName().c_str(), static_cast<int>(count), source.GetText().c_str(),
+                    m_connectedAddress.GetText().c_str());
         count = 0;
         source.Clear();
     }

@@ -5,8 +5,10 @@
 // The UDP link. A link to one camera takes answers from the camera's host on any port (devices
 // behind serial-to-network servers answer from another port than the one asked), drops
 // datagrams from other hosts with a log line, and learns of an unreachable port at once from the
-// system's error reports. A link to a broadcast or multicast address (learning) takes answers
-// from any sender. Datagrams go to each message's own address.
+// system's error reports. A link to the broadcast address of a local network (learning) takes
+// answers from any host of that network; a link to the limited broadcast address, a multicast
+// group or an address marked broadcast takes them from any sender. Datagrams go to each message's
+// own address.
 class ZRN_TransportEthernet : public ZRN_Transport {
 public:
     ZRN_TransportEthernet();
@@ -19,9 +21,14 @@ public:
     ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) override;
     ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) override;
 
-    // True for an address that one camera answers from: not marked broadcast, not multicast, not
-    // the limited broadcast address and not the broadcast address of a local network.
-    static bool IsUnicast(const ZRN_Address& address);
+    // The mask (host order) of the sender addresses a link to the address takes answers from:
+    // all ones for one camera's address, the network's mask for the broadcast address of a local
+    // network (the highest address of an interface's network, whether or not the interface names
+    // it as its broadcast address), 0 (anyone) for an address marked broadcast, the limited
+    // broadcast address and multicast groups.
+    static uint32_t SenderMask(const ZRN_Address& address);
+    // True for an address that one camera answers from (sender mask all ones).
+    static bool IsUnicast(const ZRN_Address& address) { return SenderMask(address) == 0xFFFFFFFFu; }
 
 private:
     // Takes the error reports the system queued on the socket: true when one says that the
@@ -30,4 +37,5 @@ private:
 
     ZRN_IoHandleSocket m_socket;
     bool m_unicast = false;
+    uint32_t m_senderMask = 0;
 };

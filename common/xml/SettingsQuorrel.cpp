@@ -24,6 +24,7 @@ ZRN_SettingsQuorrel::ZRN_SettingsQuorrel() : ZRN_ProgramSettings(1) {
         &m_deviceSide,
         &m_serialBootImage,        &m_ravikFirmwareImage,
         &m_developerMode,          &m_developerUnlockWord,
+        &m_serialLinks,
     };
     for (ZRN_Setting* s : settings) AddSetting(s);
     SetSerializer(&m_serializer);

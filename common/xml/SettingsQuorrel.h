@@ -73,6 +73,9 @@ public:
     // writes: empty by default, which keeps them locked; never logged.
     ZRN_SettingInt32 m_developerMode{L"DeveloperMode", 0};
     ZRN_SettingString m_developerUnlockWord{L"DeveloperUnlockWord"};
+    // The device paths of the serial links that stored files name "COMn", one "COMn=/dev/..."
+    // entry each (see ZRN_SerialLinkNames); none by default.
+    ZRN_SettingStringList m_serialLinks{L"SerialLinks", true};
 
 private:
     ZRN_SettingsSerializer m_serializer{L"Settings"};

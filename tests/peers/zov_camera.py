@@ -12,15 +12,17 @@ full id. Gets answer each item (0 for an item it does not know); sets store the 
 answer them. Moves act on pan (30 absolute, 31 relative), tilt (38, 39) and zoom (44); a preset
 save (90) stores pan, tilt and zoom under the preset number, a go-to (91) brings them back.
 
-Usage: zov_camera.py PORT_FILE JOURNAL_FILE [--silent] [--mac AA-BB-CC-DD-EE-FF]
+Usage: zov_camera.py PORT_FILE JOURNAL_FILE [--silent] [--tcp] [--mac AA-BB-CC-DD-EE-FF]
        [--item ID=VALUE]... (VALUE: an integer, or text after a leading "s:")
-The chosen UDP port is written to PORT_FILE; every request received is appended to
+The chosen UDP port is written to PORT_FILE (with --tcp, "UDP-PORT TCP-PORT": the same camera
+also takes connections on TCP, a frame per read); every request received is appended to
 JOURNAL_FILE as one line "seq kind item-ids" (hex frame after a "|").
 """
 import os
 import socket
 import struct
 import sys
+import threading
 
 
 def read_varint(data, pos):
@@ -123,46 +125,78 @@ def main():
             key, value = args[i + 1].split("=", 1)
             items[int(key)] = value[2:] if value.startswith("s:") else int(value)
     camera = Camera(items)
-    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sock.bind(("127.0.0.1", 0))
-    with open(port_file + ".tmp", "w") as f:
-        f.write(str(sock.getsockname()[1]))
-    os.rename(port_file + ".tmp", port_file)
-    while True:
-        data, peer = sock.recvfrom(4096)
-        try:
-            if data[:5] != b"<ZOV>":
-                continue
-            pos = 5
-            count, pos = read_varint(data, pos)
-            for _ in range(count):
-                _, pos = read_varint(data, pos)
-                length, pos = read_varint(data, pos)
-                pos += length
-            seq, pos = read_varint(data, pos)
-            kind, pos = read_varint(data, pos)
-            n, pos = read_varint(data, pos)
-            answer = []
-            for _ in range(n):
-                item, pos = read_varint(data, pos)
-                if kind == 0:
-                    answer.append((item, camera.get(item)))
-                else:
-                    value, pos = read_value(data, pos)
-                    camera.set(item, value)
-                    answer.append((item, value))
-        except (ValueError, IndexError, struct.error):
-            continue
-        with open(journal, "a") as f:
-            f.write("%d %d %s|%s\n" % (seq, kind, ",".join(str(i) for i, _ in answer), data.hex()))
+    lock = threading.Lock()
+
+    def answer(data):
+        """The reply to one frame, or None."""
+        if data[:5] != b"<ZOV>":
+            return None
+        with lock:
+            try:
+                pos = 5
+                count, pos = read_varint(data, pos)
+                for _ in range(count):
+                    _, pos = read_varint(data, pos)
+                    length, pos = read_varint(data, pos)
+                    pos += length
+                seq, pos = read_varint(data, pos)
+                kind, pos = read_varint(data, pos)
+                n, pos = read_varint(data, pos)
+                answer = []
+                for _ in range(n):
+                    item, pos = read_varint(data, pos)
+                    if kind == 0:
+                        answer.append((item, camera.get(item)))
+                    else:
+                        value, pos = read_value(data, pos)
+                        camera.set(item, value)
+                        answer.append((item, value))
+            except (ValueError, IndexError, struct.error):
+                return None
+            with open(journal, "a") as f:
+                f.write("%d %d %s|%s\n" % (seq, kind, ",".join(str(i) for i, _ in answer), data.hex()))
         if silent:
-            continue
+            return None
         options = b""
         if mac:
             options = varint(5) + varint(6) + mac
         body = varint(len(answer)) + b"".join(varint(i) + encode_value(v) for i, v in answer)
-        reply = b"<ZOV>" + varint(1 if mac else 0) + options + varint(seq) + varint(kind + 1) + body
-        sock.sendto(reply, peer)
+        return b"<ZOV>" + varint(1 if mac else 0) + options + varint(seq) + varint(kind + 1) + body
+
+    def serve_tcp(conn):
+        with conn:
+            while True:
+                data = conn.recv(4096)
+                if not data:
+                    return
+                reply = answer(data)
+                if reply:
+                    conn.sendall(reply)
+
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.bind(("127.0.0.1", 0))
+    ports = str(sock.getsockname()[1])
+    if "--tcp" in args:
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(4)
+        ports += " %d" % listener.getsockname()[1]
+
+        def accept():
+            while True:
+                conn, _ = listener.accept()
+                threading.Thread(target=serve_tcp, args=(conn,), daemon=True).start()
+
+        threading.Thread(target=accept, daemon=True).start()
+    with open(port_file + ".tmp", "w") as f:
+        f.write(ports)
+    os.rename(port_file + ".tmp", port_file)
+    while True:
+        data, peer = sock.recvfrom(4096)
+        reply = answer(data)
+        if reply:
+            sock.sendto(reply, peer)
 
 
 if __name__ == "__main__":

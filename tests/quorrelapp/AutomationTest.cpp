@@ -9,11 +9,9 @@
 #include "comm/SerialLinkNames.h"
 #include "quorrel/ModelTestSupport.h"
 #include "quorrelapp/QuorrelAppTestSupport.h"
-#include "pelcod/MessagePelcoD.h"
 #include "support/PeerProcess.h"
 #include "support/SilentUdpCamera.h"
 #include "support/UIHooksRecorder.h"
-#include "zov/MessageZov.h"
 
 namespace {
 
@@ -26,8 +24,6 @@ class AutomationPeer : public QuorrelAppFixture {
 protected:
     void SetUp() override {
         QuorrelAppFixture::SetUp();
-        ZRN_MessageZov::RegisterFactoryRows();
-        ZRN_MessagePelcoD::RegisterFactoryRows();
         ASSERT_TRUE(m_pair.Start());
         ASSERT_GT(m_silent.port, 0);
         m_app = Start();
@@ -62,7 +58,7 @@ protected:
     UIHooksRecorder m_hooks;
     SocatPtyPair m_pair;
     SilentUdpCamera m_silent;
-    std::unique_ptr<ZRN_QuorrelApp> m_app;
+    std::unique_ptr<ZRN_QuorrelProgram> m_app;
     ZRN_Camera* m_camera = nullptr;
 };
 

@@ -108,13 +108,13 @@ TEST_F(QuorrelAppGui, ProfileOfAnotherBuildIsWipedAndLogSettingsAreSavedAtExit) 
 }
 
 // Records what other threads could still reach at each exit step.
-class ExitOrderApp : public ZRN_QuorrelApp {
+class ExitOrderApp : public ZRN_QuorrelProgram {
 public:
     std::vector<std::string> steps;
 
 protected:
     void DestroyUIThread() override {
-        ZRN_QuorrelApp::DestroyUIThread();
+        ZRN_QuorrelProgram::DestroyUIThread();
         // A task posted from now on is refused.
         class Nothing : public ZRN_Task {
         public:
@@ -124,18 +124,20 @@ protected:
     }
     void ShutdownModel() override {
         steps.push_back(GetModel() && !GetMainWindow() ? "model" : "model without main window gone");
-        ZRN_QuorrelApp::ShutdownModel();
+        ZRN_QuorrelProgram::ShutdownModel();
     }
     void ShutdownWorker() override {
         steps.push_back(GetModel()->GetCameraList().empty() ? "worker after model" : "worker before model");
-        ZRN_QuorrelApp::ShutdownWorker();
+        ZRN_QuorrelProgram::ShutdownWorker();
     }
 };
 
 TEST_F(QuorrelAppGui, ExitStopsTheRunnerThenTheModelThenTheWorker) {
     ExitOrderApp app;
-    app.SetArguments({QStringLiteral("quorrel")});
-    ASSERT_TRUE(app.InitInstance());
+    {
+        LayoutQuestionAnswer close;
+        ASSERT_TRUE(app.Start({QStringLiteral("quorrel")}));
+    }
     app.GetModel()->AddCamera(MakeModelCamera());
     app.ExitInstance();
     EXPECT_EQ((std::vector<std::string>{"runner gone", "model", "worker after model"}), app.steps);

@@ -9,10 +9,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include "ComponentHost.h"
-#include "QuorrelApp.h"
-#include "platform/ui/Resources.h"
-#include "quorrel/ShellTestSupport.h"
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include "QuorrelProgram.h"
+#include "SelectUIDialog.h"
 #include "support/PeerProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -98,31 +99,58 @@ inline QStringList DBusSend(const std::string& address, const char* method, cons
     return command + arguments;
 }
 
-// The controller in this process: its resources, private configuration and data folders, the
-// stand-in "Dialog_Status" panel, and the process's own session bus.
+// Answers the layout question of a first start as the user does: picks the layout of the name
+// given, or closes the question when the name is empty. Active while it lives.
+class LayoutQuestionAnswer {
+public:
+    explicit LayoutQuestionAnswer(std::wstring layout = std::wstring()) : m_layout(std::move(layout)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(20);
+    }
+    bool WasAsked() const { return m_asked; }
+
+private:
+    void Answer() {
+        auto* question = dynamic_cast<ZRN_SelectUIDialog*>(QApplication::activeModalWidget());
+        if (!question) return;
+        m_asked = true;
+        if (m_layout.empty()) {
+            question->OnOK();
+            return;
+        }
+        const std::vector<QLabel*>& links = question->GetLinks();
+        for (size_t i = 0; i < links.size(); ++i) {
+            if (links[i]->text().contains(QString::fromStdWString(m_layout))) {
+                emit links[i]->linkActivated(QString::number(i));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no layout of that name in the question";
+        question->OnOK();
+    }
+
+    std::wstring m_layout;
+    QTimer m_timer;
+    bool m_asked = false;
+};
+
+// The controller in this process, started by the program's own start-up, with private
+// configuration and data folders and the process's own session bus. The layout question of a
+// first start is closed unanswered.
 class QuorrelAppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ZrnTestApp();
         ASSERT_FALSE(ProcessBusAddress().empty());
-        ASSERT_EQ(ZRN_STATUS_OK, m_resources.Load(QString::fromUtf8(ZRN_SOURCE_DIR "/quorrel/Quorrel.rc")));
-        ZRN_Resources::Install(&m_resources);
-        ZRN_ComponentHost::ClearRegistry();
-        ZRN_ComponentHost::RegisterComponent({L"Dialog_Status", 131, &ShellTestComponent::Factory});
     }
-    void TearDown() override {
-        ZRN_ComponentHost::ClearRegistry();
-        ZRN_Resources::Install(nullptr);
-    }
-    std::unique_ptr<ZRN_QuorrelApp> Start(const QStringList& arguments = {QStringLiteral("quorrel")}) {
-        auto app = std::make_unique<ZRN_QuorrelApp>();
-        app->SetArguments(arguments);
-        EXPECT_TRUE(app->InitInstance());
+    std::unique_ptr<ZRN_QuorrelProgram> Start(const QStringList& arguments = {QStringLiteral("quorrel")}) {
+        auto app = std::make_unique<ZRN_QuorrelProgram>();
+        LayoutQuestionAnswer close;
+        EXPECT_TRUE(app->Start(arguments));
         return app;
     }
 
     TempFolder m_home;
     ScopedEnv m_data{"XDG_DATA_HOME", (m_home.Path() + "/data").c_str()};
     ScopedEnv m_config{"XDG_CONFIG_HOME", (m_home.Path() + "/config").c_str()};
-    ZRN_Resources m_resources;
 };

@@ -162,13 +162,18 @@ public:
         if (!m_process.Start(args, 300)) return false;
         for (int i = 0; i < 1000; ++i) {
             std::ifstream in(m_portFile);
-            if (in >> m_port) return true;
+            if (in >> m_port) {
+                in >> m_tcpPort;  // with "--tcp"
+                return true;
+            }
             if (!m_process.IsRunning()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
     int Port() const { return m_port; }
+    // The TCP port of the same camera, started with "--tcp" (else 0).
+    int TcpPort() const { return m_tcpPort; }
     // One line per request received: "seq kind item,item|frame hex".
     std::vector<std::string> Journal() const {
         std::vector<std::string> lines;
@@ -183,6 +188,7 @@ private:
     PeerProcess m_process;
     std::string m_portFile, m_journal;
     int m_port = 0;
+    int m_tcpPort = 0;
 };
 
 // A camera object of protocol 0 on a UDP link to a far camera.

@@ -33,8 +33,7 @@
 #include <vector>
 #include <QCoreApplication>
 #include <QSize>
-#include "QuorrelApp.h"
-#include "platform/ui/Resources.h"
+#include "QuorrelProgram.h"
 #include "xml/SettingsQuorrel.h"
 
 extern char** environ;
@@ -194,19 +193,16 @@ bool WriteQuorrelProfile(const StartEnvironment& environment) {
     static char name[] = "quorrel";
     static char* argv[] = {name, nullptr};
     QCoreApplication core(argc, argv);
-    ZRN_Resources resources;
-    if (resources.Load(QString::fromUtf8(ZRN_SOURCE_DIR "/quorrel/Quorrel.rc")) != ZRN_STATUS_OK) return false;
-    ZRN_Resources::Install(&resources);
     bool written = false;
     {
-        ZRN_QuorrelApp app;
+        ZRN_QuorrelProgram app;
+        if (app.GetResourceStatus() != ZRN_STATUS_OK) return false;
         ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
         app.InitRegistry(settings, 0);
         settings.m_showDefaultUISelector.Set(0);
         written = settings.Save() == ZRN_STATUS_OK;
         app.ExitInstance();
     }
-    ZRN_Resources::Install(nullptr);
     return written;
 }
 

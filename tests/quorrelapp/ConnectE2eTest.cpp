@@ -1,0 +1,225 @@
+// The controller as a technician uses it, through the program's own start-up: connecting on the
+// Connection panel to each kind of camera the project has a far camera for, then a press of the
+// pan/tilt pad, a preset saved and recalled, and Disconnect.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include "QuorrelE2eSupport.h"
+#include "cohu/CohuFarCamera.h"
+#include "hitachi/HitachiFarCamera.h"
+#include "javelin/JavelinFarCamera.h"
+#include "pelcod/PelcoDFarCamera.h"
+#include "support/PeerProcess.h"
+#include "zov/ZovTestSupport.h"
+
+namespace {
+
+// A far camera as the scenario needs it: what the user types in the Connection panel, what the
+// title then names, and what the far side took.
+class E2eFarCamera {
+public:
+    virtual ~E2eFarCamera() = default;
+    virtual bool Start() = 0;
+    // The panel's protocol choice, link and address as typed, and its transport choice.
+    virtual int32_t Choice() const = 0;
+    virtual std::wstring Link() const { return L"Ethernet"; }
+    virtual std::wstring Address() const = 0;
+    virtual int32_t TransportChoice() const { return 0; }
+    // The title's bracket: "<address> <protocol>/<transport>".
+    virtual std::wstring TitleBracket() const = 0;
+    // Motion commands taken so far.
+    virtual size_t Motions() = 0;
+    // True once the camera has taken a preset save and a recall of that same preset.
+    virtual bool SavedAndRecalled() = 0;
+};
+
+// The maker's protocol: tests/peers/zov_camera.py, over UDP or TCP.
+class ZovFar : public E2eFarCamera {
+public:
+    explicit ZovFar(bool tcp) : m_tcp(tcp) {}
+    bool Start() override {
+        std::vector<std::string> options = {"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
+                                         "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"};
+        if (m_tcp) options.push_back("--tcp");
+        return m_far.Start(options) && (!m_tcp || m_far.TcpPort() > 0);
+    }
+    int32_t Choice() const override { return 1; }
+    std::wstring Address() const override {
+        return L"127.0.0.1:" + std::to_wstring(m_tcp ? m_far.TcpPort() : m_far.Port());
+    }
+    int32_t TransportChoice() const override { return m_tcp ? 2 : 0; }
+    std::wstring TitleBracket() const override { return Address() + (m_tcp ? L" ZOV/TCP" : L" ZOV/UDP"); }
+    // Sets of the pan, tilt and zoom items (speeds and positions, 24 to 47).
+    size_t Motions() override {
+        size_t n = 0;
+        for (const std::string& line : m_far.Journal()) {
+            if (line.find(" 2 ") == std::string::npos) continue;
+            const std::string items = line.substr(line.find(" 2 ") + 3, line.find('|') - line.find(" 2 ") - 3);
+            for (size_t at = 0; at < items.size();) {
+                const size_t end = std::min(items.find(',', at), items.size());
+                const long item = std::stol(items.substr(at, end - at));
+                if ((item & 0xFFFF) >= 24 && (item & 0xFFFF) <= 47) ++n;
+                at = end + 1;
+            }
+        }
+        return n;
+    }
+    bool SavedAndRecalled() override {
+        std::set<long> saved;
+        for (const std::string& line : m_far.Journal()) {
+            if (line.find(" 2 ") == std::string::npos) continue;
+            const long item = std::stol(line.substr(line.find(" 2 ") + 3));
+            if ((item & 0xFFFF) == 90) saved.insert(item >> 16);
+            if ((item & 0xFFFF) == 91 && saved.count(item >> 16)) return true;
+        }
+        return false;
+    }
+
+private:
+    bool m_tcp;
+    zovtest::FarZovCamera m_far;
+};
+
+// Pelco-D over UDP on loopback or a pty pair.
+class PelcoDFar : public E2eFarCamera {
+public:
+    explicit PelcoDFar(bool serial) : m_serial(serial) {}
+    bool Start() override {
+        if (!m_serial) return m_far.StartUdp();
+        return m_pair.Start() && m_far.StartSerial(m_pair.B());
+    }
+    int32_t Choice() const override { return 3; }
+    std::wstring Link() const override { return m_serial ? m_pair.WideA() : L"Ethernet"; }
+    std::wstring Address() const override { return m_serial ? L"1" : L"127.0.0.1:" + std::to_wstring(m_far.Port()); }
+    std::wstring TitleBracket() const override {
+        return m_serial ? m_pair.WideA() + L" Pelco D/Serial" : Address() + L" Pelco D/UDP";
+    }
+    // Standard commands that pan (right 0x02 or left 0x04 in command 2).
+    size_t Motions() override {
+        size_t n = 0;
+        for (const auto& r : m_far.Requests())
+            if (r.command2 % 2 == 0 && (r.command2 & 0x06) && r.data1 > 0) ++n;
+        return n;
+    }
+    bool SavedAndRecalled() override { return m_far.Presets().count(m_far.LastPreset()) > 0; }
+
+private:
+    bool m_serial;
+    SocatPtyPair m_pair;
+    pelcodtest::FarCamera m_far;
+};
+
+// Cohu on a pty pair.
+class CohuFar : public E2eFarCamera {
+public:
+    bool Start() override { return m_pair.Start() && m_far.StartSerial(m_pair.B()); }
+    int32_t Choice() const override { return 5; }
+    std::wstring Link() const override { return m_pair.WideA(); }
+    std::wstring Address() const override { return L"1"; }
+    std::wstring TitleBracket() const override { return m_pair.WideA() + L" Cohu/Serial"; }
+    size_t Motions() override { return m_far.Frames().size(); }
+    bool SavedAndRecalled() override {
+        std::set<char> saved;
+        for (const std::string& c : m_far.Commands()) {
+            if (c.size() != 2) continue;
+            if (c[0] == 'P') saved.insert(c[1]);
+            if (c[0] == 'H' && saved.count(c[1])) return true;
+        }
+        return false;
+    }
+
+private:
+    SocatPtyPair m_pair;
+    cohutest::FarCamera m_far;
+};
+
+// Javelin on a pty pair.
+class JavelinFar : public E2eFarCamera {
+public:
+    bool Start() override { return m_pair.Start() && m_far.StartSerial(m_pair.B()); }
+    int32_t Choice() const override { return 10; }
+    std::wstring Link() const override { return m_pair.WideA(); }
+    std::wstring Address() const override { return L"1"; }
+    std::wstring TitleBracket() const override { return m_pair.WideA() + L" Javelin/Serial"; }
+    size_t Motions() override { return m_far.Motions().size(); }
+    bool SavedAndRecalled() override {
+        const int recalled = m_far.LastGotoPreset();
+        return recalled >= 0 && m_far.SavedPresets().count(recalled) > 0;
+    }
+
+private:
+    SocatPtyPair m_pair;
+    javelintest::FarCamera m_far;
+};
+
+using Make = std::function<std::unique_ptr<E2eFarCamera>()>;
+struct Camera {
+    const char* name;
+    Make make;
+};
+
+class ConnectPanelE2e : public QuorrelE2eFixture, public ::testing::WithParamInterface<Camera> {};
+
+// A fresh profile: the layout question is answered "Factory Default", the camera's values go in on
+// the Connection panel and Connect is pressed.
+TEST_P(ConnectPanelE2e, ConnectsOpensMovesRecallsAPresetAndDisconnects) {
+    std::unique_ptr<E2eFarCamera> far = GetParam().make();
+    ASSERT_TRUE(far->Start());
+    StartProgram();
+    EXPECT_EQ(L"Not Connected", StatusText());
+    ConnectOnPanel(far->Choice(), far->Link(), far->Address(), far->TransportChoice());
+    ExpectOpen(far->TitleBracket());
+    ASSERT_FALSE(HasFailure());
+
+    // The first press moves the camera at once.
+    const size_t before = far->Motions();
+    PressPadRight();
+    EXPECT_TRUE(Until([&] { return far->Motions() > before; }, 1500)) << "the pad press did not move the camera";
+
+    // A preset saved here, the camera moved away and the preset recalled.
+    PresetCommand(1, 33128);
+    PressPadRight(100);
+    PresetCommand(1, 33127);
+    EXPECT_TRUE(Until([&] { return far->SavedAndRecalled(); }, 5000));
+
+    DisconnectAndExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, ConnectPanelE2e,
+    ::testing::Values(Camera{"ZovUdp", [] { return std::make_unique<ZovFar>(false); }},
+                      Camera{"ZovTcp", [] { return std::make_unique<ZovFar>(true); }},
+                      Camera{"PelcoDUdp", [] { return std::make_unique<PelcoDFar>(false); }},
+                      Camera{"PelcoDPty", [] { return std::make_unique<PelcoDFar>(true); }},
+                      Camera{"CohuPty", [] { return std::make_unique<CohuFar>(); }},
+                      Camera{"JavelinPty", [] { return std::make_unique<JavelinFar>(); }}),
+    [](const ::testing::TestParamInfo<Camera>& info) { return std::string(info.param.name); });
+
+// The File menu's first recent device connects the camera connected last, after a Disconnect.
+class RecentDeviceE2e : public QuorrelE2eFixture {};
+
+TEST_F(RecentDeviceE2e, TheFileMenusRecentDeviceConnectsTheCameraAgain) {
+    StartProgram();
+    const Make cameras[] = {[] { return std::make_unique<ZovFar>(false); }, [] { return std::make_unique<PelcoDFar>(true); }};
+    for (const Make& make : cameras) {
+        std::unique_ptr<E2eFarCamera> far = make();
+        ASSERT_TRUE(far->Start());
+        SCOPED_TRACE(QString::fromStdWString(far->TitleBracket()).toStdString());
+        ConnectOnPanel(far->Choice(), far->Link(), far->Address(), far->TransportChoice());
+        ExpectOpen(far->TitleBracket());
+        DisconnectAndExpectIdle();
+        const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
+
+        ASSERT_TRUE(Frame()->ExecuteCommand(33313));
+        ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
+        ExpectOpen(far->TitleBracket());
+        const size_t before = far->Motions();
+        PressPadRight();
+        EXPECT_TRUE(Until([&] { return far->Motions() > before; }, 1500)) << "the pad press did not move the camera";
+        DisconnectAndExpectIdle();
+    }
+}
+
+}  // namespace
