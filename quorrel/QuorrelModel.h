@@ -138,6 +138,8 @@ private:
     bool HasCamera(ZRN_Camera* camera) const;
     ZRN_VideoPipeline* FindPipelineOfScene(ZRN_VideoScene* scene);
     ZRN_Status StartLearnSequence(const ZRN_LearnDeviceList& request);
+    // The device-side feeds of the setting "DeviceSide" that name the camera's link.
+    void StartFeeds(ZRN_Camera* camera);
 
     std::deque<ZRN_Camera*> m_cameras;
     ZRN_Camera* m_currentCamera = nullptr;

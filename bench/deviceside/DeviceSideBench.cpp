@@ -21,7 +21,7 @@
 #include "comm/CameraCommParams.h"
 #include "comm/DeviceSideFeed.h"
 #include "comm/MessageSequenceUnsupported.h"
-#include "BenchSnmpd.h"
+#include "BenchPanLimits.h"
 #include "comm/TransportEthernet.h"
 #include "ntcip/MessageNtcip.h"
 #include "passthrough/MessagePassThrough.h"
@@ -161,16 +161,6 @@ BENCHMARK(BM_PassThroughRelay)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // ----- SNMP Get answers per second
 
-// The Get of the pan limits (two objects) as the controller's codec writes it.
-std::vector<uint8_t> PanLimitsGet() {
-    ZRN_MessageNtcip m;
-    m.SetMessageId(35);
-    m.SetSequenceNumber(1);
-    m.SetSequenceAssigned(true);
-    m.GenerateRawSendBuffer();
-    return std::vector<uint8_t>(m.GetRawBuffer(), m.GetRawBuffer() + m.GetByteCount());
-}
-
 // Keeps a window of Gets outstanding (the benchmark's argument) and counts the answers: each
 // iteration takes one answer and sends the next Get.
 void GetAnswers(benchmark::State& state, uint16_t port) {
@@ -180,7 +170,7 @@ void GetAnswers(benchmark::State& state, uint16_t port) {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(port);
     connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    const std::vector<uint8_t> get = PanLimitsGet();
+    const std::vector<uint8_t> get = BenchPanLimitsGet();
     uint8_t answer[4096];
     int64_t outstanding = 0;
     for (; outstanding < state.range(0); ++outstanding) send(fd, get.data(), get.size(), 0);
@@ -219,15 +209,12 @@ void BM_SnmpGetAnswersDeviceSide(benchmark::State& state) {
 BENCHMARK(BM_SnmpGetAnswersDeviceSide)->Arg(1)->Arg(16)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 void BM_SnmpGetAnswersSnmpd(benchmark::State& state) {
-    static ZRN_BenchSnmpd agent;
-    static const bool started = agent.Start({".1.3.6.1.4.1.1206.4.2.7.1.2.0 integer 100",
-                                             ".1.3.6.1.4.1.1206.4.2.7.1.3.0 integer 35900"},
-                                            PanLimitsGet());
-    if (!started) {
+    ZRN_BenchSnmpd* agent = BenchPanLimitsAgent();
+    if (!agent) {
         state.SkipWithError("snmpd did not start");
         return;
     }
-    GetAnswers(state, agent.Port());
+    GetAnswers(state, agent->Port());
 }
 BENCHMARK(BM_SnmpGetAnswersSnmpd)->Arg(1)->Arg(16)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 

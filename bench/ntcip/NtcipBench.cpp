@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 #include "BenchLink.h"
+#include "BenchPanLimits.h"
 #include "BenchSerialLink.h"
-#include "BenchSnmpd.h"
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
 #include "comm/DeviceSideFeed.h"
@@ -65,16 +65,6 @@ private:
     int m_fd = -1;
 };
 
-// The Get of the pan limits as the codec writes it (request-id 1).
-std::vector<uint8_t> PanLimitsDatagram() {
-    ZRN_MessageNtcip m;
-    m.SetMessageId(35);
-    m.SetSequenceNumber(1);
-    m.SetSequenceAssigned(true);
-    m.GenerateRawSendBuffer();
-    return std::vector<uint8_t>(m.GetRawBuffer(), m.GetRawBuffer() + m.GetByteCount());
-}
-
 // The codec on its own, as the transport thread runs it for every exchange: the Get of the pan
 // limits built, and the agent's answer parsed and converted for the camera.
 void BM_NtcipBuildAndParse(benchmark::State& state) {
@@ -110,18 +100,9 @@ void BM_NtcipBuildAndParse(benchmark::State& state) {
 }
 BENCHMARK(BM_NtcipBuildAndParse)->Unit(benchmark::kMicrosecond);
 
-// snmpd serving the pan limits for the whole run, stopped at exit; ready once it answers the Get.
-ZRN_BenchSnmpd* Agent() {
-    static ZRN_BenchSnmpd agent;
-    static const bool started = agent.Start({".1.3.6.1.4.1.1206.4.2.7.1.2.0 integer 100",
-                                             ".1.3.6.1.4.1.1206.4.2.7.1.3.0 integer 35900"},
-                                            PanLimitsDatagram());
-    return started ? &agent : nullptr;
-}
-
 void BM_NtcipGetThroughTheTransport(benchmark::State& state) {
     ZRN_MessageNtcip::RegisterFactoryRows();
-    ZRN_BenchSnmpd* agent = Agent();
+    ZRN_BenchSnmpd* agent = BenchPanLimitsAgent();
     if (!agent) {
         state.SkipWithError("snmpd did not start");
         return;
@@ -146,13 +127,13 @@ void BM_NtcipGetThroughTheTransport(benchmark::State& state) {
 BENCHMARK(BM_NtcipGetThroughTheTransport)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_NtcipGetOverAPlainSocket(benchmark::State& state) {
-    ZRN_BenchSnmpd* agent = Agent();
+    ZRN_BenchSnmpd* agent = BenchPanLimitsAgent();
     if (!agent) {
         state.SkipWithError("snmpd did not start");
         return;
     }
     PlainSocket socket(agent->Port());
-    const std::vector<uint8_t> datagram = PanLimitsDatagram();
+    const std::vector<uint8_t> datagram = BenchPanLimitsGet();
     for (auto _ : state) {
         if (socket.Exchange(datagram, 2000) <= 0) {
             state.SkipWithError("the Get was not answered");
@@ -184,7 +165,7 @@ void BM_NtcipDeviceSideGetOverAPlainSocket(benchmark::State& state) {
         return;
     }
     PlainSocket socket(static_cast<uint16_t>(entry.port));
-    const std::vector<uint8_t> datagram = PanLimitsDatagram();
+    const std::vector<uint8_t> datagram = BenchPanLimitsGet();
     for (auto _ : state) {
         if (socket.Exchange(datagram, 2000) <= 0) {
             state.SkipWithError("the Get was not answered");

@@ -148,6 +148,14 @@ ZRN_Status ZRN_DeviceSideFeed::ParseEntry(const std::wstring& text, Entry& entry
     return ZRN_STATUS_OK;
 }
 
+bool ZRN_DeviceSideFeed::NamesLink(const std::wstring& text, const ZRN_Address& link) {
+    ZRN_Address named;
+    if (named.Parse(text) != ZRN_STATUS_OK || named.GetType() != link.GetType()) return false;
+    if (named.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) return named.GetText() == link.GetText();
+    // An address without a port names the host's camera on any port.
+    return named.GetIPv4() == link.GetIPv4() && (named.GetPort() == 0 || named.GetPort() == link.GetPort());
+}
+
 ZRN_Status ZRN_DeviceSideFeed::StartFeeds(ZRN_CameraContext* context, const std::deque<std::wstring>& entries) {
     auto* camera = dynamic_cast<ZRN_Camera*>(context);
     if (!camera || !camera->GetCommParams()) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
@@ -158,8 +166,7 @@ ZRN_Status ZRN_DeviceSideFeed::StartFeeds(ZRN_CameraContext* context, const std:
         std::wstring cameraLink;
         ZRN_Status st = ParseEntry(text, entry, cameraLink);
         if (st == ZRN_STATUS_OK) {
-            ZRN_Address named;
-            if (named.Parse(cameraLink) != ZRN_STATUS_OK || !named.IsSameText(link)) continue;
+            if (!NamesLink(cameraLink, link)) continue;
             auto* feed = new (std::nothrow) ZRN_DeviceSideFeed(camera, entry);
             if (!feed) {
                 st = ZRN_STATUS_MALLOC_FAILED;

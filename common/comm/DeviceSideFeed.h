@@ -63,6 +63,9 @@ public:
     // "allowreset=1". 200 (logged) for a text that names no protocol or camera, or holds an
     // unknown name or a bad number.
     static ZRN_Status ParseEntry(const std::wstring& text, Entry& entry, std::wstring& cameraLink);
+    // Whether an entry's camera text names a camera's link: the same IPv4 address and port (any
+    // port when the text gives none), or the same serial device.
+    static bool NamesLink(const std::wstring& text, const ZRN_Address& link);
     // Starts one feed for each entry that names this camera's link address and adds it to the
     // camera's responders, so that it stops when the camera closes. Entries of other cameras
     // are skipped; a failing entry is logged and the others still start. The first failure,

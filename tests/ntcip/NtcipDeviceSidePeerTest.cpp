@@ -191,17 +191,27 @@ TEST(NtcipDeviceSideSnmpPeer, TheControllersNtcipSideIdentifiesAndMovesTheDevice
     EXPECT_EQ(9000, pan.m_position.load());
 }
 
-TEST(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
+// An HDLC feed at 9600 baud on one end of a pty pair; the bridge goes on the other.
+class NtcipDeviceSideHdlcPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pair.Start());
+        ZRN_DeviceSideFeed::Entry entry;
+        entry.protocol = ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC;
+        entry.devicePath = std::wstring(pair.A().begin(), pair.A().end());
+        entry.baudRate = 9600;
+        feed = std::make_unique<ZRN_DeviceSideFeed>(&device.Camera(), entry);
+        ASSERT_EQ(ZRN_STATUS_OK, feed->Open());
+    }
+    void TearDown() override { feed.reset(); }
+
     LogCapture log;
     DeviceCamera device;
     SocatPtyPair pair;
-    ASSERT_TRUE(pair.Start());
-    ZRN_DeviceSideFeed::Entry entry;
-    entry.protocol = ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC;
-    entry.devicePath = std::wstring(pair.A().begin(), pair.A().end());
-    entry.baudRate = 9600;
-    ZRN_DeviceSideFeed feed(&device.Camera(), entry);
-    ASSERT_EQ(ZRN_STATUS_OK, feed.Open());
+    std::unique_ptr<ZRN_DeviceSideFeed> feed;
+};
+
+TEST_F(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
     log.Log().SetCategoryMask(0x3FFFF);
 
     struct Case {
@@ -238,15 +248,7 @@ TEST(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
 
 // Frames as RFC 1662 lets a manager send them: two frames that share one flag, and every octet
 // escaped. net-snmp's tools reach the device side through the bridge on a pty.
-TEST(NtcipDeviceSideHdlcPeer, SharedFlagsAndEscapedOctets) {
-    DeviceCamera device;
-    SocatPtyPair pair;
-    ASSERT_TRUE(pair.Start());
-    ZRN_DeviceSideFeed::Entry entry;
-    entry.protocol = ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC;
-    entry.devicePath = std::wstring(pair.A().begin(), pair.A().end());
-    ZRN_DeviceSideFeed feed(&device.Camera(), entry);
-    ASSERT_EQ(ZRN_STATUS_OK, feed.Open());
+TEST_F(NtcipDeviceSideHdlcPeer, SharedFlagsAndEscapedOctets) {
     TempFolder folder;
     int preset = 2;
     for (const char* option : {"--pairs", "--escape-all"}) {
