@@ -11,6 +11,7 @@
 #include <vector>
 #include "../support/CommandOutput.h"
 #include "../support/LogCapture.h"
+#include "../support/LoopbackUdp.h"
 #include "../support/PeerProcess.h"
 #include "../support/SettingReport.h"
 #include "CohuCameraHarness.h"
@@ -58,17 +59,7 @@ std::vector<uint8_t> Response(uint8_t address, const std::string& text) {
     return out;
 }
 
-int FreeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+int FreeUdpPort() { return zrntest::FreeLoopbackUdpPort(); }
 
 const std::vector<uint8_t> kAck = {0x06};
 const std::vector<uint8_t> kNak = {0x15};

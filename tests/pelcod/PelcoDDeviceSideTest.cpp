@@ -9,6 +9,7 @@
 #include <vector>
 #include "../support/CommandOutput.h"
 #include "../support/LogCapture.h"
+#include "../support/LoopbackUdp.h"
 #include "../support/PeerProcess.h"
 #include "../support/SettingReport.h"
 #include "PelcoDCameraHarness.h"
@@ -30,17 +31,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-int FreeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+int FreeUdpPort() { return zrntest::FreeLoopbackUdpPort(); }
 
 std::string Hex(std::vector<int> bytes) {
     std::string s;
