@@ -14,7 +14,9 @@
 #include "core/TextHelpers.h"
 #include "core/TextUtf.h"
 #include "core/Version.h"
+#include "platform/os/ClipboardHook.h"
 #include "platform/os/Profile.h"
+#include "platform/ui/ClipboardQt.h"
 #include "platform/ui/UIHooks.h"
 #include "xml/ProgramSettings.h"
 
@@ -25,19 +27,28 @@ ZRN_AppBaseUI* g_app = nullptr;
 constexpr int32_t IDS_APP_TITLE = 0xE000;
 }  // namespace
 
-ZRN_AppBaseUI::ZRN_AppBaseUI() : m_log(new ZRN_Log()) {
+ZRN_AppBaseUI::ZRN_AppBaseUI() : m_log(new ZRN_Log()), m_clipboard(new ZRN_ClipboardQt()) {
     m_log->SetFlags(ZRN_Log::ZRN_LOG_FLAG_KEEP_ENTRIES, true);
     m_log->SetFlags(ZRN_Log::ZRN_LOG_FLAG_APPLICATION, true);
     ZRN_Log::SetInstance(m_log.get());
+    // Copying and pasting (a panel's layout, a log's text) go through the framework's clipboard,
+    // which is the toolkit's in both programs.
+    ZRN_ClipboardHook::Install(m_clipboard.get());
     g_app = this;
 }
 
 ZRN_AppBaseUI::~ZRN_AppBaseUI() {
+    ReleaseClipboard();
     ReleaseLog();
     if (g_app == this) g_app = nullptr;
 }
 
 ZRN_AppBaseUI* ZRN_AppBaseUI::GetApp() { return g_app; }
+
+void ZRN_AppBaseUI::ReleaseClipboard() {
+    if (ZRN_ClipboardHook::Get() == m_clipboard.get()) ZRN_ClipboardHook::Install(nullptr);
+    m_clipboard.reset();
+}
 
 void ZRN_AppBaseUI::ReleaseLog() {
     if (m_profile) {
@@ -52,6 +63,7 @@ void ZRN_AppBaseUI::ReleaseLog() {
 }
 
 int ZRN_AppBaseUI::ExitInstance() {
+    ReleaseClipboard();
     ReleaseLog();
     return m_exitCode;
 }

@@ -6,12 +6,14 @@
 #include "core/Timestamp.h"
 
 class QWidget;
+class ZRN_ClipboardQt;
 class ZRN_Log;
 class ZRN_Profile;
 class ZRN_ProgramSettings;
 
 // The base of the application objects of both programs, around Qt's start-up and exit: the
-// process-wide log (created with the object, deleted by ExitInstance), the settings profile of the
+// process-wide log (created with the object, deleted by ExitInstance), the system clipboard of the
+// framework (Qt's, installed with the object and removed by ExitInstance), the settings profile of the
 // program's major and minor version (wiped when another build of the program starts), the main
 // window's placement across runs, the About box, the help pages beside the program and the two
 // start-up log lines. One object per process; the QApplication is made before it.
@@ -73,9 +75,11 @@ protected:
     void SetExitCode(int code) { m_exitCode = code; }
 
 private:
+    void ReleaseClipboard();
     void ReleaseLog();
 
     std::unique_ptr<ZRN_Log> m_log;
+    std::unique_ptr<ZRN_ClipboardQt> m_clipboard;
     std::unique_ptr<ZRN_Profile> m_profile;
     std::wstring m_helpFolder;
     QWidget* m_mainWnd = nullptr;

@@ -15,7 +15,11 @@ void ZRN_Mib::EnsureLoaded() {
 
 ZRN_Status ZRN_Mib::Unload() {
     ZRN_MibState& state = ZRN_MibState::Get();
+    std::lock_guard<std::mutex> lock(state.m_loadLock);
     state.m_objects.clear();
+    // Unloaded, the table is loaded again by its next use: a controller started again in the
+    // same process finds its objects.
+    state.m_loaded.store(false, std::memory_order_release);
     return ZRN_STATUS_OK;
 }
 

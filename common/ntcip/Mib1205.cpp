@@ -106,19 +106,17 @@ const ZRN_MibObjectDefinition kNtcip1205[] = {
 
 ZRN_Status ZRN_Mib::LoadNtcip1205() {
     ZRN_MibState& state = ZRN_MibState::Get();
-    bool ran = false;
-    ZRN_Status result = ZRN_STATUS_OK;
-    std::call_once(state.m_once, [&] {
-        ran = true;
-        ZRN_LOG(ZRN_LOG_DEV, L"Loading NTCIP 1205 MIB");
-        result = AddDefinitions(kNtcip1205, sizeof(kNtcip1205) / sizeof(kNtcip1205[0]));
-        if (result != ZRN_STATUS_OK) {
-            state.m_objects.clear();
-            ZRN_FAIL(result);
-            return;
-        }
-        state.m_loaded.store(true, std::memory_order_release);
-    });
-    if (!ran) ZRN_LOG(ZRN_LOG_DEV, L"NTCIP 1205 MIB already loaded");
+    std::lock_guard<std::mutex> lock(state.m_loadLock);
+    if (state.m_loaded.load(std::memory_order_acquire)) {
+        ZRN_LOG(ZRN_LOG_DEV, L"NTCIP 1205 MIB already loaded");
+        return ZRN_STATUS_OK;
+    }
+    ZRN_LOG(ZRN_LOG_DEV, L"Loading NTCIP 1205 MIB");
+    const ZRN_Status result = AddDefinitions(kNtcip1205, sizeof(kNtcip1205) / sizeof(kNtcip1205[0]));
+    if (result != ZRN_STATUS_OK) {
+        state.m_objects.clear();
+        return ZRN_FAIL(result);
+    }
+    state.m_loaded.store(true, std::memory_order_release);
     return result;
 }

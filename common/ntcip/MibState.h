@@ -12,7 +12,7 @@ struct ZRN_MibState {
         return state;
     }
 
-    std::once_flag m_once;
+    std::mutex m_loadLock;  // held while the table is loaded or unloaded
     std::atomic<bool> m_loaded{false};
     std::vector<std::unique_ptr<ZRN_MibObject>> m_objects;
 };

@@ -110,3 +110,16 @@ TEST(NtcipMib, LoadsOnceWhateverTheThreadsThatAskAndKeepsItsInitialValues) {
     }
     EXPECT_EQ(object(49)->GetName(), "alarmTemparatureHighLowThreshold");
 }
+
+// The controller unloads the table at its exit; a controller started again in the same process
+// (or anything that asks after the exit) finds every object again.
+TEST(NtcipMib, AnUnloadedTableIsLoadedAgainByItsNextUse) {
+    ASSERT_EQ(ZRN_Mib::LoadNtcip1205(), ZRN_STATUS_OK);
+    ASSERT_EQ(ZRN_Mib::Unload(), ZRN_STATUS_OK);
+    ZRN_MibObject* object = nullptr;
+    ASSERT_EQ(ZRN_Mib::FindById(30, object), ZRN_STATUS_OK);
+    EXPECT_EQ(object->GetName(), "positionPan");
+    ASSERT_EQ(ZRN_Mib::Unload(), ZRN_STATUS_OK);
+    EXPECT_EQ(ZRN_Mib::LoadNtcip1205(), ZRN_STATUS_OK);
+    EXPECT_EQ(ZRN_Mib::GetObjectCount(), 82u);
+}

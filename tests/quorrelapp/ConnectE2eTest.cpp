@@ -8,7 +8,6 @@
 #include <thread>
 #include "QuorrelE2eSupport.h"
 #include "cohu/CohuFarCamera.h"
-#include "hitachi/HitachiFarCamera.h"
 #include "javelin/JavelinFarCamera.h"
 #include "pelcod/PelcoDFarCamera.h"
 #include "support/PeerProcess.h"

@@ -14,6 +14,9 @@
 #include "app/QuorrelAutomation.h"
 #include "camera/IDeviceOperationsLog.h"
 #include "camera/IDeviceProperties.h"
+#include "comm/Address.h"
+#include "comm/SerialLinkNames.h"
+#include "xml/SettingsQuorrel.h"
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/UIThread.h"
@@ -153,6 +156,27 @@ TEST_F(QuorrelAppGui, CamerasMadeAfterTheStartCarryDevicePropertiesAndAnOperatio
         EXPECT_NE(nullptr, camera.GetOperationsLog());
     }
     app->ExitInstance();
+}
+
+TEST_F(QuorrelAppGui, SerialLinksNamedComNComeFromTheSettingsAtTheStart) {
+    {
+        ZRN_QuorrelProgram profile;
+        ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
+        profile.InitRegistry(settings, 0);
+        settings.m_serialLinks.Value() = {L"COM7=/dev/zrn-test-link"};
+        ASSERT_EQ(ZRN_STATUS_OK, settings.Save());
+        profile.ExitInstance();
+    }
+    ZRN_SerialLinkNames::Load(std::deque<std::wstring>{});
+    auto app = Start();
+    ZRN_Address com7;
+    ASSERT_EQ(ZRN_STATUS_OK, com7.Parse(L"COM7"));
+    std::wstring path;
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_SerialLinkNames::Resolve(com7, path));
+    EXPECT_EQ(L"/dev/zrn-test-link", path);
+    app->ExitInstance();
+    ZRN_SerialLinkNames::Load(std::deque<std::wstring>{});
+    ZRN_SettingsQuorrel::GetInstance().m_serialLinks.Value().clear();
 }
 
 TEST_F(QuorrelAppGui, EmbeddingStartShowsTheMainWindowAndOwnsTheBusName) {
