@@ -1,8 +1,9 @@
 // The device side of the real controller, through the program's own start-up: with "DeviceSide"
 // entries in its settings and connected on the Connection panel to a far Pelco-D camera, the
-// controller answers net-snmp's tools on the NTCIP port, Pelco-D and Cohu frames on theirs, and
-// relays raw bytes to the camera through the pass-through; the far camera acts on each. Once
-// disconnected, or with no entry, or with the setting's count at 0, no port is open.
+// controller answers net-snmp's tools on the NTCIP port (over UDP, and in HDLC frames on a serial
+// line through a bridge), Pelco-D and Cohu frames on theirs (UDP and serial lines of socat pty
+// pairs), and relays raw bytes to the camera through the pass-through; the far camera acts on
+// each. Once disconnected, or with no entry, or with the setting's count at 0, no port is open.
 #include <gtest/gtest.h>
 #include <array>
 #include <deque>
@@ -12,6 +13,8 @@
 #include "pelcod/PelcoDFarCamera.h"
 #include "platform/os/Profile.h"
 #include "support/LoopbackUdp.h"
+#include "support/PeerProcess.h"
+#include "support/TempFolder.h"
 #include "xml/SettingsQuorrel.h"
 
 namespace {
@@ -68,11 +71,13 @@ protected:
         ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > 0; },
                           30000));
     }
-    // Runs a tool of the test (a net-snmp tool, a controller script) and answers what it printed.
-    static std::string Run(const QStringList& command) {
+    // Runs a tool of the test (a net-snmp tool, a controller script) and answers what it printed;
+    // the tool is to end well unless told it reports an error.
+    static std::string Run(const QStringList& command, bool succeeds = true) {
         std::string output;
-        EXPECT_EQ(0, RunServing(QStringList{QStringLiteral("env"), QStringLiteral("MIBS=")} + command, output, 60000))
-            << output;
+        const int code = RunServing(QStringList{QStringLiteral("env"), QStringLiteral("MIBS=")} + command, output, 60000);
+        if (succeeds) EXPECT_EQ(0, code) << output;
+        else EXPECT_GT(code, 0) << output;
         return output;
     }
     static QStringList Snmp(const char* tool, uint16_t port, const QStringList& arguments) {
@@ -84,6 +89,16 @@ protected:
     static QStringList Script(const char* script, uint16_t port, const QString& request) {
         return {QStringLiteral("/usr/bin/python3"), QString::fromStdString(Peer(script)), QStringLiteral("udp"),
                 QStringLiteral("127.0.0.1"), QString::number(port), request};
+    }
+    static QStringList SerialScript(const char* script, const std::string& tty, const QString& request) {
+        return {QStringLiteral("/usr/bin/python3"), QString::fromStdString(Peer(script)), QStringLiteral("serial"),
+                QString::fromStdString(tty), request};
+    }
+    // Whether the far camera was sent to the preset.
+    bool WentToPreset(int preset) {
+        for (const auto& r : m_far.Requests())
+            if (r.command1 == 0 && r.command2 == 0x07 && r.data2 == preset) return true;
+        return false;
     }
     size_t Pans(uint8_t direction) {
         size_t n = 0;
@@ -113,18 +128,28 @@ TEST_F(DeviceSideE2e, TheConnectedCameraAnswersOnEveryConfiguredPort) {
                                std::to_wstring(m_ports[i]) + L" for camera " + FarLink() + L" answering"))
             << protocols[i];
 
-    // NTCIP: net-snmp's tools read the camera and send it to a preset.
+    // NTCIP: net-snmp's tools read the camera and send it to a preset. A Set with one binding
+    // refused changes nothing: the preset of its other binding is not gone to.
     const uint16_t ntcip = m_ports[0], pelcod = m_ports[1], cohu = m_ports[2], relay = m_ports[3];
     std::string out = Run(Snmp("snmpget", ntcip, {QString::fromLatin1(kNtcip) + "6.1.2.0"}));
     EXPECT_NE(std::string::npos, out.find(std::string(kNtcip) + "6.1.2.0 = INTEGER: 2")) << out;
+    out = Run(Snmp("snmpset", ntcip,
+                   {QString::fromLatin1(kNtcip) + "7.3.1.0", QStringLiteral("i"), QStringLiteral("4"),
+                    QString::fromLatin1(kNtcip) + "7.3.2.0", QStringLiteral("i"), QStringLiteral("999")}),
+              false);
+    EXPECT_NE(std::string::npos, out.find("(badValue)")) << out;
     out = Run(Snmp("snmpset", ntcip, {QString::fromLatin1(kNtcip) + "7.3.1.0", QStringLiteral("i"), QStringLiteral("7")}));
     EXPECT_NE(std::string::npos, out.find(std::string(kNtcip) + "7.3.1.0 = INTEGER: 7")) << out;
     EXPECT_TRUE(Until([&] { return m_far.LastPreset() == 7; }, 5000)) << "the far camera went to " << m_far.LastPreset();
+    EXPECT_FALSE(WentToPreset(4));
 
-    // Pelco-D: pan right at speed 32, answered with the general response; the camera pans.
+    // Pelco-D: pan right at speed 32 and set preset 6 in one datagram, each answered with the
+    // general response; the camera pans and stores the preset.
     const size_t right = Pans(0x02);
-    EXPECT_EQ("FF010023\n", Run(Script("pelcod_controller.py", pelcod, QStringLiteral("01:00:02:20:00"))));
-    EXPECT_TRUE(Until([&] { return Pans(0x02) > right; }, 5000)) << "no pan right reached the far camera";
+    EXPECT_EQ("FF010023FF01000A\n",
+              Run(Script("pelcod_controller.py", pelcod, QStringLiteral("raw:FF010002200023FF01000300060A"))));
+    EXPECT_TRUE(Until([&] { return Pans(0x02) > right && m_far.Presets().count(6) > 0; }, 5000))
+        << "the pan right or the preset did not reach the far camera";
 
     // Cohu: pan left to the broadcast address, acknowledged; the camera pans.
     const size_t left = Pans(0x04);
@@ -141,6 +166,55 @@ TEST_F(DeviceSideE2e, TheConnectedCameraAnswersOnEveryConfiguredPort) {
     // Disconnected, nothing listens any more.
     DisconnectAndExpectIdle();
     EXPECT_FALSE(AnyPortBound());
+}
+
+// Feeds on serial lines: Pelco-D and Cohu controllers on socat pty pairs, and net-snmp's tools
+// through a bridge that frames their requests in HDLC on a third pair.
+TEST_F(DeviceSideE2e, SerialFeedsAnswerControllersAndManagers) {
+    std::array<SocatPtyPair, 3> lines;
+    for (SocatPtyPair& line : lines) ASSERT_TRUE(line.Start());
+    const int protocols[] = {3, 6, 5};
+    std::deque<std::wstring> entries;
+    for (size_t i = 0; i < lines.size(); ++i)
+        entries.push_back(L"protocol=" + std::to_wstring(protocols[i]) + L"&camera=" + FarLink() + L"&serial=" +
+                          lines[i].WideA() + L"&baud=9600");
+    WriteProfile(entries);
+    StartAndConnect();
+    ASSERT_FALSE(HasFailure());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(1u, LogCount(L"Device side - Protocol " + std::to_wstring(protocols[i]) + L" on " + lines[i].WideA() +
+                               L" at 9600 baud for camera " + FarLink() + L" answering"))
+            << protocols[i];
+
+    // Pelco-D: a stray start byte before a frame, then two frames in one write.
+    const size_t right = Pans(0x02);
+    EXPECT_EQ("FF010023\n", Run(SerialScript("pelcod_controller.py", lines[0].B(),
+                                              QStringLiteral("raw:AAFFFF010002200023"))));
+    EXPECT_TRUE(Until([&] { return Pans(0x02) > right; }, 5000)) << "no pan right reached the far camera";
+    EXPECT_EQ("FF010023FF010009\n", Run(SerialScript("pelcod_controller.py", lines[0].B(),
+                                                      QStringLiteral("raw:FF010002200023FF010003000509"))));
+    EXPECT_TRUE(Until([&] { return m_far.Presets().count(5) > 0; }, 5000)) << "preset 5 was not stored";
+
+    // Cohu: pan left and pan stop in one write, both acknowledged; the camera pans.
+    const size_t left = Pans(0x04);
+    EXPECT_EQ("0606\n", Run(SerialScript("cohu_controller.py", lines[1].B(), QStringLiteral("raw:F8FF504C83F8FF50538C"))));
+    EXPECT_TRUE(Until([&] { return Pans(0x04) > left; }, 5000)) << "no pan left reached the far camera";
+
+    // NTCIP in HDLC frames: net-snmp's tools through the bridge read the camera and send it to a
+    // preset.
+    const uint16_t manager = zrntest::FreeLoopbackUdpPort();
+    TempFolder folder;
+    PeerProcess bridge;
+    ASSERT_TRUE(bridge.Start({"/usr/bin/python3", Peer("hdlc_snmp_bridge.py"), lines[2].B(), "--manager",
+                              std::to_string(manager), "1", folder.Path() + "/answers"}));
+    ASSERT_TRUE(Until([&] { return zrntest::IsLoopbackUdpPortBound(manager); }, 10000));
+    std::string out = Run(Snmp("snmpget", manager, {QString::fromLatin1(kNtcip) + "6.1.2.0"}));
+    EXPECT_NE(std::string::npos, out.find(std::string(kNtcip) + "6.1.2.0 = INTEGER: 2")) << out;
+    out = Run(Snmp("snmpset", manager, {QString::fromLatin1(kNtcip) + "7.3.1.0", QStringLiteral("i"), QStringLiteral("9")}));
+    EXPECT_NE(std::string::npos, out.find(std::string(kNtcip) + "7.3.1.0 = INTEGER: 9")) << out;
+    EXPECT_TRUE(Until([&] { return m_far.LastPreset() == 9; }, 5000)) << "the far camera went to " << m_far.LastPreset();
+
+    DisconnectAndExpectIdle();
 }
 
 // No entry, or a list whose count is 0 (entries left in the file but switched off): the
