@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include "support/LoopbackUdp.h"
 
 namespace {
 
@@ -33,17 +34,7 @@ bool Answers(uint16_t port, const std::vector<uint8_t>& datagram, int waitMs) {
 
 }  // namespace
 
-uint16_t ZRN_BenchSnmpd::FreePort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t n = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+uint16_t ZRN_BenchSnmpd::FreePort() { return zrntest::FreeLoopbackUdpPort(); }
 
 bool ZRN_BenchSnmpd::Start(const std::vector<std::string>& overrides, const std::vector<uint8_t>& probe) {
     char folder[] = "/tmp/zrn-bench-snmpd-XXXXXX";
