@@ -224,7 +224,10 @@ public:
             kill(m_program, SIGTERM);
             waitpid(m_program, nullptr, 0);
         }
-        if (m_bus > 0) kill(m_bus, SIGTERM);
+        if (m_bus > 0) {
+            kill(m_bus, SIGTERM);
+            waitpid(m_bus, nullptr, 0);
+        }
         m_far.Stop();
         std::error_code ignored;
         if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
@@ -279,14 +282,24 @@ private:
         if (st == ZRN_STATUS_OK) st = file.Flush();
         return st == ZRN_STATUS_OK;
     }
+    // The bus daemon and the controller run under a time-out, so that neither outlives a run that
+    // was interrupted.
     bool StartBus() {
-        FILE* out = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
-        if (!out) return false;
-        char line[512] = {};
-        if (fgets(line, sizeof(line), out)) m_address = line;
-        if (fgets(line, sizeof(line), out)) m_bus = static_cast<pid_t>(std::atoi(line));
-        pclose(out);
-        while (!m_address.empty() && (m_address.back() == '\n' || m_address.back() == '\r')) m_address.pop_back();
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return false;
+        char timeout[] = "timeout", seconds[] = "900", daemon[] = "dbus-daemon", session[] = "--session",
+             nofork[] = "--nofork", nopidfile[] = "--nopidfile", print[] = "--print-address=1";
+        char* argv[] = {timeout, seconds, daemon, session, nofork, nopidfile, print, nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (posix_spawnp(&m_bus, timeout, &actions, nullptr, argv, environ) != 0) m_bus = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        // The address is the first line the daemon prints.
+        char c = 0;
+        while (m_bus > 0 && read(out[0], &c, 1) == 1 && c != '\n') m_address += c;
+        close(out[0]);
         return !m_address.empty() && m_bus > 0;
     }
     bool Spawn() {
@@ -307,13 +320,13 @@ private:
         std::vector<char*> env;
         for (std::string& v : variables) env.push_back(v.data());
         env.push_back(nullptr);
-        char program[] = ZRN_QUORREL_PROGRAM;
-        char* argv[] = {program, nullptr};
+        char timeout[] = "timeout", seconds[] = "900", program[] = ZRN_QUORREL_PROGRAM;
+        char* argv[] = {timeout, seconds, program, nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_program, program, &actions, nullptr, argv, env.data()) != 0) m_program = -1;
+        if (posix_spawnp(&m_program, timeout, &actions, nullptr, argv, env.data()) != 0) m_program = -1;
         posix_spawn_file_actions_destroy(&actions);
         return m_program > 0;
     }
