@@ -146,15 +146,9 @@ void CVistaneDoc::DeleteContents() {
 ZRN_Status CVistaneDoc::ReadDisplayFile(const std::wstring& path) {
     emit ViewHint(HINT_DETACH);
     ZRN_BufferRam document;
-    {
-        ZRN_BufferDiskFile file;
-        ZRN_Status st = file.Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ,
-                                  ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        st = document.CopyFrom(file);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    }
-    ZRN_Status st = document.RewindRead();
+    ZRN_Status st = ZRN_BufferDiskFile::ReadWhole(path.c_str(), ZRN_MAX_FILE_SIZE, document);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = document.RewindRead();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     st = ReadDisplayDocument(document);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
