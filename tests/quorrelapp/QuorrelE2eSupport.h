@@ -26,6 +26,7 @@
 #include "ComponentHost.h"
 #include "ConnectionDialog.h"
 #include "LayoutManager.h"
+#include "LensDialog.h"
 #include "MainFrame.h"
 #include "PanTiltDialog.h"
 #include "PanTiltWindow.h"
@@ -238,6 +239,19 @@ protected:
         QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, right);
         QTest::qWait(holdMs);
         QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, right);
+    }
+
+    // Holds a button of the Lens panel (1028 zoom in, 1029 zoom out) for a moment and lets go.
+    void HoldLensButton(int32_t id, int holdMs = 300) {
+        auto* panel = FindPanel<ZRN_LensDialog>();
+        ASSERT_NE(nullptr, panel) << "no Lens panel shows";
+        QWidget* button = panel->GetDlgItem(id);
+        ASSERT_NE(nullptr, button);
+        ASSERT_TRUE(button->isEnabled()) << "the Lens panel's button " << id << " is off";
+        const QPoint centre = button->rect().center();
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(holdMs);
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, centre);
     }
 
     // Selects the preset of the list index in the Tour/Preset bar and runs the frame's command
