@@ -7,14 +7,18 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
+#include <algorithm>
 #include <vector>
 #include "core/LogSite.h"
 #include "display/ConfigureVideoDisplayDialog.h"
+#include "app/AppBaseUI.h"
+#include "app/RecentFileList.h"
 #include "app/WindowPlacement.h"
 #include "display/SettingsVistane.h"
 #include "display/VistaneDoc.h"
@@ -50,6 +54,11 @@ QRect NearestWorkArea(const QRect& rect) {
 const wchar_t kFilter[] = L"ZOV Vistane (*.zovdisplay)|*.zovdisplay|All Files (*.*)|*.*||";
 
 QRect FromSetting(const ZRN_SettingRect::Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+ZRN_RecentFileList* RecentFiles() {
+    ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp();
+    return app ? app->GetRecentFileList() : nullptr;
+}
 
 std::wstring ProgramTitle() {
     const ZRN_Resources* resources = ZRN_Resources::Get();
@@ -101,6 +110,14 @@ CMainFrame::CMainFrame(CVistaneDoc* doc) : m_doc(doc) {
         if (!SaveModified() || !ZRN_UIHooks::Get()->GetOpenFileName(this, request)) return;
         OpenDocument(request.m_fileName);
     });
+    for (int32_t id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
+        const size_t index = static_cast<size_t>(id - ID_FILE_MRU_FIRST);
+        AddCommand(id, [this, index] { OpenRecentFile(index); });
+        AddUpdate(id, [index](ZRN_CmdUI& ui) {
+            const ZRN_RecentFileList* recent = RecentFiles();
+            ui.Enable(recent && index < recent->GetCount());
+        });
+    }
     AddCommand(ID_FILE_SAVE, [this] { SaveDocument(false); });
     AddCommand(ID_FILE_SAVE_AS, [this] { SaveDocument(true); });
     AddCommand(ID_APP_EXIT, [this] { close(); });
@@ -127,6 +144,7 @@ void CMainFrame::BuildBars() {
     if (const ZRN_MenuTemplate* menu = resources ? resources->FindMenu(IDR_MAINFRAME) : nullptr) {
         ZRN_MenuBuilder::BuildMenuBar(*menu, menuBar());
         m_binder->BindMenuBar(menuBar());
+        m_binder->SetMenuOpeningHandler([this](QMenu* opening) { BuildRecentFileItems(opening); });
     } else {
         ZRN_LOG(ZRN_LOG_ERROR, L"The main menu is missing");
     }
@@ -163,10 +181,80 @@ void CMainFrame::UpdateTitle(const std::wstring& path) {
 }
 
 bool CMainFrame::OpenDocument(const std::wstring& path) {
-    if (!m_doc->OnOpenDocument(path)) return false;
+    const bool wasModified = m_doc->IsModified();
+    m_doc->SetModifiedFlag(false);
+    if (!m_doc->OnOpenDocument(path)) {
+        if (!m_doc->IsModified()) {
+            // The file did not open: the display is untouched.
+            m_doc->SetModifiedFlag(wasModified);
+        } else {
+            // The read emptied the display: a new one, without the name of the file shown before.
+            m_doc->OnNewDocument();
+            UpdateTitle(L"");
+        }
+        return false;
+    }
     UpdateTitle(path);
     OnWindowPlacementRead();
+    if (ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp()) app->AddToRecentFileList(path);
     return true;
+}
+
+bool CMainFrame::OpenRecentFile(size_t index) {
+    ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp();
+    const ZRN_RecentFileList* recent = app ? app->GetRecentFileList() : nullptr;
+    if (!recent || index >= recent->GetCount()) return false;
+    const std::wstring path = recent->GetPath(index);
+    if (!QFileInfo::exists(QString::fromStdWString(path))) {
+        app->RemoveFromRecentFileList(path);
+        ZRN_LOG(ZRN_LOG_ERROR, L"The recent file %s no longer exists", path.c_str());
+        ZRN_UIHooks::Get()->MessageBox(this, path + L"\n\nThis display file no longer exists. It has been taken out of the recent file list.",
+                                       ProgramTitle(), ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONWARNING);
+        return false;
+    }
+    if (!SaveModified()) return false;
+    if (OpenDocument(path)) return true;
+    // As with a file that is gone: what does not open is not offered again.
+    app->RemoveFromRecentFileList(path);
+    return false;
+}
+
+void CMainFrame::BuildRecentFileItems(QMenu* menu) {
+    // The items stand where the resource's "Recent File" stood.
+    std::vector<QAction*> old;
+    for (QAction* action : menu->actions()) {
+        const int32_t id = ZRN_CommandBinder::GetCommandId(action);
+        if (!action->menu() && id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) old.push_back(action);
+    }
+    if (old.empty()) return;
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype after = actions.indexOf(old.back()) + 1;
+    QAction* before = after < actions.size() ? actions[after] : nullptr;
+    // The resource's own item is the first one seen here.
+    if (m_recentFileText.isEmpty()) m_recentFileText = old.front()->text();
+    for (QAction* action : old) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+    const ZRN_RecentFileList* recent = RecentFiles();
+    const size_t count = recent ? std::min(recent->GetCount(), size_t(ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1)) : 0;
+    if (count == 0) {
+        // No file yet: the resource's grey item.
+        auto* action = new QAction(m_recentFileText, menu);
+        ZRN_CommandBinder::SetCommandId(action, ID_FILE_MRU_FIRST);
+        menu->insertAction(before, action);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        // "&1" to "&9", then "1&0".
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+        const QString name = QString::fromStdWString(ZRN_RecentFileList::GetDisplayName(recent->GetPath(i)))
+                                 .replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = new QAction(number + QLatin1Char(' ') + name, menu);
+        ZRN_CommandBinder::SetCommandId(action, ID_FILE_MRU_FIRST + static_cast<int32_t>(i));
+        action->setStatusTip(QString::fromStdWString(recent->GetPath(i)));
+        menu->insertAction(before, action);
+    }
 }
 
 bool CMainFrame::SaveDocument(bool askName) {
@@ -186,6 +274,7 @@ bool CMainFrame::SaveDocument(bool askName) {
         return false;
     }
     UpdateTitle(path);
+    if (ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp()) app->AddToRecentFileList(path);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/PreTranslateTarget.h"
 
 class QLabel;
+class QMenu;
 class QToolBar;
 class CVistaneDoc;
 class CVistaneView;
@@ -27,6 +28,9 @@ public:
         ID_FILE_OPEN = 57601,
         ID_FILE_SAVE = 57603,
         ID_FILE_SAVE_AS = 57604,
+        // The entries of the recent-file list in the File menu, newest first.
+        ID_FILE_MRU_FIRST = 57616,
+        ID_FILE_MRU_LAST = 57625,
         ID_APP_ABOUT = 57664,
         ID_APP_EXIT = 57665,
         ID_VIEW_TOOLBAR = 59392,
@@ -77,9 +81,14 @@ public:
 
     // The title: the document's name and the program's, or the program's alone.
     void UpdateTitle(const std::wstring& path);
-    // File commands (the application's open and new too).
+    // File commands (the application's open and new too). A file opened or saved becomes the
+    // newest entry of the recent-file list. A file that did not read leaves a new display, so that
+    // nothing of the failed read can be saved over the file that was shown before.
     bool OpenDocument(const std::wstring& path);
     bool SaveDocument(bool askName);
+    // Opens the entry of the recent-file list; a file that is gone or does not open is taken out
+    // of the list (a file that is gone with a box that says so).
+    bool OpenRecentFile(size_t index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,6 +97,8 @@ protected:
 
 private:
     void BuildBars();
+    // The File menu's entries of the recent-file list, in place of the ones shown before.
+    void BuildRecentFileItems(QMenu* menu);
     void ShowBars(bool toolbar, bool statusbar);
     bool SaveModified();
 
@@ -105,4 +116,6 @@ private:
     QTimer m_menuTimer;
     std::wstring m_path;
     std::function<void()> m_about;
+    // The File menu's item while no file is recent ("Recent File").
+    QString m_recentFileText;
 };

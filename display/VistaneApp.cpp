@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cstdio>
 #include "core/LogSite.h"
 #include "core/UIThread.h"
 #include "core/Timestamp.h"
@@ -14,6 +15,7 @@
 #include "core/Version.h"
 #include "core/WorkerThread.h"
 #include "display/MainFrm.h"
+#include "display/SendWindowMessageTask.h"
 #include "display/SettingsVistane.h"
 #include "display/VistaneDoc.h"
 #include "display/VistaneResources.h"
@@ -144,7 +146,14 @@ bool CVistaneApp::InitInstance() { return InitInstance(QCoreApplication::argumen
 
 bool CVistaneApp::InitInstance(const QStringList& arguments) {
     ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
-    if (m_resources.Load(QStringLiteral(":/display/Vistane.rc")) == ZRN_STATUS_OK) ZRN_Resources::Install(&m_resources);
+    // The resources are built into the program: without them there is no menu, text or picture.
+    ZRN_Status st = m_resources.Load(QStringLiteral(":/display/Vistane.rc"));
+    if (st != ZRN_STATUS_OK) {
+        ZRN_FAIL(st);
+        std::fputs("vistane: the program's resources could not be read\n", stderr);
+        return false;
+    }
+    ZRN_Resources::Install(&m_resources);
     std::wstring version;
     ZRN_Version().Format(version, ZRN_Version::ZRN_FORM_NUMBERS);
     QCoreApplication::setApplicationName(QStringLiteral("ZOV Vistane"));
@@ -173,6 +182,12 @@ bool CVistaneApp::InitInstance(const QStringList& arguments) {
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
     m_frame->SetAboutHandler([this] { ShowAbout(); });
     SetMainWnd(m_frame.get());
+    // The view takes the completions of "Play All" and "Stop All"; without it the commands
+    // would stay locked after the first one.
+    if (!ZRN_SendWindowMessageTask::HasReceiver()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"The view does not take the state commands' completions");
+        return false;
+    }
     if (command == SHELL_OPEN) {
         // A file that does not read has shown its box: the program ends.
         if (!m_frame->OpenDocument(file)) return false;

@@ -69,15 +69,20 @@ bool CVistaneDoc::OnNewDocument() {
 }
 
 bool CVistaneDoc::OnOpenDocument(const std::wstring& path) {
+    // A file that cannot be opened is reported and leaves the display as it is.
+    ZRN_Status st = CanOpen(path);
+    if (st != ZRN_STATUS_OK) {
+        ReportOpenFailure(path, st);
+        return false;
+    }
     DeleteContents();
+    // Changed while the read replaces the contents: a failed read leaves a changed document.
+    m_modified = true;
     CreateSceneAndPipeline();
-    ZRN_Status st = ReadDisplayFile(path);
+    st = ReadDisplayFile(path);
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);
-        // The log is off by default: the user learns of the failure from a box too.
-        ZRN_UIHooks::Get()->MessageBox(nullptr, L"Failed to open the display file:\n\n" + std::wstring(GetStatusName(st)),
-                                       L"Vistane", ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
-        emit ReadFailed(st);
+        ReportOpenFailure(path, st);
         return false;
     }
     Build();
@@ -86,6 +91,20 @@ bool CVistaneDoc::OnOpenDocument(const std::wstring& path) {
     // Playback starts after the open has finished.
     if (m_view.autoplay) QMetaObject::invokeMethod(this, &CVistaneDoc::OnPlayAll, Qt::QueuedConnection);
     return true;
+}
+
+ZRN_Status CVistaneDoc::CanOpen(const std::wstring& path) {
+    ZRN_BufferDiskFile file;
+    ZRN_Status st = file.Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ, ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+void CVistaneDoc::ReportOpenFailure(const std::wstring& path, ZRN_Status status) {
+    // The log is off by default: the user learns of the failure from a box too.
+    ZRN_UIHooks::Get()->MessageBox(nullptr, L"Failed to open the display file " + path + L":\n\n" + GetStatusName(status),
+                                   L"Vistane", ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
+    emit ReadFailed(status);
 }
 
 bool CVistaneDoc::OnSaveDocument(const std::wstring& path) {

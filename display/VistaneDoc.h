@@ -44,6 +44,8 @@ public:
     ~CVistaneDoc() override;
 
     bool OnNewDocument();
+    // A file that cannot be opened fails with its box and leaves the document as it was; one that
+    // does not read fails with its box after the contents went, leaving the document changed.
     bool OnOpenDocument(const std::wstring& path);
     bool OnSaveDocument(const std::wstring& path);
     void OnCloseDocument();
@@ -91,12 +93,14 @@ public:
 
 signals:
     void ViewHint(int hint);
-    // The read of a display file failed, with the status (after its log lines and message box).
+    // The open of a display file failed, with the status (after its log lines and message box).
     void ReadFailed(int status);
 
 private:
     // A new scene and a new pipeline that renders into it.
     void CreateSceneAndPipeline();
+    static ZRN_Status CanOpen(const std::wstring& path);
+    void ReportOpenFailure(const std::wstring& path, ZRN_Status status);
     ZRN_Status Build();
     void PostStateCommand(int32_t command);
 

@@ -22,6 +22,9 @@ void ZRN_VistaneLogCallback::Start(uint32_t logFlags) {
     if (logFlags != 0) {
         log->SetCallback(this);
         m_installed = true;
+    } else {
+        // Nobody reads the entries: the log keeps none.
+        log->ClearFlags(ZRN_Log::ZRN_LOG_FLAG_KEEP_ENTRIES, true);
     }
 }
 

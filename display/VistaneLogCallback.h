@@ -11,7 +11,8 @@ public:
     ~ZRN_VistaneLogCallback() override;
 
     // Applies the "LogFlags" mask to the log: bit n enables category n. A non-zero mask also makes
-    // this object the log's observer, so that the enabled lines reach the file; 0 writes no file.
+    // this object the log's observer, so that the enabled lines reach the file; 0 writes no file
+    // and has the log keep no entries in memory.
     void Start(uint32_t logFlags);
     // Leaves the log (the program's exit).
     void Stop();

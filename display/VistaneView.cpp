@@ -4,6 +4,8 @@
 #include <QResizeEvent>
 #include "core/LogSite.h"
 #include "display/ConfigDisplay.h"
+#include "display/PipelineStateTask.h"
+#include "display/SendWindowMessageTask.h"
 #include "display/VistaneDoc.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandBinder.h"
@@ -21,9 +23,13 @@ CVistaneView::CVistaneView(CVistaneDoc* doc, QWidget* parent) : QWidget(parent),
     AddCommand(ID_LAUNCH, [this] { OnLaunch(); });
     AddUpdate(ID_LAUNCH, [this](ZRN_CmdUI& ui) { ui.Enable(IsLaunchEnabled()); });
     QObject::connect(doc, &CVistaneDoc::ViewHint, this, [this](int hint) { OnUpdate(hint); });
+    // The main window's active view takes the completions of "Play All" and "Stop All".
+    ZRN_SendWindowMessageTask::SetReceiver(
+        [this](uint32_t message, uintptr_t first, intptr_t second) { OnWindowMessage(message, first, second); }, this);
 }
 
 CVistaneView::~CVistaneView() {
+    ZRN_SendWindowMessageTask::ClearReceiver(this);
     Detach();
     if (m_thread.IsRunning()) m_thread.Stop(ZRN_VideoHostThread::WAIT_MS);
     if (m_display.IsOpen()) m_display.Close();
@@ -123,6 +129,11 @@ void CVistaneView::OnUpdate(int hint) {
         break;
     }
     m_video.SetCursorHiding(true);
+}
+
+int CVistaneView::OnWindowMessage(uint32_t message, uintptr_t first, intptr_t second) {
+    if (message != ZRN_PipelineStateTask::MESSAGE_STATE_COMPLETE) return 0;
+    return m_doc->OnStateComplete(first, static_cast<int32_t>(second));
 }
 
 void CVistaneView::OnEnterModalState() { m_video.SetCursorHiding(false); }

@@ -46,6 +46,10 @@ public:
     void OnKeyDown(int32_t key, uint32_t modifiers);
     void OnContextMenu(int32_t x, int32_t y);
     void OnLaunch();
+    // A private message sent to the view: the completion of a state command (0x8001, with the
+    // pipeline's identity and the command) goes to the document, whose answer is returned; other
+    // messages answer 0.
+    int OnWindowMessage(uint32_t message, uintptr_t first, intptr_t second);
 
     ZRN_VideoHostView& GetVideoHost() { return m_video; }
     QWidget* GetVideoWindow() const { return m_videoWindow; }

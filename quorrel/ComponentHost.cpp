@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -298,8 +299,14 @@ void ZRN_ComponentHost::FocusCatcher() {
         ZRN_Controls::SetId(catcher, kFocusCatcherId);
         catcher->setGeometry(0, 0, 16, 16);
         catcher->setFocusPolicy(Qt::StrongFocus);
+        // It draws nothing and lets the mouse through to the host.
+        catcher->setAttribute(Qt::WA_TransparentForMouseEvents);
+        catcher->setAttribute(Qt::WA_NoSystemBackground);
         m_focusCatcher = catcher;
     }
+    // Only a widget that shows can hold the keyboard focus: a hidden catcher would leave the focus
+    // (and with it the commands of this host's menu) in whatever panel had it before.
+    m_focusCatcher->show();
     m_focusCatcher->setFocus(Qt::OtherFocusReason);
 }
 
@@ -448,8 +455,13 @@ void ZRN_ComponentHost::ShowContextMenu(const QPoint& screenPoint) {
         popup->removeAction(paste);
         delete paste;
     }
-    // The chosen command goes through the main window's routing when it routes commands.
-    ZRN_CommandTarget* target = dynamic_cast<ZRN_CommandTarget*>(window());
+    // The chosen command goes through the main window's routing when it routes commands: the
+    // main window above the host, also from a pane that floats in a window of its own (its
+    // parent is still the main window).
+    ZRN_CommandTarget* target = nullptr;
+    for (QWidget* w = parentWidget(); w && !target; w = w->parentWidget()) {
+        if (qobject_cast<QMainWindow*>(w)) target = dynamic_cast<ZRN_CommandTarget*>(w);
+    }
     if (!target) target = this;
     ZRN_CommandBinder* binder = new ZRN_CommandBinder(target, popup);
     binder->BindMenu(popup);

@@ -170,7 +170,10 @@ ZRN_Status ZRN_LayoutManager::RestoreDockState() {
 
 ZRN_Status ZRN_LayoutManager::SaveCurrentLayout() {
     ZRN_Status st = CaptureDockState();
-    if (LayoutFile().empty()) return st;
+    // Only the layout on the screen is written, and only into its own file: neither the
+    // disconnected layout nor a layout that LayoutFile names but that has not been shown yet (the
+    // first-start choice, a connection still being made) ever replaces a file.
+    if (LayoutFile().empty() || m_shownFile != LayoutFile()) return st;
     st = m_config->Write(LayoutFile());
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
@@ -235,6 +238,7 @@ ZRN_Status ZRN_LayoutManager::LoadLayout(const std::wstring& path) {
     const ZRN_Status st = ReadConfig(path);
     if (st == ZRN_STATUS_OK) {
         LayoutFile() = path;
+        m_shownFile = path;
         RegisterPanelNames();
         RestoreDockState();
         if (m_view) {
@@ -286,6 +290,13 @@ ZRN_Status ZRN_LayoutManager::OnConnected() {
     BeginUpdate();
     m_list->Rescan();
     const std::wstring file = LayoutFile();
+    if (!file.empty() && file == m_shownFile) {
+        // Chosen while the connection was still being made: it is on the screen already, with
+        // whatever the user changed since.
+        if (m_view) m_view->ShowComponents();
+        EndUpdate();
+        return ZRN_STATUS_OK;
+    }
     const ZRN_LayoutRecord* record = m_list->FindByFileName(ZRN_LayoutList::FileNameOf(file));
     if (!file.empty() && !FileExists(file) && record && record->factory) {
         std::wstring error;
@@ -323,6 +334,8 @@ ZRN_Status ZRN_LayoutManager::BuildLayout(const std::deque<PanelSpec>& panels) {
 
 ZRN_Status ZRN_LayoutManager::CreateDisconnectedLayout() {
     BeginUpdate();
+    // Whatever happens, no layout file holds what the screen shows from here on.
+    m_shownFile.clear();
     const ZRN_Status st = BuildLayout(DisconnectedLayout());
     if (st == ZRN_STATUS_OK) m_panels->FocusFirstVisiblePanel();
     EndUpdate();
@@ -333,10 +346,12 @@ ZRN_Status ZRN_LayoutManager::CreateDisconnectedLayout() {
 
 ZRN_Status ZRN_LayoutManager::CreateFactoryLayout() {
     BeginUpdate();
+    m_shownFile.clear();
     const ZRN_Status st = BuildLayout(FactoryLayout());
     EndUpdate();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     ZRN_LayoutList::GetDefaultPath(LayoutFile());
+    m_shownFile = LayoutFile();
     m_panels->FocusFirstVisiblePanel();
     return ZRN_STATUS_OK;
 }
@@ -370,10 +385,9 @@ ZRN_Status ZRN_LayoutManager::CreateLayout(const std::wstring& name, bool copyCu
     ZRN_Status st = ZRN_LayoutList::GetUserLayoutPath(name + ZRN_LayoutList::GetExtension(), path);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (copyCurrent) {
-        CaptureDockState();
+        SaveCurrentLayout();
         const std::wstring file = LayoutFile();
         if (file.empty()) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-        m_config->Write(file);
         std::wstring error;
         if (ZRN_LayoutList::CopyFile(file, path, error) != ZRN_STATUS_OK) {
             ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to copy template layout file '%S' to dest '%S' (%S)",
@@ -390,8 +404,7 @@ ZRN_Status ZRN_LayoutManager::CreateLayout(const std::wstring& name, bool copyCu
 }
 
 ZRN_Status ZRN_LayoutManager::ImportLayout(const std::wstring& source) {
-    CaptureDockState();
-    if (!LayoutFile().empty()) m_config->Write(LayoutFile());
+    SaveCurrentLayout();
     std::wstring name = ZRN_LayoutList::FileNameOf(source);
     const size_t dot = name.find_last_of(L'.');
     if (dot != std::wstring::npos) name.resize(dot);
@@ -409,8 +422,7 @@ ZRN_Status ZRN_LayoutManager::ImportLayout(const std::wstring& source) {
 }
 
 ZRN_Status ZRN_LayoutManager::ExportLayout(const std::wstring& path) {
-    CaptureDockState();
-    if (!LayoutFile().empty()) m_config->Write(LayoutFile());
+    SaveCurrentLayout();
     const ZRN_Status st = m_config->Write(path);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;

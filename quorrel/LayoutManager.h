@@ -51,6 +51,8 @@ public:
     ZRN_BarNameTable* GetBarNames() const { return m_barNames.get(); }
     bool IsConnected() const;
 
+    // Writes the layout on the screen into LayoutFile when that is the file it came from;
+    // otherwise only captures the bars' places.
     ZRN_Status SaveCurrentLayout();
     ZRN_Status LoadLayout(const std::wstring& path);
     ZRN_Status SelectLayout(int32_t index);
@@ -113,6 +115,9 @@ private:
     int32_t m_firstId = 0;
     int32_t m_lastId = 0;
     int32_t m_updateDepth = 0;
+    // The layout file whose panels the screen shows (LoadLayout, the factory layout's
+    // "Default.xml"); empty while the disconnected layout shows. Only this file is ever saved.
+    std::wstring m_shownFile;
     // The main view and the panes whose drawing is held while the depth is below zero.
     std::vector<QPointer<QWidget>> m_suspended;
 };

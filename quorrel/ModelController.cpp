@@ -187,16 +187,16 @@ ZRN_Status ZRN_ModelController::StartTransfer(ZRN_Camera* camera, bool powerBloc
     event.m_camera = camera;
     event.m_status = ZRN_STATUS_OK;
     event.m_state = ZRN_STATE_STARTED;
-    if (powerBlock) BeginPowerBlock();
     ZRN_ModelCameraRecord* record = nullptr;
     ZRN_Status st = m_model ? m_model->GetCameraRecord(camera, record) : ZRN_STATUS_UNEXPECTED_NULL_POINTER;
     if (st == ZRN_STATUS_OK && record->HasTransfer()) st = ZRN_STATUS_INVALID_CALL;
     if (st != ZRN_STATUS_OK) {
-        // The power block taken for a transfer that cannot start goes again.
-        if (powerBlock) EndPowerBlock();
+        // A transfer that cannot start takes no power block, and so lets go of none: the block
+        // that a running transfer holds lasts as long as that transfer.
         (void)endOnEarlyFailure;
         return ZRN_FAIL(st);
     }
+    if (powerBlock) BeginPowerBlock();
     token = record->BeginTransfer(kind, direction);
     record->SetTransferState(ZRN_STATUS_OK, ZRN_STATE_STARTED, 0, 0);
     st = operation();

@@ -309,7 +309,8 @@ bool ZRN_ModelViewDialog::event(QEvent* event) {
                 if (QAction* action = bar->actionAt(bar->mapFrom(this, help->pos())))
                     id = ZRN_CommandBinder::GetCommandId(action);
             }
-            if (id == 0) id = ZRN_Controls::GetId(w);
+            // A toolbar's own id is the frame's toolbar toggle: its empty space has no tip.
+            if (id == 0 && !qobject_cast<QToolBar*>(w)) id = ZRN_Controls::GetId(w);
         }
         const std::wstring text = ToolTipText(id);
         if (text.empty())

@@ -145,6 +145,9 @@ ZRN_Status ZRN_QuorrelModel::AddCamera(ZRN_Camera* camera) {
 
 ZRN_Status ZRN_QuorrelModel::RemoveCamera(ZRN_Camera* camera) {
     if (!HasCamera(camera)) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    // A developer test drives the camera from its own thread: it ends before the camera closes
+    // and before any part of the camera is destroyed.
+    camera->StopDeveloperTests();
     if (camera == m_currentCamera) {
         m_currentCamera = nullptr;
         FireSetting(ZRN_ModelSettingEvent::ZRN_KIND_CURRENT_CAMERA, nullptr);
@@ -155,6 +158,7 @@ ZRN_Status ZRN_QuorrelModel::RemoveCamera(ZRN_Camera* camera) {
         delete it->second;
         m_records.erase(it);
     }
+    ReleaseCameraPipelines(camera);
     for (auto c = m_cameras.begin(); c != m_cameras.end(); ++c) {
         if (*c == camera) {
             m_cameras.erase(c);

@@ -137,6 +137,9 @@ public:
 private:
     bool HasCamera(ZRN_Camera* camera) const;
     ZRN_VideoPipeline* FindPipelineOfScene(ZRN_VideoScene* scene);
+    // Stops the camera's pipelines and lets their outputs keep the overlay size they read last,
+    // before the camera goes.
+    void ReleaseCameraPipelines(ZRN_Camera* camera);
     ZRN_Status StartLearnSequence(const ZRN_LearnDeviceList& request);
 
     std::deque<ZRN_Camera*> m_cameras;

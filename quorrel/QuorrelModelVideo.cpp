@@ -33,6 +33,21 @@ ZRN_VideoPipeline* ZRN_QuorrelModel::FindPipelineOfScene(ZRN_VideoScene* scene) 
     return nullptr;
 }
 
+void ZRN_QuorrelModel::ReleaseCameraPipelines(ZRN_Camera* camera) {
+    const auto identity = reinterpret_cast<uintptr_t>(camera);
+    for (ZRN_VideoPipeline* pipeline : m_pipelines) {
+        if (pipeline->GetIdentity() != identity) continue;
+        if (pipeline->GetState() != ZRN_VideoComponent::ZRN_STATE_STOPPED)
+            pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
+        for (size_t i = 0; i < pipeline->GetComponentCount(); ++i) {
+            if (auto* output = dynamic_cast<ZRN_VideoOutput*>(pipeline->GetComponent(i))) {
+                output->SetNativeDisplaySize(output->GetNativeDisplaySize());
+                output->SetNativeDisplaySizeSource(nullptr);
+            }
+        }
+    }
+}
+
 ZRN_Status ZRN_QuorrelModel::CreateVideoPipeline(ZRN_Camera* camera, ZRN_VideoDevice* device, ZRN_VideoScene* scene,
                                                  ZRN_VideoPipeline*& pipeline) {
     pipeline = nullptr;
@@ -53,9 +68,15 @@ ZRN_Status ZRN_QuorrelModel::CreateVideoPipeline(ZRN_Camera* camera, ZRN_VideoDe
         delete source;
         return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     }
-    // The output paces and places the picture in the overlay's coordinate space.
-    if (ZRN_DevicePropertiesVideoOverlay* overlay = OverlayOf(camera))
-        output->SetNativeDisplaySize(ZRN_Size(overlay->GetNativeWidth(), overlay->GetNativeHeight()));
+    // The output places the picture in the overlay's coordinate space, read at every change of
+    // the picture's format: a configuration read or sent since may have changed it. The camera's
+    // pipelines are stopped before the camera goes (RemoveCamera).
+    output->SetNativeDisplaySizeSource([camera] {
+        ZRN_DevicePropertiesVideoOverlay* overlay = OverlayOf(camera);
+        if (!overlay) return ZRN_Size(10000, 10000);
+        ZRN_Lock lock(overlay->GetLock());
+        return ZRN_Size(overlay->GetNativeWidth(), overlay->GetNativeHeight());
+    });
     made->SetDevice(device, true);
     made->AddComponent(source);
     made->AddComponent(decoder);

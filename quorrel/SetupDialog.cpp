@@ -388,6 +388,17 @@ void ZRN_SetupDialog::StorePresetName() {
         return;
     }
     const std::wstring name = m_presets->currentText().toStdWString();
+    // A name that could not be read shows as the camera's placeholder for it: that text is no
+    // name, and storing it would write it to the device. The read's failure is shown instead.
+    std::wstring held;
+    const ZRN_Status readState = camera->GetPresetName(preset, held);
+    if (readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR && name == held) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Setup - The name of preset %d was not read; its placeholder is not stored",
+                preset + 1);
+        ShowStatusErrorBox(215, readState);
+        GotoControl(m_presets);
+        return;
+    }
     const ZRN_Status st = camera->SetPresetName(preset, name);
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);

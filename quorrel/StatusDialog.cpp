@@ -586,6 +586,7 @@ void ZRN_StatusDialog::OnReboot() {
     const int answer = ZRN_UIHooks::Get()->MessageBox(this, Str(kResetQuestion), Str(354),
                                                       ZRN_UIHooks::ZRN_MB_YESNO | ZRN_UIHooks::ZRN_MB_DEFBUTTON2);
     if (answer != ZRN_UIHooks::ZRN_IDYES) return;
-    // The device reset; the camera logs its own failure.
-    camera->SendReset(true);
+    // Through the controller, which stops and suspends the video before the device resets; the
+    // controller and the camera log their own failures.
+    if (ZRN_ModelController* controller = GetController()) controller->ResetDevice(camera);
 }

@@ -31,11 +31,12 @@ ZRN_SOURCE_FILE();
 
 namespace {
 
-// The camera setting ids of the pan and tilt positions, and the property id of the video
-// display resolution.
+// The camera setting ids of the pan and tilt positions, and the property ids of the video
+// display resolution and of a text overlay the camera added.
 constexpr int32_t kSettingPan = 9;
 constexpr int32_t kSettingTilt = 10;
 constexpr int32_t kPropertyDisplayResolution = 16;
+constexpr int32_t kPropertyTextOverlayAdded = 62;
 // The model setting event of a new current camera.
 constexpr int32_t kCurrentCameraChanged = 0;
 
@@ -267,6 +268,11 @@ int32_t ZRN_VideoDialog::OnCameraVideoState(ZRN_ModelCameraVideoStateEvent& even
 }
 
 int32_t ZRN_VideoDialog::OnCameraProperty(ZRN_ModelCameraPropertyEvent& event) {
+    if (event.m_propertyId == kPropertyTextOverlayAdded) {
+        // A text the camera made (the device side writes one) shows at once, video or not.
+        if (m_scene && event.m_camera && m_scene->GetCamera() == event.m_camera) m_scene->AddNewObjectElements();
+        return 0;
+    }
     if (event.m_propertyId != kPropertyDisplayResolution) return 0;
     if (m_pipeline) {
         const int32_t state = m_pipeline->GetState();

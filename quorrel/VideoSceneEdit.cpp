@@ -134,24 +134,45 @@ ZRN_Status ZRN_VideoSceneEdit::SetCamera(ZRN_Camera* camera) {
             }
         }
         if (m_overlayGroup) {
-            const bool hd = camera->GetModelType() == kModelHd;
-            ZRN_Lock groupLock(m_overlayGroup->GetLock());
-            for (ZRN_VideoOverlayObject* object : m_overlayGroup->GetObjects()) {
-                const ZRN_Size native = object->GetNativeResolution();
-                if (native.m_cx == 0 && native.m_cy == 0) object->SetNativeResolutionByType(hd ? kNativeHd : kNativeSd);
-                ZRN_VideoSceneElementOverlay* element = new (std::nothrow) ZRN_VideoSceneElementOverlay(object);
-                if (!element) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
-                element->SetDisplayFormat(m_displaySize, m_format, m_allocator);
-                element->SetViewRect(m_viewRect);
-                element->SetEditMode(m_editMode);
-                m_overlayElements.push_back(element);
-            }
+            st = AddNewObjectElementsLocked();
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         } else if (video) {
             SetEditMode(false);
         }
     }
     Invalidate(nullptr);
     return st;
+}
+
+ZRN_Status ZRN_VideoSceneEdit::AddNewObjectElementsLocked() {
+    if (!m_overlayGroup) return ZRN_STATUS_OK;
+    const bool hd = m_camera && m_camera->GetModelType() == kModelHd;
+    ZRN_Lock groupLock(m_overlayGroup->GetLock());
+    for (ZRN_VideoOverlayObject* object : m_overlayGroup->GetObjects()) {
+        const bool shown = std::any_of(m_overlayElements.begin(), m_overlayElements.end(),
+                                       [object](ZRN_VideoSceneElementOverlay* e) { return e->GetObject() == object; });
+        if (shown) continue;
+        const ZRN_Size native = object->GetNativeResolution();
+        if (native.m_cx == 0 && native.m_cy == 0) object->SetNativeResolutionByType(hd ? kNativeHd : kNativeSd);
+        ZRN_VideoSceneElementOverlay* element = new (std::nothrow) ZRN_VideoSceneElementOverlay(object);
+        if (!element) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+        element->SetDisplayFormat(m_displaySize, m_format, m_allocator);
+        element->SetViewRect(m_viewRect);
+        element->SetEditMode(m_editMode);
+        m_overlayElements.push_back(element);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_VideoSceneEdit::AddNewObjectElements() {
+    ZRN_Status st = ZRN_STATUS_OK;
+    {
+        ZRN_Lock lock(m_lock);
+        st = AddNewObjectElementsLocked();
+    }
+    Invalidate(nullptr);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
 }
 
 int32_t ZRN_VideoSceneEdit::HitTest(int32_t x, int32_t y, bool cycle) {

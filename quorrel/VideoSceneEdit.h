@@ -58,6 +58,9 @@ public:
     void OnResize(ZRN_VideoDevice* device, int32_t width, int32_t height) override;
     ZRN_Status RenderVideo(ZRN_VideoRenderContext& context) override;
     ZRN_Status SetCamera(ZRN_Camera* camera) override;
+    // One element for every object of the camera's overlay group that has none yet (a text the
+    // camera added while the scene showed); the elements there and the selection stay.
+    ZRN_Status AddNewObjectElements();
 
     // Input from the video window.
     void MouseDown(int32_t button, int32_t modifiers, int32_t x, int32_t y);
@@ -155,6 +158,7 @@ protected:
     void AutoSizeSelection();
     void DeleteOverlayElementsLocked();
     void ClearSelectionLocked();
+    ZRN_Status AddNewObjectElementsLocked();
 
     std::deque<ZRN_VideoSceneElementOverlay*> m_selection;
     ZRN_DevicePropertiesVideoOverlay* m_overlayGroup = nullptr;

@@ -20,7 +20,12 @@ void ZRN_VideoSceneElementOverlay::DetachObject() {
     m_texture = nullptr;
 }
 
-bool ZRN_VideoSceneElementOverlay::IsVisible() { return m_visible; }
+bool ZRN_VideoSceneElementOverlay::IsVisible() {
+    // The element's own flag (hidden while the in-place editor stands over it) and the object's:
+    // shown and hidden phases, time-outs, a "%PRESET%" without a name, a text hidden through the
+    // device side.
+    return m_visible && (!m_object || m_object->IsVisible());
+}
 
 bool ZRN_VideoSceneElementOverlay::NeedsRender() {
     if (ZRN_VideoSceneElement::NeedsRender()) return true;

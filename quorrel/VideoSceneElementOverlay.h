@@ -15,6 +15,7 @@ public:
     explicit ZRN_VideoSceneElementOverlay(ZRN_VideoOverlayObject* object);
     ~ZRN_VideoSceneElementOverlay() override;
 
+    // Shown when the element is and its object is.
     bool IsVisible() override;
     bool NeedsRender() override;
     // Also writes the position back to the object.

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 #include "app/AboutDlg.h"
+#include "app/RecentFileList.h"
 #include "app/WindowPlacement.h"
 #include "core/FilePath.h"
 #include "core/Log.h"
@@ -14,7 +15,9 @@
 #include "core/TextHelpers.h"
 #include "core/TextUtf.h"
 #include "core/Version.h"
+#include "platform/os/ClipboardHook.h"
 #include "platform/os/Profile.h"
+#include "platform/ui/ClipboardQt.h"
 #include "platform/ui/UIHooks.h"
 #include "xml/ProgramSettings.h"
 
@@ -25,19 +28,28 @@ ZRN_AppBaseUI* g_app = nullptr;
 constexpr int32_t IDS_APP_TITLE = 0xE000;
 }  // namespace
 
-ZRN_AppBaseUI::ZRN_AppBaseUI() : m_log(new ZRN_Log()) {
+ZRN_AppBaseUI::ZRN_AppBaseUI() : m_log(new ZRN_Log()), m_clipboard(new ZRN_ClipboardQt()) {
     m_log->SetFlags(ZRN_Log::ZRN_LOG_FLAG_KEEP_ENTRIES, true);
     m_log->SetFlags(ZRN_Log::ZRN_LOG_FLAG_APPLICATION, true);
     ZRN_Log::SetInstance(m_log.get());
+    // Copying and pasting (a panel's layout, a log's text) go through the framework's clipboard,
+    // which is the toolkit's in both programs.
+    ZRN_ClipboardHook::Install(m_clipboard.get());
     g_app = this;
 }
 
 ZRN_AppBaseUI::~ZRN_AppBaseUI() {
+    ReleaseClipboard();
     ReleaseLog();
     if (g_app == this) g_app = nullptr;
 }
 
 ZRN_AppBaseUI* ZRN_AppBaseUI::GetApp() { return g_app; }
+
+void ZRN_AppBaseUI::ReleaseClipboard() {
+    if (ZRN_ClipboardHook::Get() == m_clipboard.get()) ZRN_ClipboardHook::Install(nullptr);
+    m_clipboard.reset();
+}
 
 void ZRN_AppBaseUI::ReleaseLog() {
     if (m_profile) {
@@ -52,6 +64,7 @@ void ZRN_AppBaseUI::ReleaseLog() {
 }
 
 int ZRN_AppBaseUI::ExitInstance() {
+    ReleaseClipboard();
     ReleaseLog();
     return m_exitCode;
 }
@@ -85,11 +98,13 @@ std::wstring ZRN_AppBaseUI::GetVersionText() {
     return text;
 }
 
-ZRN_Status ZRN_AppBaseUI::InitRegistry(ZRN_ProgramSettings& settings, int32_t /*maxRecentFiles: no recent-file list*/) {
+ZRN_Status ZRN_AppBaseUI::InitRegistry(ZRN_ProgramSettings& settings, int32_t maxRecentFiles) {
+    m_recentFiles.reset();
+    if (maxRecentFiles > 0) m_recentFiles = std::make_unique<ZRN_RecentFileList>(static_cast<size_t>(maxRecentFiles));
     auto profile = std::make_unique<ZRN_Profile>();
     ZRN_Status st = profile->Open(L"ZOV", GetProfileName());
     if (st != ZRN_STATUS_OK && profile->GetPath().empty()) {
-        // No profile file: the settings keep their defaults.
+        // No profile file: the settings keep their defaults and no file is listed.
         settings.Load();
         return ZRN_FAIL(st);
     }
@@ -102,10 +117,34 @@ ZRN_Status ZRN_AppBaseUI::InitRegistry(ZRN_ProgramSettings& settings, int32_t /*
     if (!version.m_dateTime.IsValid() || version.m_dateTime.Format(build, ZRN_Timestamp::ZRN_FORM_LOG) != ZRN_STATUS_OK) {
         // Without a build date there is nothing to compare: load as stored.
         st = settings.Load();
-        return st == ZRN_STATUS_OK ? st : ZRN_FAIL(st);
+    } else {
+        st = settings.LoadForBuild(build);
     }
-    st = settings.LoadForBuild(build);
-    return st == ZRN_STATUS_OK ? st : ZRN_FAIL(st);
+    if (st != ZRN_STATUS_OK) ZRN_FAIL(st);
+    // Read after the software-date rule, which may have emptied the profile.
+    if (m_recentFiles) {
+        const ZRN_Status recent = m_recentFiles->Load(*m_profile);
+        if (recent != ZRN_STATUS_OK && st == ZRN_STATUS_OK) st = ZRN_FAIL(recent);
+    }
+    return st;
+}
+
+void ZRN_AppBaseUI::AddToRecentFileList(const std::wstring& path) {
+    if (!m_recentFiles) return;
+    m_recentFiles->Add(path);
+    SaveRecentFileList();
+}
+
+void ZRN_AppBaseUI::RemoveFromRecentFileList(const std::wstring& path) {
+    if (!m_recentFiles) return;
+    m_recentFiles->Remove(path);
+    SaveRecentFileList();
+}
+
+void ZRN_AppBaseUI::SaveRecentFileList() {
+    if (!m_profile) return;
+    const ZRN_Status st = m_recentFiles->Save(*m_profile);
+    if (st != ZRN_STATUS_OK) ZRN_FAIL(st);
 }
 
 void ZRN_AppBaseUI::ShowAbout() {

@@ -6,15 +6,19 @@
 #include "core/Timestamp.h"
 
 class QWidget;
+class ZRN_ClipboardQt;
 class ZRN_Log;
 class ZRN_Profile;
 class ZRN_ProgramSettings;
+class ZRN_RecentFileList;
 
 // The base of the application objects of both programs, around Qt's start-up and exit: the
-// process-wide log (created with the object, deleted by ExitInstance), the settings profile of the
-// program's major and minor version (wiped when another build of the program starts), the main
-// window's placement across runs, the About box, the help pages beside the program and the two
-// start-up log lines. One object per process; the QApplication is made before it.
+// process-wide log (created with the object, deleted by ExitInstance), the system clipboard of the
+// framework (Qt's, installed with the object and removed by ExitInstance), the settings profile of
+// the program's major and minor version (wiped when another build of the program starts), the
+// main window's placement across runs, the list of recent files, the About box, the help pages
+// beside the program and the two start-up log lines. One object per process; the QApplication is
+// made before it.
 class ZRN_AppBaseUI {
 public:
     ZRN_AppBaseUI();
@@ -36,7 +40,8 @@ public:
 
     // Opens the profile "ZOV/<application name> <major>.<minor>" and makes it the application's,
     // applies the software-date rule (a profile of another build is deleted), loads the settings
-    // and stores the build's date. Called once, before anything reads a setting.
+    // and stores the build's date; with maxRecentFiles above 0 it also loads the list of recent
+    // files of that length. Called once, before anything reads a setting.
     virtual ZRN_Status InitRegistry(ZRN_ProgramSettings& settings, int32_t maxRecentFiles);
     // The About dialog (dialog 100 of the program's resources), modal.
     virtual void ShowAbout();
@@ -68,15 +73,25 @@ public:
     void SetMainWnd(QWidget* window) { m_mainWnd = window; }
     int GetExitCode() const { return m_exitCode; }
 
+    // The files opened or saved last (null when the program keeps none). Every change goes into
+    // the profile at once, and with it to its file at exit.
+    ZRN_RecentFileList* GetRecentFileList() const { return m_recentFiles.get(); }
+    void AddToRecentFileList(const std::wstring& path);
+    void RemoveFromRecentFileList(const std::wstring& path);
+
 protected:
     // The code Run answers when InitInstance ends the program early.
     void SetExitCode(int code) { m_exitCode = code; }
 
 private:
+    void ReleaseClipboard();
     void ReleaseLog();
+    void SaveRecentFileList();
 
     std::unique_ptr<ZRN_Log> m_log;
+    std::unique_ptr<ZRN_ClipboardQt> m_clipboard;
     std::unique_ptr<ZRN_Profile> m_profile;
+    std::unique_ptr<ZRN_RecentFileList> m_recentFiles;
     std::wstring m_helpFolder;
     QWidget* m_mainWnd = nullptr;
     int m_exitCode = 0;

@@ -76,13 +76,14 @@ ZRN_DevicePropertiesVideoOverlay& ZRN_DevicePropertiesVideoOverlay::operator=(
     if (this == &other) return *this;
     ZRN_DevicePropertiesBase::operator=(other);
     m_wideAspect = other.m_wideAspect;
-    m_nativeWidth = other.m_nativeWidth;
-    m_nativeHeight = other.m_nativeHeight;
     const bool modified = ZRN_DevicePropertiesBase::IsModified(false);
     ClearAll();
     SetModified(modified);
     ZRN_Lock theirs(other.m_lock);
     ZRN_Lock mine(m_lock);
+    // Under the lock: a video output reads the native size on its own thread.
+    m_nativeWidth = other.m_nativeWidth;
+    m_nativeHeight = other.m_nativeHeight;
     bool copied = true;
     for (const ZRN_Font* font : other.m_fonts) {
         ZRN_Font* copy = new (std::nothrow) ZRN_Font(*font);
@@ -139,6 +140,7 @@ void ZRN_DevicePropertiesVideoOverlay::SetModelType(int32_t modelType) {
 }
 
 void ZRN_DevicePropertiesVideoOverlay::UpdateNativeHeight(int32_t resolutionCode) {
+    ZRN_Lock lock(m_lock);
     const uint32_t w = static_cast<uint32_t>(m_nativeWidth);
     uint32_t h = w;
     switch (resolutionCode) {

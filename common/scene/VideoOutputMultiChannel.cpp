@@ -1,6 +1,8 @@
 #include "scene/VideoOutputMultiChannel.h"
 #include <time.h>
 #include <deque>
+#include <vector>
+#include "core/Clock.h"
 #include "core/LogSite.h"
 #include "scene/VideoSceneMultiChannel.h"
 #include "video/VideoFrame.h"
@@ -72,13 +74,40 @@ ZRN_Status ZRN_VideoOutputMultiChannel::ReceiveFrame(ZRN_VideoComponent* sender,
     return ZRN_VideoComponent::ReceiveFrame(sender, frame);
 }
 
-void ZRN_VideoOutputMultiChannel::ReportInputErrors(ZRN_VideoSceneMultiChannel* scene) {
+void ZRN_VideoOutputMultiChannel::FindChains() {
+    std::vector<std::vector<ZRN_VideoComponent*>> chains;
     std::deque<ZRN_VideoComponent*> inputs;
     {
         ZRN_Lock lock(m_lock);
         inputs = m_inputs;
     }
-    for (ZRN_VideoComponent* input : inputs) scene->SetChannelError(input, input->GetLastError());
+    for (ZRN_VideoComponent* input : inputs) {
+        // The channel, then the components in front of it (a decoder's source).
+        std::vector<ZRN_VideoComponent*> chain;
+        for (ZRN_VideoComponent* c = input; c && chain.size() < MAX_CHAIN_LENGTH;
+             c = c->GetInputCount() > 0 ? c->GetInput(0) : nullptr)
+            chain.push_back(c);
+        chains.push_back(std::move(chain));
+    }
+    ZRN_Lock lock(m_lock);
+    m_chains = std::move(chains);
+}
+
+void ZRN_VideoOutputMultiChannel::ReportInputErrors(ZRN_VideoSceneMultiChannel* scene) {
+    std::vector<std::vector<ZRN_VideoComponent*>> chains;
+    {
+        ZRN_Lock lock(m_lock);
+        chains = m_chains;
+    }
+    // A channel shows the first failure along its chain: its own, else that of the source feeding
+    // it (a camera that does not answer).
+    for (const std::vector<ZRN_VideoComponent*>& chain : chains) {
+        ZRN_Status status = ZRN_STATUS_OK;
+        for (ZRN_VideoComponent* c : chain)
+            if ((status = c->GetLastError()) != ZRN_STATUS_OK) break;
+        scene->SetChannelError(chain.front(), status);
+    }
+    m_lastErrorReport = ZRN_Clock::GetTickCount();
 }
 
 ZRN_Status ZRN_VideoOutputMultiChannel::Process() {
@@ -92,6 +121,8 @@ ZRN_Status ZRN_VideoOutputMultiChannel::Process() {
         }
         return ZRN_STATUS_OK;
     }
+    // While other channels keep the queue busy, a channel that fails is still shown as failed.
+    if (scene && ZRN_Clock::GetTickCount() - m_lastErrorReport >= QUEUE_WAIT_MS) ReportInputErrors(scene);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (!pair) return ZRN_STATUS_OK;
     if (pair->frame) {
@@ -103,6 +134,8 @@ ZRN_Status ZRN_VideoOutputMultiChannel::Process() {
 }
 
 ZRN_Status ZRN_VideoOutputMultiChannel::OnStateChange(int32_t newState) {
+    // The chains stand while the output runs: they are read before its thread starts.
+    if (newState == ZRN_STATE_PREPARING) FindChains();
     if ((newState == ZRN_STATE_STOPPING || newState == ZRN_STATE_STOPPED) && HasThread()) {
         RequestThreadStop();
         WakeQueue();

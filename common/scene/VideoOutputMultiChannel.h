@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "video/VideoComponent.h"
 
 class ZRN_VideoSceneMultiChannel;
@@ -8,7 +9,7 @@ class ZRN_VideoSceneMultiChannel;
 // and each frame goes to the multi-channel scene as soon as this component's thread takes it, in
 // arrival order, without pacing. Frames that arrive while as many are queued as there are inputs
 // are dropped at the door. Without frames the thread drives the scene's waiting animation every
-// 33 ms.
+// 33 ms; the failures of the chains reach the scene as often.
 class ZRN_VideoOutputMultiChannel : public ZRN_VideoComponent {
 public:
     static constexpr uint32_t QUEUE_WAIT_MS = 33;
@@ -31,9 +32,18 @@ public:
 
 private:
     ZRN_VideoSceneMultiChannel* GetChannels();
-    // The inputs' error states for the scene, read outside the scene's lock.
+    // The chains' error states for the scene, read outside the scene's lock and without any
+    // component's lock: at least every 33 ms, with frames arriving or not.
     void ReportInputErrors(ZRN_VideoSceneMultiChannel* scene);
+    // Every input with the components in front of it, as the output prepares.
+    void FindChains();
+
+    // The longest chain of components asked for a failure.
+    static constexpr size_t MAX_CHAIN_LENGTH = 4;
 
     ZRN_VideoSceneMultiChannel* m_channels = nullptr;
     uint32_t m_framesDropped = 0;
+    std::vector<std::vector<ZRN_VideoComponent*>> m_chains;
+    // Output thread only.
+    uint32_t m_lastErrorReport = 0;
 };

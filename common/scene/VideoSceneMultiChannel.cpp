@@ -136,6 +136,12 @@ void ZRN_VideoSceneMultiChannel::SetChannelError(ZRN_VideoComponent* component, 
     if (it != m_channels.end()) it->second.error = status;
 }
 
+ZRN_Status ZRN_VideoSceneMultiChannel::GetChannelError(ZRN_VideoComponent* component) {
+    ZRN_Lock lock(m_lock);
+    auto it = m_channels.find(component);
+    return it != m_channels.end() ? it->second.error : ZRN_STATUS_OK;
+}
+
 bool ZRN_VideoSceneMultiChannel::IsHostVisible() {
     ZRN_Lock lock(m_lock);
     return m_host != nullptr && m_host->GetWindow() != nullptr;
@@ -210,7 +216,12 @@ ZRN_Status ZRN_VideoSceneMultiChannel::Render(ZRN_VideoRenderContext& context) {
             m_grid.m_dirty = true;
         }
         if (m_viewportReset) {
-            device->SetViewport(0, 0, static_cast<uint32_t>(client.m_cx), static_cast<uint32_t>(client.m_cy), 0.0f,
+            // The whole window is the whole back buffer, which may be larger than the window and
+            // is shown stretched into it: the viewport covers all of it, so that the window's
+            // clearing leaves nothing of an earlier picture, and the projection is in the
+            // window's pixels.
+            const ZRN_Size surface = device->GetBackBufferSize();
+            device->SetViewport(0, 0, static_cast<uint32_t>(surface.m_cx), static_cast<uint32_t>(surface.m_cy), 0.0f,
                                 1.0f);
             device->SetOrthoProjection(0.0f, 0.0f, float(client.m_cx), float(client.m_cy));
             m_viewportReset = false;

@@ -64,6 +64,7 @@ public:
     size_t GetChannelCount();
     size_t GetCellCount();
     bool IsChannelWaiting(ZRN_VideoComponent* channel);
+    ZRN_Status GetChannelError(ZRN_VideoComponent* channel);
     ZRN_VideoFrame* PeekChannelFrame(ZRN_VideoComponent* channel);
     int32_t GetAnimationIndex();
 

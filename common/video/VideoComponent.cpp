@@ -312,15 +312,9 @@ void ZRN_VideoComponent::WaitForThreadStarted() {
 
 void ZRN_VideoComponent::SetCallback(ZRN_VideoStateCallback* callback) { m_callback.store(callback); }
 
-void ZRN_VideoComponent::SetLastError(ZRN_Status status) {
-    ZRN_Lock lock(m_lock);
-    m_lastError = status;
-}
+void ZRN_VideoComponent::SetLastError(ZRN_Status status) { m_lastError.store(status); }
 
-ZRN_Status ZRN_VideoComponent::GetLastError() {
-    ZRN_Lock lock(m_lock);
-    return m_lastError;
-}
+ZRN_Status ZRN_VideoComponent::GetLastError() { return m_lastError.load(); }
 
 void ZRN_VideoComponent::SetLowPower(bool lowPower) {
     {

@@ -86,6 +86,8 @@ public:
     void RequestThreadStop();
     void WaitForThreadStarted();
     void SetCallback(ZRN_VideoStateCallback* callback);
+    // The last failure, read without the component's lock: a component may hold its lock while it
+    // pauses (a source between two connection attempts).
     void SetLastError(ZRN_Status status);
     ZRN_Status GetLastError();
     void SetLowPower(bool lowPower);
@@ -146,7 +148,7 @@ protected:
     ZRN_VideoFrameAllocator* m_allocator = nullptr;
     std::atomic<ZRN_VideoStateCallback*> m_callback{nullptr};
     ZRN_CriticalSection m_lock;
-    ZRN_Status m_lastError = ZRN_STATUS_OK;
+    std::atomic<ZRN_Status> m_lastError{ZRN_STATUS_OK};
     bool m_lowPower = false;
     // Whether this component showed a status text on its scene since it last forgot it. The
     // element itself stays with the scene, which may delete it.

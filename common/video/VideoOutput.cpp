@@ -37,9 +37,20 @@ void ZRN_VideoOutput::SetNativeDisplaySize(const ZRN_Size& size) {
     m_nativeDisplaySize = size;
 }
 
-ZRN_Size ZRN_VideoOutput::GetNativeDisplaySize() {
+void ZRN_VideoOutput::SetNativeDisplaySizeSource(NativeSizeSource source) {
     ZRN_Lock lock(m_lock);
-    return m_nativeDisplaySize;
+    m_nativeSizeSource = std::move(source);
+}
+
+ZRN_Size ZRN_VideoOutput::GetNativeDisplaySize() {
+    NativeSizeSource source;
+    {
+        ZRN_Lock lock(m_lock);
+        if (!m_nativeSizeSource) return m_nativeDisplaySize;
+        source = m_nativeSizeSource;
+    }
+    // Outside the output's lock: the source takes the locks of what it reads.
+    return source();
 }
 
 ZRN_Status ZRN_VideoOutput::UpdateDisplayFormat(const ZRN_VideoComponentFormat& format) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include "core/Size.h"
 #include "core/TickTimer.h"
 #include "video/VideoComponent.h"
@@ -29,6 +30,11 @@ public:
     // The size of display space the camera's overlays use (10000 x 10000 when none is configured:
     // the height then follows the picture's aspect).
     void SetNativeDisplaySize(const ZRN_Size& size);
+    // Where that size is read from at every format change, in place of the size set (the camera's
+    // configuration may change it while the pipeline stands). Called on the thread that changes
+    // the format; null goes back to the size set.
+    using NativeSizeSource = std::function<ZRN_Size()>;
+    void SetNativeDisplaySizeSource(NativeSizeSource source);
     ZRN_Size GetNativeDisplaySize();
 
     // Pacing state, for diagnostics and tests.
@@ -69,4 +75,5 @@ private:
     uint32_t m_arrivals[10] = {};
     uint32_t m_arrivalIndex = 0;
     ZRN_Size m_nativeDisplaySize{10000, 10000};
+    NativeSizeSource m_nativeSizeSource;
 };

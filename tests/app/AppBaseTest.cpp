@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include "app/AboutDlg.h"
 #include "app/AppBaseUI.h"
+#include "app/RecentFileList.h"
 #include "app/WindowPlacement.h"
 #include "core/FilePath.h"
 #include "core/Log.h"
@@ -139,6 +140,40 @@ TEST_F(AppBaseFixture, LogLivesFromConstructionToExit) {
         EXPECT_EQ(nullptr, ZRN_Log::GetInstance());
     }
     ZRN_Log::SetInstance(before);
+}
+
+TEST_F(AppBaseFixture, RecentFilesAreKeptAcrossStartsOnlyWhereTheProgramAsks) {
+    TempFolder files;
+    const std::wstring first = files.File("first.zovdisplay"), second = files.File("second.zovdisplay");
+    {
+        ZRN_AppBaseUI app;
+        TestSettings settings;
+        ASSERT_EQ(ZRN_STATUS_OK, app.InitRegistry(settings, 10));
+        ASSERT_NE(nullptr, app.GetRecentFileList());
+        EXPECT_EQ(10u, app.GetRecentFileList()->GetMaxEntries());
+        app.AddToRecentFileList(first);
+        app.AddToRecentFileList(second);
+        app.AddToRecentFileList(first);
+        app.ExitInstance();
+    }
+    {
+        ZRN_AppBaseUI app;
+        TestSettings settings;
+        ASSERT_EQ(ZRN_STATUS_OK, app.InitRegistry(settings, 10));
+        ASSERT_EQ(2u, app.GetRecentFileList()->GetCount());
+        EXPECT_EQ(first, app.GetRecentFileList()->GetPath(0));
+        EXPECT_EQ(second, app.GetRecentFileList()->GetPath(1));
+        app.RemoveFromRecentFileList(first);
+        app.ExitInstance();
+    }
+    ZRN_AppBaseUI app;
+    TestSettings settings;
+    ASSERT_EQ(ZRN_STATUS_OK, app.InitRegistry(settings, 0));
+    EXPECT_EQ(nullptr, app.GetRecentFileList());
+    std::wstring kept;
+    app.GetProfile()->GetString(ZRN_RecentFileList::SECTION, L"File1", kept, L"");
+    EXPECT_EQ(second, kept);
+    app.ExitInstance();
 }
 
 TEST_F(AppBaseFixture, HelpPagesOpenFromTheHelpFolder) {

@@ -121,6 +121,106 @@ TEST_F(LayoutManagerGui, TheListShowsBothFoldersAndCopiesFactoryLayoutsWhenUsed)
     EXPECT_NE(TempFolder::ReadAll(m_userFolder + L"/Mine.xml").find("Dialog_Exposure"), std::string::npos);
 }
 
+namespace {
+// What a layout file holds apart from the file date and the places of the bars: its panels with
+// their components, and the main view.
+std::string PanelsOf(const std::string& file) {
+    const size_t begin = file.find("<panelmanager>");
+    const size_t end = file.find("</userinterface>");
+    if (begin == std::string::npos || end == std::string::npos) return {};
+    return file.substr(begin, end - begin);
+}
+size_t PanelCountOf(const std::string& file) {
+    size_t count = 0;
+    for (size_t at = file.find("<panel>"); at != std::string::npos; at = file.find("<panel>", at + 1)) ++count;
+    return count;
+}
+}  // namespace
+
+// From a fresh profile: "Factory Default" chosen at the first start, a camera connecting,
+// Layout > Disconnected, Layout > Factory Default, and the same again with panels added. Every
+// switch shows the layout chosen, the connection's end keeps it, and every layout file keeps what
+// it showed: none is written with a layout it never showed.
+TEST_F(LayoutManagerGui, SwitchingLayoutsShowsThemAndKeepsTheirFiles) {
+    for (const char* name : {"Factory Default.xml", "Disconnected.xml"}) {
+        std::filesystem::copy_file(std::string(ZRN_SOURCE_DIR "/quorrel/Layout/") + name,
+                                   ZRN_WideToUtf8(m_programFolder) + "/" + name);
+    }
+    const std::wstring factory = m_userFolder + L"/Factory Default.xml";
+    const std::wstring disconnected = m_userFolder + L"/Disconnected.xml";
+    const std::string shipped = TempFolder::ReadAll(m_programFolder + L"/Factory Default.xml");
+    const std::string shippedDisconnected = TempFolder::ReadAll(m_programFolder + L"/Disconnected.xml");
+    ASSERT_EQ(PanelCountOf(shipped), 10u);
+    auto indexOf = [this](const wchar_t* name) {
+        const auto& layouts = Layouts()->GetLayouts();
+        for (size_t i = 0; i < layouts.size(); ++i) {
+            if (layouts[i].name == name) return static_cast<int32_t>(i);
+        }
+        return -1;
+    };
+    auto visiblePanels = [this] {
+        size_t visible = 0;
+        for (size_t i = 0; i < Panels()->GetPanelCount(); ++i)
+            visible += Panels()->GetPanel(i).pane->isVisible() ? 1 : 0;
+        return visible;
+    };
+    const std::vector<std::wstring> factoryPanels = {
+        L"Dialog_Lens",  L"Dialog_Properties", L"Dialog_Install", L"Dialog_Video", L"Dialog_Advanced",
+        L"Dialog_PanTiltJoystick", L"Dialog_Log", L"Dialog_Setup", L"Dialog_Tour", L"Dialog_Exposure"};
+
+    // The choice of the first-start box; the camera is current while it still connects.
+    LayoutFile() = factory;
+    m_frame->show();
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    ZRN_Camera* camera = Connect();
+    Settle();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Layouts()->SelectLayout(indexOf(L"Disconnected")), ZRN_STATUS_OK);
+        Settle();
+        EXPECT_EQ(LayoutFile(), disconnected);
+        EXPECT_EQ(PanelComponents(), (std::vector<std::wstring>{L"Dialog_Connect", L"Dialog_Log"}));
+        EXPECT_EQ(visiblePanels(), 2u);
+        if (std::filesystem::exists(ZRN_WideToUtf8(factory))) {
+            EXPECT_EQ(PanelCountOf(TempFolder::ReadAll(factory)), round == 0 ? 10u : 12u);
+        }
+        ASSERT_EQ(Layouts()->SelectLayout(indexOf(L"Factory Default")), ZRN_STATUS_OK);
+        Settle();
+        EXPECT_EQ(LayoutFile(), factory);
+        std::vector<std::wstring> expected = factoryPanels;
+        if (round == 1) {
+            expected.push_back(L"Dialog_Connect");
+            expected.push_back(L"Dialog_Status");
+        }
+        EXPECT_EQ(PanelComponents(), expected);
+        EXPECT_EQ(visiblePanels(), round == 0 ? 3u : 5u);
+        if (round == 0) {
+            // The connection ends while the chosen layout shows: it stays, and takes two panels,
+            // one docked and one floating as Create Panel makes it.
+            Open(camera, 2, 0);
+            Open(camera, 3, 0);
+            EXPECT_EQ(PanelComponents(), factoryPanels);
+            ASSERT_EQ(Layouts()->CreateComponentPanel(L"Dialog_Connect", 131, ZRN_MainFrame::ZRN_ID_DOCKBAR_RIGHT,
+                                                      true, false, true),
+                      ZRN_STATUS_OK);
+            ZRN_BasePane* floating = nullptr;
+            ASSERT_EQ(Layouts()->CreatePanel(floating, ZRN_MainFrame::ZRN_ID_DOCKBAR_FLOAT, true), ZRN_STATUS_OK);
+            floating->SetName(L"Mine");
+            ASSERT_EQ(floating->GetHost()->AddComponent(L"Dialog_Status", 0, 0, 100, 100, 1), ZRN_STATUS_OK);
+            Settle();
+        }
+    }
+    Disconnect();
+    const std::string saved = TempFolder::ReadAll(factory);
+    EXPECT_EQ(PanelCountOf(saved), 12u);
+    EXPECT_NE(saved.find("<name>Mine</name>"), std::string::npos);
+    // The disconnected layout was shown twice and changed in nothing: its panels are the shipped ones.
+    EXPECT_EQ(PanelsOf(TempFolder::ReadAll(disconnected)), PanelsOf(shippedDisconnected));
+    // The shipped files themselves are never written.
+    EXPECT_EQ(TempFolder::ReadAll(m_programFolder + L"/Factory Default.xml"), shipped);
+    EXPECT_EQ(TempFolder::ReadAll(m_programFolder + L"/Disconnected.xml"), shippedDisconnected);
+}
+
 TEST_F(LayoutManagerGui, TheShippedLayoutsLoad) {
     struct Case {
         const char* file;

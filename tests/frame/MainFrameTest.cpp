@@ -1,4 +1,6 @@
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include "FrameTestSupport.h"
@@ -6,6 +8,7 @@
 #include "TourPresetBar.h"
 #include "app/ModelCameraFileStateEvent.h"
 #include "core/Log.h"
+#include "platform/ui/CommandBinder.h"
 #include "platform/ui/PrivateMessage.h"
 #include "support/ActiveWindow.h"
 #include "support/GoldenImage.h"
@@ -190,6 +193,131 @@ TEST_F(MainFrameGui, ClosingAnsweredNoKeepsTheProgramAndSavesNothing) {
     ASSERT_NE(record->BeginTransfer(ZRN_ModelController::ZRN_TRANSFER_CONFIGURATION, 1), 0u);
     EXPECT_TRUE(m_frame->RefuseSessionEnd());
     EXPECT_GE(m_log.Count(L"Frame - Denying PC session end operation due to in-progress file transfer"), 1u);
+}
+
+namespace {
+QMenu* TopMenu(ZRN_MainFrame& frame, const QString& title) {
+    for (QAction* action : frame.menuBar()->actions())
+        if (action->menu() && action->text() == title) return action->menu();
+    return nullptr;
+}
+QAction* ItemWithId(QMenu* menu, int32_t id) {
+    for (QAction* action : menu->actions())
+        if (ZRN_CommandBinder::GetCommandId(action) == id) return action;
+    return nullptr;
+}
+// The command id of a component's item in the hosts' context menus.
+int32_t ComponentItemId(const wchar_t* name) {
+    const auto entries = ZRN_ComponentHost::GetRegistryEntries();
+    for (size_t n = 0; n < entries.size(); ++n)
+        if (entries[n]->name == name) return ZRN_ComponentHost::ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n);
+    return 0;
+}
+}  // namespace
+
+TEST_F(MainFrameGui, TheViewMenuStartsWithTheToolbarAndTheStatusBar) {
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    QMenu* view = TopMenu(*m_frame, QStringLiteral("&View"));
+    ASSERT_NE(view, nullptr);
+    emit view->aboutToShow();
+    const QList<QAction*> items = view->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(ZRN_CommandBinder::GetCommandId(items[0]), ZRN_MainFrame::ZRN_ID_TOOLBAR);
+    EXPECT_EQ(ZRN_CommandBinder::GetCommandId(items[1]), ZRN_MainFrame::ZRN_ID_STATUSBAR);
+    struct Case {
+        QAction* item;
+        QWidget* bar;
+    };
+    for (const Case& c : {Case{items[0], m_frame->GetToolBar()}, Case{items[1], m_frame->statusBar()}}) {
+        EXPECT_TRUE(c.item->isEnabled());
+        EXPECT_TRUE(c.item->isChecked());
+        emit view->triggered(c.item);
+        EXPECT_FALSE(c.bar->isVisible());
+        emit view->aboutToShow();
+        EXPECT_FALSE(c.item->isChecked());
+        emit view->triggered(c.item);
+        EXPECT_TRUE(c.bar->isVisible());
+    }
+    view->close();
+}
+
+// The context menus of the hosts, which act on the panel that holds the keyboard focus: these
+// read and move the display's input focus, with no other test beside them.
+class MainFrameMenusScreenGui : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        m_frame->show();
+        ASSERT_TRUE(MakeActiveWindow(m_frame.get()));
+        ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+        ConnectFully();
+        Settle();
+    }
+    ZRN_BasePane* PanelHolding(const wchar_t* component) {
+        for (size_t i = 0; i < Panels()->GetPanelCount(); ++i)
+            if (Panels()->GetPanel(i).pane->GetHost()->HasComponent(component)) return Panels()->GetPanel(i).pane;
+        return nullptr;
+    }
+    // Right-clicks the host in its middle; the menu that opens.
+    QMenu* RightClick(ZRN_ComponentHost* host) {
+        const QPoint middle = host->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, middle, host->mapToGlobal(middle));
+        QApplication::sendEvent(host, &event);
+        Settle();
+        return host->GetContextMenu();
+    }
+};
+
+TEST_F(MainFrameMenusScreenGui, AFloatingPanelsMenuActsThroughTheFrame) {
+    // New panels float, as Create Panel makes them.
+    ASSERT_EQ(Layouts()->CreateComponentPanel(L"Dialog_Status", 354, ZRN_MainFrame::ZRN_ID_DOCKBAR_FLOAT, true,
+                                              false, true),
+              ZRN_STATUS_OK);
+    ZRN_BasePane* pane = PanelHolding(L"Dialog_Status");
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isFloating());
+    // A floating pane is a tool window of the frame: it counts as active while the frame is, so
+    // the wait is for the display's input focus to reach it.
+    pane->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == pane, 5000);
+    QMenu* menu = RightClick(pane->GetHost());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Layouts()->GetActivePanel(), pane);
+    for (const int32_t id : {33147, 33153, 33145, 33144}) {
+        QAction* item = ItemWithId(menu, id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_TRUE(item->isEnabled()) << id;
+    }
+    emit menu->triggered(ItemWithId(menu, 33145));  // Hide Panel
+    Settle();
+    EXPECT_FALSE(pane->isVisible());
+}
+
+TEST_F(MainFrameMenusScreenGui, TheEmptyMainViewsMenuIsItsOwn) {
+    ASSERT_EQ(Layouts()->ShowComponent(L"Dialog_Properties", 155, ZRN_MainFrame::ZRN_ID_DOCKBAR_LEFT, false),
+              ZRN_STATUS_OK);
+    Settle();
+    ZRN_BasePane* properties = PanelHolding(L"Dialog_Properties");
+    ASSERT_NE(properties, nullptr);
+    ASSERT_EQ(Layouts()->GetActivePanel(), properties);
+    ZRN_ComponentHost* view = Layouts()->GetMainView()->GetComponentHost();
+    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(view->GetComponents().empty());
+
+    QMenu* menu = RightClick(view);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Layouts()->GetActivePanel(), nullptr) << "the focus moved into the main view";
+    QAction* propertiesItem = ItemWithId(menu, ComponentItemId(L"Dialog_Properties"));
+    QAction* status = ItemWithId(menu, ComponentItemId(L"Dialog_Status"));
+    ASSERT_NE(propertiesItem, nullptr);
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(propertiesItem->isChecked()) << "the menu shows the main view's components";
+    EXPECT_TRUE(status->isEnabled());
+    emit menu->triggered(status);
+    Settle();
+    EXPECT_TRUE(view->HasComponent(L"Dialog_Status"));
+    EXPECT_FALSE(properties->GetHost()->HasComponent(L"Dialog_Status"));
+    EXPECT_TRUE(properties->GetHost()->HasComponent(L"Dialog_Properties"));
 }
 
 // The frame made its own menu the one that Alt and a menu letter open from inside a panel.

@@ -129,3 +129,45 @@ TEST_F(SetupDialogCodecGui, StorePresetNameSendsTheTypedName) {
     EXPECT_EQ(std::vector<std::wstring>{L"Gate"}, sent[0].texts);
     EXPECT_TRUE(m_hooks.boxes.empty()) << "no error box on success";
 }
+
+// A preset whose name could not be read shows the camera's placeholder; SN on it sends nothing and
+// says why, while a name typed over it is stored.
+TEST_F(SetupDialogCodecGui, StorePresetNameNeverSendsTheReadErrorPlaceholder) {
+    cameratest::Recorder::Get().SetAnswer([](cameratest::RecordingMessage& m) {
+        uint32_t index = 0;
+        if (m.GetMessageId() == ZRN_MESSID_PRESET_NAME_GET && m.GetArgUint(0, index) == ZRN_STATUS_OK && index == 1)
+            m.SetResultUint(3);  // the answer names another preset: the read fails
+    });
+    m_camera->SetPresetCount(4);
+    AttachOpened(kAll);
+    ASSERT_EQ(ZRN_STATUS_OK, m_camera->RequestPresetName(1));
+    ASSERT_TRUE(Settle([this] {
+        std::wstring name;
+        return m_camera->GetPresetName(1, name) == ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    }));
+    cameratest::Recorder::Get().SetAnswer(nullptr);
+    Attach(kAll);
+    auto* presets = Item<QComboBox>(kPresets);
+    std::wstring placeholder;
+    m_camera->GetPresetName(1, placeholder);
+    ASSERT_FALSE(placeholder.empty());
+    presets->setCurrentIndex(1);
+    emit presets->activated(1);
+    ASSERT_EQ(QString::fromStdWString(placeholder), presets->currentText());
+    cameratest::Recorder::Get().ClearSends();
+    m_hooks.boxes.clear();
+    ASSERT_TRUE(m_panel->ExecuteCommand(kStorePresetName));
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(SentWithId(ZRN_MESSID_PRESET_NAME_SET).empty());
+    ASSERT_EQ(1u, m_hooks.boxes.size());
+    std::wstring failure;
+    LoadStringResource(215, failure);
+    EXPECT_EQ(0u, m_hooks.boxes[0].text.find(failure + L":\n\n")) << m_hooks.boxes[0].text;
+
+    presets->setEditText("Gate");
+    ASSERT_TRUE(m_panel->ExecuteCommand(kStorePresetName));
+    ASSERT_TRUE(Settle());
+    const auto sent = SentWithId(ZRN_MESSID_PRESET_NAME_SET);
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(std::vector<std::wstring>{L"Gate"}, sent[0].texts);
+}

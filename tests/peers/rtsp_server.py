@@ -2,7 +2,9 @@
 """RTSP server on loopback for the tests and benchmarks of the RTSP client.
 
 Mounts: /h264 and /jpeg live from a test pattern, /jpegq50 (JPEG with the standard tables of Q 50,
-sent without tables), /mp4v from a pre-encoded MPEG-4 file (--mp4v FILE). Authentication: none,
+sent without tables), /mp4v from a pre-encoded MPEG-4 file (--mp4v FILE), and any number of live
+mounts of a white ball moving over a background of one colour (--ball PATH=RRGGBB, JPEG, or
+PATH=RRGGBB,h264), so that a test tells the streams apart and sees them move. Authentication: none,
 basic or digest for the users given with --user NAME:PASSWORD (any number). Prints "PORT <n>" when
 it listens (on --port when given), and ends after --timeout seconds, when its standard input closes,
 or with its parent. Live pictures are 320x240 unless --size WxH says otherwise.
@@ -39,6 +41,8 @@ def main():
     # Another path for a mount, as PATH=MOUNT (for instance /cvVideo=/h264), for clients that
     # build their stream URL themselves.
     parser.add_argument("--alias", action="append", default=[])
+    # A live mount of a ball over a background colour, as PATH=RRGGBB (JPEG) or PATH=RRGGBB,h264.
+    parser.add_argument("--ball", action="append", default=[])
     args = parser.parse_args()
 
     # End with the parent (the test), whatever happens to it.
@@ -64,6 +68,18 @@ def main():
         "/jpeg": live + "jpegenc quality=85 ! rtpjpegpay name=pay0 pt=26",
         "/jpegq50": live + "jpegenc quality=50 ! rtpjpegpay name=pay0 pt=26 quality=50",
     }
+    for ball in args.ball:
+        path, _, value = ball.partition("=")
+        colour, _, codec = value.partition(",")
+        source = ("videotestsrc is-live=true pattern=ball background-color=0xff%06x foreground-color=0xffffffff ! "
+                  % int(colour, 16)) + caps + " ! "
+        if codec == "h264":
+            pipelines[path] = source + ("x264enc tune=zerolatency speed-preset=ultrafast threads=1 key-int-max=10 "
+                                        "bframes=0 ! rtph264pay name=pay0 pt=96 config-interval=1 "
+                                        "aggregate-mode=zero-latency")
+        else:
+            pipelines[path] = source + "jpegenc quality=85 ! rtpjpegpay name=pay0 pt=26"
+
     if args.mp4v:
         pipelines["/mp4v"] = ("filesrc location=%s ! qtdemux ! mpeg4videoparse ! rtpmp4vpay name=pay0 pt=96"
                               % args.mp4v)

@@ -160,3 +160,25 @@ TEST_F(ModelPowerPeer, IsHeldForATransferAndLetGoWhenItCannotStart) {
     EXPECT_EQ(Logind(), 0);
     EXPECT_EQ(ScreenSaver(), 0);
 }
+
+TEST_F(ModelPowerPeer, ARefusedSecondTransferLeavesTheBlockOfTheRunningOne) {
+    // A configuration write runs and holds the block, as WriteConfiguration left it.
+    m_controller.BeginPowerBlock();
+    const uint32_t running = m_record->BeginTransfer(ZRN_ModelController::ZRN_TRANSFER_CONFIGURATION,
+                                                     ZRN_ModelController::ZRN_DIRECTION_TO_DEVICE);
+    ASSERT_EQ(m_controller.GetHeldFlags(), 3u);
+    uint32_t token = 0;
+    EXPECT_EQ(m_controller.WriteConfiguration(m_camera, nullptr, token), ZRN_STATUS_INVALID_CALL);
+    EXPECT_EQ(m_controller.InstallFile(m_camera, 1, L"/nonexistent", nullptr, token), ZRN_STATUS_INVALID_CALL);
+    EXPECT_EQ(m_controller.GetHeldFlags(), 3u);
+    EXPECT_NE(m_controller.GetShutdownBlockWindow(), nullptr);
+    EXPECT_EQ(Logind(), 2);
+    EXPECT_EQ(ScreenSaver(), 1);
+
+    // The running transfer's end lets go of it.
+    uint32_t ended = running;
+    EXPECT_EQ(m_controller.EndFileTransfer(m_camera, ZRN_STATUS_OK, nullptr, ended), ZRN_STATUS_OK);
+    EXPECT_EQ(m_controller.GetHeldFlags(), 0u);
+    EXPECT_EQ(Logind(), 0);
+    EXPECT_EQ(ScreenSaver(), 0);
+}

@@ -4,6 +4,8 @@
 #include "ModelTestSupport.h"
 #include "VideoSceneEdit.h"
 #include "app/ModelApplicationEvent.h"
+#include "camera/DeveloperTestThread.h"
+#include "core/Clock.h"
 #include "camera/LearnDeviceList.h"
 #include "comm/UrlDevice.h"
 #include "platform/os/SerialPort.h"
@@ -124,6 +126,36 @@ TEST_F(ModelFixture, AddingACameraReplacesThePreviousWithItsRecordSceneAndQueued
     EXPECT_EQ(m_model->SetCurrentCamera(second), ZRN_STATUS_OK);
     EXPECT_EQ(m_sink.heard, (std::vector<std::string>{"setting:0", "setting:0"}));
     EXPECT_EQ(m_model->RemoveCamera(first), ZRN_STATUS_INVALID_PARAMETER);
+}
+
+namespace {
+// A camera of the maker's line that notes, as its own part goes, how many developer tests still
+// stand in the table.
+class WatchedCorvane : public ZRN_CameraCorvane {
+public:
+    explicit WatchedCorvane(int32_t* testsLeft) : ZRN_CameraCorvane(0), m_testsLeft(testsLeft) {}
+    ~WatchedCorvane() override { *m_testsLeft = DeveloperTestThread::CountTests(); }
+
+private:
+    int32_t* m_testsLeft;
+};
+}  // namespace
+
+TEST_F(ModelFixture, RemovingACameraEndsItsDeveloperTestsFirst) {
+    ZRN_Clock::SetScale(100);
+    int32_t testsLeft = -1;
+    ZRN_DeviceProperties::InstallFactory();
+    auto* camera = new WatchedCorvane(&testsLeft);
+    ZRN_IDeviceProperties::SetFactory(nullptr);
+    ASSERT_EQ(m_model->AddCamera(camera), ZRN_STATUS_OK);
+    ASSERT_EQ(m_model->SetCurrentCamera(camera), ZRN_STATUS_OK);
+    ASSERT_EQ(camera->RunDeveloperTest(300), ZRN_STATUS_OK);
+    ASSERT_TRUE(WaitFor([&] { return m_log.Count(L"This test Creates and runs a bunch of Presets") == 1; }, 10000));
+    ASSERT_EQ(m_model->RemoveCamera(camera), ZRN_STATUS_OK);
+    ZRN_Clock::Reset();
+    EXPECT_EQ(testsLeft, 0) << "the test still stood while the camera was being destroyed";
+    EXPECT_EQ(DeveloperTestThread::CountTests(), 0);
+    EXPECT_EQ(m_log.Count(L"===== Exiting TestThread_"), 1u);
 }
 
 TEST_F(ModelFixture, CloseQueryHonoursAVetoAndTheAnnouncementDoesNot) {

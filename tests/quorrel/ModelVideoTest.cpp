@@ -6,7 +6,13 @@
 #include "QuorrelTestSupport.h"
 #include "VideoSceneEdit.h"
 #include "rtsp/PipedPeerProcess.h"
+#include "comm/Address.h"
+#include "comm/CameraCommParams.h"
+#include "properties/DevicePropertiesVideo.h"
+#include "properties/DevicePropertiesVideoOverlay.h"
+#include "video/PixelFormat.h"
 #include "video/VideoDeviceMemory.h"
+#include "video/VideoOutput.h"
 #include "video/VideoPipeline.h"
 #include "video/VideoSourceRTSP.h"
 
@@ -66,6 +72,43 @@ TEST_F(ModelVideo, ACameraWithoutVideoGivesNoPipeline) {
     EXPECT_EQ(pointer, nullptr);
     EXPECT_EQ(stranger->GetState(), ZRN_VideoComponent::ZRN_STATE_STOPPED);
     EXPECT_EQ(m_model->DestroyVideoPipeline(nullptr), ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+}
+
+// The output reads the overlay's native size at every change of the picture's format, so a
+// display resolution changed while the pipeline stands (a configuration read or sent) is followed.
+TEST_F(ModelVideo, TheOutputReadsTheOverlaySizeAtEveryFormatChange) {
+    ZRN_Camera* camera = MakeModelCamera();
+    ZRN_Address link;
+    ASSERT_EQ(link.Parse(L"127.0.0.1:53935"), ZRN_STATUS_OK);
+    camera->GetCommParams()->SetAddress(link);
+    auto* properties = dynamic_cast<ZRN_DeviceProperties*>(camera->GetDeviceProperties());
+    ASSERT_NE(properties, nullptr);
+    properties->EditPortRtsp(false).port = 9;
+    ZRN_DevicePropertiesVideoOverlay* overlay = properties->GetVideo()->GetOverlay();
+    ASSERT_EQ(m_model->AddCamera(camera), ZRN_STATUS_OK);
+    ZRN_VideoSceneEdit* scene = nullptr;
+    ASSERT_EQ(m_model->CreateCameraScene(camera, scene), ZRN_STATUS_OK);
+    ZRN_VideoPipeline* pipeline = nullptr;
+    ASSERT_EQ(m_model->CreateVideoPipeline(camera, nullptr, scene, pipeline), ZRN_STATUS_OK);
+    ZRN_VideoOutput* output = nullptr;
+    for (size_t i = 0; i < pipeline->GetComponentCount() && !output; ++i)
+        output = dynamic_cast<ZRN_VideoOutput*>(pipeline->GetComponent(i));
+    ASSERT_NE(output, nullptr);
+
+    ZRN_VideoComponentFormat format;
+    format.m_info.SetUncompressed(720, 480, ZRN_PF_YUV420P);
+    struct Case {
+        int32_t resolution;
+        int32_t height;  // of an overlay 10000 wide
+    };
+    for (const Case& c : {Case{0, 6666}, Case{5, 5625}, Case{1, 7500}}) {
+        SCOPED_TRACE(c.resolution);
+        overlay->UpdateNativeHeight(c.resolution);
+        ASSERT_EQ(output->SetInputFormat(nullptr, format), ZRN_STATUS_OK);
+        EXPECT_EQ(scene->GetDisplaySize().m_cx, 10000);
+        EXPECT_EQ(scene->GetDisplaySize().m_cy, c.height);
+    }
+    ASSERT_EQ(m_model->DestroyVideoPipeline(&pipeline), ZRN_STATUS_OK);
 }
 
 TEST_F(ModelVideoPeer, TheStreamReachesTheScenesAndStopsForATransfer) {

@@ -5,6 +5,7 @@
 #include "QuorrelSceneFixture.h"
 #include "core/Clock.h"
 #include "core/Timestamp.h"
+#include "camera/ITextOverlays.h"
 #include "properties/DevicePropertiesTimeZones.h"
 #include "scene/VideoRenderContext.h"
 #include "scene/VideoSceneDeviceOverlayText.h"
@@ -22,10 +23,12 @@ public:
     }
     ZRN_Status DrawTexture(ZRN_Texture* texture, float x, float y, float width, float height) override {
         m_drawn.push_back(m_factor);
+        m_textures.push_back(texture);
         return ZRN_VideoDeviceMemory::DrawTexture(texture, x, y, width, height);
     }
     uint32_t m_factor = 255;
     std::vector<uint32_t> m_drawn;
+    std::vector<ZRN_Texture*> m_textures;
 };
 
 class VideoSceneRenderGui : public SceneFixture {
@@ -117,4 +120,53 @@ TEST_F(VideoSceneRenderGui, OverlayTimeIsTheCamerasZoneOrThePcs) {
     Scene().GetLocalTime(shown);
     EXPECT_EQ(8, shown.m_hour);
     EXPECT_EQ(15, shown.m_day);
+}
+
+// The objects decide whether they show: one that times out after a second, one that blinks every
+// half second, a preset field while no preset is current, a text hidden through the device side,
+// and a plain text, drawn at 0, 0.6 and 1.2 seconds.
+TEST_F(VideoSceneRenderGui, AnOverlayShowsOnlyWhileItsObjectIsVisible) {
+    const std::string objects[] = {
+        "<object><x>0</x><y>0</y><width>1000</width><height>500</height><displaytimeout>1000</displaytimeout>"
+        "</object><fontindex>0</fontindex><string>Times out</string>",
+        "<object><x>0</x><y>1000</y><width>1000</width><height>500</height><showintervalms>500</showintervalms>"
+        "<hideintervalms>500</hideintervalms></object><fontindex>0</fontindex><string>Blinks</string>",
+        "<object><x>0</x><y>2000</y><width>1000</width><height>500</height></object><fontindex>0</fontindex>"
+        "<string>%PRESET%</string>",
+        "<object><x>0</x><y>3000</y><width>1000</width><height>500</height></object><fontindex>0</fontindex>"
+        "<string>Hidden</string>",
+        "<object><x>0</x><y>4000</y><width>1000</width><height>500</height></object><fontindex>0</fontindex>"
+        "<string>Plain</string>",
+    };
+    std::string document = "<?xml version=\"1.0\"?><overlay id=\"VideoOverlay_0\" name=\"Video Overlay 1\">";
+    for (const std::string& object : objects) document += "<text>" + object + "</text>";
+    document += "</overlay>";
+    ZRN_Clock::Freeze();
+    ASSERT_EQ(ZRN_STATUS_OK, ReadDocument<ZRN_TokenVideoOverlay>(*m_group, document));
+    ASSERT_EQ(ZRN_STATUS_OK, Scene().SetCamera(m_camera.get()));
+    ASSERT_EQ(5u, Scene().GetOverlayElementCount());
+    ASSERT_EQ(ZRN_STATUS_OK, Scene().SetDevice(&m_device));
+    Scene().SetEditMode(false);
+    ZRN_ITextOverlays* overlays = m_camera->GetDeviceProperties()->GetTextOverlays();
+    ASSERT_NE(nullptr, overlays);
+    overlays->SetTextShown(static_cast<ZRN_VideoOverlayObjectText*>(Element(3)->GetObject()), false);
+
+    auto drawn = [&] {
+        m_device.m_textures.clear();
+        ZRN_VideoRenderContext context(&m_device, 255);
+        EXPECT_EQ(ZRN_STATUS_OK, Scene().Render(context));
+        std::vector<size_t> shown;
+        for (size_t i = 0; i < Scene().GetOverlayElementCount(); ++i) {
+            ZRN_Texture* texture = Element(i)->GetTexture();
+            if (texture && std::find(m_device.m_textures.begin(), m_device.m_textures.end(), texture) !=
+                               m_device.m_textures.end())
+                shown.push_back(i);
+        }
+        return shown;
+    };
+    EXPECT_EQ((std::vector<size_t>{0, 1, 4}), drawn());
+    ZRN_Clock::AdvanceTick(600);
+    EXPECT_EQ((std::vector<size_t>{0, 4}), drawn());
+    ZRN_Clock::AdvanceTick(600);
+    EXPECT_EQ((std::vector<size_t>{1, 4}), drawn());
 }

@@ -15,6 +15,7 @@
 #include "video/VideoDeviceMemory.h"
 #include "video/VideoFrame.h"
 #include "video/VideoFrameAllocatorMemory.h"
+#include "video/VideoViewport.h"
 
 namespace {
 
@@ -153,6 +154,28 @@ TEST_F(MultiChannelScene, WaitingShowsTheAnimationAndAnErrorTheIcon) {
     EXPECT_TRUE(Same(device.GetPixel(150, 25), ZRN_Color(0, 0, 0, 255)));
 }
 
+TEST_F(MultiChannelScene, TheViewportCoversTheBackBufferThatTheWindowShowsStretched) {
+    // A back buffer twice the window's size: clearing the viewport must clear all of it, or the
+    // pictures of a stopped display stay where no cell draws over them.
+    ZRN_VideoDeviceMemory large{400, 200, 200, 100};
+    scene.AddElement(&a, 0, 0, 2, 2);
+    scene.SetDevice(&large);
+    ZRN_VideoFrame* red = SolidFrame(large, kRed);
+    scene.OnFrame(&a, red);
+    red->Release();
+    ZRN_VideoRenderContext context(&large, 255);
+    scene.Render(context);
+    ZRN_VideoViewport viewport;
+    large.GetViewport(viewport);
+    EXPECT_EQ(viewport.m_x, 0u);
+    EXPECT_EQ(viewport.m_y, 0u);
+    EXPECT_EQ(viewport.m_width, 400u);
+    EXPECT_EQ(viewport.m_height, 200u);
+    // The cells are laid out in the window's pixels and drawn over the whole back buffer.
+    EXPECT_TRUE(Same(large.GetPixel(350, 150), kRed));
+    scene.ClearChannels();
+}
+
 TEST_F(MultiChannelScene, FramesBeforeADeviceAreDroppedAndWaitingStays) {
     scene.AddElement(&a, 0, 0, 1, 1);
     scene.SetWaiting(true);
@@ -231,6 +254,40 @@ TEST_F(ThreadsMultiChannelOutput, QueueNeverHoldsMoreFramesThanInputsAndStopping
     output.SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
     EXPECT_EQ(output.GetQueueCount(), 0u);
     EXPECT_EQ(pool.GetInUseCount(), 0u);
+}
+
+TEST_F(ThreadsMultiChannelOutput, AFailureInFrontOfAChannelReachesTheSceneWhileOthersPlay) {
+    // The source feeding channel a fails; channel b keeps the output's queue busy.
+    ZRN_VideoComponent source{4};
+    source.ConnectOutput(&a);
+    source.SetLastError(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+    ZRN_VideoFrameAllocatorMemory pool;
+    pool.SetSurfaceMode(true);
+    pool.SetMaxFrames(4);
+    ZRN_VideoFormatInfo format;
+    format.SetUncompressed(8, 8, ZRN_PF_YUV420P);
+    // The output's thread stops before the source and the pool go.
+    struct Stopped {
+        ZRN_VideoOutputMultiChannel& output;
+        ~Stopped() { output.SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP); }
+    } stopped{output};
+    ASSERT_EQ(output.ChangeState(ZRN_VideoComponent::ZRN_STATE_PREPARING), ZRN_STATUS_OK);
+    bool reported = false;
+    for (int i = 0; i < 2000 && !reported; ++i) {
+        ZRN_VideoFrame* frame = nullptr;
+        if (pool.Allocate(100, format, true, frame) == ZRN_STATUS_OK && frame) {
+            output.ReceiveFrame(&b, frame);
+            frame->Release();
+        }
+        SleepMilliseconds(2);
+        reported = scene.GetChannelError(&a) == ZRN_STATUS_VIDEO_NOT_AVAILABLE;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(scene.GetChannelError(&b), ZRN_STATUS_OK);
+    // The failure ends: the channel is no longer shown failed.
+    source.SetLastError(ZRN_STATUS_OK);
+    for (int i = 0; i < 1000 && scene.GetChannelError(&a) != ZRN_STATUS_OK; ++i) SleepMilliseconds(2);
+    EXPECT_EQ(scene.GetChannelError(&a), ZRN_STATUS_OK);
 }
 
 // A host that notes the clock's tick of every repaint asked for.

@@ -6,6 +6,10 @@
 #include "platform/gfx/VideoDeviceGL.h"
 #include "platform/ui/PrivateMessage.h"
 #include "rtsp/PipedPeerProcess.h"
+#include <QLabel>
+#include "StatusDialog.h"
+#include "VideoSceneElementOverlay.h"
+#include "overlay/VideoOverlayObjectText.h"
 #include "video/VideoPipeline.h"
 
 namespace {
@@ -114,6 +118,60 @@ TEST_F(VideoPanelPeer, HideStopsTheVideoAndShowRestartsItOnlyWhenWanted) {
         EXPECT_EQ(nullptr, panel->GetPipeline());
         EXPECT_EQ(c.playWanted, panel->IsPlayWanted());
     }
+}
+
+// A text overlay the camera adds while video plays (as the device side does on a request) shows
+// at once: the scene gains its element, the video keeps running and the selection stays.
+TEST_F(VideoPanelPeer, ATextTheCameraAddsWhileVideoPlaysShowsAtOnce) {
+    ZRN_Camera* camera = AddCamera(m_port);
+    ZRN_VideoDialog* panel = AddPanel();
+    ASSERT_NE(nullptr, panel->GetScene());
+    ASSERT_TRUE(panel->ExecuteCommand(ZRN_VideoDialog::ID_PLAY));
+    ZRN_VideoPipeline* pipeline = panel->GetPipeline();
+    ASSERT_NE(nullptr, pipeline);
+    ASSERT_TRUE(WaitFor([&] { return panel->GetScene()->GetLiveVideo().HasFrame(); }, 30000));
+    const size_t before = panel->GetScene()->GetOverlayElementCount();
+    ASSERT_EQ(ZRN_STATUS_OK, camera->SetTextOverlayText(7, L"Added while playing", true));
+    Pump(50);
+    ASSERT_EQ(before + 1, panel->GetScene()->GetOverlayElementCount());
+    ZRN_VideoSceneElementOverlay* added = panel->GetScene()->GetOverlayElement(before);
+    ASSERT_NE(nullptr, added);
+    EXPECT_EQ(L"Added while playing", static_cast<ZRN_VideoOverlayObjectText*>(added->GetObject())->GetText());
+    EXPECT_EQ(pipeline, panel->GetPipeline()) << "the video was not rebuilt";
+    // Changing the text it holds adds nothing.
+    ASSERT_EQ(ZRN_STATUS_OK, camera->SetTextOverlayText(7, L"Changed", true));
+    Pump(50);
+    EXPECT_EQ(before + 1, panel->GetScene()->GetOverlayElementCount());
+    ASSERT_TRUE(panel->ExecuteCommand(ZRN_VideoDialog::ID_STOP));
+}
+
+// The Status panel's Reboot while the Video panel plays: the reset goes through the controller,
+// which stops the video and keeps it suspended until the device is back.
+TEST_F(VideoPanelPeer, RebootFromTheStatusPanelStopsAndSuspendsTheVideo) {
+    ZRN_Camera* camera = AddCamera(m_port);
+    ZRN_VideoDialog* panel = AddPanel();
+    ASSERT_TRUE(panel->ExecuteCommand(ZRN_VideoDialog::ID_PLAY));
+    ASSERT_TRUE(WaitFor([&] { return panel->GetScene()->GetLiveVideo().HasFrame(); }, 30000));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_StatusDialog::Register());
+    ASSERT_EQ(ZRN_STATUS_OK, m_host->AddComponent(L"Dialog_Status", 1, 0, 100, 100, 1));
+    m_host->GetComponents().back()->AttachModel(m_model.get(), &m_controller);
+    m_host->Relayout();
+    Pump(50);
+    auto* status = dynamic_cast<ZRN_StatusDialog*>(
+        static_cast<ZRN_ComponentModelViewDialog*>(m_host->GetComponents().back())->GetPanel());
+    ASSERT_NE(nullptr, status);
+    auto* reboot = status->GetDlgItemAs<QLabel>(ZRN_StatusDialog::ZRN_ID_REBOOT);
+    ASSERT_NE(nullptr, reboot);
+    m_hooks.boxAnswers.push_back(ZRN_UIHooks::ZRN_IDYES);
+    emit reboot->linkActivated(QStringLiteral("reboot"));
+    Pump(50);
+    ZRN_ModelCameraRecord* record = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, m_model->GetCameraRecord(camera, record));
+    EXPECT_TRUE(record->IsVideoSuspended());
+    int32_t state = -1;
+    m_model->GetCameraVideoState(camera, state);
+    EXPECT_NE(ZRN_VideoComponent::ZRN_STATE_RUNNING, state);
+    EXPECT_NE(ZRN_VideoComponent::ZRN_STATE_PAUSED, state);
 }
 
 TEST_F(VideoPanelPeer, ACameraChangeDestroysThePipelineAndLeavesTheNewCameraStopped) {

@@ -6,12 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <fstream>
+#include "core/Clipboard.h"
 #include "core/TextUtf.h"
 #include "display/MainFrm.h"
 #include "display/SettingsVistane.h"
 #include "display/VistaneApp.h"
+#include "platform/os/ClipboardHook.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/UIHooksRecorder.h"
@@ -109,5 +113,26 @@ TEST(VistaneProgramGui, FirstStartIsMaximizedAndABrokenFileShowsItsStatus) {
     }
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_NE(hooks.boxes[0].text.find(L"ZRN_STATUS_"), std::wstring::npos) << ZRN_WideToUtf8(hooks.boxes[0].text);
+}
+
+// Copying goes through the framework's clipboard, which the program's start-up makes the
+// display's; the program takes it away again when it ends.
+TEST(VistaneClipboardGui, TheStartInstallsTheDisplaysClipboard) {
+    VistaneResources res;
+    TempFolder folder;
+    ScopedEnv config("XDG_CONFIG_HOME", (folder.Path() + "/config").c_str());
+    ScopedEnv data("XDG_DATA_HOME", (folder.Path() + "/data").c_str());
+    UIHooksRecorder hooks;
+    CVistaneApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("vistane")}));
+    {
+        ZRN_Clipboard clipboard;
+        ASSERT_EQ(clipboard.Open(nullptr), ZRN_STATUS_OK);
+        ASSERT_EQ(clipboard.SetText(ZRN_Clipboard::ZRN_FORMAT_UNICODE_TEXT, L"rtsp://127.0.0.1/cell"), ZRN_STATUS_OK);
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("rtsp://127.0.0.1/cell"));
+    app.GetMainFrame()->close();
+    app.ExitInstance();
+    EXPECT_EQ(ZRN_ClipboardHook::Get(), nullptr);
 }
 }  // namespace

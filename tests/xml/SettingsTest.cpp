@@ -97,6 +97,7 @@ const Row kQuorrelSettings[] = {
     {L"RavikFirmwareImage", L""},
     {L"DeveloperMode", 0},
     {L"DeveloperUnlockWord", L""},
+    {L"SerialLinks", std::vector<std::wstring>{}},
 };
 
 // Compares a setting's current value with a row's value.
@@ -175,8 +176,8 @@ TEST(XmlSettings, ValuesSurviveASaveAndALoadWithTheirTypesAndKeys) {
     std::vector<std::wstring> names;
     p.GetValueNames(L"Settings", names);
     // 46 single keys, four for the rectangle, the count of the recent devices with their two
-    // texts, and the count of the empty device-side list.
-    EXPECT_EQ(names.size(), 46u + 4u + 3u + 1u);
+    // texts, and the counts of the empty device-side and serial-link lists.
+    EXPECT_EQ(names.size(), 46u + 4u + 3u + 2u);
 
     ZRN_SettingsQuorrel settings;
     ASSERT_EQ(settings.Load(), ZRN_STATUS_OK);
