@@ -289,10 +289,12 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyAnswerList(ZRN_MessageZov& 
         ZRN_Variant answer;
         answers.GetResult(i, answer);
         if (answered != item) item = answered;  // an item that was not asked for here has no entry
-        if ((st = Apply(*camera, *record, item, answer)) != ZRN_STATUS_OK) return st;
+        if ((st = Apply(*camera, *record, item, answer)) != ZRN_STATUS_OK) break;
     }
+    // What was taken came from the camera, not from the user, also when a bad answer stopped the
+    // list: the properties hold no change to save.
     MarkNotModified(*record);
-    return ZRN_STATUS_OK;
+    return st;
 }
 
 void ZRN_MessageSequenceZovPropertiesGet::MarkNotModified(ZRN_DeviceProperties& record) {
