@@ -266,12 +266,10 @@ protected:
         ASSERT_TRUE(Frame()->ExecuteCommand(command)) << "command " << command;
     }
 
-    // Disconnects with the File menu's command (a question on the way answered Yes) and expects
-    // the disconnected layout.
+    // Disconnects with the File menu's command and expects the disconnected layout. The user
+    // changed no property, so no question comes (one would be answered No and keep the camera).
     void DisconnectAndExpectIdle() {
-        m_boxes->SetAnswerYes(true);
         ASSERT_TRUE(Frame()->ExecuteCommand(32772));
-        m_boxes->SetAnswerYes(false);
         EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000));
         EXPECT_TRUE(Until([&] { return FindPanel<ZRN_ConnectionDialog>() != nullptr; }, 10000));
         EXPECT_EQ(L"ZOV Quorrel", Title());
