@@ -263,6 +263,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyAnswerList(ZRN_MessageZov& 
         return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     }
     if ((st = camera->GetDevicePropertiesRecord(record)) != ZRN_STATUS_OK) return st;
+    bool modifiedBefore = false;
     {
         ZRN_Lock lock(camera->GetLock());
         if (!record->GetVideo()) {
@@ -276,6 +277,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyAnswerList(ZRN_MessageZov& 
         if (!record->GetAccessControl()->GetUsers() || !record->GetTimeZones())
             return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
         record->SetLoaded(3);
+        modifiedBefore = record->IsModified(true);
     }
     uint32_t argCount = 0;
     uint32_t resultCount = 0;
@@ -289,10 +291,12 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyAnswerList(ZRN_MessageZov& 
         ZRN_Variant answer;
         answers.GetResult(i, answer);
         if (answered != item) item = answered;  // an item that was not asked for here has no entry
-        if ((st = Apply(*camera, *record, item, answer)) != ZRN_STATUS_OK) return st;
+        if ((st = Apply(*camera, *record, item, answer)) != ZRN_STATUS_OK) break;
     }
-    MarkNotModified(*record);
-    return ZRN_STATUS_OK;
+    // What was taken came from the camera, not from the user. A bad answer that stopped the list
+    // leaves the user's own unsaved changes marked, and adds none.
+    if (st == ZRN_STATUS_OK || !modifiedBefore) MarkNotModified(*record);
+    return st;
 }
 
 void ZRN_MessageSequenceZovPropertiesGet::MarkNotModified(ZRN_DeviceProperties& record) {

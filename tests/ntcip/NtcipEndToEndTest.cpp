@@ -64,23 +64,6 @@ bool WaitForValue(Snmpd& agent, const std::string& oid, const std::string& value
     return false;
 }
 
-std::vector<std::string> CameraAgentObjects() {
-    const std::vector<std::string> lines = {
-        "7.1.2.0 integer 100",     "7.1.3.0 integer 35900",     "7.1.6.0 integer 500",
-        "7.1.7.0 integer 9500",    "7.1.8.0 integer 3000",      "7.1.9.0 integer 100",
-        "7.4.6.0 integer 1234",    "7.4.7.0 integer 4321",      "7.4.8.0 integer 0",
-        "7.4.10.0 integer 0",      "7.5.2.0 octet_str 0x80",    "7.5.5.0 octet_str 0xC0",
-        "7.3.3.0 integer 1",       "7.11.1.0 integer 0",        "7.6.5.0 octet_str 0x14",
-        "7.6.4.0 octet_str 0x3C05", "7.6.7.0 octet_str 0x0A",   "7.6.6.0 octet_str 0x1E0A",
-        "-rw 7.3.1.0 integer 0",   "-rw 7.3.2.0 integer 0",     "-rw 7.4.1.0 octet_str 0x00000000",
-        "-rw 7.4.2.0 octet_str 0x00000000",
-        "6.1.2.0 integer 1",       "6.1.3.1.1.1 integer 1",
-        "6.1.3.1.4.1 octet_str \"Corvane CV390P-H.264 HD\"",
-        "6.1.3.1.5.1 octet_str \"20140924 - v2.7.5\"",       "6.1.3.1.6.1 integer 3",
-    };
-    return lines;
-}
-
 enum class Wire { Udp, Hdlc };
 
 }  // namespace

@@ -214,13 +214,17 @@ inline bool WaitForAgent(uint16_t port) {
 inline std::string PeerScript(const char* name) { return std::string(ZRN_SOURCE_DIR) + "/tests/peers/" + name; }
 
 // snmpd from the test's own configuration on 127.0.0.1 at a free port, never as root: the
-// community "kobalt" may read and write, and override lines serve the NTCIP objects given.
+// community "kobalt" may read and write, and override lines serve the NTCIP objects given. An
+// override keeps only the last value set; an object that a camera takes commands through, where
+// each command counts, is served by tests/peers/snmpd_pass_store.sh, which notes every SET.
 class Snmpd {
 public:
     static constexpr const char* kNtcip = ".1.3.6.1.4.1.1206.4.2.";
 
-    // Lines "[-rw] OID TYPE VALUE" of override lines (OIDs after 1.3.6.1.4.1.1206.4.2.), and
-    // further communities that may read and write.
+    // Lines "[-rw] OID TYPE VALUE" of override lines (OIDs after 1.3.6.1.4.1.1206.4.2.), lines
+    // "-journal OID TYPE VALUE" of writable objects whose every SET is noted (TYPE "integer" or
+    // "octet", an octet string's VALUE as hexadecimal bytes "03 00 00 00"), and further
+    // communities that may read and write.
     bool Start(const std::vector<std::string>& overrides, const std::vector<std::string>& communities = {}) {
         m_port = FreeUdpPort();
         const std::string dir = m_folder.Path();
@@ -229,6 +233,9 @@ public:
         mkdir(persist.c_str(), 0777);
         chmod(persist.c_str(), 0777);
         m_persist = persist;
+        m_store = dir + "/store";
+        mkdir(m_store.c_str(), 0777);
+        chmod(m_store.c_str(), 0777);
         const std::string conf = dir + "/snmpd.conf";
         {
             std::ofstream out(conf);
@@ -239,6 +246,17 @@ public:
                 std::istringstream in(line);
                 std::string word, rest;
                 in >> word;
+                if (word == "-journal") {
+                    std::string oid, type;
+                    in >> oid >> type >> std::ws;
+                    std::getline(in, rest);
+                    const std::string file = m_store + "/value" + kNtcip + oid;
+                    std::ofstream(file) << type << "\n" << rest << "\n";
+                    chmod(file.c_str(), 0666);
+                    out << "pass " << kNtcip << oid << " /bin/sh " << PeerScript("snmpd_pass_store.sh") << " " << m_store
+                        << "\n";
+                    continue;
+                }
                 out << "override ";
                 if (word == "-rw") {
                     out << "-rw ";
@@ -275,11 +293,45 @@ public:
         return text;
     }
 
+    // The values set on a "-journal" object so far, in order, as the pass program took them
+    // ("03 7d 00 00", "3").
+    std::vector<std::string> Writes(const std::string& oid) const {
+        std::vector<std::string> values;
+        std::ifstream in(m_store + "/journal");
+        const std::string name = kNtcip + oid + " ";
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(name, 0) != 0) continue;
+            const size_t value = line.find(' ', name.size());
+            values.push_back(value == std::string::npos ? std::string() : line.substr(value + 1));
+        }
+        return values;
+    }
+
 private:
     TempFolder m_folder;
     PeerProcess m_process;
     uint16_t m_port = 0;
     std::string m_persist;
+    std::string m_store;
 };
+
+// The objects of one camera for snmpd: its module table, limits, position, preset and motion
+// objects (the last ones writable, every value set on them noted).
+inline std::vector<std::string> CameraAgentObjects() {
+    const std::vector<std::string> lines = {
+        "7.1.2.0 integer 100",     "7.1.3.0 integer 35900",     "7.1.6.0 integer 500",
+        "7.1.7.0 integer 9500",    "7.1.8.0 integer 3000",      "7.1.9.0 integer 100",
+        "7.4.6.0 integer 1234",    "7.4.7.0 integer 4321",      "7.4.8.0 integer 0",
+        "7.4.10.0 integer 0",      "7.5.2.0 octet_str 0x80",    "7.5.5.0 octet_str 0xC0",
+        "7.3.3.0 integer 1",       "7.11.1.0 integer 0",        "7.6.5.0 octet_str 0x14",
+        "7.6.4.0 octet_str 0x3C05", "7.6.7.0 octet_str 0x0A",   "7.6.6.0 octet_str 0x1E0A",
+        "-journal 7.3.1.0 integer 0", "-journal 7.3.2.0 integer 0", "-journal 7.4.1.0 octet 00 00 00 00",
+        "-journal 7.4.2.0 octet 00 00 00 00",
+        "6.1.2.0 integer 1",       "6.1.3.1.1.1 integer 1",
+        "6.1.3.1.4.1 octet_str \"Corvane CV390P-H.264 HD\"",
+        "6.1.3.1.5.1 octet_str \"20140924 - v2.7.5\"",       "6.1.3.1.6.1 integer 3",
+    };
+    return lines;
+}
 
 }  // namespace ntciptest

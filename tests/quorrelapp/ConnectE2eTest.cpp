@@ -2,13 +2,16 @@
 // Connection panel to each kind of camera the project has a far camera for, then a press of the
 // pan/tilt pad, a preset saved and recalled, and Disconnect.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include "QuorrelE2eSupport.h"
 #include "cohu/CohuFarCamera.h"
+#include "hitachi/HitachiFarCamera.h"
 #include "javelin/JavelinFarCamera.h"
+#include "ntcip/NtcipTestSupport.h"
 #include "pelcod/PelcoDFarCamera.h"
 #include "support/PeerProcess.h"
 #include "zov/ZovTestSupport.h"
@@ -32,6 +35,11 @@ public:
     virtual size_t Motions() = 0;
     // True once the camera has taken a preset save and a recall of that same preset.
     virtual bool SavedAndRecalled() = 0;
+    // A block camera has a lens but no pan/tilt: the pad is off, the Lens panel zooms it.
+    virtual bool HasPanTilt() const { return true; }
+    // Whether the controller offers presets for it (the block camera's features are its lens and
+    // its picture).
+    virtual bool HasPresets() const { return true; }
 };
 
 // The maker's protocol: tests/peers/zov_camera.py, over UDP or TCP.
@@ -153,6 +161,55 @@ private:
     javelintest::FarCamera m_far;
 };
 
+// NTCIP over UDP against snmpd, configured by the test with one camera's objects.
+class NtcipFar : public E2eFarCamera {
+public:
+    bool Start() override { return m_agent.Start(ntciptest::CameraAgentObjects()); }
+    int32_t Choice() const override { return 2; }
+    std::wstring Address() const override { return L"127.0.0.1:" + std::to_wstring(m_agent.Port()); }
+    std::wstring TitleBracket() const override { return Address() + L" NTCIP/UDP"; }
+    // Every value set on positionPan with a speed (its second byte) other than 0: a press moves
+    // the camera and its release stops it, so the last value alone would show no move.
+    size_t Motions() override {
+        size_t n = 0;
+        for (const std::string& value : m_agent.Writes("7.4.1.0"))
+            if (value.size() >= 5 && value.substr(3, 2) != "00") ++n;
+        return n;
+    }
+    // presetGotoPosition set to a number that presetStorePosition took before.
+    bool SavedAndRecalled() override {
+        const std::vector<std::string> stored = m_agent.Writes("7.3.2.0");
+        for (const std::string& recalled : m_agent.Writes("7.3.1.0"))
+            if (std::find(stored.begin(), stored.end(), recalled) != stored.end()) return true;
+        return false;
+    }
+
+private:
+    ntciptest::Snmpd m_agent;
+};
+
+// The block camera (the maker's internal camera) on a pty pair.
+class BlockFar : public E2eFarCamera {
+public:
+    bool Start() override { return m_pair.Start() && m_far.Start(m_pair.B()); }
+    int32_t Choice() const override { return 0; }
+    std::wstring Link() const override { return m_pair.WideA(); }
+    std::wstring Address() const override { return L"1"; }
+    std::wstring TitleBracket() const override { return m_pair.WideA() + L" ZOV Internal Camera/Serial"; }
+    // The zoom key register set to "tele".
+    size_t Motions() override {
+        const std::vector<int> keys = m_far.KeyWrites();
+        return static_cast<size_t>(std::count(keys.begin(), keys.end(), 0x99));
+    }
+    bool SavedAndRecalled() override { return false; }
+    bool HasPanTilt() const override { return false; }
+    bool HasPresets() const override { return false; }
+
+private:
+    SocatPtyPair m_pair;
+    hitachitest::FarBlockCamera m_far;
+};
+
 using Make = std::function<std::unique_ptr<E2eFarCamera>()>;
 struct Camera {
     const char* name;
@@ -172,16 +229,22 @@ TEST_P(ConnectPanelE2e, ConnectsOpensMovesRecallsAPresetAndDisconnects) {
     ExpectOpen(far->TitleBracket());
     ASSERT_FALSE(HasFailure());
 
-    // The first press moves the camera at once.
+    // The first press of the pad (the Lens panel's zoom button where the camera has no pan/tilt)
+    // moves the camera at once.
     const size_t before = far->Motions();
-    PressPadRight();
-    EXPECT_TRUE(Until([&] { return far->Motions() > before; }, 1500)) << "the pad press did not move the camera";
+    if (far->HasPanTilt())
+        PressPadRight();
+    else
+        HoldLensButton(1028);
+    EXPECT_TRUE(Until([&] { return far->Motions() > before; }, 1500)) << "the press did not move the camera";
 
     // A preset saved here, the camera moved away and the preset recalled.
-    PresetCommand(1, 33128);
-    PressPadRight(100);
-    PresetCommand(1, 33127);
-    EXPECT_TRUE(Until([&] { return far->SavedAndRecalled(); }, 5000));
+    if (far->HasPresets()) {
+        PresetCommand(1, 33128);
+        PressPadRight(100);
+        PresetCommand(1, 33127);
+        EXPECT_TRUE(Until([&] { return far->SavedAndRecalled(); }, 5000));
+    }
 
     DisconnectAndExpectIdle();
 }
@@ -193,7 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Camera{"PelcoDUdp", [] { return std::make_unique<PelcoDFar>(false); }},
                       Camera{"PelcoDPty", [] { return std::make_unique<PelcoDFar>(true); }},
                       Camera{"CohuPty", [] { return std::make_unique<CohuFar>(); }},
-                      Camera{"JavelinPty", [] { return std::make_unique<JavelinFar>(); }}),
+                      Camera{"JavelinPty", [] { return std::make_unique<JavelinFar>(); }},
+                      Camera{"NtcipSnmpd", [] { return std::make_unique<NtcipFar>(); }},
+                      Camera{"BlockCameraPty", [] { return std::make_unique<BlockFar>(); }}),
     [](const ::testing::TestParamInfo<Camera>& info) { return std::string(info.param.name); });
 
 // The File menu's first recent device connects the camera connected last, after a Disconnect.

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <thread>
 #include "QuorrelE2eSupport.h"
+#include "cohu/CohuFarCamera.h"
+#include "core/LogFile.h"
+#include "ntcip/NtcipTestSupport.h"
 #include "pelcod/PelcoDFarCamera.h"
 #include "support/CommandOutput.h"
 #include "support/PeerProcess.h"
@@ -38,13 +41,16 @@ protected:
     void SetUp() override {
         ZrnTestApp();
         ASSERT_TRUE(m_bus.Start());
-        // The profile as the first start leaves it when the user picks the factory layout.
+        ASSERT_TRUE(m_pty.Start());
+        // The profile as the first start leaves it when the user picks the factory layout, with
+        // the pty's end named COM9 as a stored file names a serial link.
         {
             ScopedEnv config("XDG_CONFIG_HOME", (m_home.Path() + "/config").c_str());
             ZRN_QuorrelProgram profile;
             ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
             profile.InitRegistry(settings, 0);
             settings.m_showDefaultUISelector.Set(0);
+            settings.m_serialLinks.Value() = {L"COM9=" + m_pty.WideA()};
             ASSERT_EQ(ZRN_STATUS_OK, settings.Save());
             profile.ExitInstance();
         }
@@ -66,7 +72,14 @@ protected:
     }
     void TearDown() override { m_program.Stop(); }
 
-    std::string Log() const { return ReadText(m_home.Path() + "/data/ZOV/_ZOVQuorrelLog1.txt"); }
+    // The log file's pages, oldest first: a full page moves to the next number and the program
+    // starts page 1 again, so the text of page 1 alone can lose what was just written.
+    std::string Log() const {
+        std::string text;
+        for (int32_t page = ZRN_LogFile::PAGE_COUNT; page >= 1; --page)
+            text += ReadText(m_home.Path() + "/data/ZOV/_ZOVQuorrelLog" + std::to_string(page) + ".txt");
+        return text;
+    }
     // The names of the windows on the display.
     static std::string WindowNames() {
         CommandOutput out;
@@ -83,6 +96,7 @@ protected:
 
     TempFolder m_home;
     PrivateBus m_bus;
+    SocatPtyPair m_pty;
     PeerProcess m_program;
 };
 
@@ -92,25 +106,33 @@ TEST_F(SelectDeviceE2e, TheProgramOpensEachCameraItIsAskedFor) {
                                          "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
     pelcodtest::FarCamera pelco;
     ASSERT_TRUE(pelco.StartUdp());
+    cohutest::FarCamera cohu;
+    ASSERT_TRUE(cohu.StartSerial(m_pty.B()));
+    ntciptest::Snmpd ntcip;
+    ASSERT_TRUE(ntcip.Start(ntciptest::CameraAgentObjects()));
     struct Case {
         const char* name;
-        int protocol;
-        std::wstring address;
+        QStringList arguments;
         std::string title;  // the window title's bracket
-        std::function<size_t()> taken;  // requests the far camera took
+        std::function<size_t()> taken;  // requests the far camera took (none for snmpd, which keeps no count)
     } cases[] = {
-        {"maker's protocol", 0, L"127.0.0.1:" + std::to_wstring(zov.Port()),
+        {"maker's protocol", SelectArguments(0, L"127.0.0.1:" + std::to_wstring(zov.Port())),
          "(127.0.0.1:" + std::to_string(zov.Port()) + " ZOV/UDP)", [&] { return zov.Journal().size(); }},
-        {"Pelco-D", 3, L"127.0.0.1:" + std::to_wstring(pelco.Port()),
+        {"Pelco-D", SelectArguments(3, L"127.0.0.1:" + std::to_wstring(pelco.Port())),
          "(127.0.0.1:" + std::to_string(pelco.Port()) + " Pelco D/UDP)", [&] { return pelco.Frames().size(); }},
+        {"Cohu", SelectArguments(6, L"1", 2, QStringLiteral("COM9")), " Cohu/Serial)", [&] { return cohu.Frames().size(); }},
+        {"NTCIP", SelectArguments(4, L"127.0.0.1:" + std::to_wstring(ntcip.Port())),
+         "(127.0.0.1:" + std::to_string(ntcip.Port()) + " NTCIP/UDP)", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t opens = Occurrences(Log(), "Open camera succeeded.  Finished reading camera state.");
-        ASSERT_EQ("", CallError(m_bus.Address(), SelectArguments(c.protocol, c.address)));
+        ASSERT_EQ("", CallError(m_bus.Address(), c.arguments));
         ASSERT_TRUE(WaitOpened(opens)) << Log();
         // More than the learn's probe: the camera was read.
-        EXPECT_GT(c.taken(), 2u);
+        if (c.taken) {
+            EXPECT_GT(c.taken(), 2u);
+        }
         if (getenv("DISPLAY")) {
             bool titled = false;
             for (int i = 0; i < 100 && !titled; ++i) {

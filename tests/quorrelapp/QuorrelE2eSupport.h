@@ -26,6 +26,7 @@
 #include "ComponentHost.h"
 #include "ConnectionDialog.h"
 #include "LayoutManager.h"
+#include "LensDialog.h"
 #include "MainFrame.h"
 #include "PanTiltDialog.h"
 #include "PanTiltWindow.h"
@@ -79,10 +80,11 @@ inline std::string CallError(const std::string& bus, const QStringList& argument
     return at == std::string::npos ? output : output.substr(at + 6, output.find(':', at) - at - 6);
 }
 
-// The arguments of SelectDevice for a camera on the network.
-inline QStringList SelectArguments(int protocol, const std::wstring& address, int transport = 0) {
+// The arguments of SelectDevice for a camera on the network, or on the serial link named.
+inline QStringList SelectArguments(int protocol, const std::wstring& address, int transport = 0,
+                                   const QString& link = QStringLiteral("Ethernet")) {
     return {QStringLiteral("int32:%1").arg(protocol), QStringLiteral("int32:%1").arg(transport),
-            QStringLiteral("string:Ethernet"), QStringLiteral("string:") + QString::fromStdWString(address)};
+            QStringLiteral("string:") + link, QStringLiteral("string:") + QString::fromStdWString(address)};
 }
 
 class QuorrelE2eFixture : public ::testing::Test {
@@ -255,6 +257,19 @@ protected:
         QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, right);
     }
 
+    // Holds a button of the Lens panel (1028 zoom in, 1029 zoom out) for a moment and lets go.
+    void HoldLensButton(int32_t id, int holdMs = 300) {
+        auto* panel = FindPanel<ZRN_LensDialog>();
+        ASSERT_NE(nullptr, panel) << "no Lens panel shows";
+        QWidget* button = panel->GetDlgItem(id);
+        ASSERT_NE(nullptr, button);
+        ASSERT_TRUE(button->isEnabled()) << "the Lens panel's button " << id << " is off";
+        const QPoint centre = button->rect().center();
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(holdMs);
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
     // Selects the preset of the list index in the Tour/Preset bar and runs the frame's command
     // (33128 save, 33127 go to) as the Device menu does.
     void PresetCommand(int index, int32_t command) {
@@ -267,12 +282,10 @@ protected:
         ASSERT_TRUE(Frame()->ExecuteCommand(command)) << "command " << command;
     }
 
-    // Disconnects with the File menu's command (a question on the way answered Yes) and expects
-    // the disconnected layout.
+    // Disconnects with the File menu's command and expects the disconnected layout. The user
+    // changed no property, so no question comes (one would be answered No and keep the camera).
     void DisconnectAndExpectIdle() {
-        m_boxes->SetAnswerYes(true);
         ASSERT_TRUE(Frame()->ExecuteCommand(32772));
-        m_boxes->SetAnswerYes(false);
         EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000));
         EXPECT_TRUE(Until([&] { return FindPanel<ZRN_ConnectionDialog>() != nullptr; }, 10000));
         EXPECT_EQ(L"ZOV Quorrel", Title());

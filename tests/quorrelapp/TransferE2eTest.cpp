@@ -62,8 +62,6 @@ TEST_F(ReadConfigurationE2e, AnEmptyFileIsToldAndTheTransferCommandsComeBack) {
     ASSERT_TRUE(Enabled(33294)) << "Read Configuration is off before any transfer";
     m_boxes->Clear();
 
-    // The question on the way (the properties count as modified after the open) is answered Yes.
-    m_boxes->SetAnswerYes(true);
     ASSERT_TRUE(Frame()->ExecuteCommand(33294));
     std::wstring told;
     LoadStringResource(429, told);

@@ -237,6 +237,24 @@ TEST(ZovPropertiesGetPeer, AnswersGoIntoTheCameraAndItsProperties) {
     }
 }
 
+// An answer of the wrong type stops the read after the device name was taken: what came from the
+// camera is no change of the user's, so a record that held none holds none after the failed read.
+TEST(ZovPropertiesGetPeer, ABadAnswerLeavesAnUnchangedRecordUnchanged) {
+    LogCapture log;
+    Harness h;
+    ASSERT_NE(nullptr, h.m_record);
+    ZRN_DevicePropertiesVideo* video = h.m_record->GetVideo();
+    for (size_t i = 0; video && i < video->GetOutputCount(); ++i) video->GetOutput(i)->SetModified(false);
+    if (video) video->SetModified(false);
+    h.m_record->SetModified(false);
+    ASSERT_FALSE(h.m_record->IsModified(true));
+    ASSERT_TRUE(h.Link({"--null-default", "--item", "16=s:Gate 4", "--item", "11=5"}));
+    EXPECT_EQ(ZRN_STATUS_COM_MESSAGE_BAD, h.RunPropertiesGet());
+    EXPECT_EQ(L"Gate 4", h.m_record->GetDeviceName());
+    EXPECT_FALSE(h.m_record->IsModified(true));
+    EXPECT_EQ(1u, log.Count(L"Item 11 answered type"));
+}
+
 // The "S id=value,..." line of the journal split into ids and values.
 std::vector<std::pair<uint32_t, std::string>> SetItems(const std::string& line) {
     std::vector<std::pair<uint32_t, std::string>> items;
