@@ -227,7 +227,7 @@ void ZRN_MemorySink::OnUnit(unsigned frameSize, unsigned numTruncatedBytes, stru
         if (rtp && rtp->hasBeenSynchronizedUsingRTCP())
             m_timestamp = uint64_t(presentationTime.tv_sec) * 1000000u + uint64_t(presentationTime.tv_usec);
         Append(unit, frameSize);
-        m_cut += numTruncatedBytes;
+        if (m_filling) m_cut += numTruncatedBytes;
         FinishSample();
     } else if (frameSize > 0) {
         if (m_hasPicture) {

@@ -95,6 +95,7 @@ private:
     uint32_t m_cut = 0;
     ZRN_VideoFormatInfo m_lockedFormat;
     EventLoopWatchVariable* m_watch;
+    // The size of the sample completed last (receive statistics).
     uint32_t m_readySize = 0;
     uint64_t m_timestamp = 0;
     // Bytes lost lately for want of room: the next frames are made larger.
