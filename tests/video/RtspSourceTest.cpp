@@ -10,8 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -637,7 +637,7 @@ TEST_P(SlicedStreamPeer, EveryPictureIsDecodedOnceAndWhole) {
             for (const auto& t : log.Texts()) std::wcerr << t << L"\n";
             FAIL() << path.scene.PictureCount();
         }
-        // The clip is played once: no picture more may follow.
+        // The clip is played once: a picture decoded twice would come in right behind the last one.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         path.Stop();
         pictures = path.scene.Pictures();
