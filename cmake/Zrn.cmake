@@ -140,4 +140,16 @@ function(zrn_runs_quorrel exe)
                             $<TARGET_FILE_DIR:${exe}>/Layout
                     COMMENT "Factory layouts beside ${exe}")
   add_dependencies(${exe} quorrel ${exe}_layouts)
+  zrn_help_beside(${exe})
+endfunction()
+
+# zrn_help_beside(<target>)
+# The help pages of both programs (quorrel/help/) in the folder "help/quorrel" beside the target's
+# file, where the Help commands and F1 of the programs look for them.
+function(zrn_help_beside target)
+  add_custom_target(${target}_help
+                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/quorrel/help
+                            $<TARGET_FILE_DIR:${target}>/help/quorrel
+                    COMMENT "Help pages beside ${target}")
+  add_dependencies(${target} ${target}_help)
 endfunction()

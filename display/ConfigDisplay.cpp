@@ -25,6 +25,11 @@ enum : int32_t { ID_VIEW = 0, ID_SITE = 1, ID_MATRIX = 2, ID_ELEMENT = 3, ID_AUT
 enum : int32_t { ID_ELEMENT_SELF = 0, ID_LOCATION = 1, ID_SIZE = 2, ID_URL = 3, ID_STREAMTCP = 4 };
 
 constexpr int32_t kMaxCells = 16;
+// The cells of all the grids a view can have are 50 places: a view of more elements than this is
+// no display file the program writes, and each element would become a video source of its own.
+constexpr size_t kMaxElements = 64;
+// Window coordinates a display server can give (16-bit, as X and the Windows desktop keep them).
+constexpr int32_t kMaxCoordinate = 32767;
 constexpr uint32_t kReceiveBufferSize = 0x40000;
 const wchar_t kMainWindow[] = L"mainwindow";
 
@@ -135,6 +140,13 @@ ZRN_Status ReadWindowToken(DisplayWindowPlacement& window, ZRN_XmlReader& reader
             if (!IsStartOrEmpty(token)) break;
             if (!ScanRect(token.GetElement().GetValue(), window.left, window.top, window.right, window.bottom))
                 return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+            for (const int32_t v : {window.left, window.top, window.right, window.bottom}) {
+                if (v < -kMaxCoordinate || v > kMaxCoordinate) {
+                    ZRN_LOG(ZRN_LOG_ERROR, L"Display window location %d,%d,%d,%d lies outside every screen", window.left,
+                            window.top, window.right, window.bottom);
+                    return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+                }
+            }
             st = token.ReadEnd(reader);
             break;
         case ID_MAXIMIZED:
@@ -193,8 +205,15 @@ ZRN_Status ReadElementToken(ConfigDisplayElement& element, ZRN_XmlReader& reader
             if (!ScanPair(token.GetElement().GetValue(), element.column, element.row)) st = ZRN_STATUS_INVALID_CALL;
             break;
         case ID_SIZE:
-            if (!ScanPair(token.GetElement().GetValue(), element.columnSpan, element.rowSpan))
+            if (!ScanPair(token.GetElement().GetValue(), element.columnSpan, element.rowSpan)) {
                 st = ZRN_STATUS_INVALID_CALL;
+            } else if (element.columnSpan < 1 || element.columnSpan > kMaxCells || element.rowSpan < 1 ||
+                       element.rowSpan > kMaxCells) {
+                // A cell spans at least itself and at most the widest (highest) grid.
+                ZRN_LOG(ZRN_LOG_ERROR, L"Display cell size %d,%d lies outside 1 to 16 cells", element.columnSpan,
+                        element.rowSpan);
+                st = ZRN_STATUS_FILE_INVALID_FORMAT;
+            }
             break;
         case ID_URL:
             element.url = token.GetElement().GetValue();
@@ -253,8 +272,10 @@ ZRN_Status ReadViewToken(ConfigDisplayView& view, ZRN_XmlReader& reader) {
             }
             st = token.ReadEnd(reader);
             if (st != ZRN_STATUS_OK) break;
-            // The product in 64 bits, and no negative sizes: only grids of at most 16 cells load.
-            if (columns < 0 || rows < 0 || int64_t(columns) * int64_t(rows) > kMaxCells) {
+            // The product in 64 bits, and no negative sizes: only grids of at most 16 cells load,
+            // none of them more than 16 cells wide or high (a grid of 0 columns too).
+            if (columns < 0 || rows < 0 || columns > kMaxCells || rows > kMaxCells ||
+                int64_t(columns) * int64_t(rows) > kMaxCells) {
                 ZRN_LOG(ZRN_LOG_ERROR, L"A maximum of 16 camera views is supported");
                 st = ZRN_STATUS_FILE_INVALID_FORMAT;
                 break;
@@ -266,6 +287,11 @@ ZRN_Status ReadViewToken(ConfigDisplayView& view, ZRN_XmlReader& reader) {
         case ID_ELEMENT: {
             auto element = std::make_unique<ConfigDisplayElement>();
             if (token.IsEmptyElement()) {
+                st = ZRN_STATUS_FILE_INVALID_FORMAT;
+                break;
+            }
+            if (view.elements.size() >= kMaxElements) {
+                ZRN_LOG(ZRN_LOG_ERROR, L"A display holds at most %d cells", static_cast<int>(kMaxElements));
                 st = ZRN_STATUS_FILE_INVALID_FORMAT;
                 break;
             }

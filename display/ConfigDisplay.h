@@ -15,15 +15,18 @@ class ZRN_XmlWriter;
 // one cell, and the pipeline that a configuration becomes.
 namespace ConfigDisplay {
 
-// The "window" element's children (the start tag has been read); failures are logged.
+// The "window" element's children (the start tag has been read); failures are logged. A location
+// outside -32767 to 32767 is ZRN_STATUS_FILE_INVALID_FORMAT.
 ZRN_Status ReadWindowToken(DisplayWindowPlacement& window, ZRN_XmlReader& reader);
 // The whole "window" element with the id "mainwindow".
 ZRN_Status WriteWindowToken(const DisplayWindowPlacement& window, ZRN_XmlWriter& writer);
 // The "view" element's children (the start tag has been read). On failure the grid becomes 0 x 0
-// and the element list is emptied.
+// and the element list is emptied. A grid of more than 16 cells, or wider or higher than 16, and
+// more than 64 elements are ZRN_STATUS_FILE_INVALID_FORMAT (logged).
 ZRN_Status ReadViewToken(ConfigDisplayView& view, ZRN_XmlReader& reader);
 ZRN_Status WriteViewToken(const ConfigDisplayView& view, ZRN_XmlWriter& writer);
-// One "element" (the start tag has been read); on failure the element is cleared.
+// One "element" (the start tag has been read); on failure the element is cleared. A size outside
+// 1 to 16 cells either way is ZRN_STATUS_FILE_INVALID_FORMAT (logged).
 ZRN_Status ReadElementToken(ConfigDisplayElement& element, ZRN_XmlReader& reader);
 ZRN_Status WriteElementToken(const ConfigDisplayElement& element, ZRN_XmlWriter& writer);
 

@@ -53,6 +53,7 @@ bool IsPath(const std::wstring& text) {
 }  // namespace
 
 ZRN_ConfigureVideoDisplayDialog::ZRN_ConfigureVideoDisplayDialog(QWidget* parent) : ZRN_Dialog(IDD, parent) {
+    SetHelpPage(L"configure_video_display.htm");
     SetControlCreator(IDC_LIST, [](const ZRN_DialogControl&, QWidget* p) -> QWidget* { return new ZRN_ListCtrlEdit(p); });
 }
 

@@ -121,6 +121,8 @@ CMainFrame::CMainFrame(CVistaneDoc* doc) : m_doc(doc) {
     AddCommand(ID_FILE_SAVE, [this] { SaveDocument(false); });
     AddCommand(ID_FILE_SAVE_AS, [this] { SaveDocument(true); });
     AddCommand(ID_APP_EXIT, [this] { close(); });
+    // The display program's page of the help both programs share.
+    AddCommand(ID_HELP_FINDER, [] { ZRN_UIHooks::Get()->ShowHelp(L"vistane.htm"); });
     AddCommand(ID_APP_ABOUT, [this] {
         if (m_about) RunModal([this] {
                 m_about();

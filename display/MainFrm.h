@@ -32,6 +32,7 @@ public:
         ID_FILE_MRU_FIRST = 57616,
         ID_FILE_MRU_LAST = 57625,
         ID_APP_ABOUT = 57664,
+        ID_HELP_FINDER = 57667,
         ID_APP_EXIT = 57665,
         ID_VIEW_TOOLBAR = 59392,
         ID_VIEW_STATUS_BAR = 59393,

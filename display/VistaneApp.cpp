@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include "core/LogSite.h"
+#include "platform/ui/MessageBoxes.h"
 #include "core/UIThread.h"
 #include "core/Timestamp.h"
 #include "platform/os/Profile.h"
@@ -65,7 +66,8 @@ QString QuoteExec(const QString& path) {
 }
 }  // namespace
 
-CVistaneApp::CVistaneApp() = default;
+// The help folder is the controller's: both programs' pages are there, beside the programs.
+CVistaneApp::CVistaneApp() { SetHelpFolder(L"help/quorrel"); }
 
 CVistaneApp::~CVistaneApp() {
     ExitInstance();
@@ -147,7 +149,8 @@ bool CVistaneApp::InitInstance() { return InitInstance(QCoreApplication::argumen
 bool CVistaneApp::InitInstance(const QStringList& arguments) {
     ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
     // The resources are built into the program: without them there is no menu, text or picture.
-    ZRN_Status st = m_resources.Load(QStringLiteral(":/display/Vistane.rc"));
+    ZRN_Status st =
+        m_resources.Load(QStringLiteral(":/display/Vistane.rc"), {QString::fromLatin1(ZRN_STATUS_TEXTS_RESOURCE)});
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);
         std::fputs("vistane: the program's resources could not be read\n", stderr);

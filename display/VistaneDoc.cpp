@@ -11,6 +11,7 @@
 #include "display/SettingsVistane.h"
 #include "display/TokenDisplay.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
 #include "video/VideoPipeline.h"
 #include "xml/XmlReader.h"
@@ -102,7 +103,8 @@ ZRN_Status CVistaneDoc::CanOpen(const std::wstring& path) {
 
 void CVistaneDoc::ReportOpenFailure(const std::wstring& path, ZRN_Status status) {
     // The log is off by default: the user learns of the failure from a box too.
-    ZRN_UIHooks::Get()->MessageBox(nullptr, L"Failed to open the display file " + path + L":\n\n" + GetStatusName(status),
+    ZRN_UIHooks::Get()->MessageBox(nullptr,
+                                   L"Failed to open the display file " + path + L":\n\n" + ZRN_StatusBoxText(status),
                                    L"Vistane", ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
     emit ReadFailed(status);
 }
@@ -146,15 +148,9 @@ void CVistaneDoc::DeleteContents() {
 ZRN_Status CVistaneDoc::ReadDisplayFile(const std::wstring& path) {
     emit ViewHint(HINT_DETACH);
     ZRN_BufferRam document;
-    {
-        ZRN_BufferDiskFile file;
-        ZRN_Status st = file.Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ,
-                                  ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        st = document.CopyFrom(file);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    }
-    ZRN_Status st = document.RewindRead();
+    ZRN_Status st = ZRN_BufferDiskFile::ReadWhole(path.c_str(), ZRN_MAX_FILE_SIZE, document);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = document.RewindRead();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     st = ReadDisplayDocument(document);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);

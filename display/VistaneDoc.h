@@ -51,6 +51,11 @@ public:
     void OnCloseDocument();
     void DeleteContents();
 
+    // The largest display file read (one the program writes takes a few kilobytes).
+    static constexpr uint32_t ZRN_MAX_FILE_SIZE = 1u << 20;
+
+    // ZRN_STATUS_FILE_INVALID_FORMAT for a file larger than the above, or one whose grid, cells or
+    // window place no screen can show (the reason logged).
     ZRN_Status ReadDisplayFile(const std::wstring& path);
     // The document's XML from a buffer (what ReadDisplayFile reads from the file).
     ZRN_Status ReadDisplayDocument(ZRN_Buffer& document);

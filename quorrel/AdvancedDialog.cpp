@@ -148,7 +148,7 @@ ZRN_Camera* ZRN_AdvancedDialog::CurrentCamera() const {
 // The lists are made by the panel's own creators, so the cast holds.
 ZRN_ComboBoxEnum* ZRN_AdvancedDialog::List(int32_t id) const { return static_cast<ZRN_ComboBoxEnum*>(GetDlgItem(id)); }
 
-QSize ZRN_AdvancedDialog::GetMinSize() { return QSize(0, ZRN_ModelViewDialog::GetMinSize().height()); }
+QSize ZRN_AdvancedDialog::GetMinSize() { return ZRN_ModelViewDialog::GetMinSize(); }
 
 QSize ZRN_AdvancedDialog::GetMaxSize() { return QSize(ZRN_NO_LIMIT, ZRN_ModelViewDialog::GetMinSize().height()); }
 

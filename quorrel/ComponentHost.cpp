@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cwctype>
+#include <vector>
 #include "Component.h"
 #include "ComponentCreateInfo.h"
 #include "ComponentLayoutAlgorithm.h"
@@ -52,8 +54,9 @@ const QImage* CaptionButtonImages(const ZRN_Resources* resources) {
         s_owner = resources;
         for (QImage& image : s_images) image = QImage();
         constexpr int32_t size = ZRN_ComponentHost::ZRN_BUTTON_SIZE;
-        const QImage strip = resources->LoadBitmap(ZRN_ComponentHost::ZRN_BITMAP_CAPTION_BUTTONS);
-        for (int i = 0; i < 5 && !strip.isNull(); ++i) s_images[i] = strip.copy(i * size, 0, size, size);
+        const QImage strip =
+            resources->LoadBitmap(ZRN_ComponentHost::ZRN_BITMAP_CAPTION_BUTTONS, ZRN_Resources::DisplayScale());
+        for (int i = 0; i < 5 && !strip.isNull(); ++i) s_images[i] = ZRN_Resources::CutStripImage(strip, i, QSize(size, size));
     }
     return s_images;
 }
@@ -99,6 +102,7 @@ void ZRN_ComponentHost::UpdateFrameMetrics() {
     m_params.insetTop = 4;
     m_params.insetRight = 4;
     m_params.insetBottom = 4;
+    updateGeometry();
 }
 
 void ZRN_ComponentHost::UpdateGridExtent() {
@@ -113,6 +117,8 @@ void ZRN_ComponentHost::UpdateGridExtent() {
     }
     m_params.columns = columns;
     m_params.rows = rows;
+    // The least size follows the grid.
+    updateGeometry();
 }
 
 void ZRN_ComponentHost::UpdateTabOrder() {
@@ -276,6 +282,25 @@ void ZRN_ComponentHost::SetPreferredSize(const QSize& size) {
 }
 
 QSize ZRN_ComponentHost::sizeHint() const { return m_preferredSize.isValid() ? m_preferredSize : QWidget::sizeHint(); }
+
+QSize ZRN_ComponentHost::minimumSizeHint() const {
+    if (m_components.empty() || m_params.columns <= 0 || m_params.rows <= 0) return QWidget::minimumSizeHint();
+    const ZRN_ComponentLayoutParams& p = m_params;
+    std::vector<int32_t> widths(static_cast<size_t>(p.columns), 0), heights(static_cast<size_t>(p.rows), 0);
+    const bool single = m_components.size() == 1;
+    for (ZRN_Component* component : m_components) {
+        const int32_t c = component->GetColumn(), r = component->GetRow();
+        if (c < 0 || r < 0 || c >= p.columns || r >= p.rows) continue;
+        QSize least = component->GetMinSize(ZRN_Component::ZRN_NO_LIMIT, ZRN_Component::ZRN_NO_LIMIT);
+        if (component->GetState() == ZRN_Component::ZRN_STATE_CONTRACTED && !single) least = QSize(0, 0);
+        widths[size_t(c)] = std::max(widths[size_t(c)], least.width() + p.insetLeft + p.insetRight);
+        heights[size_t(r)] = std::max(heights[size_t(r)], least.height() + p.insetTop + p.insetBottom + p.captionHeight);
+    }
+    int32_t width = 2 * p.marginX + (p.columns - 1) * p.gapX, height = 2 * p.marginY + (p.rows - 1) * p.gapY;
+    for (int32_t w : widths) width += w;
+    for (int32_t h : heights) height += h;
+    return QSize(width, height);
+}
 
 void ZRN_ComponentHost::SetAlwaysShowCaptions(bool on) {
     m_alwaysShowCaptions = on;
@@ -491,8 +516,13 @@ void ZRN_ComponentHost::contextMenuEvent(QContextMenuEvent* event) {
 
 void ZRN_ComponentHost::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowContextHelp();
-        event->accept();
+        // Without a component in focus the key goes on to the main frame, which opens the index.
+        if (GetFocusedComponent()) {
+            ShowContextHelp();
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

@@ -90,6 +90,10 @@ public:
     // The size a dock area gives the host when it lays it out (QWidget's own hint while invalid).
     void SetPreferredSize(const QSize& size);
     QSize sizeHint() const override;
+    // The least size that shows every component at its least size with its caption bar (a
+    // contracted one as its caption bar alone): a dock area gives a pane no less, so no panel
+    // is cut by its neighbours.
+    QSize minimumSizeHint() const override;
     bool IsFixed() const { return m_fixed; }
     // The name as given (with its '&' marks); the window title shows it without them.
     void SetName(const std::wstring& name);

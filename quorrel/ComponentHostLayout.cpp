@@ -51,6 +51,21 @@ bool ParseNumber(const std::wstring& text, int32_t& value) {
     return true;
 }
 
+// A count of whole columns or rows as a percentage of one; past the range of int32_t the
+// percentage is out of every bound anyway.
+int32_t ColumnsToPercent(int32_t columns) {
+    const int64_t percent = int64_t{columns} * 100;
+    if (percent > INT32_MAX) return INT32_MAX;
+    if (percent < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(percent);
+}
+
+bool IsListed(const std::vector<ZRN_ComponentHostLayout::Component>& components, const std::wstring& id) {
+    for (const ZRN_ComponentHostLayout::Component& component : components)
+        if (component.id == id) return true;
+    return false;
+}
+
 // The text of an element whose start tag was just read, and its end tag.
 ZRN_Status ReadText(ZRN_Token& token, ZRN_XmlReader& reader, std::wstring& text) {
     text.clear();
@@ -100,13 +115,29 @@ ZRN_Status ZRN_ComponentHostLayout::ReadComponent(ZRN_XmlReader& reader, Compone
         switch (id) {
         case ComponentRow::ID_ROW: record.row = value; break;
         case ComponentRow::ID_COLUMN: record.column = value; break;
-        case ComponentRow::ID_WIDTHCOLUMNS: record.widthPct = static_cast<int32_t>(static_cast<int64_t>(value) * 100); break;
-        case ComponentRow::ID_HEIGHTROWS: record.heightPct = static_cast<int32_t>(static_cast<int64_t>(value) * 100); break;
+        // Whole columns (rows) of the older form; a count past the grid is refused as a percentage.
+        case ComponentRow::ID_WIDTHCOLUMNS: record.widthPct = ColumnsToPercent(value); break;
+        case ComponentRow::ID_HEIGHTROWS: record.heightPct = ColumnsToPercent(value); break;
         case ComponentRow::ID_WIDTHPCT: record.widthPct = value; break;
         case ComponentRow::ID_HEIGHTPCT: record.heightPct = value; break;
         default: break;
         }
     }
+}
+
+ZRN_Status ZRN_ComponentHostLayout::CheckComponent(const Component& record) {
+    if (record.column >= ZRN_MAX_GRID || record.row >= ZRN_MAX_GRID) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Component - '%s' at (%d, %d) lies outside the %d x %d cells of a layout",
+                record.id.c_str(), record.column, record.row, ZRN_MAX_GRID, ZRN_MAX_GRID);
+        return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+    }
+    if (record.widthPct < 0 || record.widthPct > ZRN_MAX_PERCENT || record.heightPct < 0 ||
+        record.heightPct > ZRN_MAX_PERCENT) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Component - '%s' size %d%% x %d%% lies outside 0 to %d%%", record.id.c_str(),
+                record.widthPct, record.heightPct, ZRN_MAX_PERCENT);
+        return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+    }
+    return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_ComponentHostLayout::ReadComponents(ZRN_XmlReader& reader) {
@@ -122,7 +153,16 @@ ZRN_Status ZRN_ComponentHostLayout::ReadComponents(ZRN_XmlReader& reader) {
         if (id == ListRow::ID_COMPONENTS_COMPONENT && IsStart(token)) {
             Component component;
             st = ReadComponent(reader, component);
+            if (st == ZRN_STATUS_OK) st = CheckComponent(component);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            if (IsListed(components, component.id)) {
+                ZRN_LOG(ZRN_LOG_ERROR, L"Component - '%s' is listed twice; the second is skipped", component.id.c_str());
+                continue;
+            }
+            if (components.size() >= static_cast<size_t>(ZRN_MAX_COMPONENTS)) {
+                ZRN_LOG(ZRN_LOG_ERROR, L"Component - more than %d components in one panel", ZRN_MAX_COMPONENTS);
+                return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+            }
             components.push_back(component);
             continue;
         }

@@ -119,7 +119,8 @@ ZRN_Status ZRN_ComponentHost::PasteFromClipboard() {
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         st = clipboard.GetData(ZRN_Clipboard::ZRN_FORMAT_UNICODE_TEXT, data);
         clipboard.Close();
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        // No text on the clipboard: it holds no panel layout.
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     }
     // UTF-16LE up to the first zero character; surrogate pairs joined.
     uint32_t size = 0;
@@ -148,17 +149,18 @@ ZRN_Status ZRN_ComponentHost::PasteFromClipboard() {
 
     // The whole text is read before anything changes: a text that breaks off leaves the host as it was.
     ZRN_XmlReader reader;
+    // A text that is not a panel layout (another program's text) answers ZRN_STATUS_FILE_INVALID_FORMAT.
     st = reader.Begin(&document, ZRN_XmlReader::ZRN_FORMAT_XML);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     ZRN_TokenComponentHost token;
     st = token.Read(reader);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     if (token.GetIdentifier() != HostRow::ID_HOST || !IsStart(token)) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     ZRN_ComponentHostLayout record;
     st = record.Read(reader);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     st = reader.End();
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
 
     // A pasted layout never changes the identity of this panel, nor a title it already has.
     const std::wstring uniqueId = m_uniqueId;

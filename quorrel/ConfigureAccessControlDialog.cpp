@@ -69,6 +69,7 @@ void SetRed(QWidget* widget, bool red) {
 }  // namespace
 
 ZRN_ConfigureAccessControlDialog::ZRN_ConfigureAccessControlDialog(QWidget* parent) : ZRN_Dialog(ZRN_TEMPLATE, parent) {
+    SetHelpPage(L"access_control.htm");
     SetControlCreator(ZRN_ID_USERS, [](const ZRN_DialogControl&, QWidget* p) -> QWidget* { return new ZRN_ListCtrlEdit(p); });
 }
 

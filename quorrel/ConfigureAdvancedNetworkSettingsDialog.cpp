@@ -29,6 +29,7 @@ bool IsIPv4(const std::wstring& text) { return ValidateIPv4Text(text, false) == 
 
 ZRN_ConfigureAdvancedNetworkSettingsDialog::ZRN_ConfigureAdvancedNetworkSettingsDialog(QWidget* parent)
     : ZRN_Dialog(ZRN_TEMPLATE, parent) {
+    SetHelpPage(L"advanced_network_settings.htm");
     for (int32_t id : kDnsIds)
         SetControlCreator(id, [](const ZRN_DialogControl&, QWidget* p) -> QWidget* { return new ZRN_IPAddressCtrl(p); });
 }

@@ -42,6 +42,7 @@ const D::Row D::kRows[D::ZRN_PORT_COUNT] = {
 
 ZRN_ConfigureEthernetProtocolsDialog::ZRN_ConfigureEthernetProtocolsDialog(QWidget* parent)
     : ZRN_Dialog(ZRN_TEMPLATE, parent) {
+    SetHelpPage(L"ethernet_protocols.htm");
     for (const Row& row : kRows)
         if (row.hasCombo)
             SetControlCreator(row.transportId,

@@ -29,6 +29,7 @@ uint32_t ParseUnsigned(const QString& text) {
 
 ZRN_ConfigureSerialProtocolsDialog::ZRN_ConfigureSerialProtocolsDialog(QWidget* parent)
     : ZRN_Dialog(ZRN_TEMPLATE, parent) {
+    SetHelpPage(L"serial_protocols.htm");
     for (int32_t id : {ZRN_ID_PROTOCOL, ZRN_ID_BAUD_RATE, ZRN_ID_MODE})
         SetControlCreator(id, [](const ZRN_DialogControl&, QWidget* p) -> QWidget* { return new ZRN_ComboBoxEnum(p); });
 }

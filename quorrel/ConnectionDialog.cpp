@@ -372,8 +372,8 @@ void ZRN_ConnectionDialog::ReportFailure(ZRN_Status status) {
 }
 
 void ZRN_ConnectionDialog::ShowConnectError(ZRN_Status status) {
-    std::wstring name;
-    StatusNameText(name, status);
+    // The status name and what it means.
+    const std::wstring name = ZRN_StatusBoxText(status);
     std::wstring format = StringText(143);
     const size_t at = format.find(L"%s");
     if (at != std::wstring::npos) format.replace(at, 2, name);

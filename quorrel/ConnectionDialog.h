@@ -50,7 +50,7 @@ public:
     int32_t OnLearnStatus(ZRN_ModelLearnStatusEvent& event) override;
     int32_t OnCameraOpen(ZRN_ModelCameraOpenEvent& event) override;
     int32_t OnSetting(ZRN_ModelSettingEvent& event) override;
-    QSize GetMinSize() override { return QSize(0, m_fixedHeight); }
+    QSize GetMinSize() override { return QSize(GetInitialSize().width(), m_fixedHeight); }
     QSize GetMaxSize() override { return QSize(ZRN_NO_LIMIT, m_fixedHeight); }
 
     void Connect();

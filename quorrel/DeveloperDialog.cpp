@@ -33,7 +33,7 @@ std::wstring Lower(std::wstring text) {
 }  // namespace
 
 ZRN_DeveloperDialog::ZRN_DeveloperDialog(ZRN_Camera* camera, QWidget* parent)
-    : ZRN_Dialog(ZRN_TEMPLATE, parent), m_camera(camera) {}
+    : ZRN_Dialog(ZRN_TEMPLATE, parent), m_camera(camera) { SetHelpPage(L"developer.htm"); }
 
 int ZRN_DeveloperDialog::RunIfAllowed(ZRN_Camera* camera, QWidget* parent,
                                       const std::function<int(ZRN_DeveloperDialog&)>& runner) {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-ZRN_EnterResolutionDialog::ZRN_EnterResolutionDialog(QWidget* parent) : ZRN_Dialog(IDD, parent) {}
+ZRN_EnterResolutionDialog::ZRN_EnterResolutionDialog(QWidget* parent) : ZRN_Dialog(IDD, parent) { SetHelpPage(L"native_resolution.htm"); }
 
 bool ZRN_EnterResolutionDialog::ScanInt(const std::wstring& text, int32_t& value) {
     size_t at = 0;

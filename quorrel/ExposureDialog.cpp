@@ -122,7 +122,7 @@ ZRN_ModelViewSlider* ZRN_ExposureDialog::Slider(int32_t id) const {
     return static_cast<ZRN_ModelViewSlider*>(GetDlgItemAs<QSlider>(id));
 }
 
-QSize ZRN_ExposureDialog::GetMinSize() { return QSize(0, ZRN_ModelViewDialog::GetMinSize().height()); }
+QSize ZRN_ExposureDialog::GetMinSize() { return ZRN_ModelViewDialog::GetMinSize(); }
 
 QSize ZRN_ExposureDialog::GetMaxSize() { return QSize(ZRN_NO_LIMIT, ZRN_ModelViewDialog::GetMinSize().height()); }
 

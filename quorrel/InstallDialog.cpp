@@ -180,7 +180,9 @@ bool ZRN_InstallDialog::OnInitDialog() {
     });
     connect(m_type, qOverload<int>(&QComboBox::activated), this, [this] {
         if (m_updating) return;
-        FillFileForType();
+        // A file the user has just chosen stays when the type is chosen after it; the remembered
+        // file of the type replaces only an empty edit or another type's remembered file.
+        if (!HoldsChosenFile()) FillFileForType();
         UpdateInstallButton();
     });
     AddCommand(ZRN_ID_BROWSE, [this] { Browse(); });
@@ -189,7 +191,7 @@ bool ZRN_InstallDialog::OnInitDialog() {
     return true;
 }
 
-QSize ZRN_InstallDialog::GetMinSize() { return QSize(0, ZRN_ModelViewDialog::GetMinSize().height()); }
+QSize ZRN_InstallDialog::GetMinSize() { return ZRN_ModelViewDialog::GetMinSize(); }
 
 QSize ZRN_InstallDialog::GetMaxSize() { return QSize(ZRN_NO_LIMIT, ZRN_ModelViewDialog::GetMinSize().height()); }
 
@@ -269,6 +271,12 @@ void ZRN_InstallDialog::RefreshTypes(ZRN_Camera* camera) {
         EnableChildWindows(false);
         m_install->setEnabled(false);
     }
+}
+
+bool ZRN_InstallDialog::HoldsChosenFile() const {
+    if (!m_file || m_file->text().isEmpty()) return false;
+    const std::wstring text = ZRN_Controls::FromQString(m_file->text());
+    return text != m_bootLoader && text != m_application && text != m_kernel && text != m_mainboard;
 }
 
 void ZRN_InstallDialog::FillFileForType() {
@@ -379,6 +387,20 @@ int32_t ZRN_InstallDialog::CheckFile(ZRN_Camera* camera, int32_t modelType, int3
     return 0;
 }
 
+int32_t ZRN_InstallDialog::CheckDeviceVersions(ZRN_Camera* camera, int32_t modelType, int32_t type) const {
+    if (IsAnalogModel(modelType) || type == ZRN_TYPE_BOOT_LOADER) return 0;
+    ZRN_Timestamp limit;
+    limit.SetDate(2011, 9, 27);
+    limit.SetTime(0, 0, 0, 0);
+    const ZRN_Version bootLoader = camera->GetVersion(ZRN_Camera::ZRN_VERSION_INDEX_BOOT_LOADER);
+    const ZRN_Version configuration = camera->GetVersion(ZRN_Camera::ZRN_VERSION_INDEX_CONFIG);
+    const ZRN_Version program;
+    if (!bootLoader.IsValid() || bootLoader.IsDateBefore(limit)) return kStringUpgradeBootLoader;
+    if (!configuration.IsValid() || configuration.IsDateBefore(limit)) return kStringUpgradeConfiguration;
+    if (program < bootLoader) return kStringNewerDevice;
+    return 0;
+}
+
 void ZRN_InstallDialog::Install() {
     ZRN_QuorrelModel* model = GetModel();
     ZRN_Camera* camera = model ? model->GetCurrentCamera() : nullptr;
@@ -389,23 +411,6 @@ void ZRN_InstallDialog::Install() {
     const int32_t modelType = camera->GetModelType();
     int32_t deviceMode = -1;
     camera->GetDeviceMode(deviceMode);
-
-    if (!IsAnalogModel(modelType) && type != ZRN_TYPE_BOOT_LOADER) {
-        ZRN_Timestamp limit;
-        limit.SetDate(2011, 9, 27);
-        limit.SetTime(0, 0, 0, 0);
-        const ZRN_Version bootLoader = camera->GetVersion(ZRN_Camera::ZRN_VERSION_INDEX_BOOT_LOADER);
-        const ZRN_Version configuration = camera->GetVersion(ZRN_Camera::ZRN_VERSION_INDEX_CONFIG);
-        const ZRN_Version program;
-        int32_t refusal = 0;
-        if (!bootLoader.IsValid() || bootLoader.IsDateBefore(limit)) refusal = kStringUpgradeBootLoader;
-        else if (!configuration.IsValid() || configuration.IsDateBefore(limit)) refusal = kStringUpgradeConfiguration;
-        else if (program < bootLoader) refusal = kStringNewerDevice;
-        if (refusal != 0) {
-            InformationBox(refusal);
-            return;
-        }
-    }
 
     uint32_t fileType = 0;
     if (std::wstring* remembered = RememberedFile(type)) {
@@ -431,9 +436,15 @@ void ZRN_InstallDialog::Install() {
         ShowStatusErrorBox(kStringError, st);
         return;
     }
+    // The file first: a file that is not a software image, or not of the type chosen, is named as
+    // such before anything is asked of the device's versions.
     const int32_t refusal = CheckFile(camera, modelType, deviceMode, fileType, *file);
     if (refusal > 0) ZRN_AppMessageBox(refusal, ZRN_UIHooks::ZRN_MB_OK);
     if (refusal != 0) return;
+    if (const int32_t versions = CheckDeviceVersions(camera, modelType, type); versions != 0) {
+        InformationBox(versions);
+        return;
+    }
     ZRN_SettingsQuorrel::GetInstance().Save();
     // The transfer takes the file whether it starts or not.
     st = controller->InstallSoftware(camera, type, file.release(), &GetAttachment(), FileTransferToken());
@@ -472,9 +483,9 @@ int32_t ZRN_InstallDialog::OnCameraFileState(ZRN_ModelCameraFileStateEvent& even
             else if (status == kStatusLowRedundancy)
                 text = LoadText(kStringLowRedundancy);
             else if (status >= 1000 && status <= 1010)
-                text = FormatText(kStringCommitFailed, L"%s", StatusName(status));
+                text = FormatText(kStringCommitFailed, L"%s", ZRN_StatusBoxText(status));
             else
-                text = FormatText(kStringDownloadError, L"%s", StatusName(status));
+                text = FormatText(kStringDownloadError, L"%s", ZRN_StatusBoxText(status));
             ZRN_AppMessageBox(text, ZRN_UIHooks::ZRN_MB_OK);
         }
         UpdateStatus(status, event.m_state, event.m_percent);

@@ -73,6 +73,11 @@ public:
     int32_t SelectedType() const;
 
 private:
+    // True when the file edit holds a path the user chose that is no type's remembered file.
+    bool HoldsChosenFile() const;
+    // The refusal (a string id) of the device's boot-loader, configuration and program versions
+    // for installing a type, or 0.
+    int32_t CheckDeviceVersions(ZRN_Camera* camera, int32_t modelType, int32_t type) const;
     void FillFileForType();
     void MatchTypeToFile();
     void UpdateInstallButton();

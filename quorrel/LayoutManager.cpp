@@ -15,6 +15,7 @@
 #include "core/TextHelpers.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/UIHooks.h"
 #include "platform/ui/WaitCursor.h"
 #include "xml/BarNameTable.h"
 #include "xml/ConfigUI.h"
@@ -566,11 +567,20 @@ ZRN_Status ZRN_LayoutManager::CopyActivePanel() {
     return st;
 }
 
+void ZRN_LayoutManager::ShowPasteFailure(ZRN_Status status) {
+    // An empty clipboard, or another program's text, holds no panel layout: the box says so and
+    // what to do; any other failure shows its status.
+    if (status == ZRN_STATUS_FILE_INVALID_FORMAT)
+        ZRN_AppMessageBox(600, ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONWARNING);
+    else
+        ShowStatusErrorBox(237, status);
+}
+
 ZRN_Status ZRN_LayoutManager::PasteActivePanel() {
     ZRN_BasePane* pane = GetActivePanel();
     if (!pane) return ZRN_STATUS_OK;
     const ZRN_Status st = pane->PasteFromClipboard();
-    if (st != ZRN_STATUS_OK) ShowStatusErrorBox(237, st);
+    if (st != ZRN_STATUS_OK) ShowPasteFailure(st);
     pane->update();
     return st;
 }

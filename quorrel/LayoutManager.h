@@ -82,6 +82,9 @@ public:
     ZRN_Status ActivateNextPanel(bool forward);
     ZRN_Status CopyActivePanel();
     ZRN_Status PasteActivePanel();
+    // The box for a paste that failed: an empty clipboard or another program's text
+    // (ZRN_STATUS_FILE_INVALID_FORMAT) is told as such, any other status as a read failure.
+    static void ShowPasteFailure(ZRN_Status status);
     ZRN_BasePane* GetActivePanel() const;
     bool CanCopyPanel(ZRN_BasePane* pane) const;
     bool CanPastePanel() const;

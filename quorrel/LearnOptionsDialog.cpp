@@ -19,7 +19,7 @@ void AddItem(QListWidget* list, const ZRN_LearnOptions::Item& item) {
 }  // namespace
 
 ZRN_LearnOptionsDialog::ZRN_LearnOptionsDialog(ZRN_QuorrelModel* model, QWidget* parent)
-    : ZRN_Dialog(ZRN_TEMPLATE, parent), m_model(model) {}
+    : ZRN_Dialog(ZRN_TEMPLATE, parent), m_model(model) { SetHelpPage(L"find_devices.htm"); }
 
 QListWidget* ZRN_LearnOptionsDialog::List(int32_t id) const { return GetDlgItemAs<QListWidget>(id); }
 

@@ -74,7 +74,7 @@ constexpr Constraint kConstraints[] = {
     {kZoomLabel, "CX[.15]"},  {kDigital, "CX[.15]"},   {kAutoFocus, "CX[.15]"},      {kAutoIris, "CX[.15]"},
     {kWiper, "CX[.15]"},      {kSpeed, "X[.30]"},      {kZoomIn, "X[.30]"},          {kZoomOut, "X[.30]"},
     {kFocusNear, "X[.30]"},   {kFocusFar, "X[.30]"},   {kIrisOpen, "X[.30]"},        {kIrisClose, "X[.30]"},
-    {kZoomSlider, "X[.30]+CX[.70]"}, {kZoomText, "X[.50]+CX[.05]"},
+    {kZoomSlider, "X[.30]+CX[.70]"}, {kZoomText, "CX[.30]"},
 };
 
 bool IsPending(ZRN_Status status) {

@@ -122,6 +122,8 @@ bool ZRN_LogDialog::OnInitDialog() {
     add(ZRN_CMD_DEVICE_RECENT, QStringLiteral("Device Log (Recent)"), true);
     add(ZRN_CMD_DEVICE_PERSISTENT, QStringLiteral("Device Log (Persistent)"), true);
     m_toolBar->BindToPanel();
+    m_toolBar->installEventFilter(this);
+    PlaceToolBarAndView();
 
     AddCommand(ZRN_CMD_SAVE_DISPLAYED, [this] { Save(true); });
     AddCommand(ZRN_CMD_SAVE_MEMORY, [this] { Save(false); });
@@ -169,12 +171,23 @@ void ZRN_LogDialog::UpdateCommands() {
 
 void ZRN_LogDialog::resizeEvent(QResizeEvent* event) {
     ZRN_ModelViewDialog::resizeEvent(event);
+    PlaceToolBarAndView();
+}
+
+bool ZRN_LogDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_toolBar && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) PlaceToolBarAndView();
+    return ZRN_ModelViewDialog::eventFilter(watched, event);
+}
+
+void ZRN_LogDialog::PlaceToolBarAndView() {
     int top = 0;
     if (m_toolBar) {
         top = m_toolBar->sizeHint().height();
-        m_toolBar->setGeometry(0, 0, width(), top);
+        const QRect bar(0, 0, width(), top);
+        if (m_toolBar->geometry() != bar) m_toolBar->setGeometry(bar);
     }
-    if (m_view) m_view->setGeometry(0, top, width(), std::max(0, height() - top));
+    const QRect view(0, top, width(), std::max(0, height() - top));
+    if (m_view && m_view->geometry() != view) m_view->setGeometry(view);
 }
 
 void ZRN_LogDialog::AttachModel(ZRN_QuorrelModel* model) {

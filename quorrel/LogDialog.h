@@ -59,6 +59,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The toolbar changing its own size (its buttons taking their texts) moves the view below it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void PlaceToolBarAndView();
 
 private:
     void ShowDeviceLog();

@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -75,15 +76,13 @@ std::wstring FormatNumber(int32_t id, int32_t number) {
     return format.substr(0, at) + std::to_wstring(number) + format.substr(at + 2);
 }
 
-std::wstring StatusName(int32_t status) {
-    const wchar_t* name = GetStatusName(status);
-    return name ? name : std::to_wstring(status);
-}
+// A status as a box shows it: its name and what it means.
+std::wstring StatusName(int32_t status) { return ZRN_StatusBoxText(status); }
 }  // namespace
 
 ZRN_MainFrame::ZRN_MainFrame(QWidget* parent) : QMainWindow(parent) {
     for (int i = 0; i < 4; ++i) {
-        if (ZRN_Resources* resources = ZRN_Resources::Get()) m_icons[i] = resources->LoadIcon(kStateIcons[i]);
+        if (ZRN_Resources* resources = ZRN_Resources::Get()) m_icons[i] = resources->LoadIcon(kStateIcons[i], ZRN_Resources::DisplayScale());
     }
     m_dotTimer.setInterval(ZRN_DOT_PERIOD_MS);
     connect(&m_dotTimer, &QTimer::timeout, this, [this] { OnDotTimer(); });
@@ -279,7 +278,17 @@ QString ZRN_MainFrame::StateText(int32_t state, int32_t dots) const {
 void ZRN_MainFrame::SetConnectionStatePane(int32_t state) {
     if (state < 1 || state > 4 || !m_stateText) return;
     const QImage& icon = m_icons[state - 1];
-    m_stateIcon->setPixmap(icon.isNull() ? QPixmap() : QPixmap::fromImage(icon).scaled(16, 16));
+    QPixmap pixmap;
+    if (!icon.isNull()) {
+        // 16 x 16 on the screen, in as many pixels as its density has.
+        pixmap = QPixmap::fromImage(icon);
+        if (pixmap.deviceIndependentSize() != QSizeF(16, 16)) {
+            const qreal scale = pixmap.devicePixelRatio();
+            pixmap = pixmap.scaled((QSizeF(16, 16) * scale).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            pixmap.setDevicePixelRatio(scale);
+        }
+    }
+    m_stateIcon->setPixmap(pixmap);
     m_stateText->setText(StateText(state, m_dotCount));
 }
 
@@ -323,6 +332,15 @@ bool ZRN_MainFrame::event(QEvent* event) {
     }
     // The frame lays out its bars and panels again: the focus first leaves a window that is gone.
     if (event->type() == QEvent::LayoutRequest) KeepFocusOnAShownWindow();
+    // F1 that no panel took (the focus on a bar, the start picture, or a panel without a component
+    // in focus): the help's index.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            ZRN_UIHooks::Get()->ShowHelp(L"index.htm");
+            return true;
+        }
+    }
     return QMainWindow::event(event);
 }
 

@@ -557,8 +557,9 @@ void ZRN_MainFrame::PastePanel() {
         ShowStatusErrorBox(242, st != ZRN_STATUS_OK ? st : ZRN_STATUS_OPERATION_FAILED);
         return;
     }
-    if (pane->PasteFromClipboard() != ZRN_STATUS_OK) {
+    if (const ZRN_Status pasted = pane->PasteFromClipboard(); pasted != ZRN_STATUS_OK) {
         m_layoutManager->DeletePanel(pane);
+        ZRN_LayoutManager::ShowPasteFailure(pasted);
         return;
     }
     pane->show();

@@ -54,8 +54,10 @@ public:
     // ZRN_STATUS_OK when the panel is visible and its first tab stop took the focus.
     virtual ZRN_Status SetFocusToFirstControl();
     virtual void OnVisibilityChanged(bool shown) { (void)shown; }
-    // The client size measured when the panel was built; no limit.
+    // The client size measured when the panel was built; no limit. A panel that lets its height
+    // or width go keeps at least its initial width: narrower, its labels would be cut.
     virtual QSize GetMinSize() { return QSize(m_initialWidth, m_initialHeight); }
+    QSize GetInitialSize() const { return QSize(m_initialWidth, m_initialHeight); }
     virtual QSize GetMaxSize() { return QSize(ZRN_NO_LIMIT, ZRN_NO_LIMIT); }
     // Texts a panel makes at run time; false: the string table's.
     virtual bool GetToolTipText(int32_t id, std::wstring& text) {

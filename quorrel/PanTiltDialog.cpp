@@ -119,8 +119,13 @@ void ZRN_PanTiltDialog::resizeEvent(QResizeEvent* event) {
 
 void ZRN_PanTiltDialog::PlacePad() {
     if (!m_pad) return;
-    QWidget* right = GetDlgItem(kRight);
-    const int32_t edge = (right ? right->geometry().right() + 1 : 0) + kPadGap;
+    // Right of every control beside it: the keys, the zoom buttons and the on-screen-menu box.
+    int32_t edge = 0;
+    for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control != m_pad && !control->isWindow() && control->isVisibleTo(this))
+            edge = std::max<int32_t>(edge, control->geometry().right() + 1);
+    }
+    edge += kPadGap;
     const int32_t side = std::max(0, std::min(height(), width() - edge));
     m_pad->setGeometry((width() - edge - side) / 2 + edge, 0, side, side);
     m_pad->update();

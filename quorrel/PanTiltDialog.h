@@ -24,7 +24,7 @@ public:
     static ZRN_Status Register();
 
     bool OnInitDialog() override;
-    QSize GetMinSize() override { return QSize(32, 32); }
+    QSize GetMinSize() override { return GetInitialSize(); }
     void AttachModel(ZRN_QuorrelModel* model) override;
     int32_t OnCameraSetting(ZRN_ModelCameraSettingEvent& event) override;
     int32_t OnSetting(ZRN_ModelSettingEvent& event) override;

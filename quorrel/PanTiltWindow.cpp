@@ -48,8 +48,8 @@ void ZRN_PanTiltWindow::AttachCamera(ZRN_Camera* camera) {
     if (!camera) return;
     m_controller->SetCamera(camera);
     if (const ZRN_Resources* resources = ZRN_Resources::Get()) {
-        m_zoomImages[ZRN_ZOOM_OUT] = resources->LoadBitmap(kZoomOutBitmap);
-        m_zoomImages[ZRN_ZOOM_IN] = resources->LoadBitmap(kZoomInBitmap);
+        m_zoomImages[ZRN_ZOOM_OUT] = resources->LoadBitmap(kZoomOutBitmap, ZRN_Resources::DisplayScale());
+        m_zoomImages[ZRN_ZOOM_IN] = resources->LoadBitmap(kZoomInBitmap, ZRN_Resources::DisplayScale());
     }
 }
 

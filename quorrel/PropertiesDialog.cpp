@@ -127,7 +127,7 @@ bool ZRN_PropertiesDialog::OnInitDialog() {
     return true;
 }
 
-QSize ZRN_PropertiesDialog::GetMinSize() { return QSize(0, ZRN_ModelViewDialog::GetMinSize().height()); }
+QSize ZRN_PropertiesDialog::GetMinSize() { return ZRN_ModelViewDialog::GetMinSize(); }
 
 QSize ZRN_PropertiesDialog::GetMaxSize() { return QSize(ZRN_NO_LIMIT, ZRN_ModelViewDialog::GetMinSize().height()); }
 

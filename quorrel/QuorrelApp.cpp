@@ -56,16 +56,11 @@ ZRN_QuorrelApp::ZRN_QuorrelApp() {
     QGuiApplication::setDesktopFileName(QString::fromStdWString(ZRN_QuorrelRegistration::GetApplicationId()));
     SetHelpFolder(L"help/quorrel");
     AddCommand(ZRN_ID_APP_ABOUT, [this] { ShowAbout(); });
-    ZRN_UIHooks::SetHelpHandler([](const std::wstring& page) {
-        ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp();
-        return app && app->ShowHelpFile(page);
-    });
 }
 
 ZRN_QuorrelApp::~ZRN_QuorrelApp() {
     // ExitInstance normally ran; an early end still frees in the same order.
     if (m_model || m_mainWindow) ExitInstance();
-    ZRN_UIHooks::SetHelpHandler(nullptr);
 }
 
 ZRN_QuorrelApp* ZRN_QuorrelApp::GetQuorrelApp() { return dynamic_cast<ZRN_QuorrelApp*>(ZRN_AppBaseUI::GetApp()); }

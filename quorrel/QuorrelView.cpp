@@ -140,19 +140,17 @@ void ZRN_QuorrelView::paintEvent(QPaintEvent*) {
         return;
     }
     const QRect picture = GetPictureRect(client.size());
-    painter.setClipRegion(QRegion(client).subtracted(QRegion(picture)));
+    // The picture's own background is transparent: the view's colour shows through it.
     painter.fillRect(client, background);
-    painter.setClipping(false);
     if (picture.isEmpty()) return;
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(picture.size()) * ratio).toSize();
     if (m_scaledPicture.size() != pixels || m_scaledPicture.devicePixelRatio() != ratio) {
-        m_scaledPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // Drawn afresh at the size it shows, in the screen's pixels: its edges stay smooth at any size.
+        const ZRN_Resources* resources = ZRN_Resources::Get();
+        m_scaledPicture = resources ? resources->RenderBitmap(ZRN_BITMAP_PICTURE, pixels) : QImage();
+        if (m_scaledPicture.isNull()) return;
         m_scaledPicture.setDevicePixelRatio(ratio);
-        m_scaledPicture.fill(Qt::transparent);
-        QPainter scaler(&m_scaledPicture);
-        scaler.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        scaler.drawImage(QRect(QPoint(0, 0), picture.size()), m_picture);
     }
     painter.drawImage(picture.topLeft(), m_scaledPicture);
 }

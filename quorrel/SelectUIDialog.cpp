@@ -10,7 +10,7 @@
 
 ZRN_SOURCE_FILE();
 
-ZRN_SelectUIDialog::ZRN_SelectUIDialog(QWidget* parent) : ZRN_Dialog(ZRN_IDD, parent) {}
+ZRN_SelectUIDialog::ZRN_SelectUIDialog(QWidget* parent) : ZRN_Dialog(ZRN_IDD, parent) { SetHelpPage(L"select_ui.htm"); }
 
 bool ZRN_SelectUIDialog::OnInitDialog() {
     if (!m_manager) return true;

@@ -112,7 +112,7 @@ ZRN_Camera* ZRN_SetupDialog::CurrentCamera() const {
     return model ? model->GetCurrentCamera() : nullptr;
 }
 
-QSize ZRN_SetupDialog::GetMinSize() { return QSize(0, ZRN_ModelViewDialog::GetMinSize().height() + m_extraHeight); }
+QSize ZRN_SetupDialog::GetMinSize() { return QSize(GetInitialSize().width(), ZRN_ModelViewDialog::GetMinSize().height() + m_extraHeight); }
 
 QSize ZRN_SetupDialog::GetMaxSize() {
     return QSize(ZRN_NO_LIMIT, ZRN_ModelViewDialog::GetMinSize().height() + m_extraHeight);

@@ -171,7 +171,7 @@ bool ZRN_StatusDialog::OnInitDialog() {
     return true;
 }
 
-QSize ZRN_StatusDialog::GetMinSize() { return QSize(0, m_baseHeight); }
+QSize ZRN_StatusDialog::GetMinSize() { return QSize(GetInitialSize().width(), m_baseHeight); }
 
 QSize ZRN_StatusDialog::GetMaxSize() { return QSize(ZRN_NO_LIMIT, m_baseHeight); }
 

@@ -81,7 +81,7 @@ ZRN_Camera* ZRN_TourDialog::CurrentCamera() const {
     return model ? model->GetCurrentCamera() : nullptr;
 }
 
-QSize ZRN_TourDialog::GetMinSize() { return QSize(0, ZRN_ModelViewDialog::GetMinSize().height()); }
+QSize ZRN_TourDialog::GetMinSize() { return ZRN_ModelViewDialog::GetMinSize(); }
 
 bool ZRN_TourDialog::OnInitDialog() {
     ZRN_ModelViewDialog::OnInitDialog();
@@ -97,7 +97,8 @@ bool ZRN_TourDialog::OnInitDialog() {
         m_toolBar->setGeometry(tours->x(), tours->geometry().bottom() + 1 + kToolBarGap, size.width(), size.height());
         QWidget::setTabOrder(tours, m_toolBar);
         m_toolBar->stackUnder(label);
-        const int32_t dy = size.height() + tours->geometry().bottom() - label->geometry().bottom() + kToolBarGap;
+        // The label and the list move down to start the gap below the toolbar.
+        const int32_t dy = m_toolBar->geometry().bottom() + 1 + kToolBarGap - label->y();
         m_list->resize(m_list->width(), std::max(0, m_list->height() - dy));
         MoveControls(0, dy, kStepsLabel, kSteps);
     }

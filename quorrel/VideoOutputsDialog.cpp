@@ -323,7 +323,7 @@ bool ZRN_VideoOutputsDialog::PreTranslateMessage(QObject* receiver, QEvent* even
     return ZRN_ModelViewDialog::PreTranslateMessage(receiver, event);
 }
 
-QSize ZRN_VideoOutputsDialog::GetMinSize() { return QSize(0, ZRN_ModelViewDialog::GetMinSize().height()); }
+QSize ZRN_VideoOutputsDialog::GetMinSize() { return ZRN_ModelViewDialog::GetMinSize(); }
 
 ZRN_Camera* ZRN_VideoOutputsDialog::CurrentCamera() const {
     ZRN_QuorrelModel* model = GetModel();

@@ -107,7 +107,7 @@ ZRN_Status ZRN_VideoSceneEdit::BeginTextEdit(int32_t selectionIndex) {
     const QString measured = shown.isEmpty() ? QStringLiteral("Blank") : shown;
     m_editor->setFont(m_editorFont);
     m_editor->setText(shown);
-    m_editor->setGeometry(target.m_left, target.m_top, metrics.horizontalAdvance(measured), metrics.height());
+    m_editor->Place(QRect(target.m_left, target.m_top, metrics.horizontalAdvance(measured), metrics.height()));
     m_editor->setSelection(int(shown.size()), -int(shown.size()));
     m_editor->show();
     m_editor->raise();

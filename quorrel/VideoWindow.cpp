@@ -349,6 +349,8 @@ bool ZRN_VideoWindow::eventFilter(QObject* watched, QEvent* event) {
         const int32_t key = static_cast<QKeyEvent*>(event)->key();
         // Without a scene Tab moves the focus on as in any dialog; with one the window keeps it.
         if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !m_editScene) return false;
+        // F1 goes on to the panel, which opens its help page.
+        if (key == Qt::Key_F1) return false;
     }
     if (watched == m_window && m_window && event->type() == QEvent::Destroy) {
         SetFullScreen(false);

@@ -35,13 +35,21 @@ ZRN_AppBaseUI::ZRN_AppBaseUI() : m_log(new ZRN_Log()), m_clipboard(new ZRN_Clipb
     // Copying and pasting (a panel's layout, a log's text) go through the framework's clipboard,
     // which is the toolkit's in both programs.
     ZRN_ClipboardHook::Install(m_clipboard.get());
+    // Help pages (F1, Help Topics) open from the application's help folder in both programs.
+    ZRN_UIHooks::SetHelpHandler([](const std::wstring& page) {
+        ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp();
+        return app && app->ShowHelpFile(page);
+    });
     g_app = this;
 }
 
 ZRN_AppBaseUI::~ZRN_AppBaseUI() {
     ReleaseClipboard();
     ReleaseLog();
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) {
+        ZRN_UIHooks::SetHelpHandler(nullptr);
+        g_app = nullptr;
+    }
 }
 
 ZRN_AppBaseUI* ZRN_AppBaseUI::GetApp() { return g_app; }

@@ -14,6 +14,7 @@
 #include "comm/Transport.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
+#include "core/StringHelpers.h"
 #include "core/ThreadDelayQueue.h"
 
 ZRN_SOURCE_FILE();
@@ -73,6 +74,7 @@ ZRN_Camera::~ZRN_Camera() {
 
 void ZRN_Camera::SetCameraParameters(ZRN_CameraParameters* parameters) {
     ZRN_Lock lock(m_lock);
+    m_statesInFlight.clear();  // some of them belong to the parameters
     delete m_parameters;
     m_parameters = parameters;
     if (m_parameters) {
@@ -146,8 +148,10 @@ std::wstring ZRN_Camera::GetDeviceText() {
 }
 
 void ZRN_Camera::SetDeviceText(const std::wstring& text) {
+    std::wstring kept = text;
+    CapPeerText(kept, MAX_DEVICE_TEXT_LENGTH, L"model text");
     ZRN_Lock lock(m_lock);
-    m_deviceText = text;
+    m_deviceText = std::move(kept);
 }
 
 ZRN_MacAddress ZRN_Camera::GetMacAddress() {
@@ -313,7 +317,8 @@ ZRN_Status ZRN_Camera::ResetState(ZRN_Status s) {
     m_gainModeRed = -1;
     m_gainModeBlue = -1;
     m_serialNumberToWrite.clear();
-    m_serialNumberRead.clear();
+    // The serial number read last stays until the device reports another: a reset of the states
+    // (a connect, another model) asks for it again, and a device that cannot tell keeps it.
     m_pressureLimitsWrite[0] = m_pressureLimitsWrite[1] = -1;
     m_pressureLimitsRead[0] = m_pressureLimitsRead[1] = -1;
     m_temperatureLimitsRead[0] = m_temperatureLimitsRead[1] = -1;

@@ -180,6 +180,10 @@ public:
     static constexpr uint32_t READ_DELAY_MS = 1000;
     static constexpr uint32_t CLOSE_WAIT_MS = 30000;
     static constexpr int32_t POSITION_LIST_ATTEMPTS = 10;
+    // The longest serial number and device text a device's answer sets (what the panels show and
+    // the serial number field takes); longer ones are cut, with a log line.
+    static constexpr size_t MAX_SERIAL_NUMBER_LENGTH = 32;
+    static constexpr size_t MAX_DEVICE_TEXT_LENGTH = 64;
 
     // One motion command: axis 0..6, mode 0..5 (0 none; 1 and 4 continuous, 4 with a signed
     // speed; 2 relative; 3 absolute), speed, position.
@@ -495,7 +499,8 @@ public:
     ZRN_Status SetPassThrough(bool on);
     ZRN_Status SetSerialNumber(const std::wstring& text);
     ZRN_Status MarkPassThroughOff();
-    // Stores the serial number the device reported: read state 0, property 25 fired.
+    // Stores the serial number the device reported (at most MAX_SERIAL_NUMBER_LENGTH characters):
+    // read state 0, property 25 fired.
     ZRN_Status StoreSerialNumber(const std::wstring& text);
     // Stores the device's date and time as read from the camera and reports the change.
     ZRN_Status StoreDeviceTime(const ZRN_Timestamp& time);
@@ -948,6 +953,12 @@ private:
     void FireOpenState(int32_t state, ZRN_Status status);
     // A start that could not be made: the setting takes its failed state and is reported.
     void FailedToStart(std::atomic<ZRN_Status>& state, bool isRead, int32_t settingId);
+    // Puts a state in progress (311 or 316) for the message about to start, and notes it.
+    void MarkInFlight(std::atomic<ZRN_Status>& state, ZRN_Status inProgress);
+    // Once no message is in flight: after a failure, the noted states still in progress become
+    // failed (312, 316 becomes 317), so that none stays in progress for good or goes out again at
+    // once; the notes are dropped.
+    void SettleStatesInFlight(bool failed);
 
     // Dispatcher helpers (under the lock).
     // Stores the results of a finished operation. A failure is a store failure: with
@@ -1036,6 +1047,8 @@ private:
     bool m_delayQueueUsedSinceIdle = false;
     std::map<const void*, uint32_t> m_readKeys;
     std::map<const ZRN_Message*, ZRN_BufferRam*> m_consoleBuffers;
+    // The states that the scheduler put in progress for the message in flight (under the lock).
+    std::vector<std::atomic<ZRN_Status>*> m_statesInFlight;
 
     // Settings.
     ZRN_CameraSetting m_settings[S_LOCAL_COUNT];
@@ -1091,6 +1104,8 @@ private:
 int32_t ScaleSpeed(int32_t value, int32_t inMax, int32_t outMax);
 int32_t MapRange(int32_t value, int32_t fromMin, int32_t fromMax, int32_t toMin, int32_t toMax);
 float MapRangeToFloat(float value, float fromMin, float fromMax, float toMin, float toMax);
+// A value of a float range onto an integer range, rounded to the nearest unit, so that a position
+// sent as a float (six decimals on the wire) reads back as the position it was made from.
 int32_t MapFloatRange(float value, float fromMin, float fromMax, int32_t toMin, int32_t toMax);
 // The value limited to the range between the smaller and the larger bound (unsigned compare).
 uint32_t ClampToRange(uint32_t value, uint32_t bound1, uint32_t bound2);

@@ -8,6 +8,7 @@
 #include "core/BufferRam.h"
 #include "core/Clock.h"
 #include "core/LogSite.h"
+#include "core/StringHelpers.h"
 
 ZRN_SOURCE_FILE();
 
@@ -165,9 +166,19 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
         }
         flow = (stored != ZRN_STATUS_OK && endsAsFailure) ? END : SCHEDULE;
     }
-    // 7. The next operation, when no other child is in flight.
+    // 7. The next operation, when no other child is in flight. Once the camera is open a failure
+    // runs the scheduler too: the work asked for while the failed message was in flight goes out,
+    // and what that message held in progress is marked as failed first, so that it neither stays
+    // in progress nor goes out again at once. Before the open, the open's failure handling decides;
+    // the open's own steps (model, defaults, properties), which would only go out again at once,
+    // still end the pass.
+    const bool idle = !GetFirstChild();
+    if (idle) SettleStatesInFlight(n != ZRN_STATUS_OK);
+    const bool openStep =
+        op == ZRN_MESSID_MODEL_GET || op == ZRN_MESSID_DEFAULTS_GET || op == ZRN_MESSID_PROPERTIES_GET;
+    const bool goOnAfterFailure = flow == END && n != ZRN_STATUS_ABORT && m_readingAnnounced && !openStep;
     bool schedulerRan = false;
-    if (flow == SCHEDULE && !GetFirstChild()) {
+    if ((flow == SCHEDULE || goOnAfterFailure) && idle) {
         // A completion continues the running chain; a message started beside the scheduler
         // (a reset, a refresh) starts a chain of its own when none runs.
         TakePermit();
@@ -785,7 +796,8 @@ ZRN_Status ZRN_Camera::Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsF
             const ZRN_Status st = message->GetResultWString(0, text);
             m_settings[S_SERIAL_NUMBER].m_readState = st;
             if (st == ZRN_STATUS_OK) {
-                m_serialNumberRead = text;
+                CapPeerText(text, MAX_SERIAL_NUMBER_LENGTH, L"serial number");
+                m_serialNumberRead = std::move(text);
                 NotifyPropertyChanged(nullptr, ZRN_PROPERTY_SERIAL_NUMBER);
             }
             return ZRN_STATUS_OK;

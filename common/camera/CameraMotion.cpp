@@ -1,6 +1,7 @@
 // ZRN_Camera: axis motion, pan/tilt clamps and the zoom and speed scales.
 #include "camera/Camera.h"
 #include <cmath>
+#include <cstdint>
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
 #include "core/LogSite.h"
@@ -295,8 +296,10 @@ float MapRangeToFloat(float value, float fromMin, float fromMax, float toMin, fl
 }
 
 int32_t MapFloatRange(float value, float fromMin, float fromMax, int32_t toMin, int32_t toMax) {
-    if (std::fabs(fromMax - fromMin) > 1.1920929e-7f)
-        return static_cast<int32_t>((value - fromMin) / (fromMax - fromMin) * static_cast<float>(toMax - toMin) +
-                                    static_cast<float>(toMin));
-    return toMin;
+    if (!(std::fabs(fromMax - fromMin) > 1.1920929e-7f)) return toMin;
+    const double span = static_cast<double>(toMax) - static_cast<double>(toMin);
+    const double mapped = (static_cast<double>(value) - fromMin) / (static_cast<double>(fromMax) - fromMin) * span +
+                          static_cast<double>(toMin);
+    if (!(mapped > static_cast<double>(INT32_MIN) && mapped < static_cast<double>(INT32_MAX))) return toMin;
+    return static_cast<int32_t>(std::lround(mapped));
 }

@@ -4,6 +4,7 @@
 #include "camera/CameraParameters.h"
 #include "camera/IDeviceProperties.h"
 #include "comm/Address.h"
+#include "comm/CameraCommParams.h"
 #include "comm/Message.h"
 #include "core/LogSite.h"
 
@@ -25,9 +26,16 @@ ZRN_Status ZRN_Camera::CompleteModelGet(ZRN_Message* message) {
     }
     if (ZRN_CameraParameters* p = m_parameters) {
         p->m_modelToRead = false;
-        if (static_cast<int32_t>(model) != p->m_modelType) {
-            p->m_modelType = static_cast<int32_t>(model);
+        const int32_t type = static_cast<int32_t>(model);
+        if (type != p->m_modelType) {
+            // The camera is of the model it reported from here on (GetModelType answers it), and
+            // its states start over for that model; what the model get stored (the serial number)
+            // stays.
+            p->m_modelType = type;
+            if (m_commParams) m_commParams->SetModelType(type);
+            if (m_deviceProperties && !m_deviceProperties->IsModified(true)) m_deviceProperties->SetModelType(type);
             ResetState(kNotRead);
+            FireSetting(ZRN_SETTING_MODEL_TYPE);
         }
     }
     return ZRN_STATUS_OK;

@@ -50,6 +50,22 @@ void ZRN_Camera::FailedToStart(std::atomic<ZRN_Status>& state, bool isRead, int3
     FireSetting(settingId);
 }
 
+void ZRN_Camera::MarkInFlight(std::atomic<ZRN_Status>& state, ZRN_Status inProgress) {
+    state = inProgress;
+    m_statesInFlight.push_back(&state);
+}
+
+void ZRN_Camera::SettleStatesInFlight(bool failed) {
+    if (failed) {
+        for (std::atomic<ZRN_Status>* state : m_statesInFlight) {
+            ZRN_Status read = kReadInProgress;
+            ZRN_Status write = kWriteInProgress;
+            if (!state->compare_exchange_strong(read, kReadError)) state->compare_exchange_strong(write, kWriteError);
+        }
+    }
+    m_statesInFlight.clear();
+}
+
 ZRN_Status ZRN_Camera::StartChild(ZRN_Message* message) {
     if (!message) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     ZRN_Status st = AddChild(message);
@@ -75,7 +91,7 @@ ZRN_Status ZRN_Camera::CreateAndStart(uint32_t id, ZRN_Message** started) {
 }
 
 ZRN_Status ZRN_Camera::StartRead(uint32_t id, std::atomic<ZRN_Status>& readState, int32_t settingId, bool& started) {
-    readState = kReadInProgress;
+    MarkInFlight(readState, kReadInProgress);
     ZRN_Status st = CreateAndStart(id);
     if (st != ZRN_STATUS_OK) {
         FailedToStart(readState, true, settingId);
@@ -86,7 +102,7 @@ ZRN_Status ZRN_Camera::StartRead(uint32_t id, std::atomic<ZRN_Status>& readState
 }
 
 ZRN_Status ZRN_Camera::StartRecordWrite(uint32_t id, ZRN_CameraSetting& setting, int32_t settingId, bool& started) {
-    setting.m_writeState = kWriteInProgress;
+    MarkInFlight(setting.m_writeState, kWriteInProgress);
     ZRN_Message* message = nullptr;
     ZRN_Status st = CreateMessage1(this, id, static_cast<uint32_t>(setting.m_writeValue.load()), message);
     if (st == ZRN_STATUS_OK) st = StartChild(message);
@@ -101,7 +117,7 @@ ZRN_Status ZRN_Camera::StartRecordWrite(uint32_t id, ZRN_CameraSetting& setting,
 }
 
 ZRN_Status ZRN_Camera::StartDirectWrite(uint32_t id, ZRN_CameraSetting& setting, int32_t settingId, bool& started) {
-    setting.m_writeState = kWriteInProgress;
+    MarkInFlight(setting.m_writeState, kWriteInProgress);
     ZRN_Message* message = nullptr;
     ZRN_Status st = CreateMessage1(this, id, static_cast<uint32_t>(setting.m_writeValue.load()), message);
     if (st == ZRN_STATUS_OK) st = StartChild(message);
@@ -115,7 +131,7 @@ ZRN_Status ZRN_Camera::StartDirectWrite(uint32_t id, ZRN_CameraSetting& setting,
 
 ZRN_Status ZRN_Camera::StartWhiteBalanceWrite(bool& started) {
     ZRN_CameraSetting& wb = m_settings[S_WHITE_BALANCE];
-    wb.m_writeState = kWriteInProgress;
+    MarkInFlight(wb.m_writeState, kWriteInProgress);
     ZRN_Message* message = nullptr;
     ZRN_Status st = CreateMessage1(this, ZRN_MESSID_WHITE_BALANCE_SET, static_cast<uint32_t>(wb.m_writeValue.load()),
                                    message);
@@ -157,7 +173,7 @@ ZRN_Status ZRN_Camera::StartWhiteBalanceGainWrite(bool& started) {
         if (mode == -1) continue;
         message->AddArgUint(static_cast<uint32_t>(mode));
         message->AddArgUint(static_cast<uint32_t>(c.setting.m_writeValue.load()));
-        c.setting.m_writeState = kWriteInProgress;
+        MarkInFlight(c.setting.m_writeState, kWriteInProgress);
         if (gainFeature && mode == 4) c.setting.m_readState = kNotRead;
     }
     message->Start(0);
@@ -167,7 +183,7 @@ ZRN_Status ZRN_Camera::StartWhiteBalanceGainWrite(bool& started) {
 
 ZRN_Status ZRN_Camera::StartSerialNumberWrite(bool& started) {
     ZRN_CameraSetting& serial = m_settings[S_SERIAL_NUMBER];
-    serial.m_writeState = kWriteInProgress;
+    MarkInFlight(serial.m_writeState, kWriteInProgress);
     ZRN_Message* message = nullptr;
     ZRN_Status st = CreateMessage(this, ZRN_MESSID_SERIAL_NUMBER_SET, message);
     if (st == ZRN_STATUS_OK) st = message->AddArgWString(m_serialNumberToWrite);
@@ -186,7 +202,7 @@ ZRN_Status ZRN_Camera::StartSerialNumberWrite(bool& started) {
 
 ZRN_Status ZRN_Camera::StartPressureLimitsWrite(bool& started) {
     ZRN_CameraSetting& limits = m_settings[S_PRESSURE_LIMITS];
-    limits.m_writeState = kWriteInProgress;
+    MarkInFlight(limits.m_writeState, kWriteInProgress);
     ZRN_Message* message = nullptr;
     ZRN_Status st = CreateMessage2(this, ZRN_MESSID_PRESSURE_LIMITS_SET, static_cast<uint32_t>(m_pressureLimitsWrite[0]),
                                    static_cast<uint32_t>(m_pressureLimitsWrite[1]), message);
@@ -255,7 +271,7 @@ ZRN_Status ZRN_Camera::StartNextOperation() {
     };
     for (const OpenRead& read : openReads) {
         if (!read.state || read.state->load() != kNotRead) continue;
-        *read.state = kReadInProgress;
+        MarkInFlight(*read.state, kReadInProgress);
         st = CreateAndStart(read.id);
         if (st == ZRN_STATUS_OK) return ZRN_STATUS_OK;
         // Logged at its site; the setting is reported as not readable and the pass goes on.
@@ -373,7 +389,7 @@ ZRN_Status ZRN_Camera::RunPendingWrites(bool& started) {
                 if (!p) continue;
                 ZRN_CameraAxisState& zoom = p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_ZOOM);
                 if (zoom.m_speedWriteState != kNotWritten) continue;
-                zoom.m_speedWriteState = kWriteInProgress;
+                MarkInFlight(zoom.m_speedWriteState, kWriteInProgress);
                 ZRN_Message* message = nullptr;
                 st = CreateMessage1(this, w.id, static_cast<uint32_t>(zoom.m_speedSetting.load()), message);
                 if (st == ZRN_STATUS_OK) st = StartChild(message);
@@ -485,7 +501,7 @@ ZRN_Status ZRN_Camera::RunPendingReads(bool& started) {
                 if (!setting || setting->m_readState != kNotRead) continue;
                 // One gain read answers both colours.
                 if (r.kind == GAIN_RED && m_settings[S_GAIN_BLUE].m_readState == kNotRead)
-                    m_settings[S_GAIN_BLUE].m_readState = kReadInProgress;
+                    MarkInFlight(m_settings[S_GAIN_BLUE].m_readState, kReadInProgress);
                 st = StartRead(r.id, setting->m_readState, r.settingId, started);
                 if (st != ZRN_STATUS_OK && r.kind == GAIN_RED &&
                     m_settings[S_GAIN_BLUE].m_readState == kReadInProgress)

@@ -31,7 +31,7 @@ ZRN_Status ZRN_Camera::StartPresetWork(bool& started) {
         } else {
             continue;
         }
-        *state = kWriteInProgress;
+        MarkInFlight(*state, kWriteInProgress);
         ZRN_Message* message = nullptr;
         ZRN_Status st = CreateMessage1(this, id, static_cast<uint32_t>(row), message);
         if (st == ZRN_STATUS_OK && id == ZRN_MESSID_PRESET_NAME_SET) st = message->AddArgWString(r.m_nameToWrite);
@@ -75,7 +75,7 @@ ZRN_Status ZRN_Camera::StartCameraPresetWork(bool& started) {
         } else {
             continue;
         }
-        *state = kWriteInProgress;
+        MarkInFlight(*state, kWriteInProgress);
         ZRN_Message* message = nullptr;
         ZRN_Status st = CreateMessage1(this, id, static_cast<uint32_t>(row), message);
         if (st == ZRN_STATUS_OK) st = StartChild(message);
@@ -140,7 +140,7 @@ ZRN_Status ZRN_Camera::StartIdLineWork(bool& started) {
         ZRN_SITE.Error(ZRN_STATUS_INTERNAL_ERROR);
         return ZRN_STATUS_OK;
     }
-    *state = kWriteInProgress;
+    MarkInFlight(*state, kWriteInProgress);
     if (st == ZRN_STATUS_OK) {
         st = StartChild(message);
         message = nullptr;
@@ -162,7 +162,7 @@ ZRN_Status ZRN_Camera::StartRowRead(int32_t rowCount, const std::function<State&
     for (int32_t row = 0; row < rowCount; ++row) {
         State& state = stateOf(row);
         if (state != kNotRead) continue;
-        state = kReadInProgress;
+        MarkInFlight(state, kReadInProgress);
         for (int32_t later = row + 1; later < rowCount; ++later) {
             if (stateOf(later) == kNotRead) {
                 tableToRead = kNotRead;
@@ -209,7 +209,7 @@ ZRN_Status ZRN_Camera::StartTourWork(bool& started) {
         bool isRead = false;
         if (t.m_writeState == kNotWritten) {
             state = &t.m_writeState;
-            *state = kWriteInProgress;
+            MarkInFlight(*state, kWriteInProgress);
             st = CreateMessage1(this, ZRN_MESSID_TOUR_SET, static_cast<uint32_t>(tour), message);
             for (int32_t i = 0; st == ZRN_STATUS_OK && i < t.m_stepCount; ++i) {
                 st = message->AddArgUint(static_cast<uint32_t>(t.m_steps[i].m_preset));
@@ -218,7 +218,7 @@ ZRN_Status ZRN_Camera::StartTourWork(bool& started) {
         } else if (t.m_readState == kNotRead) {
             state = &t.m_readState;
             isRead = true;
-            *state = kReadInProgress;
+            MarkInFlight(*state, kReadInProgress);
             st = CreateMessage1(this, ZRN_MESSID_TOUR_GET, static_cast<uint32_t>(tour), message);
         } else if (t.m_startPending) {
             t.m_startPending = false;
@@ -276,7 +276,7 @@ ZRN_Status ZRN_Camera::StartZoneWork(bool& started) {
             st = CreateMessage2(this, ZRN_MESSID_SECTOR_ID_ENABLE_SET, index, z.m_labelShown ? 1u : 0u, message);
         } else {
             isText = true;
-            z.m_labelWriteState = kWriteInProgress;
+            MarkInFlight(z.m_labelWriteState, kWriteInProgress);
             st = CreateMessage1(this, ZRN_MESSID_SECTOR_ID_TEXT_SET, index, message);
             if (st == ZRN_STATUS_OK) st = message->AddArgWString(z.m_labelText);
         }
@@ -326,7 +326,7 @@ ZRN_Status ZRN_Camera::StartPositionList(bool& started) {
             message->AddArgUint(static_cast<uint32_t>(mode));
             message->AddArgUint(static_cast<uint32_t>(a.m_speed.load()));
             message->AddArgUint(static_cast<uint32_t>(a.m_position.load()));
-            a.m_writeState = kWriteInProgress;
+            MarkInFlight(a.m_writeState, kWriteInProgress);
             ++commands;
             if (axis <= ZRN_CameraParameters::ZRN_AXIS_ZOOM) {
                 m_settings[S_CURRENT_PRESET].m_readValue = -1;

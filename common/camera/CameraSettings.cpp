@@ -3,6 +3,7 @@
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
 #include "core/LogSite.h"
+#include "core/StringHelpers.h"
 
 ZRN_SOURCE_FILE();
 
@@ -149,9 +150,11 @@ ZRN_Status ZRN_Camera::MarkPassThroughOff() {
 }
 
 ZRN_Status ZRN_Camera::StoreSerialNumber(const std::wstring& text) {
+    std::wstring kept = text;
+    CapPeerText(kept, MAX_SERIAL_NUMBER_LENGTH, L"serial number");
     {
         ZRN_Lock lock(m_lock);
-        m_serialNumberRead = text;
+        m_serialNumberRead = std::move(kept);
         m_settings[S_SERIAL_NUMBER].m_readState = ZRN_STATUS_OK;
     }
     // The serial number's setting id is 25, shared with the pressure.

@@ -171,27 +171,75 @@ ZRN_Status ZRN_CameraCommParams::SetPtzServiceUrl(const std::wstring& text) {
 }
 
 void ZRN_CameraCommParams::SetOnvifCredentials(const std::wstring& user, const std::wstring& password) {
-    std::lock_guard<std::mutex> guard(m_credentialsMutex);
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
     WipePassword(m_onvifPassword);
     m_onvifUser = user;
     m_onvifPassword = password;
     m_onvifChallenge.clear();
+    m_onvifChallengeAnswered = 0;
 }
 
 void ZRN_CameraCommParams::GetOnvifCredentials(std::wstring& user, std::wstring& password) const {
-    std::lock_guard<std::mutex> guard(m_credentialsMutex);
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
     user = m_onvifUser;
     password = m_onvifPassword;
 }
 
 void ZRN_CameraCommParams::SetOnvifChallenge(const std::wstring& challenge) {
-    std::lock_guard<std::mutex> guard(m_credentialsMutex);
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
+    if (challenge != m_onvifChallenge) m_onvifChallengeAnswered = 0;
     m_onvifChallenge = challenge;
 }
 
 std::wstring ZRN_CameraCommParams::GetOnvifChallenge() const {
-    std::lock_guard<std::mutex> guard(m_credentialsMutex);
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
     return m_onvifChallenge;
+}
+
+std::wstring ZRN_CameraCommParams::TakeOnvifChallenge(uint32_t& answered) {
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
+    answered = m_onvifChallenge.empty() ? 0 : m_onvifChallengeAnswered++;
+    return m_onvifChallenge;
+}
+
+void ZRN_CameraCommParams::SetOnvifProfileToken(const std::wstring& token) {
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
+    m_onvifProfileToken = token;
+}
+
+std::wstring ZRN_CameraCommParams::GetOnvifProfileToken() const {
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
+    return m_onvifProfileToken;
+}
+
+void ZRN_CameraCommParams::ClearOnvifPresetTokens(bool known) {
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
+    m_onvifPresetTokens.clear();
+    m_onvifPresetsKnown = known;
+}
+
+void ZRN_CameraCommParams::SetOnvifPresetToken(int32_t preset, const std::wstring& token) {
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
+    if (token.empty())
+        m_onvifPresetTokens.erase(preset);
+    else
+        m_onvifPresetTokens[preset] = token;
+}
+
+bool ZRN_CameraCommParams::GetOnvifPresetToken(int32_t preset, std::wstring& token) const {
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
+    auto it = m_onvifPresetTokens.find(preset);
+    if (it == m_onvifPresetTokens.end()) {
+        token.clear();
+        return false;
+    }
+    token = it->second;
+    return true;
+}
+
+bool ZRN_CameraCommParams::AreOnvifPresetsKnown() const {
+    std::lock_guard<std::mutex> guard(m_onvifMutex);
+    return m_onvifPresetsKnown;
 }
 
 const std::wstring& ZRN_CameraCommParams::GetDefaultServicePath() {

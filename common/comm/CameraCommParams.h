@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -88,9 +89,25 @@ public:
     // user sends no credentials. The password is wiped when replaced and with the object.
     void SetOnvifCredentials(const std::wstring& user, const std::wstring& password);
     void GetOnvifCredentials(std::wstring& user, std::wstring& password) const;
-    // The value of the WWW-Authenticate header of the camera's last HTTP 401 answer.
+    // The value of the WWW-Authenticate header of the camera's last HTTP 401 answer. Requests
+    // answer it until the camera asks again, each with the next nonce count.
     void SetOnvifChallenge(const std::wstring& challenge);
     std::wstring GetOnvifChallenge() const;
+    // The challenge for the next request and how many requests answered it before (0 after a new
+    // one); empty when the camera has not asked.
+    std::wstring TakeOnvifChallenge(uint32_t& answered);
+
+    // The media profile that the PTZ requests name: the camera's first profile with a PTZ
+    // configuration, learnt at the open; empty before.
+    void SetOnvifProfileToken(const std::wstring& token);
+    std::wstring GetOnvifProfileToken() const;
+    // The camera's own preset tokens by preset number (0 to 63). With known set the camera's
+    // presets were read: a number without a token is no preset of the camera.
+    void ClearOnvifPresetTokens(bool known);
+    void SetOnvifPresetToken(int32_t preset, const std::wstring& token);
+    // False when no token of the number is known.
+    bool GetOnvifPresetToken(int32_t preset, std::wstring& token) const;
+    bool AreOnvifPresetsKnown() const;
 
 private:
     ZRN_Transport* m_transport = nullptr;
@@ -114,8 +131,12 @@ private:
     ZRN_Url m_deviceServiceUrl;
     ZRN_Url m_mediaServiceUrl;
     ZRN_Url m_ptzServiceUrl;
-    mutable std::mutex m_credentialsMutex;
+    mutable std::mutex m_onvifMutex;
     std::wstring m_onvifUser;
     std::wstring m_onvifPassword;
     std::wstring m_onvifChallenge;
+    uint32_t m_onvifChallengeAnswered = 0;
+    std::wstring m_onvifProfileToken;
+    std::map<int32_t, std::wstring> m_onvifPresetTokens;
+    bool m_onvifPresetsKnown = false;
 };

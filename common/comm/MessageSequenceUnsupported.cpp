@@ -201,8 +201,10 @@ ZRN_Status ZRN_MessageSequenceUnsupported::SimulateResponse(ZRN_Camera* camera) 
             return ZRN_STATUS_OK;
         }
         case 212: {
+            // A serial number written is read back; otherwise the camera keeps the one it has.
             std::wstring serial;
             camera->GetSerialNumberWriteValue(serial);
+            if (serial.empty()) camera->GetSerialNumber(serial);
             t << L"<Simulating><GetSerialNumber>";
             AddResultWString(serial);
             return ZRN_STATUS_OK;

@@ -21,6 +21,23 @@ ZRN_Status ZRN_BufferDiskFile::FailOpen(const wchar_t* path, int error) {
     return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
 }
 
+ZRN_Status ZRN_BufferDiskFile::ReadWhole(const wchar_t* path, uint32_t maximumSize, ZRN_Buffer& into) {
+    ZRN_BufferDiskFile file;
+    ZRN_Status st = file.Open(path, ZRN_ACCESS_READ, ZRN_DISPOSITION_OPEN_EXISTING);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    uint32_t size = 0;
+    st = file.GetReadableSize(size);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (size > maximumSize) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"BufferDiskFile - File '%S' holds %u bytes, more than the %u it may hold", path, size,
+                maximumSize);
+        return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+    }
+    st = into.CopyFrom(file);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
 ZRN_Status ZRN_BufferDiskFile::Open(const wchar_t* path, uint32_t access, uint32_t disposition, uint32_t createMode) {
     if (m_fd >= 0) return ZRN_FAIL(ZRN_STATUS_FILE_ALREADY_OPENED);
     if (path == nullptr) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);

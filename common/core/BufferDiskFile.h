@@ -30,6 +30,9 @@ public:
     ZRN_Status Open(const wchar_t* path, uint32_t access, uint32_t disposition, uint32_t createMode = 0666);
     ZRN_Status Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // The whole of a file the user hands the program, into the buffer: a file larger than the
+    // most its reader takes is ZRN_STATUS_FILE_INVALID_FORMAT (logged) and is not read at all.
+    static ZRN_Status ReadWhole(const wchar_t* path, uint32_t maximumSize, ZRN_Buffer& into);
 
     ZRN_Status Read(void* data, uint32_t& length) override;
     ZRN_Status GetReadableSize(uint32_t& size) override;

@@ -57,6 +57,14 @@ void TrimWhitespace(std::wstring& text, bool leading) {
     if (start != 0 || end != text.size()) text = text.substr(start, end - start);
 }
 
+bool CapPeerText(std::wstring& text, size_t maxLength, const wchar_t* what) {
+    if (text.size() <= maxLength) return false;
+    ZRN_LOG(ZRN_LOG_ERROR, L"The device's %S of %u characters is cut to %u", what ? what : L"text",
+            static_cast<uint32_t>(text.size()), static_cast<uint32_t>(maxLength));
+    text.resize(maxLength);
+    return true;
+}
+
 ZRN_Status WStringToAscii(const std::wstring& text, std::string& out, uint32_t mode) {
     return WideToAscii(text.c_str(), out, mode);
 }

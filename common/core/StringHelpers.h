@@ -16,6 +16,10 @@ bool WStringEquals(const std::wstring& text, const wchar_t* other);
 // Removes blanks, tabs, line feeds, vertical tabs, form feeds and carriage returns from the end
 // and, with the flag, from the start.
 void TrimWhitespace(std::wstring& text, bool leading);
+// Keeps the first maxLength characters of a text that a peer gave, where a longer one would only
+// be stored and shown cut; a cut is logged with what the text is ("serial number") and its
+// length. True when the text was cut.
+bool CapPeerText(std::wstring& text, size_t maxLength, const wchar_t* what);
 // WideToAscii of a wide string.
 ZRN_Status WStringToAscii(const std::wstring& text, std::string& out, uint32_t mode);
 // Hexadecimal, upper-case digits, the width and fill '0'; returns the stream.

@@ -8,10 +8,24 @@ ZRN_SOURCE_FILE();
 ZRN_SoapFault::ZRN_SoapFault() = default;
 ZRN_SoapFault::~ZRN_SoapFault() = default;
 
+namespace {
+
+enum : int32_t { kCode = 0, kReason = 1, kNode = 2, kRole = 3, kDetail = 4 };
+
+// A text of the peer in a log line: cut where it would fill the line.
+std::wstring Shown(const std::wstring& text) {
+    if (text.size() <= ZRN_SoapFault::MAX_DESCRIBED_TEXT) return text;
+    return text.substr(0, ZRN_SoapFault::MAX_DESCRIBED_TEXT) + L"...";
+}
+
+}  // namespace
+
 void ZRN_SoapFault::Clear() {
     m_code.m_Value = -1;
     m_code.m_Subcode.reset();
     m_reason.m_Text.Clear();
+    m_node.clear();
+    m_role.clear();
     m_detail.Clear();
 }
 
@@ -28,13 +42,18 @@ ZRN_Status ZRN_SoapFault::Read(ZRN_XmlReader& reader, ZRN_Token& parent) {
             return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
         }
         switch (token.GetIdentifier()) {
-            case 0:
+            case kCode:
                 status = m_code.Read(reader, token);
                 break;
-            case 1:
+            case kReason:
                 status = m_reason.Read(reader, token);
                 break;
-            case 2:
+            case kNode:
+            case kRole:
+                (token.GetIdentifier() == kNode ? m_node : m_role) = token.GetElement().GetValue();
+                status = token.ReadEndIfNotEmpty(reader);
+                break;
+            case kDetail:
                 status = m_detail.Read(reader, token);
                 break;
             default:
@@ -50,9 +69,12 @@ ZRN_Status ZRN_SoapFault::Write(ZRN_XmlWriter& writer, ZRN_Token& element) {
     ZRN_TokenSoapFault token;
     token.SetWriter(&writer);
     ZRN_Status status = element.WriteStart(writer);
-    if (status == ZRN_STATUS_OK) status = m_code.Write(writer, token.SetIdentifier(0));
-    if (status == ZRN_STATUS_OK && !m_reason.m_Text.empty()) status = m_reason.Write(writer, token.SetIdentifier(1));
-    if (status == ZRN_STATUS_OK && m_detail.m_content) status = m_detail.Write(writer, token.SetIdentifier(2));
+    if (status == ZRN_STATUS_OK) status = m_code.Write(writer, token.SetIdentifier(kCode));
+    if (status == ZRN_STATUS_OK && !m_reason.m_Text.empty())
+        status = m_reason.Write(writer, token.SetIdentifier(kReason));
+    if (status == ZRN_STATUS_OK && !m_node.empty()) status = token.SetValue(kNode, m_node).Write(writer);
+    if (status == ZRN_STATUS_OK && !m_role.empty()) status = token.SetValue(kRole, m_role).Write(writer);
+    if (status == ZRN_STATUS_OK && m_detail.m_content) status = m_detail.Write(writer, token.SetIdentifier(kDetail));
     if (status == ZRN_STATUS_OK) status = element.WriteEnd(writer);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     return ZRN_STATUS_OK;
@@ -69,7 +91,9 @@ std::wstring ZRN_SoapFault::Describe() const {
         text += sub->m_Value.GetLocalName();
     }
     for (const ZRN_SoapReasonText* reason : m_reason.m_Text) {
-        text += L", reason \"" + reason->m_Text + L"\"";
+        text += L", reason \"" + Shown(reason->m_Text) + L"\"";
     }
+    if (!m_node.empty()) text += L", node " + Shown(m_node);
+    if (!m_role.empty()) text += L", role " + Shown(m_role);
     return text;
 }

@@ -1,5 +1,7 @@
 #include "onvif/RecordEngine.h"
+#include <charconv>
 #include <limits>
+#include <string>
 #include "xml/TokenText.h"
 
 namespace {
@@ -39,6 +41,40 @@ int32_t ZRN_RecordEngine::ParseInt32(const std::wstring& text) {
         return magnitude >= 0x80000000ull ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(magnitude);
     }
     return magnitude > 0x7FFFFFFFull ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
+}
+
+bool ZRN_RecordEngine::ParseFloat(const std::wstring& text, float& value) {
+    size_t first = 0, last = text.size();
+    while (first < last && IsSpace(text[first])) ++first;
+    while (last > first && IsSpace(text[last - 1])) --last;
+    if (first < last && text[first] == L'+') ++first;
+    if (first == last || last - first > 64) return false;
+    std::string narrow;
+    for (size_t i = first; i < last; ++i) {
+        if (text[i] <= 0 || text[i] > 127) return false;
+        narrow.push_back(static_cast<char>(text[i]));
+    }
+    if (narrow == "INF" || narrow == "-INF" || narrow == "NaN") {
+        value = narrow == "NaN" ? std::numeric_limits<float>::quiet_NaN()
+                                : (narrow[0] == '-' ? -1.0f : 1.0f) * std::numeric_limits<float>::infinity();
+        return true;
+    }
+    float parsed = 0.0f;
+    const auto result = std::from_chars(narrow.data(), narrow.data() + narrow.size(), parsed);
+    // Only decimal forms: the words of from_chars ("inf", "nan") are not those of xs:float.
+    if (result.ptr != narrow.data() + narrow.size() || narrow.find_first_of("iInN") != std::string::npos) return false;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond the float range: infinity of the sign, or zero.
+        double wide = 0.0;
+        std::from_chars(narrow.data(), narrow.data() + narrow.size(), wide);
+        const float inf = std::numeric_limits<float>::infinity();
+        parsed = wide > std::numeric_limits<float>::max() ? inf : wide < -std::numeric_limits<float>::max() ? -inf
+                                                                                                            : 0.0f;
+    } else if (result.ec != std::errc()) {
+        return false;
+    }
+    value = parsed;
+    return true;
 }
 
 bool ZRN_RecordEngine::ParseElementBool(const std::wstring& text) {

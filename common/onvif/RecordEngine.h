@@ -45,6 +45,9 @@ public:
     // stays decimal), or hexadecimal after "0x"; text that is no number gives 0, and the value
     // saturates at the int range.
     static int32_t ParseInt32(const std::wstring& text);
+    // An xs:float of the whole text (white space around it allowed): false for text that is no
+    // number, value unchanged then.
+    static bool ParseFloat(const std::wstring& text, float& value);
     // An element's xs:boolean: "true" or "1".
     static bool ParseElementBool(const std::wstring& text);
     // An attribute: "true" in any case, or "1".

@@ -1,4 +1,5 @@
 #include <deque>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -47,9 +48,14 @@ ZRN_Status ReadAttribute(void* object, const ZRN_RecordMember& member, const ZRN
         case ZRN_RECORD_KIND_UNSIGNED:
             token.GetAttributeUint32(member.m_name, ns, At<uint32_t>(object, member.m_offset));
             break;
-        case ZRN_RECORD_KIND_FLOAT:
-            token.GetAttributeFloat(member.m_name, ns, At<float>(object, member.m_offset));
+        case ZRN_RECORD_KIND_FLOAT: {
+            // A required number that is missing or no number reads as NaN, which its users refuse
+            // as they refuse the text "NaN"; an optional one reads as 0 then.
+            float& value = At<float>(object, member.m_offset);
+            if (!present || !ZRN_RecordEngine::ParseFloat(*text, value))
+                value = zrn_record::IsOptional(member) ? 0.0f : std::numeric_limits<float>::quiet_NaN();
             break;
+        }
         case ZRN_RECORD_KIND_BOOL:
             // A bool attribute counts as present only when it says true: one that says false is
             // read like a missing one and not written back.

@@ -55,7 +55,7 @@ are only separators of words).
 
   A member:
       "<name>" <kind> [attribute] [optional] [secret] [namespace <ns>] [(base)] [as <field>]
-               [default <C++ literal>] [with <carried attribute>]...
+               [default <C++ literal>] [also "<other name>"]... [with <carried attribute>]...
       content <simple kind> [optional] [as <field>]       the element's own text (no row)
       base rows <first> to <last>                         rows of the base class, in its order
   Kinds:
@@ -75,6 +75,8 @@ are only separators of words).
                      with a namespace exactly when it names one;
       (base)         the row repeats the base class's member of that name (no new member);
       as             the data member's name (default: m_ + the name, other characters as "_");
+      also           another name of the child element, read as this member and never written (a
+                     name that devices or an older description use beside the standard one);
       with "<name>" <simple kind> attribute [optional] [namespace <ns>] [as <field>] [from <Table>]
                      an attribute carried by this member's element; its present flag tells what the
                      last element read held (Read does not clear it).
@@ -118,6 +120,7 @@ class Member:
         self.base = False         # repeats a base member
         self.field = None
         self.carried = []         # members carried as attributes of this member's element
+        self.also = []            # other element names read as this member
         self.is_carried = False
         self.content = False
         self.row = -1
@@ -514,6 +517,8 @@ class Generator:
                 member.field = c.word('a field name')
             elif w == 'default':
                 member.default = c.word('a value')
+            elif w == 'also' and not carried:
+                member.also.append(c.string('another element name'))
             elif w == 'from' and carried:
                 member.table = c.word('a table')
             else:
@@ -669,10 +674,11 @@ class Model:
             raise DescriptionError('%s: %s keeps its text and has child elements' % (cls.source, cls.name))
         names = set()
         for r in cls.rows:
-            key = (r.name, r.attribute)
-            if key in names:
-                raise DescriptionError('%s: %s: row "%s" twice' % (cls.source, cls.name, r.name))
-            names.add(key)
+            for name in [r.name] + r.also:
+                key = (name, r.attribute)
+                if key in names:
+                    raise DescriptionError('%s: %s: row "%s" twice' % (cls.source, cls.name, name))
+                names.add(key)
 
     def all_members(self, cls):
         if cls is None:
@@ -708,6 +714,8 @@ class Model:
                 raise DescriptionError('%s: no table %s with a row "%s"' % (where, m.table, m.name))
         if m.kind == 'ROW' and (m.attribute or m.carried):
             raise DescriptionError('%s: a row without member' % where)
+        if m.also and (m.attribute or m.content or m.kind == 'ROW'):
+            raise DescriptionError('%s: only a child element has other names' % where)
 
 
 # ---- Writing C++ ----
@@ -933,7 +941,11 @@ class Writer:
         rows = cls.rows
         out.append('const TokenTableEntry k%sRows[] = {' % cls.name)
         entries = [(r.name, i, self.row_namespace(cls, r)) for i, r in enumerate(rows)]
-        for name, ident, ns in entries + alias_rows(entries, cls.namespace, cls.alias):
+        # Other names of a row follow every row of its own name, so that the row of an identifier
+        # found first, which is written, always has the standard name.
+        others = [(name, i, self.row_namespace(cls, r)) for i, r in enumerate(rows) for name in r.also]
+        for name, ident, ns in (entries + alias_rows(entries, cls.namespace, cls.alias) + others +
+                                alias_rows(others, cls.namespace, cls.alias)):
             out.append('    {%s, %d, %s},' % (wide(name), ident, ns_ref(ns)))
         out.append('    {nullptr, -1, nullptr},')
         out.append('};')

@@ -14,6 +14,7 @@
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
+#include "core/StringHelpers.h"
 #include "platform/rtsp/Authenticator.h"
 #include "http/SoapBodyNotificationConsumerBinding.h"
 #include "http/SoapHeaderExtensionOasisSecurity.h"
@@ -154,6 +155,7 @@ ZRN_Status ZRN_MessageOnvif::Reset() {
     SetDumpForm(ZRN_DUMP_MASKED);
     m_bodyType = ZRN_BODY_NONE;
     m_digestRetry = false;
+    m_answeredChallenge.clear();
     m_maskInTag = false;
     m_maskInSecret = false;
     m_maskTag.clear();
@@ -225,6 +227,16 @@ ZRN_Status ZRN_MessageOnvif::GetDeviceResponseBody(ZRN_SoapBodyOnvifDeviceMsg*& 
 
 // ================================================================================ request side
 
+bool ZRN_MessageOnvif::RecallToken(ZRN_CameraCommParams* comm, uint32_t index, std::wstring& token) {
+    if (comm && comm->GetOnvifPresetToken(static_cast<int32_t>(index), token)) return true;
+    if (comm && comm->AreOnvifPresetsKnown()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera has no preset %u", index + 1);
+        return false;
+    }
+    token = L"Preset_" + std::to_wstring(index);
+    return true;
+}
+
 ZRN_Status ZRN_MessageOnvif::GenerateSoapBody() {
     const ZRN_eMessageId id = GetMessageId();
     if (IsPositionId(id)) {
@@ -240,24 +252,30 @@ ZRN_Status ZRN_MessageOnvif::GenerateSoapBody() {
         st = CreateSoapBody(ZRN_BODY_PTZ);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         ZRN_SoapBodyOnvifPTZMsg* body = GetSoapBodyOnvifPTZMsg();
-        const std::wstring token = L"Preset_" + std::to_wstring(index);
+        ZRN_CameraCommParams* comm = GetCommParams();
+        std::wstring token;
         if (id == ZRN_MESSID_PRESET_SAVE) {
             st = body->CreateSetPreset();
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             auto* request = body->Get<ZRN_OnvifPTZMsgSetPreset>();
+            // A preset of the camera is saved again under its own token; a new one is made by the
+            // camera, which answers the token it gave it.
+            const bool known = comm && comm->GetOnvifPresetToken(static_cast<int32_t>(index), token);
             request->m_PresetToken = token;
+            request->m_PresetTokenPresent = known;
             // The name goes out only when the camera has read it; otherwise the camera keeps its own.
             std::wstring name;
             auto* camera = dynamic_cast<ZRN_Camera*>(GetCamera());
-            if (camera && camera->GetPresetName(static_cast<int32_t>(index), name) == ZRN_STATUS_OK) {
-                request->m_PresetName = name;
-            } else {
-                request->m_PresetNamePresent = false;
-            }
+            request->m_PresetNamePresent =
+                camera && camera->GetPresetName(static_cast<int32_t>(index), name) == ZRN_STATUS_OK;
+            request->m_PresetName = name;
         } else {
+            if (!RecallToken(comm, index, token)) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
             st = body->CreateGotoPreset();
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-            body->Get<ZRN_OnvifPTZMsgGotoPreset>()->m_PresetToken = token;
+            auto* request = body->Get<ZRN_OnvifPTZMsgGotoPreset>();
+            request->m_PresetToken = token;
+            request->m_PresetNamePresent = false;
         }
         return ZRN_STATUS_OK;
     }
@@ -278,6 +296,12 @@ ZRN_Status ZRN_MessageOnvif::GenerateRawSendBuffer() {
     if (m_bodyType == ZRN_BODY_NONE) {
         st = GenerateSoapBody();
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    }
+    // PTZ requests name the camera's media profile unless their creator named one.
+    if (ZRN_SoapBodyOnvifPTZMsg* ptz = GetSoapBodyOnvifPTZMsg()) {
+        std::wstring* profile = ptz->FindCurrentText(L"m_ProfileToken");
+        ZRN_CameraCommParams* comm = GetCommParams();
+        if (profile && profile->empty() && comm) *profile = comm->GetOnvifProfileToken();
     }
     st = ApplyCredentials();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -344,7 +368,7 @@ ZRN_Status ZRN_MessageOnvif::GenerateRawSendBuffer() {
         }
     }
     st = SetMethod(ZRN_HTTP_METHOD_POST);
-    if (st == ZRN_STATUS_OK && m_digestRetry) st = WriteDigestAuthorization();
+    if (st == ZRN_STATUS_OK) st = WriteDigestAuthorization();
     if (st == ZRN_STATUS_OK) st = GenerateRequest();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
@@ -371,20 +395,35 @@ ZRN_Status ZRN_MessageOnvif::WriteDigestAuthorization() {
     std::wstring user;
     std::wstring password;
     comm->GetOnvifCredentials(user, password);
+    m_answeredChallenge.clear();
+    if (user.empty()) {
+        Wipe(password);
+        return ZRN_STATUS_OK;
+    }
+    // The camera's last challenge is answered at once, with the next nonce count, instead of
+    // waiting for it to refuse the request again; none before it first asks.
+    uint32_t answered = 0;
+    const std::wstring challenge = comm->TakeOnvifChallenge(answered);
+    if (challenge.empty()) {
+        Wipe(password);
+        return ZRN_STATUS_OK;
+    }
     std::string user8;
     std::string password8;
     std::string challenge8;
     std::string target8;
     ZRN_Status st = WideToUtf8(user.c_str(), user8, ZRN_CONVERT_REPLACE);
     if (st == ZRN_STATUS_OK) st = WideToUtf8(password.c_str(), password8, ZRN_CONVERT_REPLACE);
-    if (st == ZRN_STATUS_OK) st = WideToUtf8(comm->GetOnvifChallenge().c_str(), challenge8, ZRN_CONVERT_REPLACE);
+    if (st == ZRN_STATUS_OK) st = WideToUtf8(challenge.c_str(), challenge8, ZRN_CONVERT_REPLACE);
     if (st == ZRN_STATUS_OK) st = WideToUtf8(RequestTarget(m_url).c_str(), target8, ZRN_CONVERT_REPLACE);
     Wipe(password);
     std::string value;
     if (st == ZRN_STATUS_OK) {
         Authenticator authenticator(user8.c_str(), password8.c_str());
-        if (authenticator.takeChallenge(challenge8.c_str()) && authenticator.isDigest())
+        if (authenticator.takeChallenge(challenge8.c_str()) && authenticator.isDigest()) {
+            authenticator.setNonceCount(answered);
             value = authenticator.createAuthorizationHeader("POST", target8.c_str());
+        }
     }
     Wipe(password8);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -397,6 +436,7 @@ ZRN_Status ZRN_MessageOnvif::WriteDigestAuthorization() {
     st = SetHeader(ZRN_HTTP_HEADER_AUTHORIZATION, wide, true);
     Wipe(wide);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    m_answeredChallenge = challenge;
     return ZRN_STATUS_OK;
 }
 
@@ -407,11 +447,30 @@ bool ZRN_MessageOnvif::RetryAfterFailure(ZRN_Status status) {
     std::wstring password;
     comm->GetOnvifCredentials(user, password);
     Wipe(password);
-    if (user.empty() || comm->GetOnvifChallenge().empty()) return false;
+    // A refusal of the very challenge this request answered is a refusal of the credentials; a new
+    // one (a first challenge, a nonce grown stale) is answered once.
+    const std::wstring challenge = comm->GetOnvifChallenge();
+    if (user.empty() || challenge.empty() || challenge == m_answeredChallenge) return false;
     m_digestRetry = true;
     SetMaxTries(GetTries() + 1);
     AppendLogText(L"Resending with HTTP Digest.  ");
     return true;
+}
+
+ZRN_Status ZRN_MessageOnvif::ValidateResponse() {
+    if (GetMessageId() != ZRN_MESSID_PRESET_SAVE) return ZRN_STATUS_OK;
+    auto* answer = dynamic_cast<ZRN_MessageOnvif*>(GetFirstChild());
+    ZRN_SoapBodyOnvifPTZMsg* body = answer ? answer->GetSoapBodyOnvifPTZMsg() : nullptr;
+    auto* response = body ? body->Get<ZRN_OnvifPTZMsgSetPresetResponse>() : nullptr;
+    ZRN_CameraCommParams* comm = GetCommParams();
+    uint32_t index = 0;
+    if (!response || body->GetKind() != ZRN_SoapBodyOnvifPTZMsg::Token::kSetPresetResponse || !comm ||
+        GetArgUint(0, index) != ZRN_STATUS_OK)
+        return ZRN_STATUS_OK;  // a failed answer fails the request by its own status
+    std::wstring token = response->m_PresetToken;
+    CapPeerText(token, MAX_TOKEN_LENGTH, L"preset token");
+    if (!token.empty()) comm->SetOnvifPresetToken(static_cast<int32_t>(index), token);
+    return ZRN_STATUS_OK;
 }
 
 void ZRN_MessageOnvif::MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const {
@@ -474,7 +533,8 @@ ZRN_Status ZRN_MessageOnvif::ParseRawReadBufferForAResponse() {
     const ZRN_Status http = HttpStatusOutcome();
     // Authentication and access refusals say all there is; their bodies are often HTML.
     if (http == ZRN_STATUS_AUTHENTICATION_FAILED) {
-        // The Digest challenge is kept on the link for the request's second try.
+        // The Digest challenge is kept on the link: the request's second try and every later
+        // request answer it.
         std::wstring challenge;
         for (const ZRN_MessageHeaderHttp& header : GetHeaders()) {
             if (header.GetId() != ZRN_HTTP_HEADER_WWW_AUTHENTICATE) continue;
@@ -571,9 +631,10 @@ ZRN_Status ZRN_MessageOnvif::ApplyPTZStatus() {
             ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the status answer holds no pan and tilt position");
             return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
         }
+        // Both numbers are required: a PanTilt that lacks one is no position of either axis.
         const bool pan = id == ZRN_MESSID_PAN_GET;
         const float raw = pan ? position.m_PanTilt->m_x : position.m_PanTilt->m_y;
-        if (!std::isfinite(raw)) {
+        if (!std::isfinite(position.m_PanTilt->m_x) || !std::isfinite(position.m_PanTilt->m_y)) {
             ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the pan or tilt position is no number");
             return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
         }

@@ -6,6 +6,7 @@
 #include "http/MessageHttp.h"
 #include "http/SoapDocument.h"
 
+class ZRN_CameraCommParams;
 class ZRN_SoapBodyOnvifDeviceMsg;
 class ZRN_SoapBodyOnvifMediaMsg;
 class ZRN_SoapBodyOnvifPTZMsg;
@@ -22,10 +23,11 @@ class ZRN_SoapBodyOnvifPTZMsg;
 // Fault in it gives 2001), and a 2xx answer without body 303.
 //
 // Credentials: with an ONVIF user set in the camera's link parameters every request carries a
-// WS-Security UsernameToken. A 401 with a Digest challenge sends the request once more with an
-// HTTP Digest Authorization (qop=auth, MD5) from the same user and password; a second 401 gives
-// 250. Dumps show the Authorization header by its scheme and the text of every secret element
-// (Password, Nonce, PrivateKey, Passphrase, Key, Data) as stars.
+// WS-Security UsernameToken. The link keeps the camera's last HTTP Digest challenge: every
+// request answers it (qop=auth, MD5, the next nonce count) until the camera asks again. A 401
+// with a new challenge sends the request once more answering that one; a 401 of the challenge
+// the request answered gives 250. Dumps show the Authorization header by its scheme and the
+// text of every secret element (Password, Nonce, PrivateKey, Passphrase, Key, Data) as stars.
 class ZRN_MessageOnvif : public ZRN_MessageHttp {
 public:
     enum : int32_t {
@@ -52,8 +54,11 @@ public:
     ZRN_Status ParseRawReadBufferForAResponse() override;
     // The raw bytes as a SOAP document without HTTP, into the body created beforehand.
     ZRN_Status ParseRawReadBufferForARequest() override;
-    // A request refused with a Digest challenge goes out once more, with HTTP Digest.
+    // A request refused with a new Digest challenge goes out once more, answering it.
     bool RetryAfterFailure(ZRN_Status status) override;
+    // On the request once its answer is its child: a preset save keeps the token that the camera
+    // gave the preset.
+    ZRN_Status ValidateResponse() override;
     void MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const override;
 
     // Installs a new body of the service type (1 to 4): 200 for another type, 101 when it cannot
@@ -67,6 +72,14 @@ public:
     ZRN_Status GetDeviceResponseBody(ZRN_SoapBodyOnvifDeviceMsg*& out);
 
     ZRN_SoapDocument& GetDocument() { return m_document; }
+
+    // The token that recalls a preset (index 0 to 63): the camera's own, learnt when its presets
+    // were read or when the preset was saved; while the camera's presets are unknown, "Preset_"
+    // and the index, which cameras that take a client's tokens accept. False (logged) when the
+    // camera is known to have no such preset.
+    static bool RecallToken(ZRN_CameraCommParams* comm, uint32_t index, std::wstring& token);
+    // The longest token of a camera (the schema's ReferenceToken); a longer one is cut.
+    static constexpr size_t MAX_TOKEN_LENGTH = 64;
 
 protected:
     // The request body of a generic id.
@@ -86,8 +99,10 @@ private:
 
     ZRN_SoapDocument m_document;
     int32_t m_bodyType = ZRN_BODY_NONE;
-    // The request goes out (or went out) the second time, with HTTP Digest.
+    // The request goes out (or went out) the second time, answering a new challenge.
     bool m_digestRetry = false;
+    // The challenge that the request's Authorization answers; empty: none.
+    std::wstring m_answeredChallenge;
     // Where the dump masking stands in the bytes shown so far: in a tag (its name gathered),
     // inside the text of a secret element.
     mutable bool m_maskInTag = false;

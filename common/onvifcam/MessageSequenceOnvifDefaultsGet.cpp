@@ -5,7 +5,11 @@
 #include "comm/Url.h"
 #include "comm/UrlFtp.h"
 #include "core/LogSite.h"
+#include "core/StringHelpers.h"
+#include "onvifcam/MessageOnvif.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
+#include "onvifsoap/SoapBodyOnvifMediaMsg.h"
+#include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 
 ZRN_SOURCE_FILE();
 
@@ -89,6 +93,80 @@ ZRN_Status ZRN_MessageSequenceOnvifDefaultsGet::ReadCapabilities() {
     return ZRN_STATUS_OK;
 }
 
+std::map<int32_t, std::wstring> ZRN_MessageSequenceOnvifDefaultsGet::AssignPresetTokens(
+    const std::vector<std::wstring>& tokens) {
+    constexpr int32_t kPresets = ZRN_Camera::MAX_PRESETS;
+    std::map<int32_t, std::wstring> numbered;
+    std::vector<const std::wstring*> unnumbered;
+    auto numberOf = [](const std::wstring& token) {
+        const bool own = token.rfind(L"Preset_", 0) == 0;
+        const std::wstring digits = own ? token.substr(7) : token;
+        if (digits.empty() || digits.size() > 2 || (digits[0] == L'0' && digits.size() > 1)) return -1;
+        int32_t n = 0;
+        for (wchar_t c : digits) {
+            if (c < L'0' || c > L'9') return -1;
+            n = n * 10 + (c - L'0');
+        }
+        n = own ? n : n - 1;
+        return n >= 0 && n < kPresets ? n : -1;
+    };
+    for (const std::wstring& token : tokens) {
+        if (token.empty()) continue;
+        const int32_t n = numberOf(token);
+        if (n >= 0 && numbered.emplace(n, token).second) continue;
+        unnumbered.push_back(&token);
+    }
+    int32_t next = 0;
+    for (const std::wstring* token : unnumbered) {
+        while (next < kPresets && numbered.count(next)) ++next;
+        if (next >= kPresets) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"RunGetDefaults - the camera's preset '%S' has no number left; not used",
+                    token->c_str());
+            continue;
+        }
+        numbered.emplace(next, *token);
+    }
+    return numbered;
+}
+
+void ZRN_MessageSequenceOnvifDefaultsGet::ReadProfiles() {
+    ZRN_SoapBodyOnvifMediaMsg* body = nullptr;
+    auto* response = GetChildMediaBody(body) == ZRN_STATUS_OK ? body->Get<ZRN_OnvifMediaMsgGetProfilesResponse>()
+                                                               : nullptr;
+    if (!response || body->GetKind() != ZRN_SoapBodyOnvifMediaMsg::Token::kGetProfilesResponse) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"RunGetDefaults - the camera's media profiles were not read; PTZ requests name none");
+        return;
+    }
+    for (const ZRN_OnvifProfile* profile : response->m_Profiles) {
+        if (!profile || !profile->m_PTZConfiguration || profile->m_token.empty()) continue;
+        std::wstring token = profile->m_token;
+        CapPeerText(token, ZRN_MessageOnvif::MAX_TOKEN_LENGTH, L"profile token");
+        GetCommParams()->SetOnvifProfileToken(token);
+        ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetDefaults - PTZ requests name the profile '%S'", token.c_str());
+        return;
+    }
+    ZRN_LOG(ZRN_LOG_ERROR, L"RunGetDefaults - no media profile of the camera has a PTZ configuration");
+}
+
+void ZRN_MessageSequenceOnvifDefaultsGet::ReadPresets() {
+    ZRN_SoapBodyOnvifPTZMsg* body = nullptr;
+    auto* response = GetChildPTZBody(body) == ZRN_STATUS_OK ? body->Get<ZRN_OnvifPTZMsgGetPresetsResponse>() : nullptr;
+    if (!response || body->GetKind() != ZRN_SoapBodyOnvifPTZMsg::Token::kGetPresetsResponse) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"RunGetDefaults - the camera's presets were not read");
+        return;
+    }
+    std::vector<std::wstring> tokens;
+    for (const ZRN_OnvifPTZPreset* preset : response->m_Preset) {
+        if (!preset || !preset->m_tokenPresent) continue;
+        tokens.push_back(preset->m_token);
+        CapPeerText(tokens.back(), ZRN_MessageOnvif::MAX_TOKEN_LENGTH, L"preset token");
+    }
+    ZRN_CameraCommParams* comm = GetCommParams();
+    comm->ClearOnvifPresetTokens(true);
+    for (const auto& numbered : AssignPresetTokens(tokens)) comm->SetOnvifPresetToken(numbered.first, numbered.second);
+    ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetDefaults - the camera has %u presets", static_cast<uint32_t>(tokens.size()));
+}
+
 ZRN_Status ZRN_MessageSequenceOnvifDefaultsGet::RunStep() {
     for (;;) {
         ++m_step;
@@ -96,9 +174,12 @@ ZRN_Status ZRN_MessageSequenceOnvifDefaultsGet::RunStep() {
         switch (m_step) {
             case 1: {
                 ZRN_Camera* camera = GetCameraObject();
-                if (!camera || !GetCommParams()) return StepDone(nullptr, false, ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER));
+                ZRN_CameraCommParams* comm = GetCommParams();
+                if (!camera || !comm) return StepDone(nullptr, false, ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER));
                 const ZRN_Status st = camera->SetOnvifCameraDefaults();
                 if (st != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(st));
+                comm->SetOnvifProfileToken(std::wstring());
+                comm->ClearOnvifPresetTokens(false);
                 break;
             }
             case 2:
@@ -121,6 +202,32 @@ ZRN_Status ZRN_MessageSequenceOnvifDefaultsGet::RunStep() {
                 if (st != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(st));
                 break;
             }
+            case 5:
+            case 7: {
+                // The media profiles, then the presets of the profile with PTZ.
+                const bool profiles = m_step == 5;
+                ZRN_CameraCommParams* comm = GetCommParams();
+                const bool asked = profiles ? !comm->GetMediaServiceUrl().GetText().empty()
+                                            : !comm->GetPtzServiceUrl().GetText().empty() &&
+                                                  !comm->GetOnvifProfileToken().empty();
+                if (!asked) {
+                    ++m_step;
+                    break;
+                }
+                const ZRN_eMessageId service = profiles ? ZRN_MESSID_ONVIF_MEDIA : ZRN_MESSID_ONVIF_PTZ;
+                const int32_t kind = profiles ? static_cast<int32_t>(ZRN_SoapBodyOnvifMediaMsg::Token::kGetProfiles)
+                                              : static_cast<int32_t>(ZRN_SoapBodyOnvifPTZMsg::Token::kGetPresets);
+                ZRN_Message* request = nullptr;
+                const ZRN_Status st = CreateRequestOfKind(service, kind, request);
+                if (st != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(st));
+                return StepDone(request, false, ZRN_STATUS_OK);
+            }
+            case 6:
+                ReadProfiles();
+                break;
+            case 8:
+                ReadPresets();
+                break;
             default:
                 ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetDefaults  --- Success");
                 return StepDone(nullptr, true, ZRN_STATUS_OK);

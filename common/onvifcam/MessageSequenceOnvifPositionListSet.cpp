@@ -145,7 +145,7 @@ ZRN_Status ZRN_MessageSequenceOnvifPositionListSet::CreateAbsoluteMove(ZRN_Messa
     if (st == ZRN_STATUS_OK) st = body->CreateAbsoluteMove();
     ZRN_OnvifPTZVector* destination = nullptr;
     ZRN_OnvifPTZMsgAbsoluteMove* move = st == ZRN_STATUS_OK ? body->Get<ZRN_OnvifPTZMsgAbsoluteMove>() : nullptr;
-    if (move) st = CreateObjectOut(destination, move->m_Destination);
+    if (move) st = CreateObjectOut(destination, move->m_Position);
     if (st == ZRN_STATUS_OK && panTilt) {
         ZRN_OnvifVector2D* vector = nullptr;
         st = CreateObjectOut(vector, destination->m_PanTilt);

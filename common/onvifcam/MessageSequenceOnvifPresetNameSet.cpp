@@ -1,6 +1,7 @@
 #include "onvifcam/MessageSequenceOnvifPresetNameSet.h"
 #include "core/Clock.h"
 #include "core/LogSite.h"
+#include "onvifcam/MessageOnvif.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 
 ZRN_SOURCE_FILE();
@@ -40,7 +41,8 @@ ZRN_Status ZRN_MessageSequenceOnvifPresetNameSet::RunStep() {
                 ZRN_Status st = GetArgUint(0, m_presetIndex);
                 if (st == ZRN_STATUS_OK) st = GetArgWString(1, m_name);
                 if (st != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(st));
-                m_token = L"Preset_" + std::to_wstring(m_presetIndex);
+                if (!ZRN_MessageOnvif::RecallToken(GetCommParams(), m_presetIndex, m_token))
+                    return StepDone(nullptr, false, ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER));
                 ZRN_Message* request = nullptr;
                 ZRN_SoapBodyOnvifPTZMsg* body = nullptr;
                 st = CreatePTZRequest(request, body);
@@ -49,7 +51,9 @@ ZRN_Status ZRN_MessageSequenceOnvifPresetNameSet::RunStep() {
                     if (request) request->Release();
                     return StepDone(nullptr, false, ZRN_FAIL(st));
                 }
-                body->Get<ZRN_OnvifPTZMsgGotoPreset>()->m_PresetToken = m_token;
+                auto* recall = body->Get<ZRN_OnvifPTZMsgGotoPreset>();
+                recall->m_PresetToken = m_token;
+                recall->m_PresetNamePresent = false;
                 return StepDone(request, false, ZRN_STATUS_OK);
             }
             case 2: {

@@ -7,7 +7,8 @@
 // Preset name set (id 130; arguments: the preset index 0 to 63 and the new name): recalls the
 // preset with GotoPreset, waits until the camera stands still (GetStatus every 250 ms until pan,
 // tilt and zoom are IDLE, at most 20 s, else 203) and saves it again under the new name with
-// SetPreset.
+// SetPreset, both by the preset's token (ZRN_MessageOnvif::RecallToken; 200 for a preset that the
+// camera does not have).
 class ZRN_MessageSequenceOnvifPresetNameSet : public ZRN_MessageSequenceOnvif {
 public:
     static constexpr uint32_t POLL_INTERVAL_MS = 250;

@@ -2,6 +2,7 @@
 #include "core/LogSite.h"
 #include "onvif/Record.h"
 #include "onvif/RecordDescriptor.h"
+#include "onvif/RecordEngineAccess.h"
 #include "onvif/RecordToken.h"
 #include "xml/XmlElement.h"
 
@@ -24,6 +25,15 @@ ZRN_Record* ZRN_SoapBodyOnvifKinds::FindMessage(const ZRN_RecordDescriptor* desc
 ZRN_Record* ZRN_SoapBodyOnvifKinds::GetMessage(int32_t kind) const {
     if (kind < 0 || kind >= m_service.m_kindCount) return nullptr;
     return m_messages[static_cast<size_t>(kind)];
+}
+
+std::wstring* ZRN_SoapBodyOnvifKinds::FindCurrentText(const wchar_t* field) const {
+    ZRN_Record* message = GetMessage(m_kind);
+    if (!message) return nullptr;
+    const ZRN_RecordDescriptor* descriptor = message->GetDescriptor();
+    const ZRN_RecordMember* member = descriptor ? descriptor->FindField(field) : nullptr;
+    if (!member || member->m_kind != ZRN_RECORD_KIND_STRING) return nullptr;
+    return &zrn_record::At<std::wstring>(message, member->m_offset);
 }
 
 ZRN_Status ZRN_SoapBodyOnvifKinds::Create(int32_t kind) {

@@ -44,6 +44,9 @@ public:
     ZRN_Record* GetMessage(int32_t kind) const;
     int32_t GetKind() const { return m_kind; }
     int32_t GetKindCount() const { return m_service.m_kindCount; }
+    // The text member of a field name (m_ProfileToken) of the current message, or null when the
+    // message has none.
+    std::wstring* FindCurrentText(const wchar_t* field) const;
     // The message held of the class T (the class of one kind), or null.
     template <class T>
     T* Get() const {

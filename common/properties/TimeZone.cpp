@@ -30,6 +30,10 @@ std::wstring CutName(const std::wstring& name) {
     return name.size() > ZRN_TimeZone::ZRN_MAX_NAME ? name.substr(0, ZRN_TimeZone::ZRN_MAX_NAME) : name;
 }
 
+// The hours after a rule's day at which the clock may change: within the week that the rules of a
+// POSIX text reach (glibc takes hours up to 167).
+constexpr int32_t kLatestRuleHour = 168;
+
 }  // namespace
 
 bool IsTimeZoneRuleValid(const ZRN_Timestamp& rule, int32_t ruleType) {
@@ -82,7 +86,11 @@ ZRN_Status ComputeTransitionDate(int32_t year, const ZRN_Timestamp& rule, int32_
     default:
         return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     }
-    status = date.SetTime(rule.m_hour, rule.m_minute, rule.m_second, rule.m_millisecond);
+    // A rule's hour may lie past the end of its day, as in "M3.4.4/50" (the Saturday after the
+    // fourth Thursday, 2:00): whole days move the date, the rest is the time of day.
+    const int32_t days = rule.m_hour >= 24 && rule.m_hour < kLatestRuleHour ? rule.m_hour / 24 : 0;
+    status = date.SetTime(rule.m_hour - days * 24, rule.m_minute, rule.m_second, rule.m_millisecond);
+    if (status == ZRN_STATUS_OK && days > 0) status = date.AddDays(days);
     if (status != ZRN_STATUS_OK) {
         ZRN_LOG(ZRN_LOG_ERROR, L"TimeZone - Error calculating transition time: %02d:%02d:%02d", rule.m_hour,
                 rule.m_minute, rule.m_second);

@@ -118,7 +118,8 @@ private:
 
 // Whether a rule is valid for a rule type (type 0 always; -1 and types above 4 never).
 bool IsTimeZoneRuleValid(const ZRN_Timestamp& rule, int32_t ruleType);
-// The transition instant of a rule in a year, in the local time the rule is given in.
+// The transition instant of a rule in a year, in the local time the rule is given in. Hours of 24
+// to 167 fall on a later day (the date may be in the next year).
 ZRN_Status ComputeTransitionDate(int32_t year, const ZRN_Timestamp& rule, int32_t ruleType, ZRN_Timestamp& date);
 // The short form of a zone name for POSIX texts ("Pacific Standard Time" gives "PST").
 std::wstring MakePosixName(const std::wstring& name);

@@ -11,7 +11,8 @@ namespace {
 // Holds the longest text of a valid zone: two short names, two offsets and two rules whose times
 // carry hours of any size with minutes and seconds.
 constexpr size_t kLongestPosixText = 160;
-// Digits past this value do not change a number read from a text any more.
+// The largest number read from a text. A text is read only when what it says is what the zone
+// holds, so that the text written back says it again: a larger number is refused, not cut.
 constexpr int64_t kNumberCap = 1000000000;
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -100,13 +101,13 @@ ZRN_Status PutRule(wchar_t*& p, size_t& left, int32_t type, const ZRN_Timestamp&
 
 bool AtEnd(size_t left) { return left == 0; }
 
-// At least one digit; the value stops growing at the cap.
+// At least one digit, and no more than the cap.
 ZRN_Status ReadNumber(const wchar_t*& p, size_t& left, int minimumDigits, int64_t& value) {
     value = 0;
     int digits = 0;
     while (left > 0 && IsDigit(*p)) {
         value = value * 10 + (*p - L'0');
-        if (value > kNumberCap) value = kNumberCap;
+        if (value > kNumberCap) return ZRN_STATUS_OPERATION_FAILED;
         ++p;
         --left;
         ++digits;
@@ -158,7 +159,21 @@ ZRN_Status ReadOffset(const wchar_t*& p, size_t& left, bool signAllowed, int64_t
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ReadRule(const wchar_t*& p, size_t& left, int32_t& type, ZRN_Timestamp& rule) {
+// An offset as the zone keeps it, in whole minutes: one with seconds, or of more minutes than 32
+// bits hold, would not be written back as it was read.
+ZRN_Status ReadMinutes(const wchar_t*& p, size_t& left, int32_t& minutes) {
+    int64_t seconds = 0;
+    if (ReadOffset(p, left, true, seconds) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    if (seconds % 60 != 0 || seconds / 60 > INT32_MAX || seconds / 60 < INT32_MIN) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"TimeZone - Offset of %lld seconds is no whole number of minutes a zone holds",
+                static_cast<long long>(seconds));
+        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    }
+    minutes = static_cast<int32_t>(seconds / 60);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ReadRuleFields(const wchar_t*& p, size_t& left, int32_t& type, ZRN_Timestamp& rule) {
     rule.m_year = rule.m_month = rule.m_day = rule.m_dayOfWeek = 0;
     rule.m_hour = rule.m_minute = rule.m_second = rule.m_millisecond = 0;
     int64_t a = 0, b = 0, c = 0;
@@ -193,6 +208,32 @@ ZRN_Status ReadRule(const wchar_t*& p, size_t& left, int32_t& type, ZRN_Timestam
     rule.m_minute = ClampInt32((seconds / 60) % 60);
     rule.m_second = ClampInt32(seconds % 60);
     return ZRN_STATUS_OK;
+}
+
+bool SameRule(int32_t typeA, const ZRN_Timestamp& a, int32_t typeB, const ZRN_Timestamp& b) {
+    return typeA == typeB && a.m_month == b.m_month && a.m_day == b.m_day && a.m_dayOfWeek == b.m_dayOfWeek &&
+           a.m_hour == b.m_hour && a.m_minute == b.m_minute && a.m_second == b.m_second;
+}
+
+// A rule, taken only when the text that the writer makes of it reads back to the same rule: what
+// reads writes back unchanged, whatever ranges the reader and the writer come to take.
+ZRN_Status ReadRule(const wchar_t*& p, size_t& left, int32_t& type, ZRN_Timestamp& rule) {
+    ZRN_Status status = ReadRuleFields(p, left, type, rule);
+    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+    wchar_t written[kLongestPosixText];
+    wchar_t* end = written;
+    size_t room = kLongestPosixText;
+    int32_t backType = 0;
+    ZRN_Timestamp back;
+    if (PutRule(end, room, type, rule, true) == ZRN_STATUS_OK) {
+        const wchar_t* q = written;
+        size_t length = static_cast<size_t>(end - written);
+        if (ReadRuleFields(q, length, backType, back) == ZRN_STATUS_OK && length == 0 &&
+            SameRule(type, rule, backType, back))
+            return ZRN_STATUS_OK;
+    }
+    ZRN_LOG(ZRN_LOG_ERROR, L"TimeZone - Rule of type %d does not read back as written", static_cast<int>(type));
+    return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
 }
 
 }  // namespace
@@ -300,10 +341,10 @@ ZRN_Status ZRN_TimeZone::SetPosixString(const wchar_t* text, int32_t mode) {
     ZRN_Status status = ReadName(p, left, ZRN_MAX_NAME, name);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     m_standardName = name;
-    int64_t seconds = 0;
-    status = ReadOffset(p, left, true, seconds);
+    int32_t minutes = 0;
+    status = ReadMinutes(p, left, minutes);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-    m_bias = ClampInt32(seconds / 60);
+    m_bias = minutes;
     m_standardBias = 0;
     m_daylightBias = 0;
     m_standardRuleType = 0;
@@ -317,9 +358,9 @@ ZRN_Status ZRN_TimeZone::SetPosixString(const wchar_t* text, int32_t mode) {
     if (!AtEnd(left) && *p == L',') {
         m_daylightBias = -60;
     } else {
-        status = ReadOffset(p, left, true, seconds);
+        status = ReadMinutes(p, left, minutes);
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-        m_daylightBias = ClampInt32(seconds / 60);
+        m_daylightBias = minutes;
     }
     if (AtEnd(left) || *p != L',') return ZRN_STATUS_OK;  // no rules: no daylight time
 

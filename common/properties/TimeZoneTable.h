@@ -36,15 +36,18 @@ public:
     void Clear() { m_zones.clear(); }
 
     // Rebuilds the table from the system's tz database and sorts it: every zone of the zone table
-    // whose TZif file reads and whose footer the zone record can carry; the others are left out
-    // with a log line naming them. A database whose zone table cannot be read leaves the table
-    // empty: ZRN_STATUS_OPERATION_FAILED (logged).
+    // whose TZif file reads and whose footer the zone record and its POSIX text can carry (rule
+    // times up to 167 hours after the rule's day begins, as glibc takes them). A zone whose file
+    // does not read is left out with an error; one that cannot be carried with an Info line naming
+    // it. A database whose zone table cannot be read leaves the table empty:
+    // ZRN_STATUS_OPERATION_FAILED (logged).
     // The system's database is read once per process (thread-safe) and again only when its folder
     // or zone table changes; later calls copy that table, without reading or logging again.
     ZRN_Status LoadFromRegistry();
     ZRN_Status LoadFromRegistry(const ZRN_TimeZoneDatabase& database);
-    // The record of one zone from its TZif file; ZRN_STATUS_OPERATION_FAILED (logged with the id)
-    // when the file has no footer or one the record cannot carry.
+    // The record of one zone from its TZif file; ZRN_STATUS_OPERATION_FAILED when the file has no
+    // footer or one that does not read (logged as errors with the id), or one that the record or
+    // its POSIX text cannot carry (one Info line with the id and the reason).
     static ZRN_Status BuildZone(const std::string& id, const ZRN_TzifFile& file, ZRN_TimeZoneNames* names,
                                 ZRN_TimeZone& zone);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include "core/LogSite.h"
 #include "core/TextUtf.h"
@@ -232,6 +233,9 @@ std::vector<ZRN_DynamicDstEntry> BuildDynamicDst(const std::wstring& id, const Z
     const ZoneHistory history(file, footerZone);
     const int32_t first = std::max(ZRN_TimeZoneTable::ZRN_FIRST_DYNAMIC_DST_YEAR, YearOf(transitions.front().m_time));
     const int32_t last = YearOf(transitions.back().m_time);
+    // Years left to the current rules: one line for the zone, with the first of them.
+    int left = 0;
+    std::pair<int32_t, const char*> firstLeft = {0, ""};
     for (int32_t year = first; year <= last; ++year) {
         std::vector<int64_t> breaks = history.Breaks(year);
         if (history.Matches(footerZone, year, breaks)) continue;
@@ -273,8 +277,7 @@ std::vector<ZRN_DynamicDstEntry> BuildDynamicDst(const std::wstring& id, const Z
             if (!carried) reason = "transitions that no rules of the year give";
         }
         if (!carried) {
-            const std::wstring why = ZRN_Utf8ToWide(reason);
-            ZRN_LOG(ZRN_LOG_DEV, L"Time zone '%S': %d left to the current rules (%S)", id.c_str(), year, why.c_str());
+            if (left++ == 0) firstLeft = {year, reason};
             continue;
         }
         if (entries.size() > ZRN_TimeZoneTable::ZRN_MAX_DYNAMIC_DST) {
@@ -284,13 +287,26 @@ std::vector<ZRN_DynamicDstEntry> BuildDynamicDst(const std::wstring& id, const Z
             break;
         }
     }
+    if (left > 0) {
+        const std::wstring why = ZRN_Utf8ToWide(firstLeft.second);
+        ZRN_LOG(ZRN_LOG_DEV, L"Time zone '%S': %d years left to the current rules, the first %d (%S)", id.c_str(), left,
+                firstLeft.first, why.c_str());
+    }
     return entries;
 }
 
-bool ConvertRule(const ZRN_TzFooter::Rule& in, int32_t& type, ZRN_Timestamp& rule) {
+// The latest time after a rule's day at which the zone's text may move the clock: the hours
+// glibc takes in a POSIX text, up to 167.
+constexpr int32_t kLatestRuleTime = 168 * 3600;
+
+// A footer's rule as the zone keeps it, or what keeps the zone's text from carrying it. Times past
+// the rule's day stay as hours (24 and more), as a POSIX text writes them; times before it have no
+// place in the text: it takes no sign there.
+const wchar_t* ConvertRule(const ZRN_TzFooter::Rule& in, int32_t& type, ZRN_Timestamp& rule) {
     rule.m_year = rule.m_month = rule.m_day = rule.m_dayOfWeek = 0;
     rule.m_millisecond = 0;
-    if (in.m_time < 0 || in.m_time >= kDay) return false;
+    if (in.m_time < 0) return L"a transition before the midnight that begins its day";
+    if (in.m_time >= kLatestRuleTime) return L"a transition more than 167 hours after its day begins";
     rule.m_hour = in.m_time / 3600;
     rule.m_minute = in.m_time / 60 % 60;
     rule.m_second = in.m_time % 60;
@@ -300,18 +316,30 @@ bool ConvertRule(const ZRN_TzFooter::Rule& in, int32_t& type, ZRN_Timestamp& rul
         rule.m_month = in.m_month;
         rule.m_day = in.m_week;
         rule.m_dayOfWeek = in.m_weekday;
-        return true;
+        return nullptr;
     case ZRN_TzFooter::ZRN_RULE_JULIAN_1:
         type = 4;
         rule.m_day = in.m_day;
-        return true;
+        return nullptr;
     case ZRN_TzFooter::ZRN_RULE_JULIAN_0:
         type = 3;
         rule.m_day = in.m_day;
-        return true;
+        return nullptr;
     default:
-        return false;
+        return L"a rule of a kind the zone does not keep";
     }
+}
+
+// Whether the POSIX text that goes to a camera for a zone reads back to the zone's biases and
+// rules (under plain names: the names are not what decides whether a zone can be kept).
+bool TextCarries(const ZRN_TimeZone& zone) {
+    ZRN_TimeZone plain = zone;
+    plain.SetStandardName(L"STD");
+    plain.SetDaylightName(L"DST");
+    std::wstring text;
+    ZRN_TimeZone back;
+    return plain.GetPosixString(text, 0) == ZRN_STATUS_OK && back.SetPosixString(text, 0) == ZRN_STATUS_OK &&
+           back.m_bias == zone.m_bias && back.m_daylightBias == zone.m_daylightBias && back.SameRules(zone);
 }
 
 }  // namespace
@@ -341,20 +369,13 @@ ZRN_Status ZRN_TimeZoneTable::BuildZone(const std::string& id, const ZRN_TzifFil
     z.m_standardRuleType = z.m_daylightRuleType = 0;
     if (!problem && footer.m_hasDaylight) {
         z.m_daylightBias = (footer.m_daylightOffset - footer.m_standardOffset) / 60;
-        if (!ConvertRule(footer.m_start, z.m_daylightRuleType, z.m_daylightDate) ||
-            !ConvertRule(footer.m_end, z.m_standardRuleType, z.m_standardDate))
-            problem = L"a transition time outside 0:00:00 to 23:59:59";
+        problem = ConvertRule(footer.m_start, z.m_daylightRuleType, z.m_daylightDate);
+        if (!problem) problem = ConvertRule(footer.m_end, z.m_standardRuleType, z.m_standardDate);
     }
     if (!problem && !z.IsValid()) problem = L"rules out of range";
-    if (problem) {
-        const std::wstring footerText = ZRN_Utf8ToWide(file.GetFooter());
-        ZRN_LOG(ZRN_LOG_ERROR, L"Time zone '%S' left out: its rule '%S' has %S", wideId.c_str(), footerText.c_str(),
-                problem);
-        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-    }
 
     std::wstring standardName, daylightName;
-    if (names) names->GetLongNames(id, standardName, daylightName);
+    if (!problem && names) names->GetLongNames(id, standardName, daylightName);
     // Where daylight time moves the clock back (winter is the daylight time of the footer), the
     // library's standard name belongs to the footer's daylight time and the other way round.
     if (z.m_daylightBias > 0) std::swap(standardName, daylightName);
@@ -364,6 +385,15 @@ ZRN_Status ZRN_TimeZoneTable::BuildZone(const std::string& id, const ZRN_TzifFil
     z.SetDisplayName(wideId);
     z.SetStandardName(standardName);
     z.SetDaylightName(daylightName);
+    if (!problem && !TextCarries(z)) problem = L"rules that the zone's POSIX text does not carry";
+    if (problem) {
+        // The database is sound; the zone is one that the record and the text a camera takes
+        // cannot hold. It is left out with a note, not an error.
+        const std::wstring footerText = ZRN_Utf8ToWide(file.GetFooter());
+        ZRN_LOG(ZRN_LOG_INFO, L"Time zone '%S' left out: its rule '%S' has %S", wideId.c_str(), footerText.c_str(),
+                problem);
+        return ZRN_STATUS_OPERATION_FAILED;
+    }
 
     std::vector<ZRN_DynamicDstEntry> entries = BuildDynamicDst(wideId, file, z);
     if (!entries.empty()) z.SetDynamicDst(std::make_shared<const std::vector<ZRN_DynamicDstEntry>>(std::move(entries)));

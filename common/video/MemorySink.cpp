@@ -16,6 +16,11 @@
 
 ZRN_SOURCE_FILE();
 
+namespace {
+// No camera's clock steps this far between two units of one stream.
+constexpr uint64_t kMaxStepSeconds = 60;
+}  // namespace
+
 ZRN_MemorySink* ZRN_MemorySink::createNew(UsageEnvironment& env, MediaSession& session, EventLoopWatchVariable* watch,
                                           ZRN_VideoSourceRTSP* source) {
     return new (std::nothrow) ZRN_MemorySink(env, session, watch, source);
@@ -268,13 +273,25 @@ uint64_t ZRN_MemorySink::StreamTime(uint32_t rtpTimestamp, unsigned frequency) {
         // The stream clock starts ten seconds above 0, so that units sent before the first one
         // (B pictures) still have a time.
         m_haveRtpTimestamp = true;
-        m_streamTicks = int64_t(frequency) * 10;
+        m_streamTicks = uint64_t(frequency) * 10;
     } else {
-        m_streamTicks += static_cast<int32_t>(rtpTimestamp - m_lastRtpTimestamp);
+        // The step from the last unit, across the wrap of the 32-bit timestamp either way. A
+        // step no camera makes (a minute or more, or back past the clock's start) is a break in
+        // the stream: the clock goes on from where it was.
+        const int64_t step = static_cast<int32_t>(rtpTimestamp - m_lastRtpTimestamp);
+        const uint64_t size = static_cast<uint64_t>(step < 0 ? -step : step);
+        if (size >= uint64_t(frequency) * kMaxStepSeconds || (step < 0 && size > m_streamTicks)) {
+            ZRN_LOG(ZRN_LOG_DEV, L"MemSink - RTP timestamp jumped by %lld ticks; stream time goes on",
+                    static_cast<long long>(step));
+        } else {
+            m_streamTicks = step < 0 ? m_streamTicks - size : m_streamTicks + size;
+        }
     }
     m_lastRtpTimestamp = rtpTimestamp;
-    const int64_t microseconds = m_streamTicks * 1000000 / int64_t(frequency);
-    return microseconds > 0 ? uint64_t(microseconds) : 1;
+    // Whole seconds and the rest apart, so that no product leaves 64 bits.
+    const uint64_t microseconds =
+        m_streamTicks / frequency * 1000000u + m_streamTicks % frequency * 1000000u / frequency;
+    return microseconds > 0 ? microseconds : 1;
 }
 
 void ZRN_MemorySink::UpdateStatistics() {

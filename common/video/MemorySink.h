@@ -71,7 +71,7 @@ private:
     void UpdateStatistics();
     void ReleaseFrames();
     // Microseconds on the stream's clock for a unit's RTP timestamp (never 0; 0 without a clock
-    // rate).
+    // rate). A step of a minute or more leaves the clock where it was.
     uint64_t StreamTime(uint32_t rtpTimestamp, unsigned frequency);
     void RaiseSocketBuffer(unsigned size);
 
@@ -112,7 +112,8 @@ private:
     std::vector<uint8_t> m_carry;
     bool m_haveRtpTimestamp = false;
     uint32_t m_lastRtpTimestamp = 0;
-    int64_t m_streamTicks = 0;
+    // Ticks of the stream's clock since ten seconds before its first unit.
+    uint64_t m_streamTicks = 0;
     // Receive statistics.
     uint32_t m_sizes[150] = {};
     uint32_t m_sizeIndex = 0, m_sizeCount = 0;

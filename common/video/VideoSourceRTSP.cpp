@@ -141,7 +141,10 @@ ZRN_Status ZRN_VideoSourceRTSP::Connect(const char* url, const char* user, const
     Wipe(m_user);
     Wipe(m_password);
     m_user = user && *user ? user : urlUser;
-    m_password = password && *password ? password : urlPassword;
+    // A password given apart is the stored digest hash of the camera's user; one in the URL is
+    // the password itself.
+    m_passwordIsHash = password && *password;
+    m_password = m_passwordIsHash ? password : urlPassword;
     Wipe(urlUser);
     Wipe(urlPassword);
     m_receiveBufferSize = receiveBufferSize;
@@ -157,7 +160,7 @@ ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
     m_environment = ZRN_UsageEnvironment::createNew(*m_scheduler);
     if (!m_environment) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     if (!m_password.empty()) {
-        m_authenticator = new (std::nothrow) Authenticator(m_user.c_str(), m_password.c_str(), true);
+        m_authenticator = new (std::nothrow) Authenticator(m_user.c_str(), m_password.c_str(), m_passwordIsHash);
         if (!m_authenticator) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     }
     m_client = ZRN_RTSPClient::createNew(*m_environment, m_url.c_str(), 0, kApplicationName, 0, -1, this);
@@ -445,7 +448,15 @@ void ZRN_VideoSourceRTSP::HandlerFailed(ZRN_Status status, bool notifyState) {
     NotifyError(status);
 }
 
+bool ZRN_VideoSourceRTSP::RefusedBasic(int resultCode) {
+    if (resultCode != -EACCES) return false;
+    // The client would not send the password's hash with Basic (logged where it refused).
+    SetStatusText(L"RTSP Basic authentication refused: the password's hash is not sent in the clear", true, 0);
+    return true;
+}
+
 void ZRN_VideoSourceRTSP::OnOptionsResponse(int resultCode, const char* resultString) {
+    ZRN_Status status = ZRN_STATUS_VIDEO_NOT_AVAILABLE;
     {
         ZRN_Lock lock(m_lock);
         m_stoppedAfterFailure = false;
@@ -454,19 +465,23 @@ void ZRN_VideoSourceRTSP::OnOptionsResponse(int resultCode, const char* resultSt
             if (m_client) m_client->sendDescribeCommand(ZRN_RTSPClient::OnDescribe, m_authenticator);
             return;
         }
-        const int code = resultCode < 0 ? -resultCode : resultCode;
-        const bool notFound = resultCode == -ECONNREFUSED || resultCode == -ENOTCONN;
-        const std::wstring text = std::wstring(notFound ? L"RTSP Server not found during OPTIONS ("
-                                                        : L"RTSP Server error during OPTIONS (") +
-                                  std::to_wstring(code) + L")";
         m_stoppedAfterFailure = true;
-        SetStatusText(text, true, 0);
+        if (RefusedBasic(resultCode)) {
+            status = ZRN_STATUS_AUTHENTICATION_FAILED;
+        } else {
+            const int code = resultCode < 0 ? -resultCode : resultCode;
+            const bool notFound = resultCode == -ECONNREFUSED || resultCode == -ENOTCONN;
+            const std::wstring text = std::wstring(notFound ? L"RTSP Server not found during OPTIONS ("
+                                                            : L"RTSP Server error during OPTIONS (") +
+                                      std::to_wstring(code) + L")";
+            SetStatusText(text, true, 0);
+        }
         std::wstring reason;
-        if (resultCode < 0) GetSystemErrorText(code, reason);
+        if (resultCode < 0) GetSystemErrorText(-resultCode, reason);
         else reason = Wide(resultString);
         ZRN_LOG(ZRN_LOG_DEV, L"RTSP - OPTIONS Failed: %d (%S)", resultCode, reason.c_str());
     }
-    HandlerFailed(ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE), true);
+    HandlerFailed(ZRN_FAIL(status), true);
 }
 
 void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultString) {
@@ -476,12 +491,14 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
         ZRN_Lock lock(m_lock);
         m_stoppedAfterFailure = false;
         if (resultCode != 0) {
-            SetStatusText(std::wstring(resultCode == 404 ? L"RTSP Stream not found during DESCRIBE ("
-                                                         : L"RTSP Error during DESCRIBE (") +
-                              std::to_wstring(resultCode) + L")",
-                          true, 0);
+            if (!RefusedBasic(resultCode))
+                SetStatusText(std::wstring(resultCode == 404 ? L"RTSP Stream not found during DESCRIBE ("
+                                                             : L"RTSP Error during DESCRIBE (") +
+                                  std::to_wstring(resultCode) + L")",
+                              true, 0);
             ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d", resultCode);
-            status = ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+            status = ZRN_FAIL(resultCode == -EACCES ? ZRN_STATUS_AUTHENTICATION_FAILED
+                                                    : ZRN_STATUS_VIDEO_NOT_AVAILABLE);
             notifyState = resultCode != 404;
         }
         if (status == ZRN_STATUS_OK) {

@@ -37,8 +37,10 @@ public:
     ZRN_Status CompleteState(int32_t command) override;
 
     // Starts a connection (OPTIONS); the handshake goes on as the thread runs the event loop. A
-    // password is taken as the digest of user, realm and password for Digest authentication and
-    // as it is for Basic. Buffer size 0: 64 KiB samples.
+    // password given is the digest hash of user, realm and password: it answers Digest, and a
+    // server that asks for Basic is refused (status 250, "RTSP Basic authentication refused..."),
+    // since Basic would send the hash in the clear. A password in the URL is the password itself,
+    // for Digest and Basic alike. Buffer size 0: 64 KiB samples.
     ZRN_Status Connect(const char* url, const char* user, const char* password, uint32_t receiveBufferSize,
                        int32_t timeoutSeconds, bool streamOverTcp);
     void CloseSession(bool sendTeardown);
@@ -69,6 +71,8 @@ private:
     // The end of every failing handler: last error, video state 0 unless reconnecting (and, for
     // DESCRIBE, unless the stream was not found), the error report.
     void HandlerFailed(ZRN_Status status, bool notifyState);
+    // A command that the client refused to authenticate with Basic: its status text, true.
+    bool RefusedBasic(int resultCode);
     void RunSlice();
     static void FlushTask(void* clientData);
     bool IsStopping();
@@ -92,6 +96,7 @@ private:
     std::string m_url;
     std::string m_user;
     std::string m_password;
+    bool m_passwordIsHash = false;  // the password is the digest hash (HA1), never sent with Basic
     uint32_t m_receiveBufferSize = 0;
     int32_t m_timeoutSeconds = 0;
     bool m_streamOverTcp = false;

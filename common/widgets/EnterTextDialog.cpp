@@ -5,6 +5,7 @@
 
 ZRN_EnterTextDialog::ZRN_EnterTextDialog(int32_t captionId, int32_t promptId, QWidget* parent)
     : ZRN_Dialog(ZRN_TEMPLATE, parent) {
+    SetHelpPage(L"enter_text.htm");
     LoadStringResource(captionId, m_caption);
     LoadStringResource(promptId, m_prompt);
 }

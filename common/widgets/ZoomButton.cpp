@@ -17,10 +17,13 @@ void ZRN_ZoomButton::LoadButtonBitmap(int32_t bitmapId, bool holdMode, const ZRN
     m_grey = QImage();
     if (!resources) resources = ZRN_Resources::Get();
     if (resources) {
-        const QImage normal = resources->LoadBitmap(bitmapId);
+        // Drawn pictures come at the density of the screen and paint at 20 x 20.
+        const qreal scale = ZRN_Resources::DisplayScale();
+        const QSize size(ZRN_IMAGE_SIZE, ZRN_IMAGE_SIZE);
+        const QImage normal = resources->LoadBitmap(bitmapId, scale);
         if (!normal.isNull()) {
-            m_normal = normal.copy(0, 0, ZRN_IMAGE_SIZE, ZRN_IMAGE_SIZE);
-            m_grey = resources->LoadGreyBitmap(bitmapId).copy(0, 0, ZRN_IMAGE_SIZE, ZRN_IMAGE_SIZE);
+            m_normal = ZRN_Resources::CutStripImage(normal, 0, size);
+            m_grey = ZRN_Resources::CutStripImage(resources->LoadGreyBitmap(bitmapId, scale), 0, size);
         }
     }
     update();

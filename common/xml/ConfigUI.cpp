@@ -70,15 +70,9 @@ ZRN_Status ZRN_ConfigUI::UpdateDefaultPanel() {
 
 ZRN_Status ZRN_ConfigUI::Read(const std::wstring& path) {
     ZRN_BufferRam document;
-    {
-        ZRN_BufferDiskFile file;
-        ZRN_Status st = file.Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ,
-                                  ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        st = document.CopyFrom(file);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    }
-    ZRN_Status st = document.RewindRead();
+    ZRN_Status st = ZRN_BufferDiskFile::ReadWhole(path.c_str(), ZRN_MAX_FILE_SIZE, document);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = document.RewindRead();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     ZRN_XmlReader reader;
     st = reader.Begin(&document, ZRN_XmlReader::ZRN_FORMAT_NONE);

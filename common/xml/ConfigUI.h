@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include "core/Status.h"
 
@@ -22,7 +23,11 @@ public:
     ZRN_ConfigUI(const ZRN_ConfigUI&) = delete;
     ZRN_ConfigUI& operator=(const ZRN_ConfigUI&) = delete;
 
-    // Loads a layout file.
+    // The largest layout file read: eighty times the factory layout, more than every panel the
+    // frame takes with each kind of component in it.
+    static constexpr uint32_t ZRN_MAX_FILE_SIZE = 1u << 20;
+
+    // Loads a layout file (ZRN_STATUS_FILE_INVALID_FORMAT for one larger than the above).
     virtual ZRN_Status Read(const std::wstring& path);
     // Saves the layout file: the document is made in memory and replaces the file in one piece,
     // so a failed save leaves the previous file whole.

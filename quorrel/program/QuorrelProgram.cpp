@@ -6,6 +6,7 @@
 #include "comm/MessageSequenceUnsupported.h"
 #include "comm/MessageSimulator.h"
 #include "core/LogSite.h"
+#include "platform/ui/MessageBoxes.h"
 #include "hitachi/MessageHitachi454R.h"
 #include "http/MessageHttp.h"
 #include "http/MessageWsDiscovery.h"
@@ -25,7 +26,8 @@ static void InitProgramResources() { Q_INIT_RESOURCE(quorrel); }
 ZRN_QuorrelProgram::ZRN_QuorrelProgram() {
     InitProgramResources();
     QCoreApplication::setApplicationName(QStringLiteral("quorrel"));
-    m_resourceStatus = m_resources.Load(QStringLiteral(":/quorrel/Quorrel.rc"));
+    m_resourceStatus = m_resources.Load(QStringLiteral(":/quorrel/Quorrel.rc"),
+                                        {QString::fromLatin1(ZRN_STATUS_TEXTS_RESOURCE)});
     if (m_resourceStatus == ZRN_STATUS_OK) ZRN_Resources::Install(&m_resources);
 }
 

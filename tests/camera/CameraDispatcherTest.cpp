@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 #include "CameraFixture.h"
+#include "camera/CameraParameters.h"
 #include "camera/DevicePropertiesPlain.h"
 #include "comm/CameraCommParams.h"
 #include "support/LogCapture.h"
@@ -231,4 +234,61 @@ TEST_F(CameraDispatcher, NotRespondingDevicesAnswerOnlyTheOpen) {
     int32_t power = 0;
     camera.GetCameraPower(power);
     EXPECT_EQ(-1, power);  // nothing was stored
+}
+
+// A failed answer does not stall the camera: what was asked while it was in flight goes out at
+// once, and the failed read is not left in progress.
+TEST_F(CameraDispatcher, AFailedAnswerIsFollowedByTheWorkAskedMeanwhile) {
+    LogCapture log;
+    ScopedClockScale fast(100);  // the reads after a recall come a second later
+    TestCamera& camera = OpenCamera(8, {ZRN_Camera::ZRN_FEATURE_PAN});
+    std::atomic<ZRN_Status>& pan = camera.GetCameraParameters()->GetAxis(ZRN_CameraParameters::ZRN_AXIS_PAN).m_readState;
+    std::atomic<int> failures{1};
+    Recorder::Get().SetAnswer([&](RecordingMessage& m) {
+        if (m.GetMessageId() != ZRN_MESSID_PAN_GET) return;
+        if (failures.fetch_sub(1) > 0) {
+            m.ClearResults();
+            m.SetStatus(ZRN_STATUS_FILE_INVALID_FORMAT);  // an answer that does not parse
+        } else {
+            m.SetResultUint(4321);
+        }
+    });
+
+    // A read that fails alone ends as a read error, not in progress.
+    pan = ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+    ASSERT_EQ(ZRN_STATUS_OK, camera.ProcessPending());
+    Settle(camera);
+    EXPECT_EQ(ZRN_STATUS_COM_READ_STATUS_READ_ERROR, pan.load());
+    EXPECT_FALSE(camera.IsBusy());
+
+    // A recall asked while a pan read is in flight goes out once the read has failed.
+    failures = 1;
+    Recorder::Get().ClearSends();
+    Recorder::Get().SetHold(true);
+    pan = ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+    ASSERT_EQ(ZRN_STATUS_OK, camera.ProcessPending());
+    ASSERT_TRUE(WaitUntil([] { return Recorder::Get().HeldCount() == 1; }));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(3));
+    EXPECT_EQ(0u, CountSent(ZRN_MESSID_PRESET_GOTO));
+    Recorder::Get().ReleaseAll();
+    DrainWorker();
+    DrainWorker();
+    EXPECT_EQ(1u, CountSent(ZRN_MESSID_PRESET_GOTO));
+    // The camera reads its position after the recall, and the answers are good again.
+    ASSERT_TRUE(WaitUntil([&] { return camera.IsIdle() && pan == ZRN_STATUS_OK; }));
+    EXPECT_EQ(4321, camera.GetPan());
+    EXPECT_EQ(2u, CountSent(ZRN_MESSID_PAN_GET));  // the one that failed and the one after the recall
+    EXPECT_GE(log.Count(L"ZRN_STATUS_FILE_INVALID_FORMAT at"), 2u);
+}
+
+// A camera opened without its model known takes the model that it reports.
+TEST_F(CameraDispatcher, AModelGetOfAnotherModelMakesTheCameraThatModel) {
+    TestCamera& camera = MakeCamera(kRecordingProtocol, 6);
+    camera.m_acceptedModel = 8;
+    ASSERT_EQ(ZRN_STATUS_OK, camera.Reopen(true));
+    ASSERT_TRUE(WaitUntil([&] { return camera.IsReadingFinished() && camera.IsIdle(); }));
+    EXPECT_EQ(8, camera.GetModelType());
+    EXPECT_EQ(8, static_cast<ZRN_DevicePropertiesPlain*>(camera.GetDeviceProperties())->GetModelType());
+    const std::vector<int32_t> settings = camera.m_callback.Settings();
+    EXPECT_NE(settings.end(), std::find(settings.begin(), settings.end(), ZRN_Camera::ZRN_SETTING_MODEL_TYPE));
 }

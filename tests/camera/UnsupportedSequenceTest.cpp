@@ -244,12 +244,16 @@ TEST(UnsupportedSequence, EchoesTheLastValueAlsoAfterItWasWritten) {
     EXPECT_EQ(std::vector<std::wstring>{L"1200"}, ResultsOf(*sequence));
 }
 
-TEST(UnsupportedSequence, ACameraWhoseOperationsAreAllUnsupportedOpens) {
+void RegisterAllUnsupported() {
     RegisterProtocols();
     ZRN_MessageFactory::Unregister(kAllUnsupported);
     const ZRN_MessageFactoryRow row = ZRN_MessageFactory::Unsupported(
         kAllUnsupported, ZRN_MessageFactoryRow::ZRN_ANY_FIRST, ZRN_MessageFactoryRow::ZRN_ANY_LAST);
     ASSERT_EQ(ZRN_STATUS_OK, ZRN_MessageFactory::Register(&row, 1));
+}
+
+TEST(UnsupportedSequence, ACameraWhoseOperationsAreAllUnsupportedOpens) {
+    RegisterAllUnsupported();
     LogCapture log;
     log.Log().SetCategoryMask(0x3FFFF);
     ScopedClockScale fast(100);  // the power's read-back waits a second
@@ -274,5 +278,26 @@ TEST(UnsupportedSequence, ACameraWhoseOperationsAreAllUnsupportedOpens) {
     EXPECT_GT(log.Count(L"Unsupported Message step 1"), 0u);
     EXPECT_GT(log.Count(L"Unsupported Message  --- Success"), 0u);
     EXPECT_GT(log.Count(L"<Simulating><CameraPowerGet>"), 0u);
+    ZRN_MessageFactory::Unregister(kAllUnsupported);
+}
+
+// A found camera keeps the serial number that the search read through the connect and the open,
+// where the camera cannot tell it again.
+TEST(UnsupportedSequence, TheSerialNumberLearntStaysThroughConnectAndOpen) {
+    RegisterAllUnsupported();
+    {
+        TestCamera camera(kAllUnsupported, 6);
+        ASSERT_EQ(ZRN_STATUS_OK, camera.StoreSerialNumber(L"00000000"));
+        ASSERT_EQ(ZRN_STATUS_OK, camera.SetModelType(8));
+        ASSERT_EQ(ZRN_STATUS_OK, camera.ResetReadStates());
+        std::wstring serial;
+        EXPECT_EQ(ZRN_STATUS_COM_READ_STATUS_NOT_READ, camera.GetSerialNumber(serial));
+        EXPECT_EQ(L"00000000", serial);
+        ASSERT_EQ(ZRN_STATUS_OK, camera.ProcessPending());
+        ASSERT_TRUE(WaitUntil([&] { return camera.IsReadingFinished() && camera.IsIdle(); }));
+        EXPECT_EQ(ZRN_STATUS_OK, camera.GetSerialNumber(serial));
+        EXPECT_EQ(L"00000000", serial);
+        EXPECT_EQ(8, camera.GetModelType());
+    }
     ZRN_MessageFactory::Unregister(kAllUnsupported);
 }

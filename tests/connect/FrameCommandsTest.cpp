@@ -21,6 +21,8 @@
 #include "platform/ui/Resources.h"
 #include "properties/ConfigValidator.h"
 #include "properties/DeviceProperties.h"
+#include "platform/os/ClipboardHook.h"
+#include "platform/ui/ClipboardQt.h"
 
 namespace {
 
@@ -371,12 +373,21 @@ TEST_F(FrameCommandsGui, EveryOneOfSeventyLayoutsIsReachable) {
 
 class FramePasteClipboardGui : public FrameCommandsGui {};
 
-TEST_F(FramePasteClipboardGui, AClipboardWithoutAPanelLeavesNoPanelAndNoBox) {
+// A clipboard that holds another program's text makes no panel, and a box says that it holds no
+// panel layout.
+TEST_F(FramePasteClipboardGui, AClipboardWithoutAPanelLeavesNoPanelAndSaysSo) {
+    // The toolkit's clipboard, as the programs install it.
+    ZRN_ClipboardQt clipboard;
+    ZRN_ClipboardHook::Install(&clipboard);
+    struct Uninstall {
+        ~Uninstall() { ZRN_ClipboardHook::Install(nullptr); }
+    } uninstall;
     ConnectFully();
     QApplication::clipboard()->setText(QStringLiteral("no panel here"));
     const size_t before = Panels()->GetPanelCount();
     m_frame->ExecuteCommand(33151);
     Settle();
     EXPECT_EQ(Panels()->GetPanelCount(), before);
-    EXPECT_TRUE(m_hooks.boxes.empty()) << LastBox();
+    ASSERT_EQ(m_hooks.boxes.size(), 1u);
+    EXPECT_EQ(m_hooks.boxes.front().text, Text(600));
 }

@@ -44,6 +44,17 @@ std::string View(const std::string& inner) {
     return "<display><view site=\"mainwindow\">" + inner + "</view></display>";
 }
 
+// One cell at (0, 0) of the given size.
+std::string Cell(const std::string& size) {
+    return "<element><location>0,0</location><size>" + size + "</size><url>u</url></element>";
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 const std::string kElement00 = "<element><location>0,0</location><size>1,1</size><url>a.mp4</url>"
                                "<streamtcp>true</streamtcp></element>";
 
@@ -129,8 +140,43 @@ INSTANTIATE_TEST_SUITE_P(
                  ZRN_STATUS_FILE_INVALID_FORMAT, 2, 2, 0, false},
         ReadCase{"NestedDisplay", "<display><display></display></display>", ZRN_STATUS_FILE_INVALID_FORMAT, 2, 2, 0,
                  false},
-        ReadCase{"NotADisplayFile", "<layout></layout>", ZRN_STATUS_FILE_INVALID_FORMAT, 2, 2, 0, false}),
+        ReadCase{"NotADisplayFile", "<layout></layout>", ZRN_STATUS_FILE_INVALID_FORMAT, 2, 2, 0, false},
+        // Sizes no screen shows are refused where they are read, not where they are drawn.
+        ReadCase{"ZeroColumnsOfManyRows", View("<matrix>0,2147483647</matrix>"), ZRN_STATUS_FILE_INVALID_FORMAT, 0, 0,
+                 0, true},
+        ReadCase{"SpanOfTheSmallestInt", View("<matrix>2,2</matrix>" + Cell("-2147483648,1")),
+                 ZRN_STATUS_FILE_INVALID_FORMAT, 0, 0, 0, false},
+        ReadCase{"SpanOfNoCell", View("<matrix>2,2</matrix>" + Cell("1,0")), ZRN_STATUS_FILE_INVALID_FORMAT, 0, 0, 0,
+                 false},
+        ReadCase{"SpanPastTheWidestGrid", View("<matrix>2,2</matrix>" + Cell("17,1")), ZRN_STATUS_FILE_INVALID_FORMAT,
+                 0, 0, 0, false},
+        ReadCase{"SpanOfTheWidestGrid", View("<matrix>16,1</matrix>" + Cell("16,1")), ZRN_STATUS_OK, 16, 1, 1, false},
+        ReadCase{"SixtyFourCells", View("<matrix>4,4</matrix>" + Repeat(Cell("1,1"), 64)), ZRN_STATUS_OK, 4, 4, 64,
+                 false},
+        ReadCase{"SixtyFiveCells", View("<matrix>4,4</matrix>" + Repeat(Cell("1,1"), 65)),
+                 ZRN_STATUS_FILE_INVALID_FORMAT, 0, 0, 0, false},
+        ReadCase{"WindowOffEveryScreen",
+                 "<display><window id=\"mainwindow\"><location>-2147483648,0,100,100</location></window>" +
+                     View("<matrix>1,1</matrix>").substr(9),
+                 ZRN_STATUS_FILE_INVALID_FORMAT, 2, 2, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DisplayFile, AFileLargerThanAnyDisplayIsNotRead) {
+    TempFolder folder;
+    const std::wstring path = folder.File("large.zovdisplay");
+    CVistaneDoc doc;
+    ASSERT_EQ(doc.WriteDisplayFile(path), ZRN_STATUS_OK);
+    std::string text = ReadBytes(ZRN_WideToUtf8(path));
+    const std::string padding(CVistaneDoc::ZRN_MAX_FILE_SIZE - text.size(), ' ');
+    text.insert(text.rfind("</zov>"), padding);
+    TempFolder::WriteAll(path, text);
+    EXPECT_EQ(CVistaneDoc().ReadDisplayFile(path), ZRN_STATUS_OK);
+    text.insert(text.rfind("</zov>"), " ");
+    TempFolder::WriteAll(path, text);
+    LogCapture log;
+    EXPECT_EQ(CVistaneDoc().ReadDisplayFile(path), ZRN_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(log.Count(L"more than the 1048576 it may hold"), 1u);
+}
 
 TEST(DisplayFile, FlagsAreTrueOnlyAsLowerCaseTrueAndTheFirstElementOfACellWins) {
     CVistaneDoc doc;

@@ -1,10 +1,12 @@
 #include <sys/wait.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include "FrameTestSupport.h"
 #include "QuorrelView.h"
 #include "core/TextUtf.h"
 #include "support/ActiveWindow.h"
+#include "support/LogCapture.h"
 #include "xml/UIState.h"
 
 namespace {
@@ -119,6 +121,37 @@ TEST_F(LayoutManagerGui, TheListShowsBothFoldersAndCopiesFactoryLayoutsWhenUsed)
     EXPECT_TRUE(m_frame->updatesEnabled());
     Disconnect();
     EXPECT_NE(TempFolder::ReadAll(m_userFolder + L"/Mine.xml").find("Dialog_Exposure"), std::string::npos);
+}
+
+// A layout whose grid no screen shows is refused with its reason in the log, and the layout in use
+// stays: its panels, its file and what the next save writes.
+TEST_F(LayoutManagerGui, AHostileLayoutIsRefusedAndThePreviousOneStays) {
+    m_frame->show();
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    ConnectFully();
+    const std::string factory =
+        TempFolder::ReadAll(ZRN_Utf8ToWide(std::string(ZRN_SOURCE_DIR) + "/quorrel/Layout/Factory Default.xml"));
+    const std::wstring good = m_userFolder + L"/Good.xml";
+    WriteText(good, factory);
+    ASSERT_EQ(Layouts()->LoadLayout(good), ZRN_STATUS_OK);
+    const std::vector<std::wstring> panels = PanelComponents();
+    for (const char* cell : {"<column>2147483647</column>", "<column>69999</column><row>69999</row>",
+                             "<column>200000</column>"}) {
+        SCOPED_TRACE(cell);
+        std::string hostile = factory;
+        const size_t at = hostile.find("<column>0</column>");
+        ASSERT_NE(at, std::string::npos);
+        hostile.replace(at, std::strlen("<column>0</column>"), cell);
+        const std::wstring path = m_userFolder + L"/Hostile.xml";
+        WriteText(path, hostile);
+        LogCapture log;
+        EXPECT_EQ(Layouts()->LoadLayout(path), ZRN_STATUS_FILE_INVALID_FORMAT);
+        EXPECT_EQ(log.Count(L"lies outside the 32 x 32 cells of a layout"), 1u);
+        EXPECT_EQ(PanelComponents(), panels);
+        EXPECT_EQ(LayoutFile(), good);
+    }
+    Disconnect();
+    EXPECT_NE(TempFolder::ReadAll(good).find("Dialog_Exposure"), std::string::npos);
 }
 
 namespace {

@@ -172,6 +172,8 @@ TEST(SoapEnvelope, WrittenFaults) {
     EXPECT_EQ("", Lint(xml)) << xml;
     EXPECT_TRUE(Has(Plain(xml), "<Value>ns0:?\?\?</Value>")) << xml;
     EXPECT_FALSE(Has(xml, "Reason")) << xml;
+    EXPECT_FALSE(Has(xml, "Node")) << xml;
+    EXPECT_FALSE(Has(xml, "Role")) << xml;
     EXPECT_FALSE(Has(xml, "Detail")) << xml;
 
     ZRN_SoapFault& fault = envelope.GetFault();
@@ -184,11 +186,17 @@ TEST(SoapEnvelope, WrittenFaults) {
     reason->m_Text = L"No such profile";
     reason->m_lang = L"en";
     fault.m_reason.m_Text.Add()->m_Text = L"Kein Profil";
+    fault.m_node = L"http://127.0.0.1/onvif/ptz";
+    fault.m_role = L"http://www.w3.org/2003/05/soap-envelope/role/ultimateReceiver";
     fault.m_detail.m_content.reset(new ZRN_SoapFaultReason);
     fault.m_detail.m_contentName = ZRN_XsQName(L"Why", L"urn:detail");
     ASSERT_EQ(ZRN_STATUS_OK, WriteDocument(document, xml));
     EXPECT_EQ("", Lint(xml)) << xml;
     const std::string plain = Plain(xml);
+    // SOAP 1.2 orders them: Code, Reason, Node, Role, Detail.
+    EXPECT_TRUE(Has(plain, "</Reason>\r\n         <Node>http://127.0.0.1/onvif/ptz</Node>\r\n         <Role>"
+                           "http://www.w3.org/2003/05/soap-envelope/role/ultimateReceiver</Role>\r\n         <Detail>"))
+        << xml;
     EXPECT_TRUE(Has(plain, "<Value>ns0:Sender</Value>")) << xml;
     EXPECT_TRUE(Has(plain, "<Text xml:lang=\"en\">No such profile</Text>")) << xml;
     EXPECT_TRUE(Has(plain, "<Text xml:lang=\"\">Kein Profil</Text>")) << xml;
@@ -205,6 +213,8 @@ TEST(SoapEnvelope, WrittenFaults) {
     EXPECT_EQ(L"NoProfile", body->m_fault.m_code.m_Subcode->m_Subcode->m_Value.GetLocalName());
     ASSERT_EQ(2u, body->m_fault.m_reason.m_Text.size());
     EXPECT_EQ(L"en", body->m_fault.m_reason.m_Text[0]->m_lang);
+    EXPECT_EQ(L"http://127.0.0.1/onvif/ptz", body->m_fault.m_node);
+    EXPECT_EQ(L"http://www.w3.org/2003/05/soap-envelope/role/ultimateReceiver", body->m_fault.m_role);
     EXPECT_FALSE(body->m_fault.m_detail.m_content);
 }
 
@@ -213,7 +223,9 @@ TEST(SoapEnvelope, AFaultFromThePeerIsKeptLoggedAndAnsweredWithTheBodysStatus) {
         "<s:Fault xmlns:ter=\"http://www.onvif.org/ver10/error\"><s:Code><s:Value>s:Receiver</s:Value>"
         "<s:Subcode><s:Value>ter:ActionNotSupported</s:Value><s:Subcode><s:Value>ter:NoSuchService</s:Value>"
         "</s:Subcode></s:Subcode></s:Code><s:Reason><s:Text xml:lang=\"en\">Optional Action Not Implemented"
-        "</s:Text></s:Reason><s:Detail><ter:Info><s:Fault/></ter:Info></s:Detail></s:Fault>";
+        "</s:Text></s:Reason><s:Node>http://192.0.2.7/onvif/device_service</s:Node>"
+        "<s:Role>http://www.w3.org/2003/05/soap-envelope/role/ultimateReceiver</s:Role>"
+        "<s:Detail><ter:Info><s:Fault/></ter:Info></s:Detail></s:Fault>";
     const struct {
         const char* name;
         std::function<ZRN_SoapBody*()> body;
@@ -240,7 +252,9 @@ TEST(SoapEnvelope, AFaultFromThePeerIsKeptLoggedAndAnsweredWithTheBodysStatus) {
         EXPECT_EQ(L"Optional Action Not Implemented", received.m_reason.m_Text[0]->m_Text);
         EXPECT_EQ(1u, log.Count(L"code Receiver, subcode {http://www.onvif.org/ver10/error}ActionNotSupported, "
                                 L"subcode {http://www.onvif.org/ver10/error}NoSuchService, "
-                                L"reason \"Optional Action Not Implemented\""));
+                                L"reason \"Optional Action Not Implemented\", node http://192.0.2.7/onvif/device_service, "
+                                L"role http://www.w3.org/2003/05/soap-envelope/role/ultimateReceiver"));
+        EXPECT_EQ(L"http://192.0.2.7/onvif/device_service", received.m_node);
         document.Clear();
         EXPECT_FALSE(document.GetEnvelope().IsFaultReceived());
         EXPECT_EQ(-1, document.GetEnvelope().GetFault().m_code.m_Value);
@@ -249,7 +263,7 @@ TEST(SoapEnvelope, AFaultFromThePeerIsKeptLoggedAndAnsweredWithTheBodysStatus) {
         SCOPED_TRACE("a fault with an unknown child");
         ZRN_SoapDocument document;
         document.GetEnvelope().SetBody(new ZRN_SoapBodyNotificationConsumerBinding);
-        EXPECT_EQ(ZRN_STATUS_FILE_INVALID_FORMAT, ReadDocument(Envelope("", "<s:Fault><s:Node/></s:Fault>"), document));
+        EXPECT_EQ(ZRN_STATUS_FILE_INVALID_FORMAT, ReadDocument(Envelope("", "<s:Fault><s:Origin/></s:Fault>"), document));
     }
     {
         SCOPED_TRACE("no body installed");

@@ -224,6 +224,11 @@ TEST_F(InstallPanelGui, TypingARememberedPathSelectsItsType) {
     EXPECT_EQ(2, panel->SelectedType());
     panel->FileEdit()->setText(QStringLiteral("/fw/kernel-2.zovsw"));  // no match: the type stays
     EXPECT_EQ(2, panel->SelectedType());
+    // A file the user chose stays when the type is chosen after it...
+    Choose(panel, 1);
+    EXPECT_EQ(L"/fw/kernel-2.zovsw", panel->FileEdit()->text().toStdWString());
+    // ...while another type's remembered file gives way to the chosen type's.
+    panel->FileEdit()->setText(QStringLiteral("/fw/Kernel-2.zovsw"));
     Choose(panel, 1);
     EXPECT_EQ(L"/fw/BootLoader-2.zovsw", panel->FileEdit()->text().toStdWString());
 }

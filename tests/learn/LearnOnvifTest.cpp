@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
-#include <fstream>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "LearnTestSupport.h"
 #include "camera/Camera.h"
@@ -12,6 +14,7 @@
 #include "core/TextHelpers.h"
 #include "http/HttpTestSupport.h"
 #include "onvifcam/MessageOnvif.h"
+#include "onvifcam/OnvifResponder.h"
 #include "support/LogCapture.h"
 
 using namespace learntest;
@@ -26,15 +29,9 @@ protected:
         ZRN_MessageSequenceUnsupported::Register();
     }
     bool StartResponder(const std::vector<std::string>& options) {
-        const std::string portFile = m_folder.Path() + "/port";
-        std::vector<std::string> args = {"/usr/bin/python3",
-                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/onvif_responder.py", portFile,
-                                         m_folder.Path()};
-        args.insert(args.end(), options.begin(), options.end());
-        if (!m_process.Start(args, 120)) return false;
-        if (!httptest::WaitForFile(portFile)) return false;
-        std::ifstream(portFile) >> m_port;
-        return m_port > 0;
+        if (!m_responder.Start(options)) return false;
+        m_port = m_responder.Port();
+        return true;
     }
     int32_t Learn(uint8_t connect) {
         ZRN_LearnDeviceList list;
@@ -46,8 +43,7 @@ protected:
     }
 
     LogCapture m_log;
-    TempFolder m_folder;
-    PeerProcess m_process;
+    onviftest::OnvifResponder m_responder;
     int m_port = 0;
     Root m_root;
     ZRN_MessageSequenceLearn* m_learn = nullptr;
@@ -71,6 +67,31 @@ TEST_F(LearnOnvifPeer, ConnectMakesTheCameraWithModelMacSerialAndVersion) {
     EXPECT_EQ(2, camera->GetVersion(1).m_major);
     EXPECT_NE(nullptr, camera->GetCommParams()->GetTransport());
     delete camera;
+}
+
+// The camera found keeps its model and the serial number that the search read through the connect
+// (which resets its states) and the open, where the serial number cannot be read again over ONVIF.
+TEST_F(LearnOnvifPeer, TheSerialNumberFoundStaysThroughConnectAndOpen) {
+    ASSERT_TRUE(StartResponder({"--info", "Model=Corvane CV390P-H.264 HD", "--info", "SerialNumber=SN-42"}));
+    ASSERT_EQ(ZRN_STATUS_OK, Learn(1));
+    ASSERT_EQ(1u, m_learn->GetFoundCount());
+    std::unique_ptr<ZRN_Camera> camera(m_learn->TakeFoundCamera());
+    ASSERT_EQ(ZRN_STATUS_OK, camera->ResetReadStates());
+    ASSERT_EQ(ZRN_STATUS_OK, camera->ProcessPending());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(camera->IsReadingFinished() && !camera->IsBusy() && camera->GetChildCount() == 0) &&
+           std::chrono::steady_clock::now() < end) {
+        zrntest::DrainWorker();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(camera->IsReadingFinished());
+    std::wstring serial;
+    EXPECT_EQ(ZRN_STATUS_OK, camera->GetSerialNumber(serial));
+    EXPECT_EQ(L"SN-42", serial);
+    EXPECT_EQ(9, camera->GetModelType());
+    EXPECT_EQ(L"main", camera->GetCommParams()->GetOnvifProfileToken());
+    camera->Close();
+    zrntest::DrainWorker();
 }
 
 TEST_F(LearnOnvifPeer, LearnWithoutDiscoveryEndsWithOperationFailed) {

@@ -1,6 +1,7 @@
 // The record engine on the test description: reading and writing every value kind, present flags,
 // unknown children, bases, nesting.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -170,6 +171,16 @@ const std::vector<EngineCase>& Cases() {
              EXPECT_TRUE(v.m_items.empty());
              EXPECT_FLOAT_EQ(2.0f, v.m_scale);
              EXPECT_EQ(L"kept", v.m_Text);
+         })},
+        {"a required number that is missing or no number reads as no number", Make<ZRN_TestPoint>(), nullptr,
+         Doc("", "x=\"1.5e1x\""), ZRN_STATUS_OK, Check<ZRN_TestPoint>([](ZRN_TestPoint& p) {
+             EXPECT_TRUE(std::isnan(p.m_x));
+             EXPECT_TRUE(std::isnan(p.m_y));
+         })},
+        {"a number with blanks around it, a sign and an exponent, and the schema's words", Make<ZRN_TestPoint>(),
+         nullptr, Doc("", "x=\" +1.5e1 \" y=\"-INF\""), ZRN_STATUS_OK, Check<ZRN_TestPoint>([](ZRN_TestPoint& p) {
+             EXPECT_FLOAT_EQ(15.0f, p.m_x);
+             EXPECT_TRUE(std::isinf(p.m_y) && p.m_y < 0);
          })},
         {"a refusing class refuses an unknown child, also an empty one", Make<ZRN_TestHolder>(), nullptr,
          Doc("<Tag Name=\"a\"/><Stray/>"), ZRN_STATUS_FILE_INVALID_FORMAT,

@@ -29,6 +29,9 @@ TEST(RecordFamily, ChildrenReadInEitherNamespaceAndWrittenInTheFirst) {
     } cases[] = {
         {"current namespace", Halt(kPtz, "<p:Profile>a</p:Profile><p:Zoom>true</p:Zoom>"), ZRN_STATUS_OK},
         {"older namespace", Halt(kPtz10, "<p:Profile>a</p:Profile><p:Zoom>true</p:Zoom>"), ZRN_STATUS_OK},
+        {"older name", Halt(kPtz, "<p:OldProfile>a</p:OldProfile><p:Zoom>true</p:Zoom>"), ZRN_STATUS_OK},
+        {"older name in the older namespace", Halt(kPtz10, "<p:OldProfile>a</p:OldProfile><p:Zoom>true</p:Zoom>"),
+         ZRN_STATUS_OK},
         {"any other namespace", Halt("http://www.onvif.org/ver20/media/wsdl", "<p:Profile>a</p:Profile>"),
          ZRN_STATUS_FILE_INVALID_FORMAT},
     };
@@ -48,6 +51,8 @@ TEST(RecordFamily, ChildrenReadInEitherNamespaceAndWrittenInTheFirst) {
         ASSERT_EQ(ZRN_STATUS_OK, WriteRecord(halt, xml));
         EXPECT_NE(std::string::npos, xml.find("=\"" + kPtz + "\"")) << xml;
         EXPECT_EQ(std::string::npos, xml.find(kPtz10)) << xml;
+        EXPECT_NE(std::string::npos, xml.find(":Profile xmlns")) << xml;
+        EXPECT_EQ(std::string::npos, xml.find("OldProfile")) << xml;
         EXPECT_TRUE(std::regex_search(xml, std::regex("level=\"7\"")));
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "camera/MessageIds.h"
+#include "OnvifResponder.h"
 #include "http/HttpTestSupport.h"
 #include "onvifcam/MessageOnvif.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
@@ -14,6 +15,7 @@
 #include "support/LogCapture.h"
 
 using namespace httptest;
+using onviftest::OnvifResponder;
 
 namespace {
 
@@ -22,30 +24,6 @@ const char kGotoPresetAnswer[] =
     "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
     "xmlns:tptz=\"http://www.onvif.org/ver20/ptz/wsdl\"><env:Body><tptz:GotoPresetResponse/></env:Body>"
     "</env:Envelope>\n";
-
-class OnvifResponder {
-public:
-    bool Start(const std::vector<std::string>& options) {
-        const std::string portFile = m_folder.Path() + "/port";
-        std::vector<std::string> args = {"/usr/bin/python3",
-                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/onvif_responder.py", portFile,
-                                         m_folder.Path()};
-        args.insert(args.end(), options.begin(), options.end());
-        if (!m_process.Start(args, 120)) return false;
-        if (!WaitForFile(portFile)) return false;
-        std::ifstream(portFile) >> m_port;
-        return m_port > 0;
-    }
-    int Port() const { return m_port; }
-    std::string Captured(int n) const { return ReadFile(m_folder.Path() + "/request-" + std::to_string(n) + ".bin"); }
-    std::string Errors() const { return ReadFile(m_folder.Path() + "/errors.txt"); }
-    std::string Folder() const { return m_folder.Path(); }
-
-private:
-    TempFolder m_folder;
-    PeerProcess m_process;
-    int m_port = 0;
-};
 
 // The text of the first element of that local name in an XML text ("" when there is none).
 std::string ElementText(const std::string& xml, const std::string& localName) {
@@ -79,7 +57,11 @@ public:
             request->Release();
             return Answer();
         }
-        body->Get<ZRN_OnvifPTZMsgGotoPreset>()->m_PresetToken = L"Preset_5";
+        // The responder's profile with PTZ and one of its presets.
+        auto* recall = body->Get<ZRN_OnvifPTZMsgGotoPreset>();
+        recall->m_ProfileToken = L"main";
+        recall->m_PresetToken = L"20";
+        recall->m_PresetNamePresent = false;
         return Exchange(request);
     }
 
@@ -200,7 +182,7 @@ TEST(MessageOnvifLinkPeer, DeviceSecretsReachTheResponderButNotTheLog) {
 
     // The responder read each secret from its place in the schema.
     EXPECT_EQ("", responder.Errors());
-    EXPECT_EQ(expected, ReadFile(responder.Folder() + "/received.txt"));
+    EXPECT_EQ(expected, responder.File("received.txt"));
 
     const std::string digest = ElementText(responder.Captured(1), "Password");
     ASSERT_FALSE(digest.empty());
@@ -238,6 +220,19 @@ TEST(MessageOnvifLinkPeer, ResponderDigestChallengeTwiceGives250) {
     // The second try carried the Digest answer.
     EXPECT_NE(std::string::npos, responder.Captured(2).find("Authorization: Digest "));
     EXPECT_EQ(std::string::npos, responder.Captured(1).find("Authorization"));
+}
+
+// Once the server challenged, the link answers that challenge on every later request (with the
+// next nonce count) instead of sending each request twice.
+TEST(MessageOnvifLinkPeer, LighttpdChallengeIsAnsweredOnTheNextRequests) {
+    Lighttpd server;
+    ASSERT_TRUE(server.Start("admin:Camera:b50bb7ea959bc8f73eaa3cce94ebc326\n"));
+    server.AddFile("config.xml", kGotoPresetAnswer);
+    LogCapture log;
+    OnvifLink link(server.Port());
+    link.GetCommParams()->SetOnvifCredentials(L"admin", L"s3cret");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ZRN_STATUS_OK, link.GotoPreset(server.Url("/config.xml")).status) << i;
+    EXPECT_EQ(1u, log.Count(L"the camera answered HTTP 401"));
 }
 
 TEST(MessageOnvifLinkPeer, LighttpdStaticAnswerDigestAndMissingPath) {

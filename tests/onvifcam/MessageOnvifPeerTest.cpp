@@ -13,36 +13,16 @@
 #include "camera/CameraParametersCorvane.h"
 #include "camera/MessageIds.h"
 #include "comm/CameraCommParams.h"
+#include "OnvifResponder.h"
 #include "http/HttpTestSupport.h"
 #include "onvifcam/MessageOnvif.h"
+#include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 #include "support/LogCapture.h"
 
 using namespace httptest;
+using onviftest::OnvifResponder;
 
 namespace {
-
-class OnvifResponder {
-public:
-    bool Start(const std::vector<std::string>& options = {}) {
-        const std::string portFile = m_folder.Path() + "/port";
-        std::vector<std::string> args = {"/usr/bin/python3",
-                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/onvif_responder.py", portFile,
-                                         m_folder.Path()};
-        args.insert(args.end(), options.begin(), options.end());
-        if (!m_process.Start(args, 120)) return false;
-        if (!WaitForFile(portFile)) return false;
-        std::ifstream(portFile) >> m_port;
-        return m_port > 0;
-    }
-    int Port() const { return m_port; }
-    std::string Captured(int n) const { return ReadFile(m_folder.Path() + "/request-" + std::to_string(n) + ".bin"); }
-    std::string Errors() const { return ReadFile(m_folder.Path() + "/errors.txt"); }
-
-private:
-    TempFolder m_folder;
-    PeerProcess m_process;
-    int m_port = 0;
-};
 
 class OnvifCamera : public ZRN_Camera {
 public:
@@ -54,6 +34,8 @@ public:
         parameters->m_maxDigitalZoom.m_readValue = 100;
         SetCameraParameters(parameters);
         GetCommParams()->SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(port) + L"/onvif/ptz");
+        // The profile with PTZ that the camera's open learns from the responder.
+        GetCommParams()->SetOnvifProfileToken(L"main");
     }
     ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
 };
@@ -135,13 +117,50 @@ TEST(MessageOnvifPeer, PositionAndPresetsAgainstTheResponder) {
     EXPECT_EQ(1800u, value);
     EXPECT_EQ(ZRN_STATUS_OK, status);
 
-    for (uint32_t id : {ZRN_MESSID_PRESET_SAVE, ZRN_MESSID_PRESET_GOTO}) {
-        MessagePtr preset = NewMessage(&camera, id, {5});
-        EXPECT_EQ(ZRN_STATUS_OK, Exchange(responder.Port(), *preset, answer));
+    // A new preset takes the token that the camera gives it (its lowest free number: it holds
+    // "1" and "20"), and is recalled by that token.
+    camera.GetCommParams()->ClearOnvifPresetTokens(true);
+    MessagePtr save = NewMessage(&camera, ZRN_MESSID_PRESET_SAVE, {5});
+    ASSERT_EQ(ZRN_STATUS_OK, Exchange(responder.Port(), *save, answer));
+    save->AddChild(answer.release());
+    ASSERT_EQ(ZRN_STATUS_OK, save->ValidateResponse());
+    MessagePtr recall = NewMessage(&camera, ZRN_MESSID_PRESET_GOTO, {5});
+    EXPECT_EQ(ZRN_STATUS_OK, Exchange(responder.Port(), *recall, answer));
+    EXPECT_EQ(std::string::npos, responder.Captured(3).find("PresetToken"));
+    EXPECT_NE(std::string::npos, responder.Captured(4).find(">2</"));
+    for (int n : {1, 2, 3, 4}) {
+        EXPECT_NE(std::string::npos, responder.Captured(n).find("ProfileToken>main</")) << n;
+        EXPECT_EQ(std::string::npos, responder.Captured(n).find("PresetName")) << n;
     }
-    EXPECT_NE(std::string::npos, responder.Captured(3).find(">Preset_5</"));
-    EXPECT_NE(std::string::npos, responder.Captured(4).find(">Preset_5</"));
-    EXPECT_EQ(std::string::npos, responder.Captured(3).find("PresetName"));
+    EXPECT_EQ("", responder.Errors());
+}
+
+// The answers as the service description names their elements: Preset and PTZConfiguration.
+TEST(MessageOnvifPeer, PresetsAndConfigurationsUnderTheirStandardNames) {
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start());
+    OnvifCamera camera(responder.Port());
+    // A raw PTZ request of the kind and its answer.
+    auto ask = [&](int32_t kind, MessagePtr& answer) {
+        MessagePtr request = NewMessage(&camera, ZRN_MESSID_ONVIF_PTZ);
+        EXPECT_EQ(ZRN_STATUS_OK, request->GetSoapBodyOnvifPTZMsg()->Create(kind));
+        return Exchange(responder.Port(), *request, answer);
+    };
+    MessagePtr answer;
+    ASSERT_EQ(ZRN_STATUS_OK, ask(ZRN_SoapBodyOnvifPTZMsg::Token::kGetPresets, answer));
+    auto* list = answer->GetSoapBodyOnvifPTZMsg()->Get<ZRN_OnvifPTZMsgGetPresetsResponse>();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(2u, list->m_Preset.size());
+    EXPECT_EQ(L"1", list->m_Preset[0]->m_token);
+    EXPECT_EQ(L"Home", list->m_Preset[0]->m_Name);
+    EXPECT_EQ(L"20", list->m_Preset[1]->m_token);
+
+    ASSERT_EQ(ZRN_STATUS_OK, ask(ZRN_SoapBodyOnvifPTZMsg::Token::kGetConfigurations, answer));
+    auto* found = answer->GetSoapBodyOnvifPTZMsg()->Get<ZRN_OnvifPTZMsgGetConfigurationsResponse>();
+    ASSERT_NE(nullptr, found);
+    ASSERT_EQ(1u, found->m_PTZConfiguration.size());
+    EXPECT_EQ(L"ptz0", found->m_PTZConfiguration[0]->m_token);
+    EXPECT_EQ(L"node0", found->m_PTZConfiguration[0]->m_NodeToken);
     EXPECT_EQ("", responder.Errors());
 }
 
@@ -160,10 +179,24 @@ TEST(MessageOnvifPeer, RefusalsAndFaults) {
         OnvifResponder responder;
         ASSERT_TRUE(responder.Start(c.options));
         OnvifCamera camera(responder.Port());
+        camera.GetCommParams()->SetOnvifPresetToken(5, L"20");
         MessagePtr preset = NewMessage(&camera, ZRN_MESSID_PRESET_GOTO, {5});
         MessagePtr answer;
         EXPECT_EQ(c.expected, Exchange(responder.Port(), *preset, answer));
     }
+    // The fault of a camera, with its node and role, is read: its code and reason are logged.
+    EXPECT_EQ(1u, log.Count(L"SOAP - fault received: code Receiver, subcode {http://www.onvif.org/ver10/error}"
+                            L"Action, reason \"GotoPreset failed\", node http://127.0.0.1:"));
+    // A request that the camera refuses as the sender's fault: one without the camera's profile.
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start());
+    OnvifCamera camera(responder.Port());
+    camera.GetCommParams()->SetOnvifProfileToken(L"");
+    MessagePtr status = NewMessage(&camera, ZRN_MESSID_PAN_GET);
+    MessagePtr answer;
+    EXPECT_EQ(ZRN_STATUS_SOAP_INVALID_METHOD, Exchange(responder.Port(), *status, answer));
+    EXPECT_EQ(1u, log.Count(L"code Sender, subcode {http://www.onvif.org/ver10/error}InvalidArgVal, subcode "
+                            L"{http://www.onvif.org/ver10/error}NoProfile, reason \"no profile '' with PTZ\""));
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include "camera/MessageIds.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
+#include "onvif/RecordEngine.h"
+#include "onvif/RecordToken.h"
 #include "onvifcam/MessageOnvif.h"
+#include "onvifcam/MessageSequenceOnvifPositionListSet.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
 #include "onvifsoap/SoapBodyOnvifMediaMsg.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 #include "support/LogCapture.h"
+#include "xml/XmlElement.h"
 
 namespace {
 
@@ -102,13 +106,78 @@ TEST(MessageOnvif, PresetRequestsCarryTheTokenOverSoapHttp) {
                   sent.find("\r\nContent-Length: " + std::to_string(sent.size() - bodyAt) + "\r\n"))
             << sent;
         EXPECT_NE(std::string::npos, sent.find(id == ZRN_MESSID_PRESET_SAVE ? "SetPreset" : "GotoPreset"));
-        EXPECT_NE(std::string::npos, sent.find(">Preset_5</")) << sent;
-        // A name the camera never read is not sent over the camera's own.
-        if (id == ZRN_MESSID_PRESET_SAVE) {
-            EXPECT_EQ(std::string::npos, sent.find("PresetName")) << sent;
-        }
+        // A name the camera never read is not sent over the camera's own; GotoPreset has none.
+        EXPECT_EQ(std::string::npos, sent.find("PresetName")) << sent;
         EXPECT_EQ(std::string::npos, sent.find("Security")) << sent;
     }
+}
+
+TEST(MessageOnvif, PresetsAreNamedByTheCamerasOwnTokensAndTheProfile) {
+    LogCapture log;
+    const struct {
+        const char* name;
+        uint32_t id;
+        bool presetsKnown;
+        const wchar_t* token;      // the camera's token of preset 5, "" for none
+        const char* sentToken;     // the PresetToken element sent; "" when none is sent
+        ZRN_Status generated;
+    } cases[] = {
+        {"a new preset is made by the camera", ZRN_MESSID_PRESET_SAVE, true, L"", "", ZRN_STATUS_OK},
+        {"a preset of the camera is saved again", ZRN_MESSID_PRESET_SAVE, true, L"20", "20", ZRN_STATUS_OK},
+        {"a recall names the camera's token", ZRN_MESSID_PRESET_GOTO, true, L"20", "20", ZRN_STATUS_OK},
+        {"presets not read: the client's token", ZRN_MESSID_PRESET_GOTO, false, L"", "Preset_5", ZRN_STATUS_OK},
+        {"no such preset on the camera", ZRN_MESSID_PRESET_GOTO, true, L"", "", ZRN_STATUS_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnvifCamera camera;
+        ZRN_CameraCommParams& comm = *camera.GetCommParams();
+        comm.SetOnvifProfileToken(L"main");
+        comm.ClearOnvifPresetTokens(c.presetsKnown);
+        comm.SetOnvifPresetToken(5, c.token);
+        MessagePtr m = NewMessage(&camera, c.id, {5});
+        if (c.generated != ZRN_STATUS_OK) {
+            EXPECT_EQ(c.generated, m->GenerateRawSendBuffer());
+            EXPECT_EQ(1u, log.Count(L"the camera has no preset 6"));
+            continue;
+        }
+        const std::string sent = Sent(*m);
+        EXPECT_NE(std::string::npos, sent.find("ProfileToken>main</")) << sent;
+        if (*c.sentToken)
+            EXPECT_NE(std::string::npos, sent.find("PresetToken>" + std::string(c.sentToken) + "</")) << sent;
+        else
+            EXPECT_EQ(std::string::npos, sent.find("PresetToken")) << sent;
+        EXPECT_EQ(std::string::npos, sent.find("PresetName")) << sent;
+    }
+
+    // A position query names the profile too; a request whose creator named one keeps it.
+    OnvifCamera camera;
+    camera.GetCommParams()->SetOnvifProfileToken(L"main");
+    MessagePtr status = NewMessage(&camera, ZRN_MESSID_PAN_GET);
+    EXPECT_NE(std::string::npos, Sent(*status).find("ProfileToken>main</"));
+    MessagePtr raw = NewMessage(&camera, ZRN_MESSID_ONVIF_PTZ);
+    ASSERT_EQ(ZRN_STATUS_OK, raw->GetSoapBodyOnvifPTZMsg()->CreateGetPresets());
+    raw->GetSoapBodyOnvifPTZMsg()->Get<ZRN_OnvifPTZMsgGetPresets>()->m_ProfileToken = L"other";
+    EXPECT_NE(std::string::npos, Sent(*raw).find("ProfileToken>other</"));
+}
+
+TEST(MessageOnvif, TheSavedPresetsTokenIsKeptFromTheAnswer) {
+    OnvifCamera camera;
+    MessagePtr save = NewMessage(&camera, ZRN_MESSID_PRESET_SAVE, {7});
+    MessagePtr answer;
+    const std::string token(100, '7');
+    ASSERT_EQ(ZRN_STATUS_OK,
+              Answer(&camera, ZRN_MESSID_PRESET_SAVE,
+                     HttpAnswer(200, "OK", Envelope("<tptz:SetPresetResponse><tptz:PresetToken>" + token +
+                                                    "</tptz:PresetToken></tptz:SetPresetResponse>")),
+                     &answer));
+    LogCapture log;
+    save->AddChild(answer.release());
+    EXPECT_EQ(ZRN_STATUS_OK, save->ValidateResponse());
+    std::wstring kept;
+    ASSERT_TRUE(camera.GetCommParams()->GetOnvifPresetToken(7, kept));
+    EXPECT_EQ(std::wstring(ZRN_MessageOnvif::MAX_TOKEN_LENGTH, L'7'), kept);  // cut to a token's length
+    EXPECT_EQ(1u, log.Count(L"The device's preset token of 100 characters is cut to 64"));
 }
 
 TEST(MessageOnvif, PositionAnswersMapOntoTheCameraRanges) {
@@ -125,17 +194,26 @@ TEST(MessageOnvif, PositionAnswersMapOntoTheCameraRanges) {
         uint32_t value;
         ZRN_Status resultStatus;
     } cases[] = {
-        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 17999, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 18000, ZRN_STATUS_OK},
         {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"-1\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 0, ZRN_STATUS_OK},
         {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"1\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 35999, ZRN_STATUS_OK},
         {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"1.5\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 35999, ZRN_STATUS_OK},
         {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"-1.5\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_OK, 0, ZRN_STATUS_OK},
         {ZRN_MESSID_ZOOM_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>" + zoom, panMoving, ZRN_STATUS_OK, 1800, ZRN_STATUS_OK},
-        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>" + zoom, panMoving, ZRN_STATUS_OK, 17999,
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>" + zoom, panMoving, ZRN_STATUS_OK, 18000,
          ZRN_STATUS_COM_READ_STATUS_NOT_READ},
         {ZRN_MESSID_TILT_GET, "<tt:PanTilt x=\"0\" y=\"1\"/>" + zoom, panMoving, ZRN_STATUS_OK, 35999,
          ZRN_STATUS_COM_READ_STATUS_NOT_READ},
-        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>", "", ZRN_STATUS_OK, 17999, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>", "", ZRN_STATUS_OK, 18000, ZRN_STATUS_OK},
+        // A PanTilt without both of its numbers is no position of either axis.
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt y=\"0\"/>" + zoom, idle, ZRN_STATUS_COM_MESSAGE_BAD, 0, ZRN_STATUS_OK},
+        {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"0\"/>" + zoom, idle, ZRN_STATUS_COM_MESSAGE_BAD, 0, ZRN_STATUS_OK},
+        {ZRN_MESSID_TILT_GET, "<tt:PanTilt x=\"abc\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_COM_MESSAGE_BAD, 0,
+         ZRN_STATUS_OK},
+        {ZRN_MESSID_TILT_GET, "<tt:PanTilt x=\"0\" y=\"\"/>" + zoom, idle, ZRN_STATUS_COM_MESSAGE_BAD, 0,
+         ZRN_STATUS_OK},
+        {ZRN_MESSID_ZOOM_GET, "<tt:PanTilt x=\"0\" y=\"0\"/><tt:Zoom x=\"0.5z\"/>", idle, ZRN_STATUS_COM_MESSAGE_BAD, 0,
+         ZRN_STATUS_OK},
         {ZRN_MESSID_ZOOM_GET, "<tt:PanTilt x=\"0\" y=\"0\"/>", "", ZRN_STATUS_COM_MESSAGE_BAD, 0, ZRN_STATUS_OK},
         {ZRN_MESSID_PAN_GET, "<tt:PanTilt x=\"NaN\" y=\"0\"/>" + zoom, idle, ZRN_STATUS_COM_MESSAGE_BAD, 0, ZRN_STATUS_OK},
         {ZRN_MESSID_ZOOM_GET, "<tt:PanTilt x=\"0\" y=\"0\"/><tt:Zoom x=\"INF\"/>", idle, ZRN_STATUS_COM_MESSAGE_BAD, 0,
@@ -152,6 +230,37 @@ TEST(MessageOnvif, PositionAnswersMapOntoTheCameraRanges) {
         ASSERT_EQ(ZRN_STATUS_OK, answer->GetResultStatus(0, status));
         EXPECT_EQ(c.value, value);
         EXPECT_EQ(c.resultStatus, status);
+    }
+}
+
+// Every position of the cameras' ranges goes out as the number that a move writes (six decimals)
+// and reads back from a status as the same position.
+TEST(MessageOnvif, EveryPositionReadsBackAsWritten) {
+    static const TokenTableEntry kVector[] = {{L"PanTilt", 0, nullptr}, {nullptr, -1, nullptr}};
+    const struct {
+        const char* name;
+        int32_t min;
+        int32_t max;
+        float low;
+        float high;
+    } ranges[] = {{"pan and tilt", 0, 35999, -1.0f, 1.0f}, {"zoom", 100, 3500, 0.0f, 1.0f},
+                  {"zoom 20x", 100, 2000, 0.0f, 1.0f}, {"zoom 30x", 100, 3000, 0.0f, 1.0f}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.name);
+        int32_t drifted = 0;
+        for (int32_t value = r.min; value <= r.max; ++value) {
+            const float sent =
+                ZRN_MessageSequenceOnvifPositionListSet::MapRangeToUnit(value, r.min, r.max, r.low, r.high);
+            ZRN_RecordToken written(kVector);
+            ASSERT_EQ(ZRN_STATUS_OK, written.SetIdentifier(0).SetAttributeFloat(L"x", nullptr, sent));
+            const std::wstring* text = written.GetElement().FindAttribute(L"x", nullptr);
+            ASSERT_NE(nullptr, text);
+            float received = 0.0f;
+            ASSERT_TRUE(ZRN_RecordEngine::ParseFloat(*text, received)) << value;
+            const int32_t read = MapFloatRange(received, r.low, r.high, r.min, r.max);
+            if (read != value && drifted++ < 5) ADD_FAILURE() << value << " reads back as " << read;
+        }
+        EXPECT_EQ(0, drifted);
     }
 }
 

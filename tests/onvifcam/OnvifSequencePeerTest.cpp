@@ -20,6 +20,7 @@
 #include "core/Semaphore.h"
 #include "core/Task.h"
 #include "core/WorkerThread.h"
+#include "OnvifResponder.h"
 #include "http/HttpTestSupport.h"
 #include "onvifcam/MessageOnvif.h"
 #include "onvifcam/MessageSequenceOnvifDefaultsGet.h"
@@ -27,30 +28,9 @@
 #include "support/WorkerDrain.h"
 
 using namespace httptest;
+using onviftest::OnvifResponder;
 
 namespace {
-
-class OnvifResponder {
-public:
-    bool Start(const std::vector<std::string>& options) {
-        const std::string portFile = m_folder.Path() + "/port";
-        std::vector<std::string> args = {"/usr/bin/python3",
-                                         std::string(ZRN_SOURCE_DIR) + "/tests/peers/onvif_responder.py", portFile,
-                                         m_folder.Path()};
-        args.insert(args.end(), options.begin(), options.end());
-        if (!m_process.Start(args, 120)) return false;
-        if (!WaitForFile(portFile)) return false;
-        std::ifstream(portFile) >> m_port;
-        return m_port > 0;
-    }
-    int Port() const { return m_port; }
-    std::string Captured(int n) const { return ReadFile(m_folder.Path() + "/request-" + std::to_string(n) + ".bin"); }
-
-private:
-    TempFolder m_folder;
-    PeerProcess m_process;
-    int m_port = 0;
-};
 
 // Waits for the final report of a message.
 class Completion : public ZRN_MessageCallback {
@@ -137,6 +117,7 @@ public:
         p->m_defaultsToRead = false;
         p->m_modelType = m_camera->GetModelType();
         m_camera->GetDeviceProperties()->SetLoaded(1);
+        m_camera->GetCommParams()->SetOnvifProfileToken(L"main");  // the responder's profile with PTZ
         m_camera->ResetState(ZRN_STATUS_OK);
         m_camera->ProcessPending();
         DrainWorker();
@@ -282,12 +263,6 @@ TEST(OnvifSequencePeer, PropertiesGetWithoutUtcTimeLeavesTheTime) {
     EXPECT_EQ(before.m_day, camera.Camera().GetDeviceTime().m_day);
 }
 
-int CountCaptured(OnvifResponder& responder) {
-    int n = 0;
-    while (!responder.Captured(n + 1).empty()) ++n;
-    return n;
-}
-
 TEST(OnvifSequencePeer, PresetNameSetWaitsForTheCameraToStandStill) {
     // The 20 s wait for a camera that keeps moving lasts 2 s; three polls of a loaded responder
     // under a sanitizer still fit well inside it.
@@ -307,20 +282,33 @@ TEST(OnvifSequencePeer, PresetNameSetWaitsForTheCameraToStandStill) {
         ASSERT_TRUE(responder.Start(c.options));
         LinkedCamera camera(responder.Port());
         camera.Comm().SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz");
+        // The responder's preset "20", numbered as the open numbers it.
+        camera.Comm().ClearOnvifPresetTokens(true);
+        camera.Comm().SetOnvifPresetToken(19, L"20");
         const std::wstring name = L"Gate & <North>";
-        EXPECT_EQ(c.expected, camera.Run(ZRN_MESSID_PRESET_NAME_SET, {3}, &name));
-        const int count = CountCaptured(responder);
+        EXPECT_EQ(c.expected, camera.Run(ZRN_MESSID_PRESET_NAME_SET, {19}, &name));
+        const int count = responder.CountCaptured();
         ASSERT_GE(count, 1);
         EXPECT_NE(std::string::npos, responder.Captured(1).find("GotoPreset"));
-        EXPECT_NE(std::string::npos, responder.Captured(1).find(">Preset_3<"));
+        EXPECT_NE(std::string::npos, responder.Captured(1).find("PresetToken>20<"));
+        EXPECT_EQ(std::string::npos, responder.Captured(1).find("PresetName"));
         const std::string last = responder.Captured(count);
         EXPECT_EQ(c.saved, last.find("SetPreset") != std::string::npos);
         if (c.saved) {
             EXPECT_EQ(5, count);  // GotoPreset, GetStatus three times, SetPreset
-            EXPECT_NE(std::string::npos, last.find(">Preset_3<"));
+            EXPECT_NE(std::string::npos, last.find("PresetToken>20<"));
             EXPECT_NE(std::string::npos, last.find(">Gate &amp; &lt;North&gt;<"));
+            EXPECT_EQ("", responder.Errors());
         }
     }
+    // A preset that the camera does not have is not renamed: nothing goes out.
+    OnvifResponder responder;
+    ASSERT_TRUE(responder.Start({}));
+    LinkedCamera camera(responder.Port());
+    camera.Comm().ClearOnvifPresetTokens(true);
+    const std::wstring name = L"Nowhere";
+    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, camera.Run(ZRN_MESSID_PRESET_NAME_SET, {3}, &name));
+    EXPECT_EQ(0, responder.CountCaptured());
     ZRN_Clock::Reset();
 }
 
@@ -339,8 +327,8 @@ TEST(OnvifSequencePeer, PositionListSetSendsContinuousAndAbsoluteMoves) {
         {"negative pan speed", {0, 4, minus32768, 0}, {}, ZRN_STATUS_OK, {{"ContinuousMove", "x=\"-0.500008\""}}, {}},
         {"pan and zoom speed", {0, 4, 32768, 0, 2, 4, 65535, 0}, {}, ZRN_STATUS_OK,
          {{"ContinuousMove", "PanTilt", "Zoom xmlns:ns2=\"http://www.onvif.org/ver10/schema\" x=\"1.000000\""}}, {"AbsoluteMove"}},
-        {"pan absolute", {0, 3, 0, 18000}, {}, ZRN_STATUS_OK, {{"AbsoluteMove", "x=\"0.000028\""}},
-         {"ContinuousMove", "Zoom", "Speed"}},
+        {"pan absolute", {0, 3, 0, 18000}, {}, ZRN_STATUS_OK, {{"AbsoluteMove", ":Position>", "x=\"0.000028\""}},
+         {"ContinuousMove", "Zoom", "Speed", "Destination"}},
         {"relative by nothing", {0, 5, 0, 0}, {}, ZRN_STATUS_OK, {}, {}},
         {"axis 7", {7, 1, 0, 0}, {}, ZRN_STATUS_INVALID_PARAMETER, {}, {}},
         {"refused absolute", {0, 3, 0, 18000}, {"--fault", "AbsoluteMove"}, ZRN_STATUS_SOAP_INVALID_METHOD,
@@ -357,12 +345,16 @@ TEST(OnvifSequencePeer, PositionListSetSendsContinuousAndAbsoluteMoves) {
         EXPECT_EQ(c.expected, camera.Run(ZRN_MESSID_POSITION_LIST_SET, c.args));
         // The moves sent; the camera may read its position on its own afterwards.
         std::vector<std::string> moves;
-        for (int i = 1; i <= CountCaptured(responder); ++i) {
+        for (int i = 1; i <= responder.CountCaptured(); ++i) {
             const std::string sent = responder.Captured(i);
             if (sent.find("GetStatus") == std::string::npos) moves.push_back(sent);
         }
         ASSERT_EQ(c.requests.size(), moves.size());
+        if (c.expected == ZRN_STATUS_OK) {
+            EXPECT_EQ("", responder.Errors());
+        }
         for (size_t i = 0; i < c.requests.size(); ++i) {
+            EXPECT_NE(std::string::npos, moves[i].find("ProfileToken>main<"));
             for (const std::string& text : c.requests[i]) EXPECT_NE(std::string::npos, moves[i].find(text)) << text;
             for (const std::string& text : c.absent) EXPECT_EQ(std::string::npos, moves[i].find(text)) << text;
         }

@@ -1,5 +1,6 @@
 // Each panel with a camera attached, grabbed and compared with its reference picture.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <functional>
 #include "AdvancedDialog.h"
 #include "ExposureDialog.h"
@@ -48,11 +49,15 @@ TEST_F(PanelGoldenGui, EachPanelMatchesItsReference) {
         ZRN_ModelViewDialog* panel = p.make(&window);
         ASSERT_EQ(ZRN_STATUS_OK, panel->Create(&window));
         panel->SetModel(m_model.get(), &m_controller);
-        const QSize size(360, 380);
+        // No narrower than the panel allows: below its least width its labels would be cut.
+        const QSize size = QSize(360, 380).expandedTo(QSize(panel->GetMinSize().width(), 0));
         window.resize(size);
         panel->setGeometry(0, 0, size.width(), size.height());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Without the input focus: whether the window got it, and the blink of a text cursor,
+        // are no part of how the panel looks.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         QCoreApplication::processEvents();
         EXPECT_TRUE(MatchesGolden(panel->grab().toImage(), std::string("tests/operate/golden/") + p.name + ".png"));
         panel->SetModel(nullptr, nullptr);

@@ -10,14 +10,42 @@ Content-Type "application/soap+xml; charset=utf-8" and a Content-Length equal to
 it is answered 400 and noted in CAPTURE_DIR/errors.txt. The answer is chosen by the local name of
 the Body's element.
 
+It is as strict as the cameras in the field:
+  - GetCapabilities names its own device, media and PTZ services (unless --xaddr says otherwise).
+  - GetProfiles answers two profiles, "main" with a PTZ configuration and "sub" without one. Every
+    PTZ request that names a profile must name "main": another token, an empty one included, is
+    refused with the Fault ter:InvalidArgVal/ter:NoProfile.
+  - A PTZ request holds only the children that the service description gives it (GotoPreset has
+    no PresetName), else the Fault ter:InvalidArgs.
+  - Presets carry the responder's own tokens: it starts with "1" (Home) and "20" (Gate); SetPreset
+    without a PresetToken makes a preset with the lowest free number as its token and answers it;
+    SetPreset, GotoPreset and RemovePreset of a token it does not have are refused with
+    ter:InvalidArgVal/ter:NoToken. GetPresets answers Preset elements, GetConfigurations
+    PTZConfiguration elements (the names of the service description).
+  - AbsoluteMove moves the camera where its Position says (its texts are kept as sent); GotoPreset
+    moves it to the preset, SetPreset stores where it stands; GetStatus reports that position.
+    Each preset saved or recalled adds a line "saved TOKEN" or "recalled TOKEN" to
+    CAPTURE_DIR/presets.txt.
+  - Every Fault holds Code, Reason, Node, Role and Detail.
+
 Options:
   --user NAME --password TEXT  every request must carry a WS-Security UsernameToken of that user
                                whose PasswordDigest is Base64(SHA-1(nonce + Created + password)),
                                Created within five minutes, nonce never seen before; otherwise 401
                                with a NotAuthorized Fault
   --http401                    every request is answered 401 with an HTML body and a Digest challenge
+  --digest NAME:PASSWORD       every request must carry an HTTP Digest Authorization (MD5, qop=auth) of
+                               that user answering the responder's current nonce with a nonce count above
+                               the last one; otherwise 401 with a challenge (stale=true when the nonce
+                               named has expired). A nonce stays valid until it answered --nonce-uses
+                               requests (default: for good). Each 401 adds a line to CAPTURE_DIR/401.txt
+  --nonce-uses N               see --digest
+  --profiles A,B               the order of the two profiles (default main,sub)
+  --preset TOKEN=NAME          the responder's presets at the start in place of 1=Home and 20=Gate
+                               (repeatable; "--preset -" starts with none)
   --fault OPERATION            that operation is answered 500 with a SOAP Fault (repeatable)
-  --position X,Y,Z             the GetStatus position (default 0,0,0); Z "-" leaves Zoom out
+  --position X,Y,Z             the position at the start (default 0,0,0); Z "-" leaves Zoom out of GetStatus,
+                               an empty X or Y its attribute
   --moving N                   the first N GetStatus answers report MOVING (pan/tilt and zoom);
                                -1 always
   --no-move-status             GetStatus answers carry no MoveStatus
@@ -32,12 +60,14 @@ Options:
                                "-" leaves it out
   --xaddr SERVICE=URL          the XAddr that GetCapabilities gives for Device, Media or PTZ
                                ("{port}" becomes the responder's port; an empty URL gives an
-                               empty XAddr; a service never named is left out)
+                               empty XAddr; once one is named, a service never named is left out;
+                               without any, the three name the responder's own services)
 """
 import base64
 import datetime
 import hashlib
 import os
+import re
 import signal
 import socket
 import sys
@@ -55,15 +85,23 @@ TT = "http://www.onvif.org/ver10/schema"
 
 args = sys.argv[1:]
 PORT_FILE, CAPTURE_DIR = args[0], args[1]
-options = {"faults": set(), "position": "0,0,0", "moving": 0, "move_status": True, "xaddrs": {},
+options = {"faults": set(), "position": "0,0,0", "moving": 0, "move_status": True, "xaddrs": None,
+           "profiles": "main,sub", "presets": None, "nonce-uses": "0",
            "hwaddress": "00:0a:0B:0c:0d:0e", "ipv4": "manual", "utc": "2026,12,13,17,40,5",
            "info": {"Manufacturer": "Zovarin, Inc.", "Model": "Responder", "FirmwareVersion": "1.2.3",
                     "SerialNumber": "0001"}}
 i = 2
 while i < len(args):
     a = args[i]
-    if a in ("--user", "--password", "--position", "--moving", "--hwaddress", "--ipv4", "--utc"):
+    if a in ("--user", "--password", "--position", "--moving", "--hwaddress", "--ipv4", "--utc", "--digest",
+             "--nonce-uses", "--profiles"):
         options[a[2:]] = args[i + 1]
+        i += 2
+    elif a == "--preset":
+        options["presets"] = options["presets"] or []
+        token, _, name = args[i + 1].partition("=")
+        if token != "-":
+            options["presets"].append((token, name))
         i += 2
     elif a == "--info":
         field, _, text = args[i + 1].partition("=")
@@ -71,6 +109,7 @@ while i < len(args):
         i += 2
     elif a == "--xaddr":
         service, _, url = args[i + 1].partition("=")
+        options["xaddrs"] = options["xaddrs"] or {}
         options["xaddrs"][service] = url
         i += 2
     elif a == "--fault":
@@ -88,6 +127,17 @@ lock = threading.Lock()
 counter = [0]
 seen_nonces = set()
 listen_port = [0]
+if options["xaddrs"] is None:
+    options["xaddrs"] = {"Device": "http://127.0.0.1:{port}/onvif/device_service",
+                         "Media": "http://127.0.0.1:{port}/onvif/media_service",
+                         "PTZ": "http://127.0.0.1:{port}/onvif/ptz_service"}
+
+# The camera's state, under the lock: where it stands (the texts of x, y and zoom) and its presets
+# in the order they were made, each {token: (name, position)}.
+camera = {"position": options["position"].split(","), "presets": {}}
+for token, name in (options["presets"] if options["presets"] is not None else [("1", "Home"), ("20", "Gate")]):
+    camera["presets"][token] = (name, ["0", "0", "0"])
+PTZ_PROFILE = "main"
 
 
 def note_error(text):
@@ -101,15 +151,33 @@ def envelope(body):
             'xmlns:tptz="%s" xmlns:tt="%s"><env:Body>%s</env:Body></env:Envelope>' % (SOAP, TDS, TPTZ, TT, body))
 
 
-def fault(code, subcode, reason):
-    return envelope('<env:Fault><env:Code><env:Value>env:%s</env:Value><env:Subcode><env:Value>%s</env:Value>'
-                    '</env:Subcode></env:Code><env:Reason><env:Text xml:lang="en">%s</env:Text></env:Reason>'
-                    '</env:Fault>' % (code, subcode, reason))
+def fault(code, subcode, reason, detail=None):
+    """A SOAP 1.2 Fault as cameras send it: a subcode chain (ter:A/ter:B), the node that failed, its role."""
+    subcodes = ""
+    for value in reversed(subcode.split("/")):
+        subcodes = "<env:Subcode><env:Value>%s</env:Value>%s</env:Subcode>" % (value, subcodes)
+    node = "http://127.0.0.1:%d/onvif/device_service" % listen_port[0]
+    return envelope('<env:Fault xmlns:ter="http://www.onvif.org/ver10/error"><env:Code><env:Value>env:%s</env:Value>%s'
+                    '</env:Code><env:Reason><env:Text xml:lang="en">%s</env:Text></env:Reason><env:Node>%s</env:Node>'
+                    '<env:Role>http://www.w3.org/2003/05/soap-envelope/role/ultimateReceiver</env:Role>'
+                    '<env:Detail><env:Text>%s</env:Text></env:Detail></env:Fault>'
+                    % (code, subcodes, escape(reason), node, escape(detail or reason)))
+
+
+class Refused(Exception):
+    """A request that the camera refuses with a Sender fault."""
+
+    def __init__(self, subcode, reason):
+        Exception.__init__(self, reason)
+        self.subcode = subcode
+        self.reason = reason
 
 
 def status_body():
-    x, y, z = options["position"].split(",")
-    position = '<tt:PanTilt x="%s" y="%s"/>' % (x, y)
+    with lock:
+        x, y, z = camera["position"]
+    # An empty text leaves its attribute out.
+    position = "<tt:PanTilt%s%s/>" % (' x="%s"' % x if x else "", ' y="%s"' % y if y else "")
     if z != "-":
         position += '<tt:Zoom x="%s"/>' % z
     moving = False
@@ -155,19 +223,130 @@ def media_profile(token, fixed, full):
 
 def media_answer(operation):
     if operation == "GetProfiles":
-        content = media_profile("main", True, True) + media_profile("sub", False, False)
+        content = "".join(media_profile(token, token == "main", token == "main") for token in options["profiles"].split(","))
         return '<trt:GetProfilesResponse xmlns:trt="%s">%s</trt:GetProfilesResponse>' % (TRT, content)
     return '<trt:%sResponse xmlns:trt="%s"/>' % (operation, TRT)
+
+
+# ---- PTZ service (PTZ WSDL ver20): the children each request may hold, in the description's order,
+# and those it must hold besides ProfileToken.
+PTZ_CHILDREN = {
+    "GetConfigurations": ([], []), "GetNodes": ([], []),
+    "GetStatus": (["ProfileToken"], []), "GetPresets": (["ProfileToken"], []),
+    "SetPreset": (["ProfileToken", "PresetName", "PresetToken"], []),
+    "RemovePreset": (["ProfileToken", "PresetToken"], ["PresetToken"]),
+    "GotoPreset": (["ProfileToken", "PresetToken", "Speed"], ["PresetToken"]),
+    "GotoHomePosition": (["ProfileToken", "Speed"], []), "SetHomePosition": (["ProfileToken"], []),
+    "ContinuousMove": (["ProfileToken", "Velocity", "Timeout"], ["Velocity"]),
+    "RelativeMove": (["ProfileToken", "Translation", "Speed"], ["Translation"]),
+    "AbsoluteMove": (["ProfileToken", "Position", "Speed"], ["Position"]),
+    "Stop": (["ProfileToken", "PanTilt", "Zoom"], []),
+}
+
+
+def check_ptz_request(operation, element):
+    allowed, required = PTZ_CHILDREN.get(operation, (None, []))
+    if allowed is None:
+        return
+    names = []
+    for child in element:
+        namespace, _, name = child.tag[1:].partition("}")
+        if namespace != TPTZ or name not in allowed:
+            raise Refused("ter:InvalidArgs", "%s has no element %s" % (operation, name))
+        names.append(name)
+    for name in required:
+        if name not in names:
+            raise Refused("ter:InvalidArgs", "%s needs %s" % (operation, name))
+    if "ProfileToken" in allowed:
+        token = element.findtext("{%s}ProfileToken" % TPTZ)
+        if token != PTZ_PROFILE:
+            raise Refused("ter:InvalidArgVal/ter:NoProfile", "no profile %r with PTZ" % (token or ""))
+
+
+def vector_texts(vector):
+    """The x, y and zoom texts of a PTZVector element (None where it has none), checked for range."""
+    texts = [None, None, None]
+    if vector is None:
+        return texts
+    pan_tilt = vector.find("{%s}PanTilt" % TT)
+    zoom = vector.find("{%s}Zoom" % TT)
+    try:
+        if pan_tilt is not None:
+            texts[0], texts[1] = pan_tilt.attrib["x"], pan_tilt.attrib["y"]
+            if not (-1 <= float(texts[0]) <= 1 and -1 <= float(texts[1]) <= 1):
+                raise ValueError
+        if zoom is not None:
+            texts[2] = zoom.attrib["x"]
+            if not 0 <= float(texts[2]) <= 1:
+                raise ValueError
+    except (KeyError, ValueError):
+        raise Refused("ter:InvalidArgVal/ter:InvalidPosition", "the position is outside the space")
+    return texts
+
+
+def preset_body(token, name, position):
+    return ('<tptz:Preset token="%s"><tt:Name>%s</tt:Name><tt:PTZPosition><tt:PanTilt x="%s" y="%s"/>'
+            '<tt:Zoom x="%s"/></tt:PTZPosition></tptz:Preset>' % (escape(token), escape(name), position[0],
+                                                                 position[1], position[2]))
+
+
+def note_preset(what, token):
+    with open(os.path.join(CAPTURE_DIR, "presets.txt"), "a") as f:
+        f.write("%s %s\n" % (what, token))
+
+
+def ptz_answer(operation, element):
+    """The answer of a PTZ request that changes or reads the presets or the position, else None."""
+    find = lambda name: element.findtext("{%s}%s" % (TPTZ, name))
+    with lock:
+        presets = camera["presets"]
+        if operation == "GetPresets":
+            return "<tptz:GetPresetsResponse>%s</tptz:GetPresetsResponse>" % "".join(
+                preset_body(token, name, position) for token, (name, position) in presets.items())
+        if operation in ("SetPreset", "GotoPreset", "RemovePreset"):
+            token = find("PresetToken")
+            if token is not None and token not in presets:
+                raise Refused("ter:InvalidArgVal/ter:NoToken", "no preset %r" % token)
+        if operation == "SetPreset":
+            if token is None:
+                number = 1
+                while str(number) in presets:
+                    number += 1
+                token = str(number)
+            name = find("PresetName")
+            if name is None:
+                name = presets[token][0] if token in presets else "Preset %s" % token
+            presets[token] = (name, list(camera["position"]))
+            note_preset("saved", token)
+            return "<tptz:SetPresetResponse><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>" % token
+        if operation == "GotoPreset":
+            camera["position"] = list(presets[token][1])
+            note_preset("recalled", token)
+            return "<tptz:GotoPresetResponse/>"
+        if operation == "RemovePreset":
+            del presets[token]
+            return "<tptz:RemovePresetResponse/>"
+        if operation == "AbsoluteMove":
+            texts = vector_texts(element.find("{%s}Position" % TPTZ))
+            camera["position"] = [t if t is not None else old for t, old in zip(texts, camera["position"])]
+            return "<tptz:AbsoluteMoveResponse/>"
+        if operation == "GetConfigurations":
+            return ('<tptz:GetConfigurationsResponse><tptz:PTZConfiguration token="ptz0"><tt:Name>PTZ</tt:Name>'
+                    '<tt:UseCount>1</tt:UseCount><tt:NodeToken>node0</tt:NodeToken></tptz:PTZConfiguration>'
+                    '</tptz:GetConfigurationsResponse>')
+    return None
 
 
 def answer_body(operation, element):
     if element.tag.startswith("{%s}" % TRT):
         return media_answer(operation)
+    if element.tag.startswith("{%s}" % TPTZ):
+        check_ptz_request(operation, element)
+        answer = ptz_answer(operation, element)
+        if answer is not None:
+            return answer
     if operation == "GetStatus":
         return status_body()
-    if operation == "SetPreset":
-        token = element.findtext("{%s}PresetToken" % TPTZ) or "Preset_1"
-        return "<tptz:SetPresetResponse><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>" % token
     if operation == "GetDeviceInformation":
         info = options["info"]
         return ("<tds:GetDeviceInformationResponse><tds:Manufacturer>%s</tds:Manufacturer><tds:Model>%s</tds:Model>"
@@ -266,6 +445,70 @@ def note_received_secrets(operation, element):
 # ---- end of the secrets block --------------------------------------------------------------------
 
 
+# ---- HTTP Digest (RFC 2617, MD5, qop=auth) -----------------------------------------------------
+REALM = "onvif-responder"
+digest_state = {"nonce": None, "uses": 0, "last_nc": 0, "serial": 0}
+
+
+def new_nonce():
+    digest_state["serial"] += 1
+    digest_state["nonce"] = base64.b64encode(os.urandom(12) + bytes([digest_state["serial"] % 256])).decode()
+    digest_state["uses"] = 0
+    digest_state["last_nc"] = 0
+
+
+def md5(text):
+    return hashlib.md5(text.encode()).hexdigest()
+
+
+def check_digest(headers, target):
+    """None when the request answers the current nonce correctly, else (reason, stale)."""
+    value = headers.get("authorization", "")
+    if not value.lower().startswith("digest "):
+        return ("no Digest Authorization", False)
+    fields = dict((m.group(1).lower(), m.group(2) if m.group(2) is not None else m.group(3))
+                  for m in re.finditer(r'(\w+)=(?:"([^"]*)"|([^,\s]*))', value[7:]))
+    user, _, password = options["digest"].partition(":")
+    with lock:
+        if digest_state["nonce"] is None:
+            new_nonce()
+        if fields.get("nonce") != digest_state["nonce"]:
+            return ("another nonce", True)
+        if fields.get("username") != user or fields.get("realm") != REALM or fields.get("uri") != target:
+            return ("wrong user, realm or uri", False)
+        if fields.get("qop") != "auth" or fields.get("algorithm", "MD5") != "MD5":
+            return ("wrong qop or algorithm", False)
+        try:
+            nc = int(fields.get("nc", ""), 16)
+        except ValueError:
+            return ("no nonce count", False)
+        expected = md5("%s:%s:%s:%s:%s:%s" % (md5("%s:%s:%s" % (user, REALM, password)), digest_state["nonce"],
+                                               fields.get("nc"), fields.get("cnonce", ""), "auth",
+                                               md5("POST:" + target)))
+        if fields.get("response") != expected:
+            return ("wrong response", False)
+        if nc <= digest_state["last_nc"]:
+            return ("nonce count %d again" % nc, False)
+        limit = int(options["nonce-uses"])
+        if limit and digest_state["uses"] >= limit:
+            new_nonce()
+            return ("nonce used up", True)
+        digest_state["last_nc"] = nc
+        digest_state["uses"] += 1
+    return None
+
+
+def refuse_digest(why, stale):
+    with lock:
+        if digest_state["nonce"] is None:
+            new_nonce()
+        challenge = 'Digest realm="%s", qop="auth", algorithm=MD5, nonce="%s"%s' % (
+            REALM, digest_state["nonce"], ", stale=true" if stale else "")
+        with open(os.path.join(CAPTURE_DIR, "401.txt"), "a") as f:
+            f.write(why + "\n")
+    return respond(401, "Unauthorized", "", "text/html", "WWW-Authenticate: %s\r\n" % challenge)
+
+
 def respond(code, reason, body, content_type="application/soap+xml; charset=utf-8", extra=""):
     data = body.encode()
     head = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %d\r\n%s" % (
@@ -278,6 +521,7 @@ def respond(code, reason, body, content_type="application/soap+xml; charset=utf-
 def handle_request(head, body):
     lines = head.decode("latin-1").split("\r\n")
     method = lines[0].split(" ")[0]
+    target = lines[0].split(" ")[1] if len(lines[0].split(" ")) > 1 else ""
     headers = {}
     for line in lines[1:]:
         if ":" in line:
@@ -298,6 +542,10 @@ def handle_request(head, body):
     if options.get("http401"):
         return respond(401, "Unauthorized", "<html><body>401</body></html>", "text/html",
                        'WWW-Authenticate: Digest realm="onvif", qop="auth", nonce="abc123"\r\n')
+    if "digest" in options:
+        refused = check_digest(headers, target)
+        if refused:
+            return refuse_digest(*refused)
     try:
         root = ET.fromstring(body)
         element = list(root.find("{%s}Body" % SOAP))[0]
@@ -313,7 +561,11 @@ def handle_request(head, body):
     if operation in options["faults"]:
         return respond(500, "Internal Server Error", fault("Receiver", "ter:Action", operation + " failed"))
     note_received_secrets(operation, element)
-    return respond(200, "OK", envelope(answer_body(operation, element)))
+    try:
+        return respond(200, "OK", envelope(answer_body(operation, element)))
+    except Refused as refused:
+        note_error("refused %s: %s" % (operation, refused.reason))
+        return respond(400, "Bad Request", fault("Sender", refused.subcode, refused.reason))
 
 
 def send(conn, data):

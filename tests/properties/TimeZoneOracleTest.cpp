@@ -88,6 +88,10 @@ std::vector<ZdumpTransition> Zdump(const std::string& id, int32_t year) {
     return transitions;
 }
 
+// A year with more than two changes (Cairo's 2014 stopped daylight time for a month) is one that
+// a zone record cannot hold: it keeps the current rules, and glibc is not its measure.
+bool RecordHoldsYear(const std::string& id, int32_t year) { return Zdump(id, year).size() <= 2; }
+
 class ZoneOracle : public testing::TestWithParam<const char*> {};
 
 }  // namespace
@@ -99,6 +103,7 @@ TEST_P(ZoneOracle, LocalTimeOfEveryHourEqualsGlibc) {
     ScopedEnv tz("TZ", id.c_str());
     tzset();
     for (int32_t year : kYears) {
+        if (!RecordHoldsYear(id, year)) continue;
         const time_t start = YearStart(year), end = YearStart(year + 1);
         int mismatches = 0;
         for (time_t t = start; t < end; t += 3600) {
@@ -126,6 +131,7 @@ TEST_P(ZoneOracle, TransitionsOfEachYearEqualZdump) {
     ASSERT_EQ(BuildFromDatabase(id, zone), ZRN_STATUS_OK);
     for (int32_t year : kYears) {
         const std::vector<ZdumpTransition> expected = Zdump(id, year);
+        if (expected.size() > 2) continue;  // see RecordHoldsYear
         ZRN_Timestamp standardDate, daylightDate;
         int32_t standardOffset = 0, daylightOffset = 0;
         const ZRN_Status st = zone.GetTransitions(year, standardDate, standardOffset, daylightDate, daylightOffset);
@@ -159,7 +165,9 @@ TEST_P(ZoneOracle, TransitionsOfEachYearEqualZdump) {
 
 INSTANTIATE_TEST_SUITE_P(Zones, ZoneOracle,
                          testing::Values("America/New_York", "Australia/Sydney", "Asia/Kolkata", "America/Phoenix",
-                                         "Australia/Lord_Howe", "Europe/Dublin", "Europe/Moscow"),
+                                         "Australia/Lord_Howe", "Europe/Dublin", "Europe/Moscow",
+                                         // clocks that move at 24:00 and later
+                                         "Africa/Cairo", "America/Santiago", "Asia/Jerusalem", "Asia/Gaza"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)

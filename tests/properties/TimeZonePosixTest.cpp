@@ -150,7 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{L"ABC", 0, ZRN_STATUS_INVALID_PARAMETER, -1, -1, -1, -1},
                     ParseCase{L":America/New_York", 0, ZRN_STATUS_INVALID_PARAMETER, -1, -1, -1, -1},
                     ParseCase{L"EST5EDT,M3.2.0,M11.1.0", 2, ZRN_STATUS_INVALID_PARAMETER, -1, -1, -1, -1},
-                    ParseCase{L"A99999999999999999999", 0, ZRN_STATUS_OK, 2147483647, 0, 0, 0}));
+                    // Numbers the zone cannot hold as the text says them are refused, not cut.
+                    ParseCase{L"A99999999999999999999", 0, ZRN_STATUS_OPERATION_FAILED, -1, -1, -1, -1},
+                    ParseCase{L"ABC1:00:30", 0, ZRN_STATUS_OPERATION_FAILED, -1, -1, -1, -1},
+                    ParseCase{L"<+>0<1>,0,0/3389131189", 0, ZRN_STATUS_OPERATION_FAILED, 0, -60, 3, 0},
+                    ParseCase{L"<+>0<1>,0,0/1000000000", 0, ZRN_STATUS_OK, 0, -60, 3, 3},
+                    ParseCase{L"ABC1DEF,M3.2.9,M11.1.0", 0, ZRN_STATUS_OPERATION_FAILED, 60, -60, 0, 0}));
+
+// What reads writes back as it was read, rule times past a day included.
+TEST(PosixText, WhatReadsWritesBackUnchanged) {
+    for (const wchar_t* text : {L"CET-1CEST,M3.5.0,M10.5.0/3", L"<+>0<1>,0,0/1000000000",
+                                L"EST5EDT,M3.2.0/2:30:15,M11.1.0/26", L"ABC1DEF,J60/0,300/999999999:59:59"}) {
+        ZRN_TimeZone z;
+        ASSERT_EQ(z.SetPosixString(text, 0), ZRN_STATUS_OK) << text;
+        std::wstring written;
+        ASSERT_EQ(z.GetPosixString(written, 0), ZRN_STATUS_OK) << text;
+        EXPECT_EQ(written, text);
+    }
+}
 
 TEST(PosixText, ReadsNamesAndRuleFields) {
     ZRN_TimeZone z;

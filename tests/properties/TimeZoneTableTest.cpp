@@ -1,9 +1,11 @@
 // The zone table: building it from a tz database, its order, the lookup of a zone, and its XML.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
 #include "core/BufferRam.h"
+#include "core/LogSite.h"
 #include "core/TextUtf.h"
 #include "platform/os/TimeZoneDatabase.h"
 #include "properties/TimeZoneTable.h"
@@ -151,10 +153,11 @@ TEST_F(CraftedDatabase, ZonesThatCannotBeCarriedAreLeftOutWithALogLine) {
     LogCapture log;
     ZRN_TimeZoneTable table;
     ASSERT_EQ(table.LoadFromRegistry(ZRN_TimeZoneDatabase(m_folder.Path())), ZRN_STATUS_OK);
-    ASSERT_EQ(table.GetCount(), 2u);
-    // Sorted by bias: the Eastern zone (300) before the half-hour zone (-630).
+    ASSERT_EQ(table.GetCount(), 3u);
+    // Sorted by bias and name: the Eastern zones (300) before the half-hour zone (-630).
     const ZRN_TimeZone& eastern = *table.Begin();
-    const ZRN_TimeZone& halfHour = *(table.Begin() + 1);
+    const ZRN_TimeZone& hour25 = *(table.Begin() + 1);
+    const ZRN_TimeZone& halfHour = *(table.Begin() + 2);
     EXPECT_EQ(eastern.GetDisplayName(), L"Test/Eastern");
     EXPECT_EQ(eastern.GetStandardName(), L"EST");  // names the library lacks come from the footer
     EXPECT_EQ(eastern.GetDaylightName(), L"EDT");
@@ -172,8 +175,24 @@ TEST_F(CraftedDatabase, ZonesThatCannotBeCarriedAreLeftOutWithALogLine) {
     EXPECT_EQ(halfHour.m_daylightDate.Compare(Rule(10, 1, 0)), 0);
     EXPECT_EQ(halfHour.m_standardDate.Compare(Rule(4, 1, 0)), 0);
 
-    for (const wchar_t* id : {L"Test/Hour25", L"Test/Negative", L"Test/Truncated", L"Test/NoFooter", L"Test/Missing"})
-        EXPECT_GE(log.Count(std::wstring(L"Time zone '") + id + L"' left out"), 1u) << id;
+    // A clock that moves past the rule's day is kept as the hour its text writes.
+    EXPECT_EQ(hour25.GetDisplayName(), L"Test/Hour25");
+    EXPECT_EQ(hour25.m_daylightDate.Compare(Rule(3, 2, 0, 25)), 0);
+    std::wstring text;
+    ASSERT_EQ(hour25.GetPosixString(text, 0), ZRN_STATUS_OK);
+    EXPECT_EQ(text, L"EST5EDT,M3.2.0/25,M11.1.0");
+
+    // Files that do not read are errors; a zone whose text cannot say its rules is a note.
+    const auto lines = [&](int category, const wchar_t* id) {
+        size_t n = 0;
+        for (const std::wstring& t : log.Texts(category))
+            n += t.find(std::wstring(L"Time zone '") + id + L"' left out") != std::wstring::npos;
+        return n;
+    };
+    EXPECT_EQ(lines(ZRN_LOG_INFO, L"Test/Negative"), 1u);
+    EXPECT_EQ(lines(ZRN_LOG_ERROR, L"Test/Negative"), 0u);
+    for (const wchar_t* id : {L"Test/Truncated", L"Test/NoFooter", L"Test/Missing"})
+        EXPECT_EQ(lines(ZRN_LOG_ERROR, id), 1u) << id;
 }
 
 TEST_F(CraftedDatabase, MissingDatabaseLeavesTheTableEmpty) {
@@ -195,14 +214,14 @@ TEST_F(CraftedDatabase, SystemTableIsReadOnceUntilItsFolderChanges) {
     ASSERT_GE(readLines, 1u);
     ASSERT_EQ(second.LoadFromRegistry(), ZRN_STATUS_OK);
     EXPECT_EQ(log.Count(L"' left out"), readLines);  // not read again
-    ASSERT_EQ(second.GetCount(), 2u);
+    ASSERT_EQ(second.GetCount(), 3u);
     EXPECT_EQ(second.Begin()->GetDisplayName(), L"Test/Eastern");
 
     TempFolder::WriteAll(m_folder.File("zone1970.tab"), "XX\t+0000+00000\tTest/HalfHour\n");
     ASSERT_EQ(third.LoadFromRegistry(), ZRN_STATUS_OK);
     ASSERT_EQ(third.GetCount(), 1u);
     EXPECT_EQ(third.Begin()->GetDisplayName(), L"Test/HalfHour");
-    EXPECT_EQ(first.GetCount(), 2u);  // a table taken earlier keeps its records
+    EXPECT_EQ(first.GetCount(), 3u);  // a table taken earlier keeps its records
 }
 
 TEST(TimeZoneTableSystem, LoadedTableIsSortedAndFindsZones) {
@@ -243,6 +262,41 @@ TEST(TimeZoneTableSystem, LoadedTableIsSortedAndFindsZones) {
     ASSERT_EQ(nowhere.SetPosixString(L"XYZ7ABC,M1.1.0,M2.1.0", 0), ZRN_STATUS_OK);
     nowhere.SetDisplayName(L"Nowhere");
     EXPECT_EQ(table.Find(nowhere), table.End());
+}
+
+// Zones whose clock moves at 24:00 and later (hours of a later day) are kept, and their texts say
+// those hours; those that move it before their day begins are left out with one note each. A
+// load of the system's database logs no error.
+TEST(TimeZoneTableSystem, ZonesWhoseClockMovesOutsideTheirDay) {
+    LogCapture log;
+    ZRN_TimeZoneTable table;
+    ASSERT_EQ(table.LoadFromRegistry(ZRN_TimeZoneDatabase()), ZRN_STATUS_OK);
+    const auto find = [&](const wchar_t* id) {
+        for (const ZRN_TimeZone& zone : table)
+            if (zone.GetDisplayName() == id) return &zone;
+        return static_cast<const ZRN_TimeZone*>(nullptr);
+    };
+    for (const wchar_t* id :
+         {L"Africa/Cairo", L"America/Santiago", L"Asia/Jerusalem", L"Asia/Gaza", L"Asia/Hebron"}) {
+        const ZRN_TimeZone* zone = find(id);
+        ASSERT_NE(zone, nullptr) << Narrow(id);
+        EXPECT_TRUE(zone->HasDaylightRules()) << Narrow(id);
+        EXPECT_GE(std::max(zone->m_daylightDate.m_hour, zone->m_standardDate.m_hour), 24) << Narrow(id);
+        std::wstring text;
+        ZRN_TimeZone back;
+        ASSERT_EQ(zone->GetPosixString(text, 0), ZRN_STATUS_OK) << Narrow(id);
+        ASSERT_EQ(back.SetPosixString(text, 0), ZRN_STATUS_OK) << Narrow(text);
+        EXPECT_TRUE(back.SameRules(*zone)) << Narrow(text);
+    }
+    for (const wchar_t* id : {L"America/Nuuk", L"America/Scoresbysund"}) {
+        EXPECT_EQ(find(id), nullptr) << Narrow(id);
+        size_t notes = 0;
+        for (const std::wstring& t : log.Texts(ZRN_LOG_INFO))
+            notes += t.find(std::wstring(L"Time zone '") + id + L"' left out") != std::wstring::npos;
+        EXPECT_EQ(notes, 1u) << Narrow(id);
+    }
+    EXPECT_TRUE(log.Texts(ZRN_LOG_ERROR).empty()) << Narrow(log.Texts(ZRN_LOG_ERROR).front());
+    EXPECT_TRUE(log.Texts(ZRN_LOG_ABORT).empty()) << Narrow(log.Texts(ZRN_LOG_ABORT).front());
 }
 
 TEST(TimeZoneTableXml, WrittenAndReadBackUnchanged) {

@@ -88,6 +88,7 @@ TEST(TimeZoneRecord, TransitionDates) {
         ZRN_Timestamp rule;
         int32_t type;
         int32_t month, day;
+        int32_t hour = 2;
     } cases[] = {
         {2014, Rule(3, 2, 0), 2, 3, 9},     // second Sunday
         {2014, Rule(2, 5, 6), 2, 2, 22},    // week 5 in a month with four Saturdays: the fourth
@@ -97,14 +98,20 @@ TEST(TimeZoneRecord, TransitionDates) {
         {2016, Rule(0, 59, 0), 3, 2, 29},   // zero-based day 59 of a leap year
         {2014, Rule(0, 59, 0), 3, 3, 1},
         {2014, Rule(7, 24, 4), 1, 7, 24},   // a fixed date
+        // Hours past the rule's day fall on a later one, into the next month or year.
+        {2024, Rule(3, 4, 4, 50), 2, 3, 30},          // fourth Thursday at 50:00: Saturday 2:00
+        {2024, Rule(10, 5, 4, 24), 2, 11, 1, 0},      // last Thursday at 24:00
+        {2014, Rule(12, 31, 0, 167), 1, 1, 6, 23},    // the latest hour a text takes
     };
     for (const Case& c : cases) {
         ZRN_Timestamp date;
         ASSERT_EQ(ComputeTransitionDate(c.year, c.rule, c.type, date), ZRN_STATUS_OK) << c.type;
         EXPECT_EQ(date.m_month, c.month) << c.type << " " << c.rule.m_day;
         EXPECT_EQ(date.m_day, c.day) << c.type << " " << c.rule.m_day;
-        EXPECT_EQ(date.m_hour, 2);
+        EXPECT_EQ(date.m_hour, c.hour) << c.type << " " << c.rule.m_day;
     }
+    ZRN_Timestamp date;
+    EXPECT_NE(ComputeTransitionDate(2014, Rule(3, 2, 0, 168), 2, date), ZRN_STATUS_OK);
 }
 
 TEST_P(UtcToLocal, Converts) {

@@ -230,6 +230,30 @@ const ReadCase kReadCases[] = {
     {"UnknownName", "<components><component><id>Dialog_Nothing</id><column>0</column><row>0</row></component>"
                     "</components></componenthost>",
      ZRN_STATUS_OK, {}, L"Component not found: 'Dialog_Nothing'"},
+    // Cells and sizes no screen shows refuse the whole element; the host keeps what it had.
+    {"LastColumnOfInt", "<components><component><id>Dialog_Lens</id><column>2147483647</column><row>0</row>"
+                        "</component></components></componenthost>",
+     ZRN_STATUS_FILE_INVALID_FORMAT, {L"Dialog_Log:0:0:100:1"}, L"lies outside the 32 x 32 cells of a layout"},
+    {"GridOf70000", "<components><component><id>Dialog_Lens</id><column>69999</column><row>69999</row>"
+                    "</component></components></componenthost>",
+     ZRN_STATUS_FILE_INVALID_FORMAT, {L"Dialog_Log:0:0:100:1"}, L"lies outside the 32 x 32 cells of a layout"},
+    {"Column200000", "<components><component><id>Dialog_Log</id><column>0</column><row>0</row></component>"
+                     "<component><id>Dialog_Lens</id><column>200000</column><row>0</row></component></components>"
+                     "</componenthost>",
+     ZRN_STATUS_FILE_INVALID_FORMAT, {L"Dialog_Log:0:0:100:1"}, L"lies outside the 32 x 32 cells of a layout"},
+    {"LastCellOfTheGrid", "<components><component><id>Dialog_Lens</id><column>31</column><row>31</row>"
+                          "<widthpct>3200</widthpct><heightpct>0</heightpct></component></components></componenthost>",
+     ZRN_STATUS_OK, {L"Dialog_Lens:31:31:3200:1"}, nullptr},
+    {"WiderThanTheGrid", "<components><component><id>Dialog_Lens</id><column>0</column><row>0</row>"
+                         "<widthcolumns>21474837</widthcolumns></component></components></componenthost>",
+     ZRN_STATUS_FILE_INVALID_FORMAT, {L"Dialog_Log:0:0:100:1"}, L"lies outside 0 to 3200%"},
+    {"NegativeHeight", "<components><component><id>Dialog_Lens</id><column>0</column><row>0</row>"
+                       "<heightpct>-1</heightpct></component></components></componenthost>",
+     ZRN_STATUS_FILE_INVALID_FORMAT, {L"Dialog_Log:0:0:100:1"}, L"lies outside 0 to 3200%"},
+    {"NamedTwice", "<components><component><id>Dialog_Lens</id><column>0</column><row>0</row></component>"
+                   "<component><id>Dialog_Lens</id><column>1</column><row>0</row></component></components>"
+                   "</componenthost>",
+     ZRN_STATUS_OK, {L"Dialog_Lens:0:0:100:1"}, L"'Dialog_Lens' is listed twice"},
 };
 
 class ComponentHostReadGui : public ComponentHostGui, public ::testing::WithParamInterface<ReadCase> {};

@@ -2,11 +2,14 @@
 // focus, the colour commands and the texts painted in place of the picture.
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cstdlib>
 #include "PanTiltZoomController.h"
 #include "QuorrelSceneFixture.h"
+#include "TextEdit.h"
 #include "VideoWindow.h"
 #include "VideoWindowFullScreen.h"
 #include "core/TextHelpers.h"
@@ -192,4 +195,46 @@ TEST_F(VideoWindowGui, TabLeavesOnlyWithoutAScene) {
     m_window.AttachScene(nullptr, nullptr);
     QTest::keyClick(m_video, Qt::Key_Tab);
     EXPECT_TRUE(m_edit->hasFocus());
+}
+
+namespace {
+// Reads the editor off the screen: no other test beside it.
+class VideoWindowScreenGui : public VideoWindowGui {};
+}  // namespace
+
+// The in-place editor shows over the video, which has a native window of its own covering the
+// video window: what the screen shows where the editor is, is the editor with the typed text,
+// and the editor widens as the text grows.
+TEST_F(VideoWindowScreenGui, InPlaceEditorShowsTheTypedTextOverTheVideo) {
+    Attach();
+    Select({0});
+    ASSERT_EQ(ZRN_STATUS_OK, Scene().BeginTextEdit(0));
+    ZRN_TextEdit* editor = Scene().GetTextEdit();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(editor->isVisible());
+    const QString typed = QStringLiteral("Gate 4 WWWWW");
+    QTest::keyClicks(editor, typed);
+    EXPECT_EQ(typed, editor->text());
+    EXPECT_GE(editor->width(), editor->fontMetrics().horizontalAdvance(typed));
+    ASSERT_GE(editor->height(), 8);
+    QTest::qWait(300);
+    QApplication::processEvents();
+    const QImage own = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = editor->mapToGlobal(QPoint(0, 0));
+    const QImage shown =
+        editor->screen()->grabWindow(0, at.x(), at.y(), editor->width(), editor->height()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    ASSERT_EQ(own.size(), shown.size());
+    int same = 0, dark = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            const QRgb a = own.pixel(x, y), b = shown.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 30) ++same;
+            if (qGray(b) < 100) ++dark;
+        }
+    }
+    const int all = own.width() * own.height();
+    EXPECT_GT(same, all * 9 / 10) << "the screen does not show the editor";
+    EXPECT_GT(dark, 10) << "no text to be seen";
+    Scene().EndTextEdit(false);
 }

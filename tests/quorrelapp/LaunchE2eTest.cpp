@@ -30,20 +30,6 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-// The error name of a dbus-send call, or "" when it succeeded.
-std::string CallError(const std::string& bus, const QStringList& arguments) {
-    std::string output;
-    const int rc = RunServing(DBusSend(bus, "SelectDevice", arguments), output);
-    if (rc == 0) return "";
-    const size_t at = output.find("Error ");
-    return at == std::string::npos ? output : output.substr(at + 6, output.find(':', at) - at - 6);
-}
-
-QStringList SelectArguments(int protocol, const std::wstring& address) {
-    return {QStringLiteral("int32:%1").arg(protocol), QStringLiteral("int32:0"), QStringLiteral("string:Ethernet"),
-            QStringLiteral("string:") + QString::fromStdWString(address)};
-}
-
 // The built program, started as a user's desktop starts it once the layout question has been
 // answered, on a bus of the test's own; the test is only its client. What the user sees is read
 // off the display (the window title) and from the program's log file.

@@ -70,6 +70,21 @@ private:
     bool m_yes = false;
 };
 
+// The error name of a SelectDevice call by dbus-send on the bus given, or "" when it succeeded.
+inline std::string CallError(const std::string& bus, const QStringList& arguments) {
+    std::string output;
+    const int rc = RunServing(DBusSend(bus, "SelectDevice", arguments), output);
+    if (rc == 0) return "";
+    const size_t at = output.find("Error ");
+    return at == std::string::npos ? output : output.substr(at + 6, output.find(':', at) - at - 6);
+}
+
+// The arguments of SelectDevice for a camera on the network.
+inline QStringList SelectArguments(int protocol, const std::wstring& address, int transport = 0) {
+    return {QStringLiteral("int32:%1").arg(protocol), QStringLiteral("int32:%1").arg(transport),
+            QStringLiteral("string:Ethernet"), QStringLiteral("string:") + QString::fromStdWString(address)};
+}
+
 class QuorrelE2eFixture : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <set>
 #include <QImage>
 #include <QPixmap>
 #include "Component.h"
@@ -74,10 +75,14 @@ TEST_F(QuorrelViewGui, ShowsThePictureAtNinetyPercentCentredOnThePanelBackground
     for (QPoint p : {QPoint(0, 0), QPoint(799, 599), QPoint(expected.left() - 1, 300), QPoint(400, expected.top() - 1),
                      QPoint(expected.right() + 1, 300), QPoint(400, expected.bottom() + 1)})
         EXPECT_EQ(background, shot.pixel(p)) << p.x() << "," << p.y();
-    // Inside: the picture, scaled (its own corner colour, and its centre's).
-    const QImage scaled = picture.convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(scaled.pixel(2, 2), shot.pixel(expected.left() + 3, expected.top() + 3));
-    EXPECT_EQ(scaled.pixel(scaled.width() / 2, scaled.height() / 2), shot.pixel(expected.center()));
+    // Inside: the drawing at the size it shows, its transparent corner over the background, and its
+    // edges smooth: the row through the camera's lens holds blends between the drawing's colours.
+    EXPECT_EQ(background, shot.pixel(expected.left() + 3, expected.top() + 3));
+    EXPECT_NE(background, shot.pixel(expected.center()));
+    std::set<QRgb> colours;
+    const int lensRow = expected.top() + expected.height() / 2;
+    for (int x = expected.left(); x <= expected.right(); ++x) colours.insert(shot.pixel(x, lensRow));
+    EXPECT_GT(colours.size(), 20u) << "hard edges: the drawing was scaled as a bitmap";
     // A tall client: the height limits.
     EXPECT_EQ(static_cast<int>(600 * 0.9), m_view->GetPictureRect(QSize(3000, 600)).height());
 }

@@ -361,6 +361,42 @@ TEST_P(RtspDigestQopTest, OptionsAuthenticates) {
     }
 }
 
+// A server that asks for Basic gets the password, never the digest hash that stands for it.
+TEST(RtspBasicTest, TheHashIsNeverSentWithBasic) {
+    const struct {
+        const char* name;
+        bool passwordIsMD5;
+        int expected;
+        size_t requests;
+    } cases[] = {{"password", false, 0, 2}, {"hash", true, -EACCES, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string basic = "Basic TXVmYXNhOkNpcmNsZSBPZiBMaWZl";  // Mufasa:Circle Of Life
+        ScriptedResponder server([&](const ScriptedResponder::Request& request, ScriptedResponder&) {
+            if (request.Header("authorization") == basic)
+                return ScriptedResponder::Answer(request, 200, "OK", "Public: OPTIONS, DESCRIBE\r\n");
+            return ScriptedResponder::Answer(request, 401, "Unauthorized", "WWW-Authenticate: Basic realm=\"cams\"\r\n");
+        });
+        LogCapture log;
+        StreamReceiver receiver;
+        StreamReceiver::Options options = Options(server.Port(), 1, 3000);
+        options.user = "Mufasa";
+        options.passwordIsMD5 = c.passwordIsMD5;
+        options.password = c.passwordIsMD5 ? MD5::hex("Mufasa:cams:Circle Of Life") : "Circle Of Life";
+        receiver.Run(options);
+        EXPECT_EQ(c.expected, receiver.optionsResult);
+        const std::vector<ScriptedResponder::Request> requests = server.Requests();
+        ASSERT_GE(requests.size(), c.requests);
+        EXPECT_EQ("", requests[0].Header("authorization"));
+        if (c.passwordIsMD5) {
+            EXPECT_EQ(1u, requests.size());
+        } else {
+            EXPECT_EQ(basic, requests[1].Header("authorization"));
+        }
+        EXPECT_EQ(c.passwordIsMD5, log.Contains(L"RTSP - The server asks for Basic authentication for OPTIONS"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Passwords, RtspDigestQopTest,
                          testing::Values(DigestCase{"plain", "Circle Of Life", false, 0},
                                          DigestCase{"hash", "", true, 0},

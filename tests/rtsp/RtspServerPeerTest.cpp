@@ -1,6 +1,7 @@
 // Streams of the GStreamer RTSP server on loopback, received over UDP and TCP and decoded by FFmpeg.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -117,7 +118,8 @@ class RtspAuthPeer : public testing::TestWithParam<AuthCase> {
 protected:
     static void SetUpTestSuite() {
         // Digest users have the plain password; the client of the hashed case gives the HA1 of it.
-        // For Basic the hashed form is sent as it is, so the server knows that user by the hash.
+        // The user "hashed" knows the hash as its password: a client that sent the hash with Basic
+        // would get in.
         s_basic = new PipedPeerProcess();
         s_basicPort = s_basic->StartRtspServer(
             {"--auth", "basic", "--user", "viewer:s3cret-Pass", "--user", "hashed:" + MD5::hex("hashed:ZOV:s3cret-Pass")}, 150);
@@ -155,6 +157,9 @@ TEST_P(RtspAuthPeer, DescribeAnswersAndNoSecretIsLogged) {
     options.units = 10;
     bool received = receiver.Run(options);
     EXPECT_EQ(receiver.describeResult, c.expectedDescribe);
+    if (c.expectedDescribe == -EACCES) {
+        EXPECT_TRUE(log.Contains(L"RTSP - The server asks for Basic authentication for DESCRIBE"));
+    }
     EXPECT_EQ(received, c.expectedDescribe == 0) << receiver.failure;
 
     const std::wstring password(options.password.begin(), options.password.end());
@@ -177,7 +182,8 @@ TEST_P(RtspAuthPeer, DescribeAnswersAndNoSecretIsLogged) {
 INSTANTIATE_TEST_SUITE_P(
     Methods, RtspAuthPeer,
     testing::Values(AuthCase{"basic_plain", "basic", "viewer", "s3cret-Pass", false, 0},
-                    AuthCase{"basic_hash", "basic", "hashed", "", true, 0},
+                    // The hash is never sent with Basic: the client refuses, and nothing reaches the server.
+                    AuthCase{"basic_hash", "basic", "hashed", "", true, -EACCES},
                     AuthCase{"basic_wrong", "basic", "viewer", "wrong-Pass", false, 401},
                     AuthCase{"digest_plain", "digest", "viewer", "s3cret-Pass", false, 0},
                     AuthCase{"digest_hash", "digest", "viewer", "", true, 0},

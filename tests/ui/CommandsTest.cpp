@@ -18,6 +18,7 @@
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/MenuBuilder.h"
 #include "platform/ui/PrivateMessage.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/ToolBarBuilder.h"
 
 using namespace ZRN_ResourceStyles;
@@ -152,6 +153,49 @@ TEST(CommandsGui, ToolbarButtonsFollowTheUpdateHandlersOnTheTimer) {
     EXPECT_TRUE(actions[0]->isEnabled());
     actions[0]->trigger();
     EXPECT_EQ(target.runs[32771], 1);
+}
+
+// A picture drawn as an SVG file renders at any density: twice the size at scale 2, marked so
+// that it paints at its natural size, and a toolbar's buttons carry it at both densities.
+TEST(CommandsGui, DrawnPicturesRenderSharpAtEveryDensity) {
+    UiTestResources res;
+    EXPECT_EQ(res.resources.GetBitmapSize(130), QSize(32, 16));
+    const QImage plain = res.resources.LoadBitmap(130);
+    ASSERT_EQ(plain.size(), QSize(32, 16));
+    EXPECT_EQ(plain.devicePixelRatio(), 1.0);
+    const QImage dense = res.resources.LoadBitmap(130, 2.0);
+    ASSERT_EQ(dense.size(), QSize(64, 32));
+    EXPECT_EQ(dense.devicePixelRatio(), 2.0);
+    EXPECT_EQ(dense.deviceIndependentSize(), QSizeF(32, 16));
+    EXPECT_EQ(dense.pixel(16, 16), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(dense.pixel(0, 0)), 0) << "transparent around the drawing";
+    // The edge of the disc is smooth: partly covered pixels, neither clear nor whole.
+    bool partial = false;
+    for (int x = 0; x < 16 && !partial; ++x) partial = qAlpha(dense.pixel(x, 16)) > 0 && qAlpha(dense.pixel(x, 16)) < 255;
+    EXPECT_TRUE(partial);
+    // The second image cut at that density keeps it.
+    const QImage second = ZRN_Resources::CutStripImage(dense, 1, QSize(16, 16));
+    ASSERT_EQ(second.size(), QSize(32, 32));
+    EXPECT_EQ(second.devicePixelRatio(), 2.0);
+    EXPECT_EQ(second.pixel(16, 16), qRgb(0, 0, 255));
+    EXPECT_TRUE(ZRN_Resources::CutStripImage(dense, 2, QSize(16, 16)).isNull());
+    // Filling a size of its own, with no scale mark.
+    const QImage filled = res.resources.RenderBitmap(130, QSize(96, 48));
+    ASSERT_EQ(filled.size(), QSize(96, 48));
+    EXPECT_EQ(filled.pixel(24, 24), qRgb(255, 0, 0));
+    // The grey form of a drawing.
+    EXPECT_EQ(res.resources.LoadGreyBitmap(130, 2.0).pixel(16, 16), qRgb(76, 76, 76));
+
+    QMainWindow window;
+    auto* bar = window.addToolBar(QStringLiteral("Drawn"));
+    ASSERT_EQ(ZRN_ToolBarBuilder::Build(130, bar), ZRN_STATUS_OK);
+    const QList<QAction*> actions = bar->actions();
+    ASSERT_EQ(actions.size(), 2);
+    const QList<QSize> sizes = actions[1]->icon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32))) << sizes.size();
+    const QImage blue = actions[1]->icon().pixmap(QSize(16, 16), 2.0).toImage();
+    EXPECT_EQ(blue.size(), QSize(32, 32));
+    EXPECT_EQ(blue.pixel(16, 16), qRgb(0, 0, 255));
 }
 
 TEST(CommandsGui, AcceleratorsSendEnabledCommandsOnly) {

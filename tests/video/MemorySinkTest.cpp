@@ -146,6 +146,32 @@ TEST_F(VideoMemorySink, SamplesCarryTheirTimeOnTheStreamsClock) {
     EXPECT_EQ(times[2], 10033333u);
 }
 
+// Timestamps from the network step by any amount: a step of a minute or more, or one back past
+// the clock's start, is a break after which the clock goes on from where it was, and a stream of
+// such steps never carries the arithmetic out of its range.
+TEST_F(VideoMemorySink, StepsNoCameraMakesAreBreaksInTheStreamsClock) {
+    uint16_t seq = 1;
+    uint32_t rtp = 0x10000000u;
+    auto sample = [&](int64_t step) {
+        rtp += static_cast<uint32_t>(step);
+        Feed(Rtp(seq++, rtp, false, Fragment(0, "ab")));
+        Feed(Rtp(seq++, rtp, true, Fragment(2, "cd")));
+        uint64_t time = 0;
+        EXPECT_FALSE(TakeSample(&time).empty());
+        return time;
+    };
+    EXPECT_EQ(sample(0), 10000000u);
+    EXPECT_EQ(sample(0x7FFFFFFF), 10000000u);
+    EXPECT_EQ(sample(1500), 10016666u);
+    EXPECT_EQ(sample(-1000000), 10016666u);  // 11 s back from 10 s
+    EXPECT_EQ(sample(-1500), 10000000u);
+    EXPECT_EQ(sample(60 * 90000 - 1), 69999988u);
+    EXPECT_EQ(sample(60 * 90000), 69999988u);
+    EXPECT_EQ(sample(-60 * 90000), 69999988u);
+    for (int i = 0; i < 5000; ++i) sample(0x7FFFFFFF);
+    EXPECT_EQ(sample(3000), 70033322u);
+}
+
 // H.264 units of two slices per picture: parameter sets, the first slice (first macroblock 0)
 // and a second one of an intra picture, and the same of a predicted picture.
 const std::string kSps("\x67\x42\xc0\x1e", 4), kPps("\x68\xce\x3c\x80", 4), kDelimiter("\x09\xf0", 2);

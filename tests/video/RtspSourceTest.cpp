@@ -257,41 +257,56 @@ void ExpectNoSecret(LogCapture& log, StatusScene& scene, const std::vector<std::
     }
 }
 
-TEST(RtspSourceAuthPeer, DigestWithTheStoredHashBasicWithThePassword) {
-    struct Case {
+// The password that the source is given is the stored digest hash of the camera's user: it answers
+// Digest and never goes out with Basic, where it would travel in the clear. A password in the URL
+// is the password itself, for either scheme.
+TEST(RtspSourceAuthPeer, TheStoredHashAnswersDigestAndIsNeverSentWithBasic) {
+    const struct {
         const char* scheme;
         bool urlCredentials;
-    } cases[] = {{"digest", false}, {"basic", false}, {"basic", true}};
+        bool plays;
+    } cases[] = {{"digest", false, true}, {"basic", false, false}, {"basic", true, true}, {"digest", true, true}};
     const std::string user = "viewer", password = "s3cret-Pw";
     const std::string ha1 = MD5::hex(user + ":ZOV:" + password);
-    std::string basic;
+    std::string basic, basicHash;
     Base64EncodeBytes((user + ":" + password).data(), user.size() + 1 + password.size(), basic);
-    for (const Case& c : cases) {
+    Base64EncodeBytes((user + ":" + ha1).data(), user.size() + 1 + ha1.size(), basicHash);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + (c.urlCredentials ? " with the URL's password" : " with the hash"));
         PipedPeerProcess server;
         const int port = server.StartRtspServer({"--auth", c.scheme, "--user", user + ":" + password}, 60);
         ASSERT_NE(port, 0);
         LogCapture log;
         RtspPath path;
-        const std::string secret = std::string(c.scheme) == "digest" ? ha1 : password;
         if (c.urlCredentials)
             path.Start("rtsp://" + user + ":" + password + "@127.0.0.1:" + std::to_string(port) + "/h264", nullptr, nullptr,
                        false, 5);
         else
-            path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/h264", user.c_str(), secret.c_str(), false, 5);
-        EXPECT_TRUE(path.WaitForPictures(3, 20000)) << c.scheme;
+            path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/h264", user.c_str(), ha1.c_str(), false, 5);
+        if (c.plays) {
+            EXPECT_TRUE(path.WaitForPictures(3, 20000));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return !path.reports.Errors().empty(); }, 20000));
+            EXPECT_EQ(ZRN_STATUS_AUTHENTICATION_FAILED, path.reports.Errors()[0]);
+            EXPECT_TRUE(path.scene.Shown(L"RTSP Basic authentication refused: the password's hash is not sent in the clear"));
+            EXPECT_EQ(1u, log.Count(L"RTSP - The server asks for Basic authentication for DESCRIBE; the password is known "
+                                    L"only as its digest hash, which is not sent in the clear"));
+            EXPECT_EQ(0u, path.source->GetSamplesDelivered());
+        }
         EXPECT_EQ(path.source->GetUrl(), "rtsp://127.0.0.1:" + std::to_string(port) + "/h264");
         path.Stop();
-        ExpectNoSecret(log, path.scene, {password, ha1, basic});
+        ExpectNoSecret(log, path.scene, {password, ha1, basic, basicHash});
     }
 }
 
 TEST(RtspSourceAuthPeer, RefusedCredentialsReportFailureOnceAndRetry) {
     PipedPeerProcess server;
-    const int port = server.StartRtspServer({"--auth", "basic", "--user", "viewer:right"}, 60);
+    const int port = server.StartRtspServer({"--auth", "digest", "--user", "viewer:right"}, 60);
     ASSERT_NE(port, 0);
     LogCapture log;
     RtspPath path;
-    path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/h264", "viewer", "wrong", false, 5);
+    const std::string wrong = MD5::hex("viewer:ZOV:wrong");  // the stored hash of another password
+    path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/h264", "viewer", wrong.c_str(), false, 5);
     ASSERT_TRUE(WaitUntil([&] { return path.reports.Errors().size() >= 2; }, 20000));
     EXPECT_TRUE(path.scene.Shown(L"RTSP Error during DESCRIBE (401)"));
     EXPECT_TRUE(path.scene.Shown(L"RTSP Connection failed; reconnecting ..."));
@@ -299,7 +314,7 @@ TEST(RtspSourceAuthPeer, RefusedCredentialsReportFailureOnceAndRetry) {
     EXPECT_EQ(path.reports.Errors()[0], ZRN_STATUS_VIDEO_NOT_AVAILABLE);
     EXPECT_GE(log.Count(L"RTSP - Reconnecting to video stream"), 1u);
     path.Stop();
-    ExpectNoSecret(log, path.scene, {"wrong"});
+    ExpectNoSecret(log, path.scene, {wrong});
 }
 
 TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {

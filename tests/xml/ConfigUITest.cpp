@@ -139,6 +139,10 @@ TEST(XmlConfigUI, DocumentsThatAreNotLayoutsFailToLoad) {
          "   <userinterface><panelmanager>" + Repeat("<p>", 8000) + Repeat("</p>", 8000) +
              "</panelmanager></userinterface>\r\n",
          ZRN_STATUS_FILE_INVALID_FORMAT},
+        // A well-formed layout padded past the largest file a layout takes is not read at all.
+        {"a layout of more than 1 MiB",
+         "   <userinterface></userinterface>" + std::string(ZRN_ConfigUI::ZRN_MAX_FILE_SIZE, ' ') + "\r\n",
+         ZRN_STATUS_FILE_INVALID_FORMAT},
     };
     for (const auto& c : cases) {
         LogCapture log;

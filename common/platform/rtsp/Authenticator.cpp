@@ -232,7 +232,7 @@ std::string Authenticator::computeDigestResponse(const char* cmd, const char* ur
 std::string Authenticator::createAuthorizationHeader(const char* cmd, const char* url) {
     if (!m_hasChallenge || hasControlCharacter(m_username) || hasControlCharacter(m_password)) return {};
     if (!m_digest) {
-        if (m_username.find(':') != std::string::npos) return {};
+        if (m_passwordIsMD5 || m_username.find(':') != std::string::npos) return {};
         std::string credentials = m_username + ":" + m_password;
         std::string encoded;
         ZRN_Status status = Base64EncodeBytes(credentials.data(), credentials.size(), encoded);

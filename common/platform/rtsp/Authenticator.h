@@ -5,7 +5,7 @@
 // Credentials of an RTSP client and the state of the server's challenge: Basic, and Digest of
 // RFC 2617 (with or without qop=auth, MD5 or MD5-sess). The password may be given as the digest
 // hash of user name, realm and password (32 hexadecimal digits, the HA1 of RFC 2617); it is then
-// used as that hash for Digest and unchanged as the password for Basic.
+// used as that hash for Digest and never for Basic, which would send it in the clear.
 // Secrets never leave the object except inside an Authorization header value.
 class Authenticator {
 public:
@@ -23,9 +23,13 @@ public:
     // Basic one, never the other way round. False for a scheme or algorithm that is not supported.
     bool takeChallenge(const char* headerValue);
     void setRealmAndNonce(const char* realm, const char* nonce);
+    // How many requests answered the current nonce already: the next Digest answer counts one more
+    // (nc), so that a challenge kept beyond this object goes on where it stood.
+    void setNonceCount(uint32_t answered) { m_nonceCount = answered; }
 
-    // The value of the Authorization header for a request, empty while there is no challenge or
-    // when the user name cannot be sent (control characters, or a quote or colon where not allowed).
+    // The value of the Authorization header for a request, empty while there is no challenge, for
+    // Basic with a password given as its hash, or when the user name cannot be sent (control
+    // characters, or a quote or colon where not allowed).
     std::string createAuthorizationHeader(const char* cmd, const char* url);
     // The 32-digit Digest response for a request with the current challenge; cnonce and nc are
     // used only with qop=auth.

@@ -741,11 +741,26 @@ bool RTSPClient::handleUnauthorized(std::unique_ptr<Request>& request, Response&
     bool hadChallenge = authenticator->hasChallenge();
     // Digest is preferred to Basic when the server offers both.
     bool taken = false;
+    bool basic = false;
     auto range = response.headers.equal_range("www-authenticate");
     for (auto it = range.first; it != range.second && !taken; ++it)
         if (strncasecmp(it->second.c_str(), "Digest", 6) == 0) taken = authenticator->takeChallenge(it->second.c_str());
-    for (auto it = range.first; it != range.second && !taken; ++it)
-        if (strncasecmp(it->second.c_str(), "Basic", 5) == 0) taken = authenticator->takeChallenge(it->second.c_str());
+    for (auto it = range.first; it != range.second && !taken; ++it) {
+        if (strncasecmp(it->second.c_str(), "Basic", 5) != 0) continue;
+        basic = true;
+        // Basic sends the password itself; a password known only as its digest hash is as good as
+        // the password wherever that hash is valid, so it never goes out in the clear (a Digest
+        // challenge taken before stays, as ever).
+        if (authenticator->passwordIsMD5() && !authenticator->isDigest()) continue;
+        taken = authenticator->takeChallenge(it->second.c_str());
+    }
+    if (!taken && basic && authenticator->passwordIsMD5() && !authenticator->isDigest()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server asks for Basic authentication for %S; the password is known only "
+                               L"as its digest hash, which is not sent in the clear",
+                wide(request->command).c_str());
+        callHandler(*request, -EACCES, "Basic authentication refused: only the password's digest hash is known");
+        return true;
+    }
     if (!taken) return false;
     // One more try with a new challenge; a second refusal of the same one is final.
     bool newChallenge = !hadChallenge || authenticator->stale() || oldNonce != authenticator->nonce();

@@ -1,10 +1,12 @@
 #include "platform/ui/Dialog.h"
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPushButton>
 #include "core/LogSite.h"
 #include "core/ResourceStyles.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/UIHooks.h"
 
 ZRN_SOURCE_FILE();
 
@@ -56,6 +58,15 @@ int ZRN_Dialog::DoModal() {
 void ZRN_Dialog::EndDialog(int result) { done(result); }
 
 void ZRN_Dialog::reject() { OnCancel(); }
+
+void ZRN_Dialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && !m_helpPage.empty()) {
+        ZRN_UIHooks::Get()->ShowHelp(m_helpPage);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 QWidget* ZRN_Dialog::GetDlgItem(int32_t id) const {
     auto it = m_items.find(id);

@@ -56,8 +56,16 @@ public:
 
     bool PreTranslateMessage(QObject* receiver, QEvent* event) override;
 
+    // The page of the program's help that F1 opens while the dialog has the focus (a file of the
+    // help folder, such as "find_devices.htm"); none by default, F1 then goes to the parent.
+    void SetHelpPage(const std::wstring& page) { m_helpPage = page; }
+    const std::wstring& GetHelpPage() const { return m_helpPage; }
+
     // Escape and closing the window come here.
     void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int32_t m_templateId;
@@ -66,4 +74,5 @@ private:
     std::map<int32_t, ZRN_DialogBuilder::Creator> m_creators;
     std::map<int32_t, QWidget*> m_items;
     bool m_created = false;
+    std::wstring m_helpPage;
 };

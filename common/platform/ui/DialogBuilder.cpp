@@ -19,7 +19,9 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QStyle>
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 #include "core/LogSite.h"
 #include "core/ResourceStyles.h"
@@ -243,6 +245,39 @@ void ZRN_DialogBuilder::Configure(QWidget* w, const ZRN_DialogControl& c, const 
     }
 }
 
+namespace {
+// The most a template is widened so that its texts fit: beyond it the template is left as it is.
+constexpr double kMostStretch = 1.6;
+
+// How much wider than its place in the template a control's text needs to be, drawn in the
+// control's font: a one-line label's text, a check box's or radio button's text beside its
+// indicator, a button's text inside its frame. 1 when it fits or is no such control. Texts
+// that a window replaces at run time ("__DNT" placeholders) and labels of several lines do not
+// count.
+double TextStretch(const QWidget* w, const ZRN_DialogControl& c, int width, int height) {
+    if (width <= 0) return 1.0;
+    QString text = ZRN_Controls::StripMnemonics(ZRN_Controls::ToQString(c.m_text));
+    if (text.isEmpty() || text.startsWith(QLatin1String("__DNT")) || text.contains(QLatin1Char('<'))) return 1.0;
+    const QFontMetrics metrics(w->font());
+    int need = 0;
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (!label->pixmap().isNull() || height >= 2 * metrics.height() || text.contains(QLatin1Char('\n'))) return 1.0;
+        need = metrics.horizontalAdvance(text);
+    } else if (qobject_cast<const QCheckBox*>(w)) {
+        need = metrics.horizontalAdvance(text) + w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+               w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+    } else if (qobject_cast<const QRadioButton*>(w)) {
+        need = metrics.horizontalAdvance(text) + w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
+               w->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+    } else if (qobject_cast<const QPushButton*>(w)) {
+        need = metrics.horizontalAdvance(text) + 8;
+    } else {
+        return 1.0;
+    }
+    return std::max(1.0, double(need) / width);
+}
+}  // namespace
+
 ZRN_Status ZRN_DialogBuilder::Build(const ZRN_DialogTemplate& dialog, QWidget* window, std::vector<QWidget*>* out) {
     if (!window) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     ZRN_DialogUnits units(dialog.m_fontPoints);
@@ -282,6 +317,7 @@ ZRN_Status ZRN_DialogBuilder::Build(const ZRN_DialogTemplate& dialog, QWidget* w
 
     QWidget* previousTabStop = nullptr;
     QButtonGroup* radios = nullptr;
+    std::vector<QRect> rects(made.size());
     for (size_t i = 0; i < made.size(); ++i) {
         QWidget* w = made[i];
         const ZRN_DialogControl& c = dialog.m_controls[i];
@@ -299,6 +335,7 @@ ZRN_Status ZRN_DialogBuilder::Build(const ZRN_DialogTemplate& dialog, QWidget* w
             combo->setMaxVisibleItems(std::max(1, listHeight / std::max(1, itemHeight)));
         }
         w->setGeometry(rect);
+        rects[i] = rect;
 
         // Radio buttons of one WS_GROUP run exclude each other.
         if (c.m_style & WS_GROUP) radios = nullptr;
@@ -344,7 +381,25 @@ ZRN_Status ZRN_DialogBuilder::Build(const ZRN_DialogTemplate& dialog, QWidget* w
         if (!picture && !c.m_text.empty()) ZRN_Controls::SetText(w, c.m_text);
     }
 
-    window->resize(units.MapSize(dialog.m_cx, dialog.m_cy));
+    // The pinned font draws some texts wider than the template gives them room for: the whole
+    // template is widened, every control with it, until the widest of those texts fits.
+    double stretch = 1.0;
+    for (size_t i = 0; i < made.size(); ++i)
+        stretch = std::max(stretch, TextStretch(made[i], dialog.m_controls[i], rects[i].width(), rects[i].height()));
+    if (stretch > kMostStretch) {
+        ZRN_LOG(ZRN_LOG_INFO, L"Dialog %d - Texts need %d%% of the width; kept at the template's", dialog.m_id,
+                static_cast<int>(stretch * 100));
+        stretch = 1.0;
+    }
+    const auto wider = [stretch](int x) { return static_cast<int>(std::lround(x * stretch)); };
+    if (stretch > 1.0) {
+        for (size_t i = 0; i < made.size(); ++i) {
+            const QRect& r = rects[i];
+            made[i]->setGeometry(QRect(wider(r.left()), r.top(), wider(r.left() + r.width()) - wider(r.left()), r.height()));
+        }
+    }
+    const QSize size = units.MapSize(dialog.m_cx, dialog.m_cy);
+    window->resize(wider(size.width()), size.height());
     if (out) *out = made;
     return ZRN_STATUS_OK;
 }

@@ -26,11 +26,18 @@ int ZRN_AppMessageBox(int32_t stringId, uint32_t type) {
     return ZRN_AppMessageBox(text, type);
 }
 
+std::wstring ZRN_StatusBoxText(int32_t status) {
+    std::wstring text, sentence;
+    StatusNameText(text, status);
+    if (status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE)
+        LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE + status), sentence);
+    if (!sentence.empty()) text += L"\n\n" + sentence;
+    return text;
+}
+
 void ShowStatusErrorText(const std::wstring& text, int32_t status) {
     if (status == 0) return;
-    std::wstring name;
-    StatusNameText(name, status);
-    ZRN_AppMessageBox(text + L":\n\n" + name, ZRN_UIHooks::ZRN_MB_OK);
+    ZRN_AppMessageBox(text + L":\n\n" + ZRN_StatusBoxText(status), ZRN_UIHooks::ZRN_MB_OK);
 }
 
 void ShowStatusErrorBox(int32_t stringId, int32_t status) {

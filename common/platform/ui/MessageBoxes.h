@@ -12,7 +12,15 @@ std::wstring ZRN_GetProgramTitle();
 int ZRN_AppMessageBox(const std::wstring& text, uint32_t type);
 int ZRN_AppMessageBox(int32_t stringId, uint32_t type);
 
-// Status 0: nothing. Otherwise an OK box "<text>:\n\n<status name>".
+// The status as a box shows it: its name, then the sentence of the string table (id
+// ZRN_IDS_STATUS_SENTENCE + status, from StatusTexts.rc) that says what happened and what to try,
+// after an empty line; the name alone when the table has no sentence for it.
+constexpr int32_t ZRN_IDS_STATUS_SENTENCE = 20000;
+std::wstring ZRN_StatusBoxText(int32_t status);
+// The program's own resource text of the sentences, which both programs load with theirs.
+constexpr const char* ZRN_STATUS_TEXTS_RESOURCE = ":/common/StatusTexts.rc";
+
+// Status 0: nothing. Otherwise an OK box "<text>:\n\n<status name>\n\n<sentence>".
 void ShowStatusErrorText(const std::wstring& text, int32_t status);
 // The same with the text of a string id (or a text given as it is).
 void ShowStatusErrorBox(int32_t stringId, int32_t status);

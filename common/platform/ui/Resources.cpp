@@ -1,6 +1,10 @@
 #include "platform/ui/Resources.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <atomic>
 #include <utility>
 #include "core/LogSite.h"
@@ -10,23 +14,35 @@ ZRN_SOURCE_FILE();
 
 namespace {
 std::atomic<ZRN_Resources*> g_resources{nullptr};
-}
 
-ZRN_Status ZRN_Resources::Load(const QString& path) {
-    m_script.Clear();
+// The whole text of a resource file, within the size a resource text may have.
+ZRN_Status ReadResourceText(const QString& path, QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to open '%S': %S", path.toStdWString().c_str(),
                 file.errorString().toStdWString().c_str());
         return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
     }
-    if (file.size() > static_cast<qint64>(ZRN_ResourceScript::ZRN_MAX_TEXT_SIZE)) {
+    if (file.size() + bytes.size() > static_cast<qint64>(ZRN_ResourceScript::ZRN_MAX_TEXT_SIZE)) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Resources - '%S' is larger than 8 MiB", path.toStdWString().c_str());
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
-    const QByteArray bytes = file.readAll();
-    ZRN_Status st = LoadText(std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
-                             QFileInfo(path).path());
+    bytes += file.readAll();
+    bytes += '\n';
+    return ZRN_STATUS_OK;
+}
+}  // namespace
+
+ZRN_Status ZRN_Resources::Load(const QString& path, const QStringList& shared) {
+    m_script.Clear();
+    QByteArray bytes;
+    ZRN_Status st = ReadResourceText(path, bytes);
+    for (const QString& more : shared) {
+        if (st != ZRN_STATUS_OK) break;
+        st = ReadResourceText(more, bytes);
+    }
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = LoadText(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), QFileInfo(path).path());
     if (st != ZRN_STATUS_OK) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to read '%S'", path.toStdWString().c_str());
         return ZRN_FAIL(st);
@@ -55,29 +71,81 @@ QString ZRN_Resources::ResolveImage(ZRN_ResourceScript::ZRN_eImageKind kind, int
     return m_folder + QLatin1Char('/') + QString::fromStdString(*name);
 }
 
-QImage ZRN_Resources::ReadBitmap(int32_t id) const {
-    const QString path = ResolveImage(ZRN_ResourceScript::ZRN_IMAGE_BITMAP, id, "bitmap");
+namespace {
+bool IsDrawing(const QString& path) { return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
+}  // namespace
+
+QImage ZRN_Resources::ReadPicture(ZRN_ResourceScript::ZRN_eImageKind kind, int32_t id, const char* what, qreal scale,
+                                  const QSize& pixels) const {
+    const QString path = ResolveImage(kind, id, what);
     if (path.isEmpty()) return QImage();
-    QImage image(path);
-    if (image.isNull()) ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to read bitmap '%S'", path.toStdWString().c_str());
+    QImage image;
+    if (IsDrawing(path)) {
+        QSvgRenderer drawing(path);
+        if (drawing.isValid() && !drawing.defaultSize().isEmpty()) {
+            const bool sized = pixels.isValid() && !pixels.isEmpty();
+            const QSize size = sized ? pixels : (QSizeF(drawing.defaultSize()) * scale).toSize();
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            drawing.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+            painter.end();
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            if (!sized) image.setDevicePixelRatio(scale);
+        }
+    } else {
+        image = QImage(path);
+        if (!image.isNull() && pixels.isValid() && !pixels.isEmpty() && image.size() != pixels)
+            image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (image.isNull())
+        ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to read %S '%S'", QString::fromLatin1(what).toStdWString().c_str(),
+                path.toStdWString().c_str());
     return image;
 }
 
-QImage ZRN_Resources::LoadBitmap(int32_t id) const {
-    QImage image = ReadBitmap(id);
+QImage ZRN_Resources::LoadBitmap(int32_t id, qreal scale) const {
+    QImage image = ReadPicture(ZRN_ResourceScript::ZRN_IMAGE_BITMAP, id, "bitmap", scale);
     return image.isNull() ? image : KeyMagenta(std::move(image));
 }
 
-QImage ZRN_Resources::LoadGreyBitmap(int32_t id) const {
-    QImage image = ReadBitmap(id);
+QImage ZRN_Resources::LoadGreyBitmap(int32_t id, qreal scale) const {
+    QImage image = ReadPicture(ZRN_ResourceScript::ZRN_IMAGE_BITMAP, id, "bitmap", scale);
     return image.isNull() ? image : KeyMagenta(GreyKeepingMagenta(std::move(image)));
 }
 
-QImage ZRN_Resources::LoadIcon(int32_t id) const {
-    const QString path = ResolveImage(ZRN_ResourceScript::ZRN_IMAGE_ICON, id, "icon");
-    if (path.isEmpty()) return QImage();
-    QImage image(path);
-    if (image.isNull()) ZRN_LOG(ZRN_LOG_ERROR, L"Resources - Failed to read icon '%S'", path.toStdWString().c_str());
+QImage ZRN_Resources::RenderBitmap(int32_t id, const QSize& pixels) const {
+    QImage image = ReadPicture(ZRN_ResourceScript::ZRN_IMAGE_BITMAP, id, "bitmap", 1.0, pixels);
+    return image.isNull() ? image : KeyMagenta(std::move(image));
+}
+
+QSize ZRN_Resources::GetBitmapSize(int32_t id) const {
+    const QString path = ResolveImage(ZRN_ResourceScript::ZRN_IMAGE_BITMAP, id, "bitmap");
+    if (path.isEmpty()) return QSize();
+    if (IsDrawing(path)) {
+        QSvgRenderer drawing(path);
+        return drawing.isValid() ? drawing.defaultSize() : QSize();
+    }
+    return QImageReader(path).size();
+}
+
+QImage ZRN_Resources::LoadIcon(int32_t id, qreal scale) const {
+    return ReadPicture(ZRN_ResourceScript::ZRN_IMAGE_ICON, id, "icon", scale);
+}
+
+qreal ZRN_Resources::DisplayScale() {
+    const qreal scale = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qApp->devicePixelRatio() : 1.0;
+    return scale > 1.0 ? scale : 1.0;
+}
+
+QImage ZRN_Resources::CutStripImage(const QImage& strip, int index, const QSize& size) {
+    const qreal scale = strip.devicePixelRatio();
+    const QRect cut(QPointF(index * size.width() * scale, 0).toPoint(), (QSizeF(size) * scale).toSize());
+    if (strip.isNull() || index < 0 || cut.right() >= strip.width() || cut.bottom() >= strip.height()) return QImage();
+    QImage image = strip.copy(cut);
+    image.setDevicePixelRatio(scale);
     return image;
 }
 

@@ -11,7 +11,8 @@
 
 ZRN_SOURCE_FILE();
 
-ZRN_Status ZRN_ToolBarBuilder::Build(const ZRN_ToolBarTemplate& bar, const QImage& picture, QToolBar* target) {
+ZRN_Status ZRN_ToolBarBuilder::Build(const ZRN_ToolBarTemplate& bar, const std::vector<QImage>& pictures,
+                                     QToolBar* target) {
     if (!target) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     target->setIconSize(QSize(bar.m_buttonWidth, bar.m_buttonHeight));
     int image = 0;
@@ -29,9 +30,13 @@ ZRN_Status ZRN_ToolBarBuilder::Build(const ZRN_ToolBarTemplate& bar, const QImag
         ZRN_CommandBinder::SetCommandId(action, id);
         action->setToolTip(ZRN_Controls::ToQString(tip));
         action->setStatusTip(ZRN_Controls::ToQString(prompt));
-        const int x = image * bar.m_buttonWidth;
-        if (!picture.isNull() && x + bar.m_buttonWidth <= picture.width())
-            action->setIcon(QIcon(QPixmap::fromImage(picture.copy(x, 0, bar.m_buttonWidth, bar.m_buttonHeight))));
+        QIcon icon;
+        for (const QImage& picture : pictures) {
+            const QImage cut =
+                ZRN_Resources::CutStripImage(picture, image, QSize(bar.m_buttonWidth, bar.m_buttonHeight));
+            if (!cut.isNull()) icon.addPixmap(QPixmap::fromImage(cut));
+        }
+        if (!icon.isNull()) action->setIcon(icon);
         ++image;
     }
     return ZRN_STATUS_OK;
@@ -44,5 +49,16 @@ ZRN_Status ZRN_ToolBarBuilder::Build(int32_t id, QToolBar* target, const ZRN_Res
         ZRN_LOG(ZRN_LOG_ERROR, L"Toolbar - No toolbar resource %d", id);
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
-    return Build(*bar, resources->LoadBitmap(id), target);
+    std::vector<QImage> pictures;
+    for (qreal scale : {1.0, 2.0, ZRN_Resources::DisplayScale()}) {
+        QImage picture = resources->LoadBitmap(id, scale);
+        if (picture.isNull()) break;
+        // A BMP file comes at one size whatever the scale.
+        if (picture.devicePixelRatio() != scale) {
+            pictures.push_back(std::move(picture));
+            break;
+        }
+        pictures.push_back(std::move(picture));
+    }
+    return Build(*bar, pictures, target);
 }

@@ -1,0 +1,227 @@
+// A camera of the maker's line over ONVIF, opened and driven through its scheduler as the
+// controller drives it, against tests/peers/onvif_responder.py on loopback, which answers as
+// cameras in the field do: its own preset tokens, a media profile that PTZ requests must name,
+// the element names of the service description, Faults with Node and Role, HTTP Digest.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+#include "OnvifResponder.h"
+#include "camera/CameraCorvane.h"
+#include "camera/CameraParameters.h"
+#include "camera/MessageIds.h"
+#include "comm/Address.h"
+#include "comm/CameraCommParams.h"
+#include "comm/MessageSequenceUnsupported.h"
+#include "comm/TransportEthernetTcp.h"
+#include "core/Clock.h"
+#include "onvifcam/MessageOnvif.h"
+#include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
+
+using onviftest::OnvifResponder;
+
+namespace {
+
+// Polls until the condition holds, for at most twenty real seconds.
+bool WaitFor(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        zrntest::DrainWorker();
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+class OnvifCameraPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZRN_MessageOnvif::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        // Reads after a move or a recall come a tenth of a second later, not a whole one.
+        ZRN_Clock::SetScale(10);
+    }
+    void TearDown() override {
+        Drop();
+        ZRN_Clock::Reset();
+    }
+    void Drop() {
+        if (!m_camera) return;
+        m_camera->Close();
+        zrntest::DrainWorker();
+        m_camera.reset();
+        zrntest::DrainWorker();
+    }
+
+    // The maker's camera on the ONVIF protocol, its model not known yet, linked over TCP to a
+    // responder started with the options; opened (its scheduler started) and read whole.
+    ZRN_Camera& Open(const std::vector<std::string>& options, const wchar_t* user = nullptr,
+                     const wchar_t* password = nullptr) {
+        Drop();
+        m_responder = std::make_unique<OnvifResponder>();
+        EXPECT_TRUE(m_responder->Start(options));
+        m_camera = std::make_unique<ZRN_CameraCorvane>(ZRN_MessageOnvif::ZRN_PROTOCOL_ONVIF);
+        ZRN_Address address;
+        address.Parse(L"127.0.0.1:" + std::to_wstring(m_responder->Port()));
+        m_camera->GetCommParams()->SetResponseTimeout(5000);
+        if (user) m_camera->GetCommParams()->SetOnvifCredentials(user, password);
+        auto* transport = new ZRN_TransportEthernetTcp;
+        m_camera->SetAddressAndTransport(transport, address);
+        transport->Start();
+        m_camera->ProcessPending();
+        EXPECT_TRUE(WaitFor([&] { return m_camera->IsReadingFinished() && Idle(); }));
+        return *m_camera;
+    }
+    bool Idle() { return !m_camera->IsBusy() && m_camera->GetChildCount() == 0; }
+    ZRN_Status ReadState(int32_t axis) { return m_camera->GetCameraParameters()->GetAxis(axis).m_readState.load(); }
+    int32_t Position(int32_t axis) { return m_camera->GetCameraParameters()->GetAxis(axis).m_readPosition.load(); }
+    ZRN_CameraCommParams& Comm() { return *m_camera->GetCommParams(); }
+    std::wstring Token(int32_t preset) {
+        std::wstring token;
+        Comm().GetOnvifPresetToken(preset, token);
+        return token;
+    }
+    // Moves one axis to a position and waits until the camera has read the axis back from the
+    // camera after the move; the position it read.
+    int32_t MoveAndReadBack(int32_t axis, int32_t position) {
+        const int before = m_responder->CountCaptured();
+        EXPECT_EQ(ZRN_STATUS_OK, m_camera->MoveAxis(axis, 3, 0, position));
+        auto readAfterMove = [&] {
+            const int count = m_responder->CountCaptured();
+            bool moved = false;
+            for (int n = before + 1; n <= count; ++n) {
+                const std::string request = m_responder->Captured(n);
+                if (request.find("AbsoluteMove") != std::string::npos) moved = true;
+                if (moved && request.find("GetStatus") != std::string::npos) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(WaitFor([&] { return readAfterMove() && Idle() && ReadState(axis) == ZRN_STATUS_OK; }))
+            << "axis " << axis << " to " << position;
+        return Position(axis);
+    }
+
+    std::unique_ptr<OnvifResponder> m_responder;
+    std::unique_ptr<ZRN_Camera> m_camera;
+};
+
+constexpr int32_t kPan = ZRN_CameraParameters::ZRN_AXIS_PAN;
+constexpr int32_t kTilt = ZRN_CameraParameters::ZRN_AXIS_TILT;
+constexpr int32_t kZoom = ZRN_CameraParameters::ZRN_AXIS_ZOOM;
+
+TEST_F(OnvifCameraPeer, OpensMovesSavesAndRecallsByTheCamerasOwnTokens) {
+    ZRN_Camera& camera = Open({"--info", "SerialNumber=SN-42"});
+    // The open learnt the camera's profile with PTZ and numbered its presets "1" and "20".
+    EXPECT_EQ(L"main", Comm().GetOnvifProfileToken());
+    EXPECT_TRUE(Comm().AreOnvifPresetsKnown());
+    EXPECT_EQ(L"1", Token(0));
+    EXPECT_EQ(L"20", Token(19));
+    EXPECT_EQ(L"", Token(5));
+    EXPECT_EQ(ZRN_STATUS_OK, ReadState(kPan));
+
+    EXPECT_EQ(12345, MoveAndReadBack(kPan, 12345));
+    // Preset 5 is new: the camera makes it, with its lowest free number as its token.
+    ASSERT_EQ(ZRN_STATUS_OK, camera.SavePreset(5));
+    ASSERT_TRUE(WaitFor([&] { return Idle() && Token(5) == L"2"; })) << Token(5).size();
+    EXPECT_EQ(300, MoveAndReadBack(kPan, 300));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(5));
+    EXPECT_TRUE(WaitFor([&] { return Idle() && Position(kPan) == 12345; })) << Position(kPan);
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(19));  // "Gate", where the camera faces ahead
+    EXPECT_TRUE(WaitFor([&] { return Idle() && Position(kPan) == 18000; })) << Position(kPan);
+    // A preset the camera does not have is not recalled: its recall fails at once.
+    LogCapture log;
+    const int sent = m_responder->CountCaptured();
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(7));
+    EXPECT_TRUE(WaitFor([&] { return Idle() && log.Count(L"the camera has no preset 8") == 1; }));
+    EXPECT_EQ(0, m_responder->CountCaptured("GotoPreset", sent + 1));
+
+    EXPECT_EQ(1, m_responder->CountCaptured("PresetToken>2<", 1));
+    EXPECT_EQ(1, m_responder->CountCaptured("PresetToken>20<", 1));
+    EXPECT_EQ(0, m_responder->CountCaptured("PresetName", 1));
+    // Every request held what the camera asks of it: nothing was refused.
+    EXPECT_EQ("", m_responder->Errors());
+}
+
+TEST_F(OnvifCameraPeer, PositionsReadBackAsTheyWereWritten) {
+    ZRN_Camera& camera = Open({});
+    const int32_t zoomMax = camera.GetMaxZoomMagnification();
+    const struct {
+        int32_t axis;
+        std::vector<int32_t> positions;  // the range's ends and a sample between them
+    } axes[] = {
+        {kPan, {camera.GetPanMin(), camera.GetPanMin() + 1, 2, 101, 12345, 17999, 18000, 24680, camera.GetPanMax() - 1,
+                camera.GetPanMax()}},
+        {kTilt, {camera.GetTiltMin(), camera.GetTiltMin() + 1, 2, 101, 9000, 17999, 27001, camera.GetTiltMax() - 1,
+                 camera.GetTiltMax()}},
+        {kZoom, {camera.GetMinZoomMagnification(), camera.GetMinZoomMagnification() + 1, 101, 1234, 1801,
+                 zoomMax - 1, zoomMax}},
+    };
+    for (const auto& a : axes) {
+        for (int32_t position : a.positions) EXPECT_EQ(position, MoveAndReadBack(a.axis, position)) << a.axis;
+    }
+    EXPECT_EQ("", m_responder->Errors());
+}
+
+TEST_F(OnvifCameraPeer, APanTiltWithoutBothNumbersIsNoPosition) {
+    for (const char* position : {",0,0.5", "0,,0.5", "abc,0,0.5"}) {
+        SCOPED_TRACE(position);
+        LogCapture log;
+        Open({"--position", position});
+        // Neither axis of the PanTilt reads; the zoom beside it does.
+        EXPECT_EQ(ZRN_STATUS_COM_READ_STATUS_READ_ERROR, ReadState(kPan));
+        EXPECT_EQ(ZRN_STATUS_COM_READ_STATUS_READ_ERROR, ReadState(kTilt));
+        EXPECT_EQ(ZRN_STATUS_OK, ReadState(kZoom));
+        EXPECT_EQ(1800, Position(kZoom));
+        EXPECT_GE(log.Count(L"the pan or tilt position is no number"), 2u);
+    }
+}
+
+TEST_F(OnvifCameraPeer, ModelAndSerialNumberOfACameraOpenedWithoutItsModel) {
+    ZRN_Camera& camera = Open({"--info", "SerialNumber=SN-42"});
+    // The responder is a camera of another maker: model 8, and it keeps the serial number that its
+    // model get read.
+    EXPECT_EQ(8, camera.GetModelType());
+    std::wstring serial;
+    EXPECT_EQ(ZRN_STATUS_OK, camera.GetSerialNumber(serial));
+    EXPECT_EQ(L"SN-42", serial);
+
+    // Texts longer than their fields can show are cut, with a line in the log.
+    LogCapture log;
+    ZRN_Camera& wordy = Open({"--info", "SerialNumber=" + std::string(5000, '7'), "--info",
+                              "Model=" + std::string(300, 'M')});
+    EXPECT_EQ(ZRN_STATUS_OK, wordy.GetSerialNumber(serial));
+    EXPECT_EQ(std::wstring(ZRN_Camera::MAX_SERIAL_NUMBER_LENGTH, L'7'), serial);
+    EXPECT_EQ(std::wstring(ZRN_Camera::MAX_DEVICE_TEXT_LENGTH, L'M'), wordy.GetDeviceText());
+    EXPECT_GE(log.Count(L"The device's serial number of 5000 characters is cut to 32"), 1u);
+    EXPECT_GE(log.Count(L"The device's model text of 300 characters is cut to 64"), 1u);
+}
+
+TEST_F(OnvifCameraPeer, TheDigestChallengeIsAnsweredUntilTheCameraAsksAgain) {
+    Open({"--digest", "admin:s3cret", "--nonce-uses", "4"}, L"admin", L"s3cret");
+    EXPECT_EQ(L"main", Comm().GetOnvifProfileToken());
+    const std::string refusals = m_responder->File("401.txt");
+    const int requests = m_responder->CountCaptured();
+    int asked = 0, renewed = 0, other = 0;
+    for (size_t at = 0; at < refusals.size();) {
+        const size_t end = refusals.find('\n', at);
+        const std::string line = refusals.substr(at, end - at);
+        at = end == std::string::npos ? refusals.size() : end + 1;
+        if (line == "no Digest Authorization") ++asked;
+        else if (line == "nonce used up") ++renewed;
+        else ++other;
+    }
+    // The first request met the first challenge; after it, the nonce was renewed every four
+    // requests, and each challenge was answered on the requests that followed.
+    EXPECT_EQ(1, asked) << refusals;
+    EXPECT_EQ(0, other) << refusals;
+    const int answered = requests - asked - renewed;
+    EXPECT_GT(answered, 8);
+    EXPECT_EQ((answered - 1) / 4, renewed) << refusals;
+    EXPECT_EQ("", m_responder->Errors());
+}
+
+}  // namespace

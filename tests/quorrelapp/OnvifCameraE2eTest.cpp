@@ -1,0 +1,94 @@
+// The controller through the program's own start-up with an ONVIF camera (tests/peers/
+// onvif_responder.py on loopback, as strict as cameras in the field: its own preset tokens, a
+// media profile that PTZ requests must name): brought to the camera by another program over the
+// session bus, as the display program does, then the pan/tilt pad pressed and presets saved and
+// recalled from the Tour/Preset bar; after a Disconnect, the same camera again from the File
+// menu's recent devices.
+#include <gtest/gtest.h>
+#include <cstddef>
+#include <string>
+#include <vector>
+#include "QuorrelE2eSupport.h"
+#include "onvifcam/OnvifResponder.h"
+
+namespace {
+
+class OnvifCameraE2e : public QuorrelE2eFixture {
+protected:
+    // The lines of the responder's preset journal ("saved TOKEN", "recalled TOKEN").
+    std::vector<std::string> PresetJournal() const {
+        std::vector<std::string> lines;
+        const std::string text = m_responder.File("presets.txt");
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find('\n', at);
+            lines.push_back(text.substr(at, end - at));
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        return lines;
+    }
+    bool Journaled(const std::string& line) const {
+        for (const std::string& l : PresetJournal())
+            if (l == line) return true;
+        return false;
+    }
+
+    onviftest::OnvifResponder m_responder;
+};
+
+TEST_F(OnvifCameraE2e, BroughtOverTheBusAndAgainAsARecentDeviceMovedAndItsPresetsSavedAndRecalled) {
+    ASSERT_TRUE(m_responder.Start({"--info", "SerialNumber=SN-42"}));
+    StartProgram();
+    const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
+    const std::wstring bracket = address + L" ONVIF/TCP";
+    ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1)));
+    ExpectOpen(bracket);
+    ASSERT_FALSE(HasFailure());
+
+    // The first press moves the camera at once.
+    int before = m_responder.CountCaptured("ContinuousMove", 1);
+    PressPadRight();
+    EXPECT_TRUE(Until([&] { return m_responder.CountCaptured("ContinuousMove", 1) > before; }, 1500))
+        << "the pad press did not move the camera";
+
+    // Preset 6 is new: the camera makes it with a token of its own (its lowest free number, "2",
+    // as it holds "1" and "20"), and the recall names that token.
+    PresetCommand(5, 33128);
+    ASSERT_TRUE(Until([&] { return Journaled("saved 2"); }, 5000)) << m_responder.File("presets.txt");
+    PressPadRight(100);
+    PresetCommand(5, 33127);
+    EXPECT_TRUE(Until([&] { return Journaled("recalled 2"); }, 5000)) << m_responder.File("presets.txt");
+    // The camera's own preset "20" is preset 20.
+    PresetCommand(19, 33127);
+    EXPECT_TRUE(Until([&] { return Journaled("recalled 20"); }, 5000)) << m_responder.File("presets.txt");
+    DisconnectAndExpectIdle();
+    ASSERT_FALSE(HasFailure());
+
+    // The File menu's first recent device is that camera: it opens again, learns the camera's
+    // profile and presets anew, and the pad and the presets work as before.
+    const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
+    const int sent = m_responder.CountCaptured();
+    ASSERT_TRUE(Frame()->ExecuteCommand(33313));
+    ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
+    ExpectOpen(bracket);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(1, m_responder.CountCaptured("GetPresets", sent + 1));
+    before = m_responder.CountCaptured("ContinuousMove", 1);
+    PressPadRight();
+    EXPECT_TRUE(Until([&] { return m_responder.CountCaptured("ContinuousMove", 1) > before; }, 1500))
+        << "the pad press did not move the camera";
+    const size_t journaled = PresetJournal().size();
+    PresetCommand(19, 33128);
+    PressPadRight(100);
+    PresetCommand(19, 33127);
+    ASSERT_TRUE(Until([&] { return PresetJournal().size() >= journaled + 2; }, 5000)) << m_responder.File("presets.txt");
+    const std::vector<std::string> journal = PresetJournal();
+    EXPECT_EQ((std::vector<std::string>{"saved 20", "recalled 20"}),
+              std::vector<std::string>(journal.begin() + static_cast<std::ptrdiff_t>(journaled), journal.end()));
+
+    // Nothing was refused: every PTZ request named the camera's profile, no recall held a name.
+    EXPECT_EQ(0, m_responder.CountCaptured("PresetName", 1));
+    EXPECT_EQ("", m_responder.Errors());
+    DisconnectAndExpectIdle();
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The maker's file transfers against a far end whose replies come from the input: a camera of the
+// maker's line on UDP (or a pseudo terminal) reads a file of the chosen type (configuration,
+// operations log or console-command results: each delivered as the program takes it) or writes
+// or erases one, through its file requests (open, chunks, close) and their answers. The first
+// byte chooses the link, the second the transfer; the rest is the far end's replies
+// (FuzzLinkedCamera.h tells their layout).
+#include <new>
+#include "camera/MessageIds.h"
+#include "core/BufferRam.h"
+#include "properties/DeviceOperationsLog.h"
+#include "properties/DeviceProperties.h"
+#include "support/FuzzLinkedCamera.h"
+#include "support/FuzzTarget.h"
+#include "zov/MessageEnumZov.h"
+#include "zov/MessageZov.h"
+
+namespace {
+
+ZRN_Message* Transfer(FuzzLinkedCamera& linked, uint8_t choice) {
+    switch (choice % 5) {
+    case 0: return linked.Make(ZRN_MESSID_BUFFER_READ, {ZRN_ZMFTID_CONFIGURATION});
+    case 1: return linked.Make(ZRN_MESSID_BUFFER_READ, {ZRN_ZMFTID_OPERATIONS_LOG, 1u + static_cast<uint32_t>(choice >> 7)});
+    case 2: return linked.Make(ZRN_MESSID_BUFFER_READ, {ZRN_ZMFTID_CONSOLE_COMMAND});
+    case 3: return linked.Make(ZRN_MESSID_BUFFER_WRITE, {ZRN_MessageZov::ZRN_ZOV_FILE_OPEN_ERASE, ZRN_ZMFTID_CONFIGURATION, static_cast<uint32_t>(choice >> 3)});
+    default: {
+        // A small file, written in chunks of the link's size.
+        ZRN_Message* message =
+            linked.Make(ZRN_MESSID_BUFFER_WRITE, {ZRN_MessageZov::ZRN_ZOV_FILE_OPEN_WRITE, ZRN_ZMFTID_CONFIGURATION, static_cast<uint32_t>(choice >> 3)});
+        auto* file = new (std::nothrow) ZRN_BufferRam;
+        if (!message || !file) {
+            if (message) message->Release();
+            delete file;
+            return nullptr;
+        }
+        static const char bytes[2500] = {'<', '?', 'Z'};
+        uint32_t length = sizeof(bytes);
+        file->Write(bytes, length);
+        file->RewindRead();
+        message->AddArgObject(file);
+        return message;
+    }
+    }
+}
+
+}  // namespace
+
+ZRN_FUZZ_TARGET(ZovFileFuzz) {
+    RegisterFuzzProtocol(&ZRN_MessageZov::RegisterFactoryRows);
+    ZRN_DeviceProperties::InstallFactory();
+    ZRN_DeviceOperationsLog::InstallFactory();
+    FuzzInput input(data, size);
+    const FuzzFarLink::Kind kind = (input.Byte() & 1) ? FuzzFarLink::SERIAL : FuzzFarLink::UDP;
+    ZRN_Camera* camera = MakeFuzzCameraOfLine(ZRN_MessageZov::ZRN_PROTOCOL_ZOV);
+    if (!camera) return 0;
+    FuzzLinkedCamera linked(camera, SharedFuzzFarLink(kind), kind);
+    ZRN_Message* message = Transfer(linked, input.Byte());
+    linked.Run(message, FuzzLinkedCamera::Replies(input));
+    return 0;
+}
