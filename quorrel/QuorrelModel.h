@@ -141,6 +141,8 @@ private:
     // before the camera goes.
     void ReleaseCameraPipelines(ZRN_Camera* camera);
     ZRN_Status StartLearnSequence(const ZRN_LearnDeviceList& request);
+    // The device-side feeds of the setting "DeviceSide" that name the camera's link.
+    void StartFeeds(ZRN_Camera* camera);
 
     std::deque<ZRN_Camera*> m_cameras;
     ZRN_Camera* m_currentCamera = nullptr;

@@ -12,6 +12,7 @@
 #include "camera/LearnDeviceList.h"
 #include "camera/MessageSequenceLearn.h"
 #include "comm/CameraCommParams.h"
+#include "comm/DeviceSideFeed.h"
 #include "comm/Message.h"
 #include "comm/Transport.h"
 #include "comm/UrlDevice.h"
@@ -127,6 +128,16 @@ void ZRN_QuorrelModel::ConnectDevice(ZRN_Camera* camera) {
     // a command given meanwhile (the first press of the pan/tilt pad) waits behind the reads
     // instead of starting them. The learn verified the model already.
     if (const ZRN_Status st = camera->Reopen(false); st != ZRN_STATUS_OK) ZRN_FAIL(st);
+    // The device side the user enabled for this camera answers from now on, as one of the
+    // camera's responders: it stops when the camera closes. Each feed logs whether it listens
+    // (and where) or why not; the others start whatever one of them does.
+    StartFeeds(camera);
+}
+
+void ZRN_QuorrelModel::StartFeeds(ZRN_Camera* camera) {
+    const std::deque<std::wstring>& entries = ZRN_SettingsQuorrel::GetInstance().m_deviceSide.Value();
+    if (entries.empty()) return;
+    ZRN_DeviceSideFeed::StartFeeds(camera, entries);
 }
 
 void ZRN_QuorrelModel::FollowLearnStatus(ZRN_ModelLearnStatusEvent& event) {

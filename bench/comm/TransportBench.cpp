@@ -1,7 +1,8 @@
 // One request and its answer through the UDP transport to a responder on loopback: from Queue
 // on the transport to the parent's notification on the Worker. The path holds no fixed sleep or
 // poll interval: the transport thread wakes on its queue, the answer wakes its wait for data,
-// and the Worker wakes on the notify task.
+// and the Worker wakes on the notify task. BM_UdpRequestAndAnswerRatio times the same exchange
+// over a plain socket to the same responder in the same iterations (target: at most 2x).
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <thread>
 #include "BenchLink.h"
+#include "BenchRatio.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessagePhysical.h"
 #include "comm/ObjectPool.h"
@@ -95,44 +97,101 @@ private:
     std::thread m_thread;
 };
 
-void BM_UdpRequestAndAnswer(benchmark::State& state) {
+// The bench protocol's frames, registered once.
+void RegisterEchoFrames() {
     static const bool registered = [] {
         const ZRN_MessageFactoryRow row = ZRN_MessageFactory::Create(
             kBenchProtocol, ZRN_MessageFactoryRow::ZRN_ANY_FIRST, ZRN_MessageFactoryRow::ZRN_ANY_LAST, &EchoFrame::Create);
         return ZRN_MessageFactory::Register(&row, 1) == ZRN_STATUS_OK;
     }();
     (void)registered;
+}
 
-    Responder responder;
-    ZRN_BenchLink owner(kBenchProtocol);
-    ZRN_Address address;
-    address.Parse(L"127.0.0.1:" + std::to_wstring(responder.Port()));
-    owner.m_params.SetAddress(address);
-    owner.m_params.SetResponseTimeout(1000);
-    auto* transport = new ZRN_TransportEthernet;
-    owner.m_params.SetTransport(transport);
-    transport->Start();
-
-    uint8_t value = 0;
-    for (auto _ : state) {
+// A link to the responder with its UDP transport running; stops the transport at the end.
+class TransportLink {
+public:
+    explicit TransportLink(int port) : m_owner(kBenchProtocol) {
+        RegisterEchoFrames();
+        ZRN_Address address;
+        address.Parse(L"127.0.0.1:" + std::to_wstring(port));
+        m_owner.m_params.SetAddress(address);
+        m_owner.m_params.SetResponseTimeout(1000);
+        m_transport = new ZRN_TransportEthernet;
+        m_owner.m_params.SetTransport(m_transport);
+        m_transport->Start();
+    }
+    ~TransportLink() {
+        m_transport->Stop();
+        // The Worker ends its last notification before the owner goes.
+        ZRN_BenchLink::DrainWorker();
+    }
+    // One frame queued and its answer waited for.
+    bool Exchange() {
         ZRN_Message* created = nullptr;
-        CreateMessage1(&owner, kBenchId, ++value, created);
+        CreateMessage1(&m_owner, kBenchId, ++m_value, created);
         auto* m = static_cast<ZRN_MessagePhysical*>(created);
-        owner.AddChild(m);
-        transport->Queue(m);
-        if (owner.Wait() != ZRN_STATUS_OK || owner.LastStatus() != ZRN_STATUS_OK) {
+        m_owner.AddChild(m);
+        m_transport->Queue(m);
+        return m_owner.Wait() == ZRN_STATUS_OK && m_owner.LastStatus() == ZRN_STATUS_OK;
+    }
+
+private:
+    ZRN_BenchLink m_owner;
+    ZRN_TransportEthernet* m_transport = nullptr;
+    uint8_t m_value = 0;
+};
+
+// The same frame over a plain UDP socket connected to the responder, its answer awaited in poll.
+class PlainLink {
+public:
+    explicit PlainLink(int port) {
+        m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        connect(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    }
+    ~PlainLink() { close(m_socket); }
+    bool Exchange() {
+        ++m_value;
+        const uint8_t frame[4] = {0xA5, kBenchId, m_value, static_cast<uint8_t>(0xA5 + kBenchId + m_value)};
+        if (send(m_socket, frame, sizeof(frame), 0) != static_cast<ssize_t>(sizeof(frame))) return false;
+        struct pollfd p {m_socket, POLLIN, 0};
+        if (poll(&p, 1, 1000) != 1) return false;
+        uint8_t answer[64];
+        return recv(m_socket, answer, sizeof(answer), 0) == static_cast<ssize_t>(sizeof(frame)) && answer[2] == m_value;
+    }
+
+private:
+    int m_socket = -1;
+    uint8_t m_value = 0;
+};
+
+void BM_UdpRequestAndAnswer(benchmark::State& state) {
+    Responder responder;
+    TransportLink link(responder.Port());
+    for (auto _ : state) {
+        if (!link.Exchange()) {
             state.SkipWithError("the request was not answered");
             break;
         }
     }
-    transport->Stop();
-    // The Worker ends its last notification before the owner goes.
-    ZRN_BenchLink::DrainWorker();
 }
 BENCHMARK(BM_UdpRequestAndAnswer)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The transport's exchange and the plain socket's, one after the other in each iteration.
+void BM_UdpRequestAndAnswerRatio(benchmark::State& state) {
+    Responder responder;
+    TransportLink link(responder.Port());
+    PlainLink plain(responder.Port());
+    ZRN_BenchRatio(state, "transport", "plain_socket", 2.0, [&] { return link.Exchange(); },
+                   [&] { return plain.Exchange(); });
+}
+BENCHMARK(BM_UdpRequestAndAnswerRatio)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,28 +3,22 @@
 // over a plain socket to the same snmpd in the same run. Over HDLC: one exchange through the
 // serial transport to a responder on the other end of a pseudo terminal, which has no baud
 // timing, so the measured time is the software's own, to set beside the frames' wire time at
-// 9600 baud.
+// 9600 baud. BM_NtcipGetRatio times the Get through the transport and over the plain socket in the
+// same iterations (target: at most 2x).
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 #include "BenchLink.h"
+#include "BenchPanLimits.h"
+#include "BenchRatio.h"
 #include "BenchSerialLink.h"
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
@@ -47,71 +41,6 @@ ZRN_Status GetPanLimits(ZRN_BenchLink& link) {
     if (link.Wait() != ZRN_STATUS_OK) return ZRN_STATUS_TIME_OUT;
     return link.LastStatus();
 }
-
-// snmpd serving the pan limits on 127.0.0.1, unprivileged, from its own configuration.
-class Snmpd {
-public:
-    bool Start() {
-        char folder[] = "/tmp/zrn-bench-XXXXXX";
-        if (!mkdtemp(folder)) return false;
-        m_folder = folder;
-        chmod(folder, 0755);
-        const std::string persist = m_folder + "/persist";
-        mkdir(persist.c_str(), 0777);
-        chmod(persist.c_str(), 0777);
-        m_port = FreePort();
-        const std::string conf = m_folder + "/snmpd.conf";
-        std::ofstream(conf) << "agentAddress udp:127.0.0.1:" << m_port << "\nrwcommunity kobalt 127.0.0.1\n"
-                            << "override .1.3.6.1.4.1.1206.4.2.7.1.2.0 integer 100\n"
-                            << "override .1.3.6.1.4.1.1206.4.2.7.1.3.0 integer 35900\n"
-                            << "[snmp] persistentDir " << persist << "\n";
-        chmod(conf.c_str(), 0644);
-        const pid_t parent = getpid();
-        m_pid = fork();
-        if (m_pid < 0) return false;
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-            const int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            alarm(300);
-            setenv("MIBS", "", 1);
-            if (getuid() == 0)
-                execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "snmpd", "-f", "-C",
-                       "-c", conf.c_str(), "-I", "-smux", "-Lo", static_cast<char*>(nullptr));
-            else
-                execlp("snmpd", "snmpd", "-f", "-C", "-c", conf.c_str(), "-I", "-smux", "-Lo", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return true;
-    }
-    ~Snmpd() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (!m_folder.empty()) std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
-    uint16_t Port() const { return m_port; }
-
-    static uint16_t FreePort() {
-        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t n = sizeof(a);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        close(fd);
-        return ntohs(a.sin_port);
-    }
-
-private:
-    std::string m_folder;
-    uint16_t m_port = 0;
-    pid_t m_pid = -1;
-};
 
 // A plain UDP socket connected to the agent.
 class PlainSocket {
@@ -137,16 +66,6 @@ public:
 private:
     int m_fd = -1;
 };
-
-// The Get of the pan limits as the codec writes it (request-id 1).
-std::vector<uint8_t> PanLimitsDatagram() {
-    ZRN_MessageNtcip m;
-    m.SetMessageId(35);
-    m.SetSequenceNumber(1);
-    m.SetSequenceAssigned(true);
-    m.GenerateRawSendBuffer();
-    return std::vector<uint8_t>(m.GetRawBuffer(), m.GetRawBuffer() + m.GetByteCount());
-}
 
 // The codec on its own, as the transport thread runs it for every exchange: the Get of the pan
 // limits built, and the agent's answer parsed and converted for the camera.
@@ -183,57 +102,54 @@ void BM_NtcipBuildAndParse(benchmark::State& state) {
 }
 BENCHMARK(BM_NtcipBuildAndParse)->Unit(benchmark::kMicrosecond);
 
-// snmpd for the whole run, stopped at exit; ready once it answers the Get.
-Snmpd* Agent() {
-    static Snmpd agent;
-    static const bool started = [] {
-        if (!agent.Start()) return false;
-        PlainSocket probe(agent.Port());
-        const std::vector<uint8_t> datagram = PanLimitsDatagram();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
-            if (probe.Exchange(datagram, 100) > 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }();
-    return started ? &agent : nullptr;
-}
+// A link to the agent over a running UDP transport; stops the transport at the end.
+class AgentLink {
+public:
+    explicit AgentLink(uint16_t port) : m_link(ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP, 6) {
+        ZRN_MessageNtcip::RegisterFactoryRows();
+        ZRN_Address address;
+        address.Parse(L"127.0.0.1:" + std::to_wstring(port) + L";1");
+        m_link.m_params.SetAddress(address);
+        m_link.m_params.SetResponseTimeout(1000);
+        m_transport = new ZRN_TransportEthernet;
+        m_link.m_params.SetTransport(m_transport);
+        m_transport->Start();
+    }
+    ~AgentLink() {
+        m_transport->Stop();
+        ZRN_BenchLink::DrainWorker();
+    }
+    bool Exchange() { return GetPanLimits(m_link) == ZRN_STATUS_OK; }
+
+private:
+    ZRN_BenchLink m_link;
+    ZRN_TransportEthernet* m_transport = nullptr;
+};
 
 void BM_NtcipGetThroughTheTransport(benchmark::State& state) {
-    ZRN_MessageNtcip::RegisterFactoryRows();
-    Snmpd* agent = Agent();
+    ZRN_BenchSnmpd* agent = BenchPanLimitsAgent();
     if (!agent) {
         state.SkipWithError("snmpd did not start");
         return;
     }
-    ZRN_BenchLink link(ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP, 6);
-    ZRN_Address address;
-    address.Parse(L"127.0.0.1:" + std::to_wstring(agent->Port()) + L";1");
-    link.m_params.SetAddress(address);
-    link.m_params.SetResponseTimeout(1000);
-    auto* transport = new ZRN_TransportEthernet;
-    link.m_params.SetTransport(transport);
-    transport->Start();
+    AgentLink link(agent->Port());
     for (auto _ : state) {
-        if (GetPanLimits(link) != ZRN_STATUS_OK) {
+        if (!link.Exchange()) {
             state.SkipWithError("the Get was not answered");
             break;
         }
     }
-    transport->Stop();
-    ZRN_BenchLink::DrainWorker();
 }
 BENCHMARK(BM_NtcipGetThroughTheTransport)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_NtcipGetOverAPlainSocket(benchmark::State& state) {
-    Snmpd* agent = Agent();
+    ZRN_BenchSnmpd* agent = BenchPanLimitsAgent();
     if (!agent) {
         state.SkipWithError("snmpd did not start");
         return;
     }
     PlainSocket socket(agent->Port());
-    const std::vector<uint8_t> datagram = PanLimitsDatagram();
+    const std::vector<uint8_t> datagram = BenchPanLimitsGet();
     for (auto _ : state) {
         if (socket.Exchange(datagram, 2000) <= 0) {
             state.SkipWithError("the Get was not answered");
@@ -242,6 +158,21 @@ void BM_NtcipGetOverAPlainSocket(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NtcipGetOverAPlainSocket)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The Get through the transport and over the plain socket, one after the other in each iteration.
+void BM_NtcipGetRatio(benchmark::State& state) {
+    ZRN_BenchSnmpd* agent = BenchPanLimitsAgent();
+    if (!agent) {
+        state.SkipWithError("snmpd did not start");
+        return;
+    }
+    AgentLink link(agent->Port());
+    PlainSocket socket(agent->Port());
+    const std::vector<uint8_t> datagram = BenchPanLimitsGet();
+    ZRN_BenchRatio(state, "transport", "plain_socket", 2.0, [&] { return link.Exchange(); },
+                   [&] { return socket.Exchange(datagram, 2000) > 0; });
+}
+BENCHMARK(BM_NtcipGetRatio)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The controller's own device side serving the same Get from a camera object, asked with the same
 // pre-encoded datagram over a plain socket: to read beside BM_NtcipGetOverAPlainSocket (snmpd).
@@ -258,14 +189,14 @@ void BM_NtcipDeviceSideGetOverAPlainSocket(benchmark::State& state) {
     DeviceCamera camera;
     ZRN_DeviceSideFeed::Entry entry;
     entry.protocol = ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP;
-    entry.port = Snmpd::FreePort();
+    entry.port = ZRN_BenchSnmpd::FreePort();
     auto feed = std::make_unique<ZRN_DeviceSideFeed>(&camera, entry);
     if (feed->Open() != ZRN_STATUS_OK) {
         state.SkipWithError("the device side did not open");
         return;
     }
     PlainSocket socket(static_cast<uint16_t>(entry.port));
-    const std::vector<uint8_t> datagram = PanLimitsDatagram();
+    const std::vector<uint8_t> datagram = BenchPanLimitsGet();
     for (auto _ : state) {
         if (socket.Exchange(datagram, 2000) <= 0) {
             state.SkipWithError("the Get was not answered");

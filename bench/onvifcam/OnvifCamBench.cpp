@@ -2,6 +2,7 @@
 // codec and the TCP transport to an in-process responder on loopback (BM_PanReadThroughCamera),
 // against the same request and answer bytes exchanged over a plain socket in the same run
 // (BM_SameBytesOverPlainSocket). The difference is the time the software adds to a read.
+// BM_PanReadRatio times both in the same iterations (target: at most 2x).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -23,6 +24,7 @@
 #include "comm/TransportEthernetTcp.h"
 #include "core/Semaphore.h"
 #include "onvifcam/MessageOnvif.h"
+#include "BenchRatio.h"
 
 namespace {
 
@@ -137,89 +139,136 @@ public:
     ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
 };
 
-void BM_PanReadThroughCamera(benchmark::State& state) {
-    ZRN_MessageOnvif::RegisterFactoryRows();
-    ZRN_MessageSequenceUnsupported::Register();
-    Responder responder;
-    BenchCamera camera;
-    ZRN_Address address;
-    address.Parse(L"127.0.0.1:" + std::to_wstring(responder.Port()));
-    camera.GetCommParams()->SetResponseTimeout(5000);
-    auto* transport = new ZRN_TransportEthernetTcp;
-    camera.SetAddressAndTransport(transport, address);
-    camera.GetCommParams()->SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz");
-    transport->Start();
-    // The camera as it is once opened: every setting read, so that it sends nothing on its own.
-    ZRN_CameraParameters* p = camera.GetCameraParameters();
-    p->m_modelToRead = false;
-    p->m_defaultsToRead = false;
-    p->m_modelType = camera.GetModelType();
-    camera.GetDeviceProperties()->SetLoaded(1);
-    camera.ResetState(ZRN_STATUS_OK);
-    camera.ProcessPending();
-    Completion completion;
-    for (auto _ : state) {
+// The camera opened on a TCP transport to the responder, every setting read, so that it sends
+// nothing on its own; closed at the end.
+class CameraSide {
+public:
+    explicit CameraSide(int port) {
+        ZRN_MessageOnvif::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        ZRN_Address address;
+        address.Parse(L"127.0.0.1:" + std::to_wstring(port));
+        m_camera.GetCommParams()->SetResponseTimeout(5000);
+        auto* transport = new ZRN_TransportEthernetTcp;
+        m_camera.SetAddressAndTransport(transport, address);
+        m_camera.GetCommParams()->SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(port) + L"/onvif/ptz");
+        transport->Start();
+        ZRN_CameraParameters* p = m_camera.GetCameraParameters();
+        p->m_modelToRead = false;
+        p->m_defaultsToRead = false;
+        p->m_modelType = m_camera.GetModelType();
+        m_camera.GetDeviceProperties()->SetLoaded(1);
+        m_camera.ResetState(ZRN_STATUS_OK);
+        m_camera.ProcessPending();
+    }
+    ~CameraSide() { m_camera.Close(); }
+    // One pan read queued on the camera and waited for; the failure's text, empty on success.
+    std::string PanRead() {
         ZRN_Message* message = nullptr;
-        if (CreateMessage(&camera, ZRN_MESSID_PAN_GET, message) != ZRN_STATUS_OK) {
-            state.SkipWithError("no pan read");
-            break;
+        if (CreateMessage(&m_camera, ZRN_MESSID_PAN_GET, message) != ZRN_STATUS_OK) return "no pan read";
+        message->SetCallback(&m_completion, 0, 0, 0, false);
+        m_camera.QueueMessage(message);
+        if (!m_completion.Wait() || m_completion.Status() != ZRN_STATUS_OK)
+            return "the pan read failed: " + std::to_string(m_completion.Status());
+        return {};
+    }
+
+private:
+    BenchCamera m_camera;
+    Completion m_completion;
+};
+
+// The bytes of a pan read as the codec writes them, sent over a plain TCP connection to the
+// responder, and the answer's bytes read.
+class PlainSide {
+public:
+    explicit PlainSide(int port) {
+        {
+            BenchCamera camera;
+            camera.GetCommParams()->SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(port) + L"/onvif/ptz");
+            ZRN_Message* m = nullptr;
+            ZRN_MessageOnvif::Create(ZRN_MESSID_PAN_GET, m);
+            auto* onvif = static_cast<ZRN_MessageOnvif*>(m);
+            onvif->SetCamera(&camera);
+            onvif->SetMessageId(ZRN_MESSID_PAN_GET);
+            do {
+                if (onvif->GenerateRawSendBuffer() != ZRN_STATUS_OK) break;
+                m_request.append(reinterpret_cast<const char*>(onvif->GetRawBuffer()), onvif->GetByteCount());
+            } while (!onvif->IsComplete());
+            onvif->Release();
         }
-        message->SetCallback(&completion, 0, 0, 0, false);
-        camera.QueueMessage(message);
-        if (!completion.Wait() || completion.Status() != ZRN_STATUS_OK) {
-            state.SkipWithError(("the pan read failed: " + std::to_string(completion.Status())).c_str());
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    }
+    ~PlainSide() { close(m_fd); }
+    bool Connected() const { return m_connected; }
+    bool Exchange() {
+        if (send(m_fd, m_request.data(), m_request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(m_request.size()))
+            return false;
+        size_t got = 0;
+        while (got < kAnswer.size()) {
+            const ssize_t n = recv(m_fd, m_buffer, sizeof(m_buffer), 0);
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    std::string m_request;
+    int m_fd = -1;
+    bool m_connected = false;
+    char m_buffer[8192];
+};
+
+void BM_PanReadThroughCamera(benchmark::State& state) {
+    Responder responder;
+    CameraSide camera(responder.Port());
+    for (auto _ : state) {
+        const std::string failure = camera.PanRead();
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
             break;
         }
     }
-    camera.Close();
 }
 
 void BM_SameBytesOverPlainSocket(benchmark::State& state) {
     Responder responder;
-    // The bytes of a pan read as the codec writes them.
-    std::string request;
-    {
-        BenchCamera camera;
-        camera.GetCommParams()->SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) +
-                                                 L"/onvif/ptz");
-        ZRN_Message* m = nullptr;
-        ZRN_MessageOnvif::Create(ZRN_MESSID_PAN_GET, m);
-        auto* onvif = static_cast<ZRN_MessageOnvif*>(m);
-        onvif->SetCamera(&camera);
-        onvif->SetMessageId(ZRN_MESSID_PAN_GET);
-        do {
-            if (onvif->GenerateRawSendBuffer() != ZRN_STATUS_OK) break;
-            request.append(reinterpret_cast<const char*>(onvif->GetRawBuffer()), onvif->GetByteCount());
-        } while (!onvif->IsComplete());
-        onvif->Release();
-    }
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(responder.Port()));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    PlainSide plain(responder.Port());
+    if (!plain.Connected()) {
         state.SkipWithError("no connection");
-        close(fd);
         return;
     }
-    char buffer[8192];
     for (auto _ : state) {
-        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        size_t got = 0;
-        while (got < kAnswer.size()) {
-            const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
+        if (!plain.Exchange()) {
+            state.SkipWithError("no answer");
+            break;
         }
-        benchmark::DoNotOptimize(got);
     }
-    close(fd);
+}
+
+// Both in each iteration, one after the other, to the same responder.
+void BM_PanReadRatio(benchmark::State& state) {
+    Responder responder;
+    CameraSide camera(responder.Port());
+    PlainSide plain(responder.Port());
+    if (!plain.Connected()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    ZRN_BenchRatio(state, "camera", "plain_socket", 2.0, [&] { return camera.PanRead().empty(); },
+                   [&] { return plain.Exchange(); });
 }
 
 }  // namespace
 
 BENCHMARK(BM_PanReadThroughCamera)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SameBytesOverPlainSocket)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PanReadRatio)->Repetitions(5)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -669,9 +669,11 @@ ZRN_Status ZRN_Camera::RunDelayedRead(std::atomic<ZRN_Status>* readState) {
 ZRN_Status ZRN_Camera::QueueMessage(ZRN_Message* message) {
     if (!message) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     if (message->IsFlushQueues()) {
+        // What waits is aborted, except messages that superseded the queue themselves (relays of
+        // several requesters): those run one after another, in the order they came.
         if (m_commParams && m_commParams->GetTransport()) m_commParams->GetTransport()->AbortQueued();
         ZRN_Message* queued = nullptr;
-        while (m_queue.WaitPop(0, queued) == ZRN_STATUS_OK) {
+        while (m_queue.RemoveIf([](ZRN_Message* const& m) { return !m || !m->IsFlushQueues(); }, &queued)) {
             if (!queued) continue;
             queued->SetStatus(ZRN_STATUS_ABORT);
             queued->NotifyCallback(1, 100, ZRN_STATUS_ABORT);

@@ -148,6 +148,14 @@ ZRN_Status ZRN_DeviceSideFeed::ParseEntry(const std::wstring& text, Entry& entry
     return ZRN_STATUS_OK;
 }
 
+bool ZRN_DeviceSideFeed::NamesLink(const std::wstring& text, const ZRN_Address& link) {
+    ZRN_Address named;
+    if (named.Parse(text) != ZRN_STATUS_OK || named.GetType() != link.GetType()) return false;
+    if (named.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) return named.GetText() == link.GetText();
+    // An address without a port names the host's camera on any port.
+    return named.GetIPv4() == link.GetIPv4() && (named.GetPort() == 0 || named.GetPort() == link.GetPort());
+}
+
 ZRN_Status ZRN_DeviceSideFeed::StartFeeds(ZRN_CameraContext* context, const std::deque<std::wstring>& entries) {
     auto* camera = dynamic_cast<ZRN_Camera*>(context);
     if (!camera || !camera->GetCommParams()) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
@@ -158,15 +166,14 @@ ZRN_Status ZRN_DeviceSideFeed::StartFeeds(ZRN_CameraContext* context, const std:
         std::wstring cameraLink;
         ZRN_Status st = ParseEntry(text, entry, cameraLink);
         if (st == ZRN_STATUS_OK) {
-            ZRN_Address named;
-            if (named.Parse(cameraLink) != ZRN_STATUS_OK || !named.IsSameText(link)) continue;
+            if (!NamesLink(cameraLink, link)) continue;
             auto* feed = new (std::nothrow) ZRN_DeviceSideFeed(camera, entry);
             if (!feed) {
                 st = ZRN_STATUS_MALLOC_FAILED;
             } else {
                 st = feed->Open();
                 if (st == ZRN_STATUS_OK) st = camera->AddResponder(feed);
-                else delete feed;
+                if (st != ZRN_STATUS_OK) delete feed;
             }
         }
         if (st != ZRN_STATUS_OK && first == ZRN_STATUS_OK) first = ZRN_FAIL(st);
@@ -181,26 +188,53 @@ ZRN_DeviceSideFeed::~ZRN_DeviceSideFeed() { Shut(); }
 
 uint32_t ZRN_DeviceSideFeed::GetOpenCount() const { return m_link ? m_link->GetOpenCount() : 0; }
 
+std::wstring ZRN_DeviceSideFeed::Describe(int32_t port) const {
+    std::wstring text = L"Protocol " + std::to_wstring(m_entry.protocol) + L" on ";
+    if (!m_entry.devicePath.empty()) {
+        text += m_entry.devicePath + L" at " + std::to_wstring(m_entry.baudRate) + L" baud";
+    } else {
+        text += m_entry.localAddress.empty() ? std::wstring(L"127.0.0.1") : m_entry.localAddress;
+        text += port > 0 ? L":" + std::to_wstring(port) : std::wstring(L" (no port)");
+    }
+    ZRN_CameraCommParams* comm = m_camera ? m_camera->GetCommParams() : nullptr;
+    text += L" for camera " + (comm ? comm->GetAddress().GetText() : std::wstring(L"(none)"));
+    return text;
+}
+
+ZRN_Status ZRN_DeviceSideFeed::Refuse(ZRN_Status status, int32_t port, const std::wstring& reason) {
+    ZRN_LOG(ZRN_LOG_ERROR, L"Device side - %S not started: %S", Describe(port).c_str(), reason.c_str());
+    return ZRN_FAIL(status);
+}
+
+int32_t ZRN_DeviceSideFeed::DefaultPort() const {
+    auto* camera = dynamic_cast<ZRN_Camera*>(m_camera);
+    ZRN_IDeviceProperties* properties = camera ? camera->GetDeviceProperties() : nullptr;
+    if (!properties) return 0;
+    switch (m_entry.protocol) {
+        case 3: return properties->GetPortPelcoD().port;
+        case 6: return properties->GetPortCohu().port;
+        case 4:
+        case 5: return properties->GetPortNtcip().port;
+        default: return 0;
+    }
+}
+
 ZRN_Status ZRN_DeviceSideFeed::Open() {
     if (m_thread.IsStarted() || m_link) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     if (!m_camera) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     const bool serial = !m_entry.devicePath.empty();
+    const int32_t port = serial ? 0 : (m_entry.port != 0 ? m_entry.port : DefaultPort());
     {
         std::lock_guard<std::mutex> lock(RegistryMutex());
         auto it = Registry().find(m_entry.protocol);
-        if (it == Registry().end()) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Device side - No device side for protocol %d", static_cast<int>(m_entry.protocol));
-            return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
-        }
+        if (it == Registry().end()) return Refuse(ZRN_STATUS_NOT_IMPLEMENTED, port, L"No device side for this protocol");
         m_messageId = serial ? it->second.serial : it->second.udp;
     }
     m_allowed.clear();
     for (const std::wstring& peer : m_entry.allowedPeers) {
         uint32_t a = 0;
-        if (!ParseIPv4(peer, a)) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Device side - Allowed peer \"%S\" is no IPv4 address", peer.c_str());
-            return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-        }
+        if (!ParseIPv4(peer, a))
+            return Refuse(ZRN_STATUS_INVALID_PARAMETER, port, L"Allowed peer \"" + peer + L"\" is no IPv4 address");
         m_allowed.push_back(a);
     }
 
@@ -209,51 +243,28 @@ ZRN_Status ZRN_DeviceSideFeed::Open() {
         if (st == ZRN_STATUS_OK) st = m_serial.Configure(m_entry.baudRate, 8, ZRN_SerialPort::ZRN_SERIAL_PARITY_NONE,
                                                          ZRN_SerialPort::ZRN_SERIAL_STOPBITS_ONE);
         if (st != ZRN_STATUS_OK) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Device side - Cannot open %S", m_entry.devicePath.c_str());
             m_serial.Close();
-            return ZRN_FAIL(st);
+            return Refuse(st, port, std::wstring(L"Cannot open the serial port: ") + GetStatusName(st));
         }
         m_serial.SetReadTimeouts(0, 0);
     } else {
         uint32_t local = INADDR_LOOPBACK;
-        if (!m_entry.localAddress.empty() && !ParseIPv4(m_entry.localAddress, local)) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Device side - Local address \"%S\" is no IPv4 address", m_entry.localAddress.c_str());
-            return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-        }
-        if (local == INADDR_ANY) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Device side - Refusing to listen on every interface; name one address");
-            return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-        }
-        int32_t port = m_entry.port;
-        if (port == 0) {
-            auto* camera = dynamic_cast<ZRN_Camera*>(m_camera);
-            ZRN_IDeviceProperties* properties = camera ? camera->GetDeviceProperties() : nullptr;
-            if (properties) {
-                switch (m_entry.protocol) {
-                    case 3: port = properties->GetPortPelcoD().port; break;
-                    case 6: port = properties->GetPortCohu().port; break;
-                    case 4:
-                    case 5: port = properties->GetPortNtcip().port; break;
-                    default: break;
-                }
-            }
-        }
-        if (port <= 0 || port > 65535) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Device side - No port for protocol %d", static_cast<int>(m_entry.protocol));
-            return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-        }
+        if (!m_entry.localAddress.empty() && !ParseIPv4(m_entry.localAddress, local))
+            return Refuse(ZRN_STATUS_INVALID_PARAMETER, port, L"The local address is no IPv4 address");
+        if (local == INADDR_ANY)
+            return Refuse(ZRN_STATUS_INVALID_PARAMETER, port, L"Refusing to listen on every interface; name one address");
+        if (port <= 0 || port > 65535) return Refuse(ZRN_STATUS_INVALID_PARAMETER, port, L"No port for this protocol");
         m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (m_socket < 0) return ZRN_FAIL(ZRN_STATUS_SOCKET_ERROR);
+        if (m_socket < 0) return Refuse(ZRN_STATUS_SOCKET_ERROR, port, L"No socket: " + ZRN_Utf8ToWide(strerror(errno)));
         sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(local);
         a.sin_port = htons(static_cast<uint16_t>(port));
         if (bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Device side - Cannot listen on port %d: %S", static_cast<int>(port),
-                    std::wstring(strerror(errno), strerror(errno) + std::strlen(strerror(errno))).c_str());
+            const std::wstring why = ZRN_Utf8ToWide(strerror(errno));
             close(m_socket);
             m_socket = -1;
-            return ZRN_FAIL(ZRN_STATUS_SOCKET_ERROR);
+            return Refuse(ZRN_STATUS_SOCKET_ERROR, port, L"Cannot listen on port " + std::to_wstring(port) + L": " + why);
         }
         m_localPort = port;
     }
@@ -263,11 +274,9 @@ ZRN_Status ZRN_DeviceSideFeed::Open() {
     const ZRN_Status st = m_thread.Start(&ZRN_DeviceSideFeed::ThreadMain, this);
     if (st != ZRN_STATUS_OK) {
         Shut();
-        return ZRN_FAIL(st);
+        return Refuse(st, port, std::wstring(L"Cannot start its thread: ") + GetStatusName(st));
     }
-    ZRN_LOG(ZRN_LOG_EVENT, L"Device side - Protocol %d answering on %S", static_cast<int>(m_entry.protocol),
-            serial ? m_entry.devicePath.c_str()
-                   : (m_entry.localAddress.empty() ? L"127.0.0.1" : m_entry.localAddress.c_str()));
+    ZRN_LOG(ZRN_LOG_EVENT, L"Device side - %S answering", Describe(port).c_str());
     return ZRN_STATUS_OK;
 }
 
@@ -383,7 +392,7 @@ void ZRN_DeviceSideFeed::RunUdp() {
         sender.SetIPv4(host);
         sender.SetPort(ntohs(from.sin_port));
         uint32_t count = static_cast<uint32_t>(got);
-        HandleRequest(buffer, count, sender, true);
+        HandleRequests(buffer, count, sender, true);
     }
 }
 
@@ -431,16 +440,32 @@ void ZRN_DeviceSideFeed::RunSerial() {
             std::memcpy(held + count, chunk, got);
             count += got;
             // Every complete request the codec's count finds.
-            while (count > 0 && HandleRequest(held, count, sender, false)) {
-            }
+            HandleRequests(held, count, sender, false);
             continue;
         }
         if (n == 0 && count > 0) {
-            // The line fell silent: what is held is one request.
-            HandleRequest(held, count, sender, true);
+            // The line fell silent: what is held ends there.
+            HandleRequests(held, count, sender, true);
             count = 0;
         }
     }
+}
+
+uint32_t ZRN_DeviceSideFeed::DelimitRequest(ZRN_MessagePhysical& request, uint8_t* data, uint32_t& count,
+                                            bool endedByGap, ZRN_Status& status) {
+    uint32_t needed = 0;
+    uint32_t length = 0;
+    status = request.CalculateMinBytesToReadForNextMessage(data, count, needed, length);
+    if (status == ZRN_STATUS_OK && needed == 0 && length > 0 && length <= count) return length;
+    if (status != ZRN_STATUS_OK && status != ZRN_STATUS_NOT_IMPLEMENTED) {
+        count = 0;
+        return 0;
+    }
+    status = ZRN_STATUS_OK;
+    // At the end of a datagram or after a gap of silence what is held is one request, unless
+    // the count found none begun (a frame's opening flag alone).
+    if (endedByGap && (length > 0 || needed == 0)) return count;
+    return 0;
 }
 
 bool ZRN_DeviceSideFeed::HandleRequest(uint8_t* data, uint32_t& count, const ZRN_Address& sender, bool endedByGap) {
@@ -458,20 +483,8 @@ bool ZRN_DeviceSideFeed::HandleRequest(uint8_t* data, uint32_t& count, const ZRN
         count = 0;
         return false;
     }
-    uint32_t needed = 0;
-    uint32_t length = 0;
-    st = request->CalculateMinBytesToReadForNextMessage(data, count, needed, length);
-    uint32_t frame = 0;
-    if (st == ZRN_STATUS_OK && needed == 0 && length > 0 && length <= count) {
-        frame = length;
-    } else if ((st == ZRN_STATUS_OK || st == ZRN_STATUS_NOT_IMPLEMENTED) && endedByGap) {
-        frame = count;
-    } else if (st != ZRN_STATUS_OK && st != ZRN_STATUS_NOT_IMPLEMENTED) {
-        ZRN_FAIL(st);
-        request->Release();
-        count = 0;
-        return false;
-    }
+    const uint32_t frame = DelimitRequest(*request, data, count, endedByGap, st);
+    if (st != ZRN_STATUS_OK) ZRN_FAIL(st);
     if (frame == 0) {
         request->Release();
         return false;
@@ -496,6 +509,12 @@ bool ZRN_DeviceSideFeed::HandleRequest(uint8_t* data, uint32_t& count, const ZRN
     std::memmove(data, data + frame, count - frame);
     count -= frame;
     return true;
+}
+
+void ZRN_DeviceSideFeed::HandleRequests(uint8_t* data, uint32_t& count, const ZRN_Address& sender, bool endedByGap) {
+    // Every complete request in the bytes, in order; each answered before the next is read, so
+    // that a burst of requests never counts as many open ones.
+    while (count > 0 && HandleRequest(data, count, sender, endedByGap)) WriteAnswers();
 }
 
 ZRN_Status ZRN_DeviceSideFeed::WriteBytes(const uint8_t* data, uint32_t count, const ZRN_Address& to) {

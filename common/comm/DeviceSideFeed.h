@@ -22,7 +22,8 @@ class ZRN_MessagePhysical;
 // A UDP feed listens on one local address (127.0.0.1 unless another is named; the wildcard
 // address is refused) and takes datagrams only from its allowed peers (loopback when none are
 // named). A serial feed opens its own tty exclusively; a request there is delimited by the
-// codec's count, or ends after a gap of silence of 15 byte times at the feed's baud rate.
+// codec's count, or ends after a gap of silence of 15 byte times at the feed's baud rate. Every
+// complete request in a datagram or a read is answered, in order.
 // Requesters are not authenticated, so datagrams and frames beyond 4096 bytes are dropped and
 // only a few requests may be open at once.
 //
@@ -62,6 +63,9 @@ public:
     // "allowreset=1". 200 (logged) for a text that names no protocol or camera, or holds an
     // unknown name or a bad number.
     static ZRN_Status ParseEntry(const std::wstring& text, Entry& entry, std::wstring& cameraLink);
+    // Whether an entry's camera text names a camera's link: the same IPv4 address and port (any
+    // port when the text gives none), or the same serial device.
+    static bool NamesLink(const std::wstring& text, const ZRN_Address& link);
     // Starts one feed for each entry that names this camera's link address and adds it to the
     // camera's responders, so that it stops when the camera closes. Entries of other cameras
     // are skipped; a failing entry is logged and the others still start. The first failure,
@@ -73,7 +77,8 @@ public:
 
     // Checks the entry, opens the link and starts the thread. 202 for a protocol without a
     // device side, 200 for the wildcard address, a missing port or a bad address, the open's
-    // failure otherwise; each logged.
+    // failure otherwise. Logs one line either way: the protocol, the address and port (or the
+    // tty) and the camera, and that the feed answers there or why it does not.
     ZRN_Status Open();
     // Stops the thread, closes the link; open requests end without an answer.
     void Shut();
@@ -94,13 +99,28 @@ public:
     uint32_t GetDroppedCount() const { return m_dropped.load(); }
     // The gap of silence that ends a raw request at a baud rate (ms).
     static uint32_t GapForBaudRate(int32_t baudRate);
+    // The length of the next request in the held bytes by the codec's count of the request
+    // (which may throw away what cannot begin one): a complete request, else, at the end of a
+    // datagram or after a gap of silence (endedByGap), all that is held unless the count found
+    // no request begun. 0 while more bytes are needed. A failing count empties the bytes and
+    // gives its status.
+    static uint32_t DelimitRequest(ZRN_MessagePhysical& request, uint8_t* data, uint32_t& count, bool endedByGap,
+                                   ZRN_Status& status);
 
 private:
+    // "Protocol 3 on 127.0.0.1:55001 for camera <the camera's link address>" (or the tty).
+    std::wstring Describe(int32_t port) const;
+    // Logs that the feed does not start and why; the status, as failed.
+    ZRN_Status Refuse(ZRN_Status status, int32_t port, const std::wstring& reason);
+    // The protocol's port among the camera's device ports; 0 when it has none.
+    int32_t DefaultPort() const;
     bool IsAllowedPeer(uint32_t hostOrderAddress) const;
     // A received request: delimited by the codec's count, created and handed to the codec.
     // Answers the bytes handed over: 0 when a request was taken (count becomes what is left),
     // else the bytes are kept for more (count unchanged).
     bool HandleRequest(uint8_t* data, uint32_t& count, const ZRN_Address& sender, bool endedByGap);
+    // Every request in the bytes, in order, each answered before the next is handled.
+    void HandleRequests(uint8_t* data, uint32_t& count, const ZRN_Address& sender, bool endedByGap);
     void Drop(const wchar_t* why);
     void Wake();
     void WriteAnswers();

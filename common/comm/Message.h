@@ -100,7 +100,8 @@ public:
     bool IsFlushQueues() const { return m_flushQueues; }
     // A message that supersedes the camera's queue: queued on a camera, it first has the link's
     // transport abort what it holds and every message waiting in the camera's queue finished
-    // with ZRN_STATUS_ABORT (the flush-queues flag).
+    // with ZRN_STATUS_ABORT (the flush-queues flag), except other messages that supersede it:
+    // those keep their places.
     void SetSupersedesQueue(bool supersedes) { m_flushQueues = supersedes; }
     bool IsSupersedesQueue() const { return m_flushQueues; }
     void SetTextProtocol(bool text) { m_textProtocol = text; }

@@ -151,7 +151,7 @@ void ZRN_Transport::Complete(ZRN_MessagePhysical* message, ZRN_Status status) {
 
 ZRN_Status ZRN_Transport::AbortQueued() {
     ZRN_MessagePhysical* message = nullptr;
-    while (m_queue.WaitPop(0, message) == ZRN_STATUS_OK) {
+    while (m_queue.RemoveIf([](ZRN_MessagePhysical* const& m) { return !m || !m->IsFlushQueues(); }, &message)) {
         if (message) Complete(message, ZRN_STATUS_ABORT);
     }
     return ZRN_STATUS_OK;

@@ -48,7 +48,8 @@ public:
     // Asks the thread to stop, waits up to 30000 ms for it, then closes the link. When the
     // thread does not end in time the link stays open and the wait's status is returned.
     virtual ZRN_Status Stop();
-    // Completes every queued message at once with ZRN_STATUS_ABORT.
+    // Completes every queued message at once with ZRN_STATUS_ABORT, except those that supersede
+    // the queue themselves: they stay queued, in order.
     virtual ZRN_Status AbortQueued();
     // Connects the link to the address; the message gives the connect time-out where the link
     // needs one.

@@ -102,13 +102,15 @@ ZRN_Status ZRN_TransportSerial::WriteBytes(const uint8_t* data, uint32_t& count,
 }
 
 // A read ends when the bytes it asked for have come, or 3 ms after the last byte of a burst.
-// Asking for just the bytes that complete the frame ends it with the frame's last byte.
+// When the codec can tell how many bytes its frame still lacks, the read asks for just those and
+// ends with the bytes already there: the codec sees them at once and says whether the frame is
+// whole, so a reply shorter than the longest its request allows ends with its own last byte.
 uint32_t ZRN_TransportSerial::ReadRequestSize(uint32_t needed) const {
     return needed > 0 && needed < BUFFER_SIZE ? needed : BUFFER_SIZE;
 }
 
 ZRN_Status ZRN_TransportSerial::ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) {
-    const ZRN_Status st = m_port.Read(buffer, count);
+    const ZRN_Status st = count < BUFFER_SIZE ? m_port.ReadArrived(buffer, count) : m_port.Read(buffer, count);
     if (st != ZRN_STATUS_OK) {
         const int error = m_port.GetErrorNumber();
         ZRN_LOG(ZRN_LOG_ERROR, L"Serial message read failed with error %d (%S)", error, ErrorText(error).c_str());

@@ -130,6 +130,7 @@ ZRN_Status ZRN_MessageNtcip::Reset() {
     m_version = 0;
     m_errorStatus = 0;
     m_errorIndex = 0;
+    m_requestIdUnsigned = false;
     m_pduType = ZRN_PDU_NONE;
     m_mappedPduType = ZRN_PDU_NONE;
     m_receivedOids.clear();
@@ -146,11 +147,23 @@ ZRN_Status ZRN_MessageNtcip::ReturnToPool() {
     return Pool().Return(self);
 }
 
-ZRN_Status ZRN_MessageNtcip::CalculateMinBytesToReadForNextMessage(uint8_t*, uint32_t&, uint32_t& bytesNeeded,
-                                                                    uint32_t& minimumLength) {
+ZRN_Status ZRN_MessageNtcip::CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count,
+                                                                    uint32_t& bytesNeeded, uint32_t& minimumLength) {
     bytesNeeded = 0;
     minimumLength = 0;
-    return ZRN_STATUS_NOT_IMPLEMENTED;
+    if (!buffer) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    // A message is one SEQUENCE: its header gives its length. Bytes that do not begin one are
+    // taken whole, and the parse refuses them.
+    uint32_t i = 1;
+    uint32_t length = 0;
+    if (count == 0 || buffer[0] != ZRN_BER_SEQUENCE || ReadLengthAt(buffer, count, i, length) != 1 ||
+        length > BUFFER_SIZE) {
+        minimumLength = count;
+        return ZRN_STATUS_OK;
+    }
+    minimumLength = i + length;
+    bytesNeeded = minimumLength > count ? minimumLength - count : 0;
+    return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_MessageNtcip::CalculateMinBytesToReadForResponse(uint8_t*, uint32_t&, int32_t& bytesNeeded,
@@ -419,9 +432,13 @@ ZRN_Status ZRN_MessageNtcip::WriteVarBindList() {
 }
 
 ZRN_Status ZRN_MessageNtcip::WritePdu() {
-    ZRN_Status st = WriteInteger(static_cast<int32_t>(GetSequenceNumber()));
+    // A request-id read from five octets (2^31 and up) goes back in the same form.
+    const uint32_t requestId = GetSequenceNumber();
+    ZRN_Status st = m_requestIdUnsigned ? WriteUnsigned(ZRN_BER_INTEGER, requestId)
+                                        : WriteInteger(static_cast<int32_t>(requestId));
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    m_logText << L"<RequestID=" << static_cast<int32_t>(GetSequenceNumber()) << L">";
+    if (m_requestIdUnsigned) m_logText << L"<RequestID=" << requestId << L">";
+    else m_logText << L"<RequestID=" << static_cast<int32_t>(requestId) << L">";
     if ((st = WriteInteger(m_errorStatus)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
     m_logText << L"<ErrStat=" << m_errorStatus << L">";
     if ((st = WriteInteger(m_errorIndex)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -558,8 +575,9 @@ ZRN_Status ZRN_MessageNtcip::ReadObjectIdentifierContent(uint32_t length, ZRN_Ob
     if (length > ZRN_ObjectIdentifier::MAX_ENCODED) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     uint8_t bytes[ZRN_ObjectIdentifier::MAX_ENCODED];
     ZRN_Status st = ReadBytes(bytes, length);
-    if (st == ZRN_STATUS_OK) st = oid.SetEncoded(bytes, length);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // An empty identifier or one that ends inside a sub-identifier makes the message malformed.
+    if (oid.SetEncoded(bytes, length) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     return ZRN_STATUS_OK;
 }
 
@@ -667,19 +685,22 @@ ZRN_Status ZRN_MessageNtcip::ReadVarBindList(uint32_t length) {
 
 ZRN_Status ZRN_MessageNtcip::ReadPdu(uint32_t length) {
     const uint32_t start = GetReadIndex();
-    int32_t requestId = 0;
-    ZRN_Status st = ReadInteger(requestId);
+    uint32_t tag = 0, idLength = 0, requestId = 0;
+    ZRN_Status st = ReadTagAndLength(tag, idLength);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    SetSequenceNumber(static_cast<uint32_t>(requestId));
+    if (tag != ZRN_BER_INTEGER) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+    if ((st = ReadIntegerContent(idLength, requestId, m_requestIdUnsigned)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    SetSequenceNumber(requestId);
     SetSequenceAssigned(true);
-    m_logText << L"<RequestID=" << requestId << L">";
+    if (m_requestIdUnsigned) m_logText << L"<RequestID=" << requestId << L">";
+    else m_logText << L"<RequestID=" << static_cast<int32_t>(requestId) << L">";
     if ((st = ReadInteger(m_errorStatus)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
     m_logText << L"<ErrStat=" << m_errorStatus << L">";
     // SNMPv1 defines the error-status values 0 to 5 only.
     if (m_errorStatus < 0 || m_errorStatus > 5) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     if ((st = ReadInteger(m_errorIndex)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
     m_logText << L"<ErrIndex=" << m_errorIndex << L">";
-    uint32_t tag = 0, listLength = 0;
+    uint32_t listLength = 0;
     if ((st = ReadTagAndLength(tag, listLength)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (tag != ZRN_BER_SEQUENCE) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     m_logText << L"<Seq(OIDList)=" << listLength << L">";

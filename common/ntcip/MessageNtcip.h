@@ -24,7 +24,8 @@ class ZRN_MibObject;
 // Reading is strict: every length is checked against the bytes left before anything is read,
 // lengths have the short form or one to four long-form octets, a binding's length must equal its
 // content, an INTEGER has one to four content octets (five when the first is 00: a value from
-// 2^31 on, kept unsigned), the error-status is 0 to 5, and a datagram holds exactly one message.
+// 2^31 on, kept unsigned), the error-status is 0 to 5, and the bytes parsed hold exactly one
+// message (the device side answers each of several requests in one datagram on its own).
 class ZRN_MessageNtcip : public ZRN_MessagePhysical {
 public:
     // Message ids of the protocol.
@@ -86,7 +87,9 @@ public:
     ZRN_Status Reset() override;
     ZRN_Status ReturnToPool() override;
 
-    // A datagram is taken whole: 202 for both counts and for the frame finder.
+    // Requests on the device side: one SEQUENCE after another, each as long as its header says
+    // (bytes that do not begin one are taken whole). Replies: a datagram is taken whole, 202 for
+    // the count and the frame finder.
     ZRN_Status CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
                                                      uint32_t& minimumLength) override;
     virtual ZRN_Status CalculateMinBytesToReadForResponse(uint8_t* buffer, uint32_t& count, int32_t& bytesNeeded,
@@ -214,6 +217,8 @@ protected:
     std::string m_community;
     int32_t m_errorStatus = 0;
     int32_t m_errorIndex = 0;
+    // The request-id came in five octets (from 2^31 on) and goes back so.
+    bool m_requestIdUnsigned = false;
     // ----- The device side. The identifiers of the received bindings, in order.
     std::vector<ZRN_ObjectIdentifier> m_receivedOids;
     // A response's identifiers to echo: a binding with object id 0 names one by its index.
@@ -226,9 +231,10 @@ protected:
     ZRN_Status CreateResponse(ZRN_MessageNtcip*& response, bool copyError);
     // The Get value of one binding, appended to the response; 393 for a refused index.
     ZRN_Status AnswerOne(ZRN_MessageNtcip& response, ZRN_Camera& camera, uint32_t objectId, uint32_t index);
-    // One Set binding applied and answered; 393 for a refused value or index.
+    // One Set binding checked and, with apply, applied and answered: the SNMP error status of a
+    // binding that cannot be set (393 for a refused value or index). Unchecked, nothing changes.
     ZRN_Status ApplyOne(ZRN_MessageNtcip& response, ZRN_Camera& camera, uint32_t objectId, uint32_t index,
-                        const ZRN_Variant& value, std::vector<ZRN_Camera::ZRN_stMotionCommand>& motion);
+                        const ZRN_Variant& value, std::vector<ZRN_Camera::ZRN_stMotionCommand>& motion, bool apply);
     // Whether the request's community is the one its kind needs on its link.
     bool IsCommunityAllowed() const;
 

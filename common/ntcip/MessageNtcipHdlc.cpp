@@ -138,10 +138,16 @@ ZRN_Status ZRN_MessageNtcipHdlc::ScanFrame(uint8_t* buffer, uint32_t& count, boo
     // The last flag of a run opens the frame.
     while (open + 1 < count && buffer[open + 1] == FLAG) ++open;
     if (open > 0) ThrowAwayBuffer(IsTextProtocol(), buffer, count, open);
+    if (count == 1) {
+        // An opening flag alone: no frame has begun yet.
+        frameLength = 0;
+        return ZRN_STATUS_OK;
+    }
     for (uint32_t j = 1; j < count; ++j) {
         if (buffer[j] != FLAG) continue;
         moreNeeded = false;
-        frameLength = j + 1;
+        // The closing flag may open the next frame too (RFC 1662): it stays in the buffer.
+        frameLength = j;
         return ZRN_STATUS_OK;
     }
     // A frame still open at 4095 bytes cannot end under 4096: it goes, and the scan starts over.
@@ -214,8 +220,10 @@ ZRN_Status ZRN_MessageNtcipHdlc::Unframe() {
             return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
         }
         if (b == ESCAPE) {
-            if (i + 1 >= n || (raw[i + 1] != 0x5D && raw[i + 1] != 0x5E)) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
-            raw[out++] = raw[++i] | 0x20;
+            // Any octet may be sent escaped (RFC 1662): the next one with bit 5 inverted. An
+            // escape before a flag, or at the end, aborts the frame.
+            if (i + 1 >= n || raw[i + 1] == FLAG) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+            raw[out++] = raw[++i] ^ 0x20;
             continue;
         }
         raw[out++] = b;

@@ -8,8 +8,9 @@
 //   7E, address (1 byte for device ids 0 to 63, else 2 bytes carrying the id's low 13 bits),
 //   control (13), initial protocol identifier C1, the SNMP message, the check sequence (low
 //   byte first), 7E;
-// every 7D or 7E between the flags goes as 7D and the byte with bit 5 cleared. Objects come
-// from the pool "MsgNtcipHdlc". The transport finds frames in the received bytes through
+// every 7D or 7E between the flags goes as 7D and the byte with bit 5 cleared; on reading, any
+// escaped octet is taken, and two frames may share one flag. Objects come from the pool
+// "MsgNtcipHdlc". The transport finds frames in the received bytes through
 // ScanFrame; a frame is shorter than 4096 bytes.
 class ZRN_MessageNtcipHdlc : public ZRN_MessageNtcip {
 public:
@@ -52,8 +53,10 @@ public:
 
     // Finds the next frame in received bytes. Bytes before its opening flag are thrown away with
     // their dump (all of them when there is no flag, and an open frame that can no longer end
-    // under 4096 bytes). moreNeeded is false with the frame's length (closing flag included)
-    // when a frame is complete, true with the buffer's length otherwise. Always 0.
+    // under 4096 bytes). moreNeeded is false with the frame's length when a frame is complete:
+    // its closing flag is not counted and stays, since it may open the next frame as well
+    // (RFC 1662). Otherwise moreNeeded is true with the buffer's length, or 0 when only an
+    // opening flag is held. Always 0.
     ZRN_Status ScanFrame(uint8_t* buffer, uint32_t& count, bool& moreNeeded, uint32_t& frameLength);
     // Wraps the SNMP message in the raw buffer into a frame to the message's device id (the
     // response address's for a device-side answer).

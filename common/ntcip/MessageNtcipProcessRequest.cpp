@@ -100,6 +100,8 @@ enum : uint32_t {
 };
 
 constexpr ZRN_Status kBadValue = ZRN_STATUS_SNMP_ERROR_STATUS_BAD_VALUE;
+constexpr ZRN_Status kNoSuchName = ZRN_STATUS_SNMP_ERROR_STATUS_NO_SUCH_NAME;
+constexpr ZRN_Status kReadOnly = ZRN_STATUS_SNMP_ERROR_STATUS_READ_ONLY;
 
 bool IsSnmpError(ZRN_Status st) {
     return st >= ZRN_STATUS_SNMP_ERROR_STATUS_TOO_BIG && st <= ZRN_STATUS_SNMP_ERROR_STATUS_GENERIC_ERROR;
@@ -110,6 +112,16 @@ ZRN_Camera* CameraOf(ZRN_Message& message) { return dynamic_cast<ZRN_Camera*>(me
 const ZRN_Size kReference(ZRN_MessageNtcip::LABEL_REFERENCE_SIZE, ZRN_MessageNtcip::LABEL_REFERENCE_SIZE);
 
 bool IsLabelIndex(uint32_t index) { return index >= 1 && index <= 255; }
+
+// Whether a row of the label table may be read for its text or set: an index outside 1 to 255 is
+// a bad value, and a camera without a text overlay has neither (noSuchName, which SNMPv1 also
+// gives for an object that cannot be set).
+ZRN_Status LabelRowStatus(ZRN_Camera& camera, uint32_t index) {
+    if (!IsLabelIndex(index)) return kBadValue;
+    ZRN_IDeviceProperties* properties = camera.GetDeviceProperties();
+    if (!properties || !properties->GetTextOverlays()) return kNoSuchName;
+    return ZRN_STATUS_OK;
+}
 
 // The model text of a model type.
 const char* ModelText(int32_t modelType) {
@@ -323,6 +335,7 @@ ZRN_Status ZRN_MessageNtcip::CreateResponse(ZRN_MessageNtcip*& response, bool co
     response->m_community = m_community;
     response->SetSequenceNumber(GetSequenceNumber());
     response->SetSequenceAssigned(true);
+    response->m_requestIdUnsigned = m_requestIdUnsigned;
     response->m_version = m_version;
     if (copyError) {
         response->m_errorStatus = m_errorStatus;
@@ -577,7 +590,9 @@ ZRN_Status ZRN_MessageNtcip::AnswerOne(ZRN_MessageNtcip& r, ZRN_Camera& camera, 
             if (!labelRow) return kBadValue;
             return r.AddBindingUint(id, index, index);
         case O_LABEL_TEXT: {
-            if (!labelRow) return kBadValue;
+            // Without a text overlay there is no text to read: noSuchName.
+            const ZRN_Status row = LabelRowStatus(camera, index);
+            if (row != ZRN_STATUS_OK) return row;
             std::wstring text;
             const ZRN_Status st = camera.GetTextOverlayText(label, text);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -654,21 +669,25 @@ ZRN_Status ZRN_MessageNtcip::ApplySet() {
     ZRN_MessageNtcip* response = nullptr;
     ZRN_Status st = CreateResponse(response, false);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // A Set acts as one (RFC 1157): every binding is checked first, and the camera changes only
+    // when all of them pass.
     std::vector<ZRN_Camera::ZRN_stMotionCommand> motion;
-    for (uint32_t i = 0; i < results; i += 3) {
-        uint32_t objectId = 0, index = 0;
-        ZRN_Variant value;
-        st = GetResultUint(i, objectId);
-        if (st == ZRN_STATUS_OK) st = GetResultUint(i + 1, index);
-        if (st == ZRN_STATUS_OK) st = GetResult(i + 2, value);
-        if (st == ZRN_STATUS_OK) st = ApplyOne(*response, *camera, objectId, index, value, motion);
-        if (st != ZRN_STATUS_OK) {
-            if (IsSnmpError(st)) {
-                m_errorStatus = st - ZRN_STATUS_SNMP_ERROR_STATUS_BASE;
-                m_errorIndex = static_cast<int32_t>(i / 3);
+    for (const bool apply : {false, true}) {
+        for (uint32_t i = 0; i < results; i += 3) {
+            uint32_t objectId = 0, index = 0;
+            ZRN_Variant value;
+            st = GetResultUint(i, objectId);
+            if (st == ZRN_STATUS_OK) st = GetResultUint(i + 1, index);
+            if (st == ZRN_STATUS_OK) st = GetResult(i + 2, value);
+            if (st == ZRN_STATUS_OK) st = ApplyOne(*response, *camera, objectId, index, value, motion, apply);
+            if (st != ZRN_STATUS_OK) {
+                if (IsSnmpError(st)) {
+                    m_errorStatus = st - ZRN_STATUS_SNMP_ERROR_STATUS_BASE;
+                    m_errorIndex = static_cast<int32_t>(i / 3);
+                }
+                response->Release();
+                return ZRN_FAIL(st);
             }
-            response->Release();
-            return ZRN_FAIL(st);
         }
     }
     if (!motion.empty()) {
@@ -689,16 +708,18 @@ ZRN_Status ZRN_MessageNtcip::ApplySet() {
 
 ZRN_Status ZRN_MessageNtcip::ApplyOne(ZRN_MessageNtcip& r, ZRN_Camera& camera, uint32_t id, uint32_t index,
                                       const ZRN_Variant& value,
-                                      std::vector<ZRN_Camera::ZRN_stMotionCommand>& motion) {
-    const bool labelRow = IsLabelIndex(index);
+                                      std::vector<ZRN_Camera::ZRN_stMotionCommand>& motion, bool apply) {
+    const ZRN_Status labelRow = LabelRowStatus(camera, index);  // for the cases of the label table
     const int32_t label = static_cast<int32_t>(index) - 1;
     int32_t number = 0;
     const int64_t plain = PlainInteger(value);
     const bool plainByte = plain >= 0 && plain <= 255;
     std::string bytes;
+    // Each case checks its binding first; unless it is to act, a binding that passes ends there.
     switch (id) {
         case O_GLOBAL_TIME: {
             if (!ReadIntegerValue(value, number)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             ZRN_Timestamp time;
             const ZRN_Status st = time.SetUtcSeconds(number);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -707,21 +728,25 @@ ZRN_Status ZRN_MessageNtcip::ApplyOne(ZRN_MessageNtcip& r, ZRN_Camera& camera, u
         case O_TRUE_NORTH:
             if (!ReadIntegerValue(value, number) || !((number >= 0 && number <= 35999) || number == 65535))
                 return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             camera.SetNorthOffsetPosition(number);
             return r.AddBinding(id, index, value);
         case O_PRESET_GOTO:
         case O_PRESET_STORE:
             if (!ReadIntegerValue(value, number) || number < 1 || number > 255) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             if (id == O_PRESET_GOTO) camera.GotoPreset(number - 1);
             else camera.SavePreset(number - 1);
             return r.AddBinding(id, index, value);
         case O_CAMERA_FEATURE_CONTROL:
             if (!ReadOctets(value, 2, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             if (camera.IsFeatureSupported(ZRN_Camera::ZRN_FEATURE_CAMERA_POWER) && (Byte(bytes, 0) & 0x80))
                 camera.SetCameraPower((Byte(bytes, 1) & 0x80) ? 1 : 2);
             return r.AddBinding(id, index, value);
         case O_LENS_FEATURE_CONTROL:
             if (!ReadOctets(value, 2, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             if (Byte(bytes, 0) & 0x80) camera.SetAutoIrisEnabled((Byte(bytes, 1) & 0x80) != 0);
             if (Byte(bytes, 0) & 0x40) camera.SetAutoFocusEnabled((Byte(bytes, 1) & 0x80) != 0);
             return r.AddBinding(id, index, value);
@@ -730,24 +755,29 @@ ZRN_Status ZRN_MessageNtcip::ApplyOne(ZRN_MessageNtcip& r, ZRN_Camera& camera, u
         case O_ALARM_LATCH_CLEAR:
         case O_INPUT_LATCH_CLEAR:
             if (!ReadOctets(value, 1, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             return r.AddBinding(id, index, value);
         case O_TEMPERATURE_THRESHOLD:
             // The object carries the high threshold first; the camera takes (low, high).
             if (!ReadOctets(value, 2, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             camera.SetTemperatureLimits(Byte(bytes, 1) * 100, Byte(bytes, 0) * 100);
             return r.AddBinding(id, index, value);
         case O_PRESSURE_THRESHOLD: {
             if (!ReadOctets(value, 2, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             const ZRN_Status st = camera.SetPressureLimits(Byte(bytes, 1) * 100, Byte(bytes, 0) * 100);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             return r.AddBinding(id, index, value);
         }
         case O_WASHER_THRESHOLD:
             if (!ReadOctets(value, 2, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             camera.SetAgentLimits(Byte(bytes, 1), Byte(bytes, 0));
             return r.AddBinding(id, index, value);
         case O_ALARM_LABEL_INDEX:
             if (!ReadOctets(value, 7, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             camera.SetAgentValue1(Byte(bytes, 0));
             camera.SetAgentValue2(Byte(bytes, 1));
             camera.SetAgentValue3(Byte(bytes, 2));
@@ -758,28 +788,37 @@ ZRN_Status ZRN_MessageNtcip::ApplyOne(ZRN_MessageNtcip& r, ZRN_Camera& camera, u
             return r.AddBinding(id, index, value);
         case O_INPUT_LABEL_INDEX:
             if (!ReadOctets(value, 8, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             return r.AddBinding(id, index, value);
         case O_OUTPUT_CONTROL:
             if (!ReadOctets(value, 2, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             return r.AddBinding(id, index, value);
         case O_ZONE_MAXIMUM:
         case O_LABEL_MAXIMUM:
             if (!ReadIntegerValue(value, number) || number < 0 || number > 255) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             return r.AddBinding(id, index, value);
         case O_LABEL_TEXT: {
-            if (!labelRow) return kBadValue;
+            if (labelRow != ZRN_STATUS_OK) return labelRow;
+            if (!apply) return ZRN_STATUS_OK;
             std::wstring text;
             WidenByteString(value.GetBytes(), text);
-            camera.SetTextOverlayText(label, text, true);
+            const ZRN_Status st = camera.SetTextOverlayText(label, text, true);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             return r.AddBinding(id, index, value);
         }
         case O_LABEL_FONT_TYPE:
-            if (!labelRow || !plainByte) return kBadValue;
+            if (labelRow != ZRN_STATUS_OK) return labelRow;
+            if (!plainByte) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             return r.AddBindingInt(id, index, 1);
         case O_LABEL_HEIGHT:
         case O_LABEL_START_ROW:
         case O_LABEL_START_COLUMN: {
-            if (!labelRow || !plainByte) return kBadValue;
+            if (labelRow != ZRN_STATUS_OK) return labelRow;
+            if (!plainByte) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             const int32_t v = static_cast<int32_t>(plain);
             ZRN_Rect rect;
             camera.GetTextOverlayRect(label, kReference, rect);
@@ -792,27 +831,40 @@ ZRN_Status ZRN_MessageNtcip::ApplyOne(ZRN_MessageNtcip& r, ZRN_Camera& camera, u
                 rect.m_right += v - rect.m_left;
                 rect.m_left = v;
             }
-            camera.SetTextOverlayRect(label, kReference, rect, true);
+            const ZRN_Status st = camera.SetTextOverlayRect(label, kReference, rect, true);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             const int32_t answer = id == O_LABEL_HEIGHT ? rect.m_bottom - rect.m_top
                                                          : (id == O_LABEL_START_ROW ? rect.m_top : rect.m_left);
             return r.AddBindingUint(id, index, static_cast<uint32_t>(answer));
         }
-        case O_LABEL_COLOR:
-            if (!labelRow || plain < 1 || plain > 17) return kBadValue;
-            camera.SetTextOverlayColor(label, ZRN_Color(static_cast<ZRN_Color::ZRN_eNamedColor>(plain)), true);
+        case O_LABEL_COLOR: {
+            if (labelRow != ZRN_STATUS_OK) return labelRow;
+            if (plain < 1 || plain > 17) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
+            const ZRN_Status st =
+                camera.SetTextOverlayColor(label, ZRN_Color(static_cast<ZRN_Color::ZRN_eNamedColor>(plain)), true);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             return r.AddBinding(id, index, value);
-        case O_LABEL_STATUS:
-            if (!labelRow || !ReadOctets(value, 1, bytes)) return kBadValue;
-            camera.SetTextOverlayShown(label, (Byte(bytes, 0) & 0x40) != 0, true);
+        }
+        case O_LABEL_STATUS: {
+            if (labelRow != ZRN_STATUS_OK) return labelRow;
+            if (!ReadOctets(value, 1, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
+            const ZRN_Status st = camera.SetTextOverlayShown(label, (Byte(bytes, 0) & 0x40) != 0, true);
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             return r.AddBinding(id, index, value);
+        }
         case O_LABEL_LOCATION:
             if (index != 0 || !plainByte) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             return r.AddBinding(id, index, value);
         case O_LABEL_ENABLE_TEXT:
             if (index != 0 || !ReadOctets(value, 1, bytes)) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             return r.AddBinding(id, index, value);
         case O_MENU_ACTIVE:
             if (!plainByte) return kBadValue;
+            if (!apply) return ZRN_STATUS_OK;
             camera.SetOnScreenMenu(plain != 0 ? 1 : 0);
             return r.AddBinding(id, index, value);
         case O_MENU_CONTROL: {
@@ -824,13 +876,15 @@ ZRN_Status ZRN_MessageNtcip::ApplyOne(ZRN_MessageNtcip& r, ZRN_Camera& camera, u
                 case 4: command = 3; break;
                 case 5: command = 1; break;
                 case 6: command = 0; break;
-                case 7: ZRN_LOG(ZRN_LOG_INFO, L"NTICP - Menu increment not supported"); break;
-                case 8: ZRN_LOG(ZRN_LOG_INFO, L"NTICP - Menu decrement not supported"); break;
+                case 7: case 8: break;
                 case 9: command = 4; break;
                 default:
                     ZRN_LOG(ZRN_LOG_ERROR, L"NTCIP - Unsupported menu command %d", static_cast<int>(plain));
                     return kBadValue;
             }
+            if (!apply) return ZRN_STATUS_OK;
+            if (plain == 7) ZRN_LOG(ZRN_LOG_INFO, L"NTICP - Menu increment not supported");
+            if (plain == 8) ZRN_LOG(ZRN_LOG_INFO, L"NTICP - Menu decrement not supported");
             if (command >= 0) camera.SendOnScreenMenuCommand(command);
             return r.AddBinding(id, index, value);
         }
@@ -839,6 +893,7 @@ ZRN_Status ZRN_MessageNtcip::ApplyOne(ZRN_MessageNtcip& r, ZRN_Camera& camera, u
     }
     if (id >= O_TIMEOUT_PAN && id <= O_TIMEOUT_IRIS) {
         if (!ReadIntegerValue(value, number) || number < 0 || number > 65535) return kBadValue;
+        if (!apply) return ZRN_STATUS_OK;
         return r.AddBindingUint(id, index, 0);
     }
     if (id >= O_POSITION_PAN && id <= O_POSITION_IRIS) {
@@ -848,21 +903,24 @@ ZRN_Status ZRN_MessageNtcip::ApplyOne(ZRN_MessageNtcip& r, ZRN_Camera& camera, u
         const int32_t mode = code + 1;
         const int32_t speed = static_cast<int8_t>(Byte(bytes, 1));
         if (speed == -128) return kBadValue;
+        if (!apply) return ZRN_STATUS_OK;
         int32_t position = (Byte(bytes, 2) << 8) | Byte(bytes, 3);
         if (mode == 2 && speed < 0) position = -position;
         motion.push_back({static_cast<int32_t>(id - O_POSITION_PAN), mode, ScaleSpeed(speed, 127, 65535), position});
         return r.AddBinding(id, index, value);
     }
     if (id >= O_ZONE_LABEL && id <= O_ZONE_TILT_DOWN) return kBadValue;
+    // The position queries only answer: a Set of one is refused as of an object that cannot be
+    // written.
     if (id >= O_QUERY_PAN && id <= O_QUERY_IRIS) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"Unknown NTCIP SetID %d (%X)", static_cast<int>(id), static_cast<unsigned>(id));
-        return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+        ZRN_LOG(ZRN_LOG_ERROR, L"NTCIP - Position query %d cannot be set", static_cast<int>(id));
+        return kReadOnly;
     }
     // The parse answers a Set of a read-only object before this handling sees it.
     if (id == O_SET_ID || (id >= O_MAX_MODULES && id <= O_MODULE_TYPE) || (id >= O_MAXIMUM_PRESET && id <= O_TILT_STEP) ||
         id == O_PRESET_QUERY || (id >= O_CAMERA_FEATURE_STATUS && id <= O_OUTPUT_LABEL_INDEX) || id == O_ZONE_INDEX ||
         id == O_LABEL_INDEX)
-        return ZRN_FAIL(ZRN_STATUS_SNMP_ERROR_STATUS_READ_ONLY);
+        return ZRN_FAIL(kReadOnly);
     ZRN_LOG(ZRN_LOG_ERROR, L"Unknown NTCIP SetID %d (%X)", static_cast<int>(id), static_cast<unsigned>(id));
     return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
 }

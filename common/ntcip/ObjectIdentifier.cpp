@@ -25,8 +25,11 @@ ZRN_Status ZRN_ObjectIdentifier::GetEncoded(const uint8_t*& data, uint32_t& leng
 ZRN_Status ZRN_ObjectIdentifier::SetEncoded(const uint8_t* data, uint32_t length) {
     Clear();
     if (length > MAX_ENCODED) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    if (length > 0 && data == nullptr) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
-    if (length > 0) std::memcpy(m_encoded, data, length);
+    if (data == nullptr) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    // An identifier has at least one sub-identifier, and its last octet ends one (bit 8 clear):
+    // anything else is no identifier, and written back it would be no valid encoding either.
+    if (length == 0 || (data[length - 1] & 0x80) != 0) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    std::memcpy(m_encoded, data, length);
     m_length = length;
     return ZRN_STATUS_OK;
 }

@@ -19,8 +19,9 @@ public:
 
     // The encoded bytes in place. Always 0.
     ZRN_Status GetEncoded(const uint8_t*& data, uint32_t& length) const;
-    // Copies encoded bytes in; the rest of the 32 bytes become 0. Above 32 bytes: 200, a null
-    // pointer with a length: 102; both leave the identifier empty.
+    // Copies encoded bytes in; the rest of the 32 bytes become 0. Above 32 bytes, no bytes, or
+    // a last byte that leaves its sub-identifier open (bit 8 set): 200; a null pointer: 102;
+    // each leaves the identifier empty.
     ZRN_Status SetEncoded(const uint8_t* data, uint32_t length);
 
     // Decodes the sub-identifier at the position and moves the position past it. 105 when the

@@ -243,9 +243,19 @@ ZRN_Status ZRN_MessagePelcoD::CalculateMinBytesToReadForNextMessage(uint8_t* buf
         const int32_t type = ZRN_PelcoDCameraValues::GetBlockCameraType(*this);
         passThrough = type == 1 || type == 2 || type == 3 || type == 9 || type == 255;
     }
-    uint32_t start = 0;
-    while (start < count && buffer[start] != 0xFF && !(passThrough && buffer[start] == 0x81)) ++start;
-    if (start > 0) ThrowAwayBuffer(IsTextProtocol(), buffer, count, start);
+    for (;;) {
+        uint32_t start = 0;
+        while (start < count && buffer[start] != 0xFF && !(passThrough && buffer[start] == 0x81)) ++start;
+        if (start > 0) ThrowAwayBuffer(IsTextProtocol(), buffer, count, start);
+        if (count < 7 || buffer[0] != 0xFF) break;
+        const uint32_t sum = (buffer[1] + buffer[2] + buffer[3] + buffer[4] + buffer[5]) % 256u;
+        if (sum == buffer[6]) break;
+        // A frame whose checksum fails may have begun at a stray 0xFF: the scan goes on one byte
+        // later, as a Pelco-D receiver does, so that a frame right behind it is not lost.
+        ZRN_LOG(ZRN_LOG_ERROR, L"PelcoD - Checksum %02X of a request is not %02X; looking for the next start one byte on",
+                static_cast<unsigned>(buffer[6]), sum);
+        ThrowAwayBuffer(IsTextProtocol(), buffer, count, 1);
+    }
     const uint32_t expected = (passThrough && count > 0 && buffer[0] == 0x81) ? 3 : 7;
     bytesNeeded = expected > count ? expected - count : 0;
     minimumLength = expected;

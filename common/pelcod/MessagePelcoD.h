@@ -40,7 +40,8 @@ public:
     ZRN_Status ReturnToPool() override;
 
     // Request side of the device: how many bytes a received request still needs (a 7-byte
-    // request, or the 3-byte block-camera frame while the camera is in pass-through).
+    // request, or the 3-byte block-camera frame while the camera is in pass-through). A whole
+    // 7-byte frame whose checksum fails gives up its first byte and the scan goes on.
     ZRN_Status CalculateMinBytesToReadForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
                                                      uint32_t& minimumLength) override;
     // Reply side, on the request that was sent: drops what cannot start its reply and answers

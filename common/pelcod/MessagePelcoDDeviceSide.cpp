@@ -246,7 +246,8 @@ ZRN_Status ZRN_MessagePelcoD::ProcessStandardCommand(uint32_t ownAddress) {
         const int32_t mode = axes[axis].m_mode.load();
         return mode == 0 || mode == 1;
     };
-    auto speedOf = [&](int axis) { return axes ? axes[axis].m_speed.load() : 0; };
+    // A lens command runs at the axis's speed setting: its current speed is 0 once it stopped.
+    auto speedOf = [&](int axis) { return axes ? axes[axis].m_speedSetting.load() : 0; };
     ZRN_Camera::ZRN_stMotionCommand records[5];
     int32_t count = 0;
     bool hideMenu = false;

@@ -11,6 +11,7 @@
 #include <vector>
 #include "../support/CommandOutput.h"
 #include "../support/LogCapture.h"
+#include "../support/LoopbackUdp.h"
 #include "../support/PeerProcess.h"
 #include "../support/SettingReport.h"
 #include "CohuCameraHarness.h"
@@ -58,17 +59,7 @@ std::vector<uint8_t> Response(uint8_t address, const std::string& text) {
     return out;
 }
 
-int FreeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+int FreeUdpPort() { return zrntest::FreeLoopbackUdpPort(); }
 
 const std::vector<uint8_t> kAck = {0x06};
 const std::vector<uint8_t> kNak = {0x15};
@@ -202,6 +193,14 @@ TEST_F(CohuDeviceSidePeer, ControllerScriptOnPtyAndUdp) {
     OpenFeed(false);
     EXPECT_EQ((std::vector<std::string>{"-", answer}),
               Controller({"udp", "127.0.0.1", std::to_string(m_port), "05:A?", "03:A?"}));
+    // Several requests in one datagram or one write: each answered, in order.
+    const std::string addressAndStops =
+        "raw:" + Hex(CohuFrame(3, "A?")) + Hex(CohuFrame(3, "PS")) + Hex(CohuFrame(3, "TS"));
+    EXPECT_EQ((std::vector<std::string>{answer + "0606"}),
+              Controller({"udp", "127.0.0.1", std::to_string(m_port), addressAndStops}));
+    m_feed.reset();
+    OpenFeed(false, link.WideA());
+    EXPECT_EQ((std::vector<std::string>{answer + "0606"}), Controller({"serial", link.B(), addressAndStops}));
 }
 
 TEST_F(CohuDeviceSidePeer, FramesThatAreNotAnswered) {

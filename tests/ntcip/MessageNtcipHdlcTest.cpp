@@ -96,7 +96,8 @@ TEST(NtcipHdlc, ReceivedFramesAreCheckedBeforeTheirInformationIsRead) {
     const Case cases[] = {
         {"bad check sequence", Hex("7E 05 13 C1 30 00 AB E8 7E"), ZRN_STATUS_COM_MESSAGE_BAD,
          L" Calculated CRC ABE9 != Received CRC ABE8"},
-        {"bad escape", Hex("7E 05 13 C1 7D 31 30 00 AB E9 7E"), ZRN_STATUS_COM_MESSAGE_BAD, nullptr},
+        {"every octet escaped", Hex("7E 7D 25 7D 33 7D E1 7D 10 7D 20 7D 8B 7D C9 7E"), ZRN_STATUS_OK, nullptr},
+        {"escape before the flag", Hex("7E 05 13 C1 30 00 AB E9 7D 7E"), ZRN_STATUS_COM_MESSAGE_BAD, nullptr},
         {"escape at the end", Hex("7E 05 13 C1 30 00 AB E9 7D"), ZRN_STATUS_COM_MESSAGE_BAD, nullptr},
         {"flag inside", Hex("7E 05 13 C1 7E 30 00 AB E9 7E"), ZRN_STATUS_COM_MESSAGE_BAD, nullptr},
         {"too short", Hex("7E 05 7E"), ZRN_STATUS_COM_MESSAGE_BAD, nullptr},
@@ -133,13 +134,16 @@ TEST(NtcipHdlc, TheScanFindsFramesInReceivedBytes) {
     junk.insert(junk.end(), frame.begin(), frame.end());
     std::vector<uint8_t> flags = Hex("7E 7E");
     flags.insert(flags.end(), frame.begin(), frame.end());
+    // The closing flag is not counted: it stays, and may open the next frame too.
     const Case cases[] = {
-        {"one frame", frame, 0, false, 9},
-        {"junk first", junk, 2, false, 9},
-        {"a run of flags", flags, 2, false, 9},
-        {"back to back", twice, 0, false, 9},
+        {"one frame", frame, 0, false, 8},
+        {"junk first", junk, 2, false, 8},
+        {"a run of flags", flags, 2, false, 8},
+        {"back to back", twice, 0, false, 8},
         {"no flag", Hex("01 02 03"), 3, true, 0},
         {"open frame", Hex("7E 05 13 C1"), 0, true, 4},
+        {"an opening flag alone", Hex("7E"), 0, true, 0},
+        {"flags alone", Hex("7E 7E 7E"), 2, true, 0},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -155,6 +159,27 @@ TEST(NtcipHdlc, TheScanFindsFramesInReceivedBytes) {
         EXPECT_EQ(log.Count(L"Throwing away buffer of " + std::to_wstring(c.dropped) + L" characters"),
                   c.dropped ? 1u : 0u)
             << c.name;
+    }
+    // Two frames that share one flag, and two with a flag each: every frame is found whole.
+    std::vector<uint8_t> shared = frame;
+    shared.insert(shared.end(), frame.begin() + 1, frame.end());
+    for (const std::vector<uint8_t>& received : {shared, twice}) {
+        ZRN_MessageNtcipHdlc m;
+        std::vector<uint8_t> buffer = received;
+        uint32_t count = static_cast<uint32_t>(buffer.size());
+        int frames = 0;
+        for (;;) {
+            bool more = false;
+            uint32_t length = 0;
+            m.ScanFrame(buffer.data(), count, more, length);
+            if (more) break;
+            EXPECT_EQ(Unframe(std::vector<uint8_t>(buffer.begin(), buffer.begin() + length)).information,
+                      Hex("30 00"));
+            ++frames;
+            m.DropBytes(buffer.data(), count, length);
+        }
+        EXPECT_EQ(2, frames) << received.size();
+        EXPECT_EQ(1u, count) << received.size();  // the last closing flag, kept to open a frame
     }
     // An open frame that can no longer end under 4096 bytes is thrown away.
     std::vector<uint8_t> endless(ZRN_MessagePhysical::BUFFER_SIZE - 1, 0x01);

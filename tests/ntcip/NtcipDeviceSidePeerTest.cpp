@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <ctime>
 #include <fstream>
+#include <thread>
 #include "NtcipDeviceSideSupport.h"
 #include "comm/DeviceSideFeed.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackUdp.h"
 
 using namespace ntcipdevice;
 using ntciptest::FreeUdpPort;
@@ -102,6 +104,49 @@ TEST(NtcipDeviceSideSnmpPeer, GetsAndSetsOfTheTools) {
     }
 }
 
+// A Set acts as one; a Set of a position query and a request that names the label text of a
+// camera without an overlay get the error that says why, naming the failed object.
+TEST(NtcipDeviceSideSnmpPeer, SetsActAsOneAndRefusalsSayWhy) {
+    DeviceCamera device(DeviceCamera::kPlain);
+    Feed feed(device.Camera());
+    ASSERT_EQ(ZRN_STATUS_OK, feed.Status());
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* reason;
+        std::string failed;
+    };
+    const Case cases[] = {
+        {"snmpset", {Oid("7.3.1.0"), "i", "4", Oid("7.3.2.0"), "i", "999"}, "(badValue)", Oid("7.3.2.0")},
+        {"snmpset", {Oid("7.4.6.0"), "i", "5"}, "(readOnly)", Oid("7.4.6.0")},
+        {"snmpget", {Oid("6.1.2.0"), Oid("7.10.2.1.2.1")}, "(noSuchName)", Oid("7.10.2.1.2.1")},
+        {"snmpset", {Oid("7.10.2.1.2.1"), "s", "Gate 3"}, "(noSuchName)", Oid("7.10.2.1.2.1")},
+    };
+    for (const Case& c : cases) {
+        const std::string out = feed.Run(c.tool, c.args);
+        EXPECT_TRUE(Has(out, c.reason)) << c.tool << " " << out;
+        EXPECT_TRUE(Has(out, "Failed object: " + c.failed + "\n")) << out;
+    }
+    EXPECT_EQ(-1, device.Camera().GetLastGotoPreset());
+    EXPECT_EQ(-1, device.Camera().GetLastSavedPreset());
+}
+
+// Several requests in one datagram are answered one by one, in order, as each alone is.
+TEST(NtcipDeviceSideSnmpPeer, EveryRequestOfADatagramIsAnswered) {
+    DeviceCamera device;
+    Feed feed(device.Camera());
+    ASSERT_EQ(ZRN_STATUS_OK, feed.Status());
+    std::vector<uint8_t> both;
+    std::vector<std::vector<uint8_t>> alone;
+    for (const char* oid : {"6.1.2.0", "7.10.1.0", "6.1.3.1.6.2"}) {
+        const std::vector<uint8_t> request = Get({oid});
+        alone.push_back(ntciptest::UdpExchange(static_cast<uint16_t>(feed.Port()), request, 2000));
+        ASSERT_FALSE(alone.back().empty()) << oid;
+        both.insert(both.end(), request.begin(), request.end());
+    }
+    EXPECT_EQ(alone, zrntest::LoopbackUdpAsk(static_cast<uint16_t>(feed.Port()), both, 2000, 200));
+}
+
 TEST(NtcipDeviceSideSnmpPeer, CommunitiesDecideWhoGetsAnAnswer) {
     // The log outlives the camera, whose last operations still log on the Worker thread.
     LogCapture log;
@@ -146,17 +191,27 @@ TEST(NtcipDeviceSideSnmpPeer, TheControllersNtcipSideIdentifiesAndMovesTheDevice
     EXPECT_EQ(9000, pan.m_position.load());
 }
 
-TEST(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
+// An HDLC feed at 9600 baud on one end of a pty pair; the bridge goes on the other.
+class NtcipDeviceSideHdlcPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pair.Start());
+        ZRN_DeviceSideFeed::Entry entry;
+        entry.protocol = ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC;
+        entry.devicePath = std::wstring(pair.A().begin(), pair.A().end());
+        entry.baudRate = 9600;
+        feed = std::make_unique<ZRN_DeviceSideFeed>(&device.Camera(), entry);
+        ASSERT_EQ(ZRN_STATUS_OK, feed->Open());
+    }
+    void TearDown() override { feed.reset(); }
+
     LogCapture log;
     DeviceCamera device;
     SocatPtyPair pair;
-    ASSERT_TRUE(pair.Start());
-    ZRN_DeviceSideFeed::Entry entry;
-    entry.protocol = ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC;
-    entry.devicePath = std::wstring(pair.A().begin(), pair.A().end());
-    entry.baudRate = 9600;
-    ZRN_DeviceSideFeed feed(&device.Camera(), entry);
-    ASSERT_EQ(ZRN_STATUS_OK, feed.Open());
+    std::unique_ptr<ZRN_DeviceSideFeed> feed;
+};
+
+TEST_F(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
     log.Log().SetCategoryMask(0x3FFFF);
 
     struct Case {
@@ -189,4 +244,41 @@ TEST(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
     }
     EXPECT_GE(log.Count(L"Ignoring non-broadcast message meant for device with ID 7"), 1u);
     EXPECT_EQ(8, device.Camera().GetLastSavedPreset());
+}
+
+// Frames as RFC 1662 lets a manager send them: two frames that share one flag, and every octet
+// escaped. net-snmp's tools reach the device side through the bridge on a pty.
+TEST_F(NtcipDeviceSideHdlcPeer, SharedFlagsAndEscapedOctets) {
+    TempFolder folder;
+    int preset = 2;
+    for (const char* option : {"--pairs", "--escape-all"}) {
+        SCOPED_TRACE(option);
+        const uint16_t port = FreeUdpPort();
+        PeerProcess bridge;
+        ASSERT_TRUE(bridge.Start({"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), pair.B(), "--manager",
+                                  std::to_string(port), "1", folder.Path() + "/answers", option}));
+        for (int i = 0; i < 200 && !zrntest::IsLoopbackUdpPortBound(port); ++i) SleepMilliseconds(50);
+        auto tool = [&](std::vector<std::string> args, std::string& out) {
+            std::vector<std::string> command = {args[0], "-v1", "-c", "kobalt", "-On", "-r0", "-t", "5",
+                                                "127.0.0.1:" + std::to_string(port)};
+            command.insert(command.end(), args.begin() + 1, args.end());
+            CommandOutput run;
+            run.Run(command, 30, {{"MIBS", ""}});
+            out = run.text;
+        };
+        ++preset;
+        std::string got, set;
+        std::thread second;
+        if (std::string(option) == "--pairs") {
+            // The bridge writes both frames at once when both requests have come.
+            second = std::thread([&] { tool({"snmpget", Oid("6.1.2.0")}, got); });
+        } else {
+            got = Oid("6.1.2.0") + " = INTEGER: 2";
+        }
+        tool({"snmpset", Oid("7.3.2.0"), "i", std::to_string(preset)}, set);
+        if (second.joinable()) second.join();
+        EXPECT_TRUE(Has(got, Oid("6.1.2.0") + " = INTEGER: 2")) << got;
+        EXPECT_TRUE(Has(set, Oid("7.3.2.0") + " = INTEGER: " + std::to_string(preset))) << set;
+        EXPECT_EQ(preset - 1, device.Camera().GetLastSavedPreset());
+    }
 }

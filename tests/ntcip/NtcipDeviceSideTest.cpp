@@ -177,12 +177,31 @@ TEST(NtcipDeviceSide, LabelsKeepTheirNumberWhateverFontTheyUse) {
     ntciptest::DrainWorker();
 }
 
-TEST(NtcipDeviceSide, LabelsWithoutAnOverlayAnswerNothingForTheText) {
+// Without a text overlay there is no label text to read and no label to set: noSuchName, naming
+// the binding; the other label objects still read their defaults.
+TEST(NtcipDeviceSide, LabelsWithoutAnOverlay) {
     DeviceCamera device(DeviceCamera::kPlain);
     ZRN_Camera& camera = device.Camera();
     std::wstring text;
     EXPECT_EQ(ZRN_STATUS_OPERATION_FAILED, camera.GetTextOverlayText(0, text));
-    EXPECT_FALSE(Process(camera, Get({"7.10.2.1.2.1"})).answered);
+    struct Case {
+        std::vector<uint8_t> request;
+        int32_t errorIndex;
+    };
+    const Case cases[] = {
+        {Get({"7.10.2.1.2.1"}), 1},
+        {Get({"6.1.2.0", "7.10.2.1.2.1"}), 2},
+        {Set({{"7.10.2.1.2.1", ber::Octets("x")}}), 1},
+        {Set({{"7.3.2.0", ber::Integer(3)}, {"7.10.2.1.5.1", ber::Integer(3)}}), 2},
+        {Set({{"7.10.2.1.8.1", Octets({0x40})}}), 1},
+    };
+    for (const Case& c : cases) {
+        const Answer a = Process(camera, c.request);
+        ASSERT_TRUE(a.answered) << c.errorIndex;
+        EXPECT_EQ(2, a.errorStatus) << c.errorIndex;
+        EXPECT_EQ(c.errorIndex, a.errorIndex);
+    }
+    EXPECT_EQ(-1, camera.GetLastSavedPreset());
     const Answer a = Process(camera, Get({"7.10.2.1.4.1", "7.10.2.1.5.1", "7.10.2.1.8.1"}));
     ASSERT_TRUE(a.answered);
     EXPECT_EQ(0u, a.Uint(0));
@@ -232,7 +251,7 @@ TEST(NtcipDeviceSide, SetEffectsOnTheCamera) {
     EXPECT_EQ(0u, a.Uint(0));
 }
 
-TEST(NtcipDeviceSide, PositionsGoToTheCameraAsOneListAndARefusalKeepsEarlierBindings) {
+TEST(NtcipDeviceSide, PositionsGoToTheCameraAsOneListAndARefusalChangesNothing) {
     DeviceCamera device;
     ZRN_Camera& camera = device.Camera();
     const Answer a = Process(camera, Set({{"7.4.1.0", Octets({0x01, 0xF6, 0x01, 0xF4})},
@@ -248,7 +267,8 @@ TEST(NtcipDeviceSide, PositionsGoToTheCameraAsOneListAndARefusalKeepsEarlierBind
     EXPECT_EQ(3, Process(camera, Set({{"7.4.1.0", Octets({0x04, 0x00, 0x00, 0x00})}})).errorStatus);
     EXPECT_EQ(3, Process(camera, Set({{"7.4.1.0", Octets({0x00, 0x80, 0x00, 0x00})}})).errorStatus);
 
-    // The third binding is refused: the first two stay applied, the position is dropped.
+    // The third binding is refused: a Set acts as one, so neither the preset nor the position
+    // before it changes anything.
     const Answer r = Process(camera, Set({{"7.3.2.0", ber::Integer(3)},
                                           {"7.4.3.0", Octets({0x02, 0x10, 0x00, 0x20})},
                                           {"7.11.2.0", ber::Integer(200)}}));
@@ -256,8 +276,40 @@ TEST(NtcipDeviceSide, PositionsGoToTheCameraAsOneListAndARefusalKeepsEarlierBind
     EXPECT_EQ(3, r.errorStatus);
     EXPECT_EQ(3, r.errorIndex);
     EXPECT_EQ(9u, r.args.size());  // every binding up to the refused one, echoed
-    EXPECT_EQ(2, camera.GetLastSavedPreset());
+    EXPECT_EQ(-1, camera.GetLastSavedPreset());
     EXPECT_NE(0x20, axes[2].m_position.load());
+    // A position query only answers: a Set of one is refused as read-only.
+    const Answer q = Process(camera, Set({{"7.3.2.0", ber::Integer(3)}, {"7.4.6.0", ber::Integer(5)}}));
+    ASSERT_TRUE(q.answered);
+    EXPECT_EQ(4, q.errorStatus);
+    EXPECT_EQ(2, q.errorIndex);
+    EXPECT_EQ(-1, camera.GetLastSavedPreset());
+}
+
+// Malformed identifiers make a request malformed (no answer); a request-id written in five
+// octets comes back as it was sent.
+TEST(NtcipDeviceSide, MalformedIdentifiersAndWideRequestIds) {
+    DeviceCamera device;
+    ZRN_Camera& camera = device.Camera();
+    auto withOid = [](const Bytes& oid) { return Request(0xA0, {ber::Binding(oid, ber::Null())}); };
+    EXPECT_TRUE(Process(camera, withOid(ber::Oid("6.1.2.0"))).answered);
+    for (const Bytes& oid : {Bytes{0x06, 0x03, 0x2B, 0x06, 0x81}, Bytes{0x06, 0x00}}) {
+        const Answer a = Process(camera, withOid(oid));
+        EXPECT_FALSE(a.answered) << oid.size();
+        EXPECT_EQ(ZRN_STATUS_COM_MESSAGE_BAD, a.status) << oid.size();
+    }
+    for (int64_t id : {2147483647LL, 2147483648LL, 4294967295LL, -5LL}) {
+        ber::Message m;
+        m.pdu = 0xA0;
+        m.requestId = id;
+        m.bindings = {ber::Binding(ber::Oid("6.1.2.0"), ber::Null())};
+        const Answer a = Process(camera, m.Encode());
+        ASSERT_TRUE(a.answered) << id;
+        ber::Message expected = m;
+        expected.pdu = 0xA2;
+        expected.bindings = {ber::Binding(ber::Oid("6.1.2.0"), ber::Integer(2))};
+        EXPECT_EQ(expected.Encode(), a.wire) << id;
+    }
 }
 
 TEST(NtcipDeviceSide, ErrorsEchoUnknownIdentifiersAndNameTheFailedBinding) {

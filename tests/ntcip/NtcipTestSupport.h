@@ -27,6 +27,7 @@
 #include "ntcip/MessageNtcip.h"
 #include "ntcip/NtcipCommunity.h"
 #include "support/CommandOutput.h"
+#include "support/LoopbackUdp.h"
 #include "support/PeerProcess.h"
 #include "support/TempFolder.h"
 #include "support/WorkerDrain.h"
@@ -188,35 +189,12 @@ private:
 };
 
 // A UDP port on 127.0.0.1 that was free a moment ago.
-inline uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t n = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+inline uint16_t FreeUdpPort() { return zrntest::FreeLoopbackUdpPort(); }
 
 // Sends one datagram to 127.0.0.1:port and waits for an answer: the answer, or nothing.
 inline std::vector<uint8_t> UdpExchange(uint16_t port, const std::vector<uint8_t>& request, int waitMs) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    std::vector<uint8_t> answer;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, waitMs) > 0) {
-        uint8_t buffer[4096];
-        const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-        if (n > 0) answer.assign(buffer, buffer + n);
-    }
-    close(fd);
-    return answer;
+    const std::vector<std::vector<uint8_t>> answers = zrntest::LoopbackUdpAsk(port, request, waitMs, 0);
+    return answers.empty() ? std::vector<uint8_t>() : answers.front();
 }
 
 // A GetRequest of rangePanLeftLimit.0 with the default community: a probe that any agent here

@@ -145,10 +145,6 @@ TEST(ObjectIdentifier, DecodingFailures) {
     EXPECT_EQ(ZRN_ObjectIdentifier().ToString(text), ZRN_STATUS_OPERATION_FAILED);
     EXPECT_EQ(text, "");
 
-    // The last byte still says "more follows": what came before is printed.
-    EXPECT_EQ(FromBytes({0x2B, 0x06, 0x81}).ToString(text), ZRN_STATUS_OPERATION_FAILED);
-    EXPECT_EQ(text, "1.3.6");
-
     // A sub-identifier of more than 32 bits from a peer is refused rather than folded.
     EXPECT_EQ(FromBytes({0x2B, 0x90, 0x80, 0x80, 0x80, 0x00}).ToString(text), ZRN_STATUS_OPERATION_FAILED);
     EXPECT_EQ(text, "1.3");
@@ -162,15 +158,28 @@ TEST(ObjectIdentifier, DecodingFailures) {
 TEST(ObjectIdentifier, SetEncodedLimits) {
     LogCapture log;
     std::vector<uint8_t> bytes(33, 0x01);
-    ZRN_ObjectIdentifier oid = FromText("1.3.6");
-    EXPECT_EQ(oid.SetEncoded(bytes.data(), 33), ZRN_STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(oid.GetLength(), 0u);
-    EXPECT_EQ(oid.SetEncoded(nullptr, 2), ZRN_STATUS_UNEXPECTED_NULL_POINTER);
-    EXPECT_EQ(oid.SetEncoded(nullptr, 0), ZRN_STATUS_OK);
-    EXPECT_EQ(log.Count(L"at ObjectIdentifier.cpp("), 2u);
+    // Too long, no bytes at all, and a last byte that leaves its sub-identifier open are no
+    // identifiers; each leaves the identifier empty.
+    const struct {
+        const uint8_t* data;
+        uint32_t length;
+        ZRN_Status status;
+    } refused[] = {
+        {bytes.data(), 33, ZRN_STATUS_INVALID_PARAMETER},
+        {nullptr, 2, ZRN_STATUS_UNEXPECTED_NULL_POINTER},
+        {bytes.data(), 0, ZRN_STATUS_INVALID_PARAMETER},
+        {reinterpret_cast<const uint8_t*>("\x2B\x06\x81"), 3, ZRN_STATUS_INVALID_PARAMETER},
+        {reinterpret_cast<const uint8_t*>("\x81"), 1, ZRN_STATUS_INVALID_PARAMETER},
+    };
+    for (const auto& r : refused) {
+        ZRN_ObjectIdentifier oid = FromText("1.3.6");
+        EXPECT_EQ(oid.SetEncoded(r.data, r.length), r.status) << r.length;
+        EXPECT_EQ(oid.GetLength(), 0u) << r.length;
+    }
+    EXPECT_EQ(log.Count(L"at ObjectIdentifier.cpp("), 5u);
 
     // Bytes past the length are zero, so whole-record copies compare cleanly.
-    oid = FromText("1.3.6.1.4.1.1206");
+    ZRN_ObjectIdentifier oid = FromText("1.3.6.1.4.1.1206");
     ASSERT_EQ(oid.SetEncoded(bytes.data(), 2), ZRN_STATUS_OK);
     const uint8_t* data = nullptr;
     uint32_t length = 0;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 #include "../support/LogCapture.h"
+#include "../support/LoopbackUdp.h"
 #include "../support/PeerProcess.h"
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
@@ -86,6 +87,8 @@ public:
         m_reply = std::move(reply);
     }
     void SetReplyDelay(int ms) { m_delayMs = ms; }
+    // Each burst is answered with the given reply followed by the burst itself.
+    void SetEcho(bool echo) { m_echo = echo; }
     std::vector<Bytes> Received() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
@@ -102,6 +105,7 @@ private:
                 m_received.push_back(got);
                 reply = m_reply;
             }
+            if (m_echo) reply.insert(reply.end(), got.begin(), got.end());
             if (m_delayMs > 0) usleep(static_cast<useconds_t>(m_delayMs) * 1000);
             if (!reply.empty() && write(m_fd, reply.data(), reply.size()) < 0) return;
         }
@@ -109,6 +113,7 @@ private:
     int m_fd;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_delayMs{0};
+    std::atomic<bool> m_echo{false};
     std::mutex m_mutex;
     Bytes m_reply;
     std::vector<Bytes> m_received;
@@ -261,6 +266,37 @@ TEST_F(PassThroughPeer, ClosingWhileARelayWaitsEndsCleanly) {
     DrainWorker();
     m_camera.reset();
     close(m_requester);
+}
+
+// Requesters that send at the same moment on UDP: their requests reach the camera one after
+// another, whole, and each requester gets the answer to its own request.
+TEST_F(PassThroughPeer, OverlappingRequestsFromSeveralRequesters) {
+    const uint16_t port = zrntest::FreeLoopbackUdpPort();
+    ZRN_DeviceSideFeed::Entry entry;
+    entry.protocol = ZRN_MessagePassThrough::ZRN_PROTOCOL_PASS_THROUGH;
+    entry.port = port;
+    m_feed = std::make_unique<ZRN_DeviceSideFeed>(m_camera.get(), entry);
+    ASSERT_EQ(ZRN_STATUS_OK, m_feed->Open());
+    m_far->SetReply({0x90});
+    m_far->SetEcho(true);
+    constexpr int kRequesters = 6;
+    std::vector<Bytes> answers(kRequesters);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> requesters;
+    for (int i = 0; i < kRequesters; ++i) {
+        requesters.emplace_back([&, i] {
+            const std::vector<uint8_t> request = {static_cast<uint8_t>(0x10 + i), static_cast<uint8_t>(0x20 + i)};
+            ++ready;
+            while (ready.load() < kRequesters) std::this_thread::yield();
+            for (const Bytes& answer : zrntest::LoopbackUdpAsk(port, request, 5000, 100))
+                answers[i].insert(answers[i].end(), answer.begin(), answer.end());
+        });
+    }
+    for (std::thread& t : requesters) t.join();
+    for (int i = 0; i < kRequesters; ++i)
+        EXPECT_EQ((Bytes{0x90, static_cast<uint8_t>(0x10 + i), static_cast<uint8_t>(0x20 + i)}), answers[i]) << i;
+    EXPECT_EQ(static_cast<size_t>(kRequesters), m_far->Received().size());
+    EXPECT_EQ(0u, m_log.Count(L"No answer to send"));
 }
 
 TEST_F(PassThroughPeer, SupersedingAbortsTheCamerasQueue) {

@@ -5,7 +5,7 @@ Written from RFC 1662 (HDLC-like framing: flag 7E, escape 7D with bit 5 flipped,
 low byte first) on its own; the FCS is computed bit by bit, not from a table.
 
     hdlc_snmp_bridge.py TTY AGENT_PORT [--before HEX] [--stale] [--garble]
-    hdlc_snmp_bridge.py TTY --manager UDP_PORT DEVICE_ID ANSWER_LOG
+    hdlc_snmp_bridge.py TTY --manager UDP_PORT DEVICE_ID ANSWER_LOG [--pairs] [--escape-all]
 
 Every frame read from TTY is checked (flags, escapes, FCS, address of one or two bytes, control,
 protocol identifier C1); its information goes to 127.0.0.1:AGENT_PORT and the agent's answer goes
@@ -19,6 +19,10 @@ With --manager the bridge runs the other way, in front of a device on TTY: every
 reaches 127.0.0.1:UDP_PORT goes to the device in a frame addressed to DEVICE_ID (control 13,
 protocol identifier C1); the information of the device's answer frame goes back to the datagram's
 sender, and the answer's device id is appended to ANSWER_LOG as a line "id N".
+    --pairs       datagrams are taken two at a time and their frames written in one write,
+                  sharing the flag between them (RFC 1662 needs only one flag between frames);
+                  the two answer frames go back to the two senders in order
+    --escape-all  every octet between the flags is sent escaped, not only 7D and 7E
 """
 import os
 import select
@@ -35,19 +39,19 @@ def fcs16(data):
     return fcs
 
 
-def stuff(data):
+def stuff(data, escape_all=False):
     out = bytearray()
     for byte in data:
-        if byte in (0x7D, 0x7E):
+        if escape_all or byte in (0x7D, 0x7E):
             out += bytes([0x7D, byte ^ 0x20])
         else:
             out.append(byte)
     return bytes(out)
 
 
-def frame(content):
+def frame(content, escape_all=False):
     check = fcs16(content) ^ 0xFFFF
-    return b"\x7e" + stuff(content + bytes([check & 0xFF, check >> 8])) + b"\x7e"
+    return b"\x7e" + stuff(content + bytes([check & 0xFF, check >> 8]), escape_all) + b"\x7e"
 
 
 def unframe(body):
@@ -110,19 +114,29 @@ def read_frame(tty, held, seconds):
 def manager(tty):
     index = sys.argv.index("--manager")
     port, device_id, log = int(sys.argv[index + 1]), int(sys.argv[index + 2]), sys.argv[index + 3]
+    escape_all = "--escape-all" in sys.argv
+    batch = 2 if "--pairs" in sys.argv else 1
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind(("127.0.0.1", port))
     held = bytearray()
     while True:
-        datagram, sender = sock.recvfrom(4096)
-        os.write(tty, frame(encode_address(device_id) + b"\x13\xc1" + datagram))
-        parts = read_frame(tty, held, 2.0)
-        if parts is None:
-            continue
-        header, information = parts
-        with open(log, "a") as out:
-            out.write("id %d\n" % decode_address(header))
-        sock.sendto(information, sender)
+        senders = []
+        written = b""
+        while len(senders) < batch:
+            datagram, sender = sock.recvfrom(4096)
+            senders.append(sender)
+            one = frame(encode_address(device_id) + b"\x13\xc1" + datagram, escape_all)
+            # The closing flag of the frame before opens this one.
+            written += one[1:] if written else one
+        os.write(tty, written)
+        for sender in senders:
+            parts = read_frame(tty, held, 2.0)
+            if parts is None:
+                continue
+            header, information = parts
+            with open(log, "a") as out:
+                out.write("id %d\n" % decode_address(header))
+            sock.sendto(information, sender)
 
 
 def main():

@@ -9,6 +9,7 @@
 #include <vector>
 #include "../support/CommandOutput.h"
 #include "../support/LogCapture.h"
+#include "../support/LoopbackUdp.h"
 #include "../support/PeerProcess.h"
 #include "../support/SettingReport.h"
 #include "PelcoDCameraHarness.h"
@@ -30,17 +31,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-int FreeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+int FreeUdpPort() { return zrntest::FreeLoopbackUdpPort(); }
 
 std::string Hex(std::vector<int> bytes) {
     std::string s;
@@ -144,6 +135,85 @@ TEST_F(PelcoDDeviceSidePeer, ResetCommandsNeedTheSetting) {
     // The reboot was posted once the answer was written: the camera scheduled its reset.
     DrainWorker();
     EXPECT_TRUE(Camera().IsAcceptMotorBoardReset());
+}
+
+// Every complete request in a datagram or a serial read is answered, in order, and a frame
+// whose checksum fails gives up one byte only: a stray 0xFF does not take the frame behind it.
+TEST_F(PelcoDDeviceSidePeer, EveryRequestInADatagramOrAReadAndAStrayStartByte) {
+    const std::string panAndPreset6 = "raw:FF010002200023FF01000300060A";
+    const std::string strayStart = "raw:AAFFFF010002200023";
+    struct Row {
+        const char* link;
+        std::string request;
+        const char* answer;
+    };
+    SocatPtyPair pty;
+    ASSERT_TRUE(pty.Start());
+    const Row rows[] = {
+        {"udp", panAndPreset6, "FF010023FF01000A"},
+        {"udp", strayStart, "FF010023"},
+        {"serial", panAndPreset6, "FF010023FF01000A"},
+        {"serial", strayStart, "FF010023"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.link) + " " + row.request);
+        const bool serial = std::string(row.link) == "serial";
+        ZRN_DeviceSideFeed::Entry entry;
+        entry.protocol = 3;
+        if (serial) entry.devicePath = pty.WideA();
+        else entry.port = m_port = FreeUdpPort();
+        m_feed = std::make_unique<ZRN_DeviceSideFeed>(&Camera(), entry);
+        ASSERT_EQ(ZRN_STATUS_OK, m_feed->Open());
+        m_camera.WaitIdle();
+        Camera().SavePreset(0);
+        m_camera.WaitIdle();
+        std::vector<std::string> args = {"/usr/bin/python3", Script(), row.link};
+        if (serial) {
+            args.push_back(pty.B());
+        } else {
+            args.push_back("127.0.0.1");
+            args.push_back(std::to_string(m_port));
+        }
+        args.push_back(row.request);
+        CommandOutput out;
+        out.Run(args, 60);
+        m_camera.WaitIdle();
+        EXPECT_EQ((std::vector<std::string>{row.answer}), Lines(out.text));
+        EXPECT_EQ(row.request == panAndPreset6 ? 5 : 0, Camera().GetLastSavedPreset());
+        EXPECT_EQ(ScaleSpeed(32, 64, 65535), Camera().GetAxisStates()[0].m_speed.load());
+        m_feed.reset();
+    }
+    EXPECT_GE(m_log.Count(L"Checksum 00 of a request is not 22"), 2u);
+}
+
+// Focus and iris move at the lens's speed setting, also once the lens has stopped.
+TEST_F(PelcoDDeviceSidePeer, FocusAndIrisMoveAfterAStop) {
+    OpenUdp();
+    struct Row {
+        const char* request;
+        int axis;
+        int sign;
+        uint8_t command1;  // what reaches the far camera
+    };
+    const Row rows[] = {
+        {"01:01:00:00:00", 3, -1, 0x01},  // focus near
+        {"01:00:80:00:00", 3, 1, 0x00},   // focus far (command 2, bit 7)
+        {"01:02:00:00:00", 4, -1, 0x02},  // iris open
+        {"01:04:00:00:00", 4, 1, 0x04},   // iris close
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(1u, Ask({"01:00:00:00:00"}).size());  // everything stops
+        m_far.ClearReadings();
+        EXPECT_EQ(1u, Ask({row.request}).size());
+        const ZRN_CameraAxisState& axis = Camera().GetAxisStates()[row.axis];
+        EXPECT_EQ(4, axis.m_mode.load());
+        EXPECT_EQ(row.sign * axis.m_speedSetting.load(), axis.m_speed.load());
+        bool moved = false;
+        for (const auto& r : m_far.Requests())
+            moved = moved || (row.command1 ? (r.command1 & row.command1) != 0 : (r.command2 & 0x80) != 0);
+        EXPECT_TRUE(moved);
+    }
 }
 
 // Extended commands: each request, its answer and what it did to the camera object.

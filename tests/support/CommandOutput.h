@@ -19,6 +19,23 @@ struct CommandOutput {
         exitCode = -1;
         text.clear();
         if (args.empty()) return false;
+        // Everything the child needs is made before the fork: other threads of the test may hold
+        // the allocator's lock at that moment, so the child must not allocate (nor setenv).
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> variables;
+        for (char** e = environ; *e; ++e) {
+            const std::string variable = *e;
+            bool replaced = false;
+            for (const auto& given : environment)
+                replaced = replaced || variable.compare(0, given.first.size() + 1, given.first + "=") == 0;
+            if (!replaced) variables.push_back(variable);
+        }
+        for (const auto& given : environment) variables.push_back(given.first + "=" + given.second);
+        std::vector<char*> envp;
+        for (const auto& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
+        envp.push_back(nullptr);
         int fds[2];
         if (pipe(fds) != 0) return false;
         const pid_t parent = getpid();
@@ -35,12 +52,8 @@ struct CommandOutput {
             dup2(fds[1], 2);
             close(fds[0]);
             close(fds[1]);
-            for (const auto& e : environment) setenv(e.first.c_str(), e.second.c_str(), 1);
             alarm(timeoutSeconds);
-            std::vector<char*> argv;
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
+            execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(fds[1]);

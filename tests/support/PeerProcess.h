@@ -22,6 +22,11 @@ public:
 
     bool Start(const std::vector<std::string>& args, unsigned timeoutSeconds = 120) {
         if (args.empty()) return false;
+        // Made before the fork: the child must not allocate (another thread may hold the
+        // allocator's lock at the moment of the fork).
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         const pid_t parent = getpid();
         pid_t pid = fork();
         if (pid < 0) return false;
@@ -36,9 +41,6 @@ public:
                 dup2(devnull, 2);
             }
             alarm(timeoutSeconds);
-            std::vector<char*> argv;
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
             execvp(argv[0], argv.data());
             _exit(127);
         }

@@ -280,7 +280,11 @@ ZRN_Status ZRN_SerialPort::Write(const void* data, uint32_t& count) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_SerialPort::Read(void* buffer, uint32_t& count) {
+ZRN_Status ZRN_SerialPort::Read(void* buffer, uint32_t& count) { return ReadBytes(buffer, count, false); }
+
+ZRN_Status ZRN_SerialPort::ReadArrived(void* buffer, uint32_t& count) { return ReadBytes(buffer, count, true); }
+
+ZRN_Status ZRN_SerialPort::ReadBytes(void* buffer, uint32_t& count, bool endAtFirstBytes) {
     const uint32_t wanted = count;
     count = 0;
     if (m_handle == INVALID_HANDLE) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
@@ -306,7 +310,7 @@ ZRN_Status ZRN_SerialPort::Read(void* buffer, uint32_t& count) {
             m_error = n < 0 && errno != EAGAIN ? errno : EIO;
             return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
         }
-        if (immediate) return ZRN_STATUS_OK;
+        if (immediate || (endAtFirstBytes && count > 0)) return ZRN_STATUS_OK;
         // Before the first byte the total time counts; after it, the gap between bytes too.
         int wait = m_readTotalMs == 0 ? -1 : RealWaitUntil(deadline);
         if (count > 0 && m_readIntervalMs != 0) {

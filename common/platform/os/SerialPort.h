@@ -64,6 +64,9 @@ public:
     // Reads up to count bytes under the read time-outs; count becomes the number read (0 when
     // nothing came). A hung-up or failed device answers ZRN_STATUS_INTERNAL_ERROR.
     ZRN_Status Read(void* buffer, uint32_t& count);
+    // As Read, but the read ends with the bytes already there once the first byte came, without
+    // the interval's wait: for a reader that can tell from the bytes whether its frame is whole.
+    ZRN_Status ReadArrived(void* buffer, uint32_t& count);
 
     // Longest time a write waits without progress before it gives up (clock milliseconds).
     static constexpr uint32_t WRITE_STALL_MS = 5000;
@@ -76,6 +79,8 @@ public:
     static uint32_t SpeedCodeOf(int32_t baudRate);
 
 private:
+    ZRN_Status ReadBytes(void* buffer, uint32_t& count, bool endAtFirstBytes);
+
     int m_handle = INVALID_HANDLE;
     int m_error = 0;
     uint32_t m_readIntervalMs = 0;

@@ -1,11 +1,13 @@
-// Requests that a controller sends to the Cohu device side: the bytes are delimited by the
-// request-side count as the feed does, then decoded, applied to a camera object and answered.
+// Requests that a controller sends to the Cohu device side, as one datagram that may hold
+// several: the feed's delimiting takes each request, which is decoded, applied to a camera
+// object and answered.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
 #include "cohu/MessageCohu.h"
+#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "support/FuzzTarget.h"
@@ -46,9 +48,8 @@ ZRN_FUZZ_TARGET(CohuDeviceRequestFuzz) {
         ZRN_Message* created = nullptr;
         if (CreateMessage(&Camera(), ZRN_MessageCohu::ZRN_MESSID_COHU, created) != ZRN_STATUS_OK) return 0;
         auto* request = static_cast<ZRN_MessageCohu*>(created);
-        uint32_t needed = 0, length = 0;
-        request->CalculateMinBytesToReadForNextMessage(held.data(), count, needed, length);
-        const uint32_t frame = (needed == 0 && length > 0 && length <= count) ? length : count;
+        ZRN_Status st = ZRN_STATUS_OK;
+        const uint32_t frame = ZRN_DeviceSideFeed::DelimitRequest(*request, held.data(), count, true, st);
         if (frame == 0) {
             request->Release();
             break;

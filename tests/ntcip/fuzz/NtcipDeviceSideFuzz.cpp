@@ -1,9 +1,12 @@
-// Requests that a manager sends to the NTCIP device side, in a datagram or (first byte odd) in an
-// HDLC frame: parsed, checked against the community, answered from and applied to a camera
+// Requests that a manager sends to the NTCIP device side, in a datagram or (first byte odd) in
+// HDLC frames on a serial line: delimited as the feed does (several to a datagram, frames that
+// share flags), parsed, checked against the community, answered from and applied to a camera
 // object whose device properties carry a text overlay, and the answer written out.
 #include <algorithm>
 #include <vector>
+#include "comm/DeviceSideFeed.h"
 #include "core/Clock.h"
+#include "ntcip/MessageNtcipHdlc.h"
 #include "ntcip/NtcipDeviceSideSupport.h"
 #include "support/FuzzTarget.h"
 
@@ -28,10 +31,26 @@ void WaitUntilIdle(ZRN_Camera& camera) {
 ZRN_FUZZ_TARGET(NtcipDeviceSideFuzz) {
     if (size < 1 || size > ZRN_MessagePhysical::BUFFER_SIZE) return 0;
     const bool hdlc = data[0] & 1;
-    const std::vector<uint8_t> datagram(data + 1, data + size);
-    const ntcipdevice::Answer answer = ntcipdevice::Process(Camera(), datagram, hdlc);
-    // An answer carries at most 63 bindings.
-    if (answer.args.size() > 3 * ZRN_MessageNtcip::MAX_RESPONSE_BINDINGS) __builtin_trap();
+    std::vector<uint8_t> held(data + 1, data + size);
+    uint32_t count = static_cast<uint32_t>(held.size());
+    // As the feed takes them: each message of a datagram, or each frame of a serial read (whose
+    // frames may share their flags) and then, at the gap of silence, what is left.
+    ZRN_MessageNtcip datagramCount;
+    ZRN_MessageNtcipHdlc frameCount;
+    ZRN_MessagePhysical& counter = hdlc ? static_cast<ZRN_MessagePhysical&>(frameCount) : datagramCount;
+    for (const bool endedByGap : {!hdlc, true}) {
+        for (int requests = 0; count > 0 && requests < 256; ++requests) {
+            ZRN_Status st = ZRN_STATUS_OK;
+            const uint32_t frame = ZRN_DeviceSideFeed::DelimitRequest(counter, held.data(), count, endedByGap, st);
+            if (frame == 0) break;
+            if (frame > count) __builtin_trap();
+            const std::vector<uint8_t> request(held.begin(), held.begin() + frame);
+            const ntcipdevice::Answer answer = ntcipdevice::Process(Camera(), request, hdlc);
+            // An answer carries at most 63 bindings.
+            if (answer.args.size() > 3 * ZRN_MessageNtcip::MAX_RESPONSE_BINDINGS) __builtin_trap();
+            counter.DropBytes(held.data(), count, frame);
+        }
+    }
     WaitUntilIdle(Camera());
     return 0;
 }

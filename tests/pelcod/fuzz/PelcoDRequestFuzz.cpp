@@ -1,10 +1,12 @@
-// Requests that a controller sends to the Pelco-D device side: the bytes are delimited by the
-// request-side count as the feed does, then decoded, applied to a camera object and answered.
+// Requests that a controller sends to the Pelco-D device side, as one datagram that may hold
+// several: the feed's delimiting takes each request, which is decoded, applied to a camera
+// object and answered.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
+#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "core/Clock.h"
@@ -50,9 +52,8 @@ ZRN_FUZZ_TARGET(PelcoDRequestFuzz) {
         ZRN_Message* created = nullptr;
         if (CreateMessage(&Camera(), ZRN_MessagePelcoD::ZRN_MESSID_PELCOD_RAW, created) != ZRN_STATUS_OK) return 0;
         auto* request = static_cast<ZRN_MessagePelcoD*>(created);
-        uint32_t needed = 0, length = 0;
-        request->CalculateMinBytesToReadForNextMessage(held.data(), count, needed, length);
-        const uint32_t frame = (needed == 0 && length > 0 && length <= count) ? length : count;
+        ZRN_Status st = ZRN_STATUS_OK;
+        const uint32_t frame = ZRN_DeviceSideFeed::DelimitRequest(*request, held.data(), count, true, st);
         if (frame == 0) {
             request->Release();
             break;
