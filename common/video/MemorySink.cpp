@@ -30,8 +30,6 @@ ZRN_MemorySink::ZRN_MemorySink(UsageEnvironment& env, MediaSession& session, Eve
                                ZRN_VideoSourceRTSP* source)
     : MediaSink(env), m_session(session), m_owner(source), m_watch(watch) {
     m_sampleType = source->GetSampleFormat().m_sampleType;
-    // H.264 units get a start code in front of them.
-    m_reserve = m_sampleType == ZRN_SAMPLE_H264 ? 3 : 0;
 }
 
 ZRN_MemorySink::~ZRN_MemorySink() {
@@ -40,27 +38,29 @@ ZRN_MemorySink::~ZRN_MemorySink() {
 }
 
 void ZRN_MemorySink::DropFrames() {
-    // The depacketiser writes into the frame being filled until its read is withdrawn: withdraw
-    // it before the frame goes back to the pool, then read on into a fresh frame.
+    // A read in progress may hold part of a unit: withdraw it, then read on from the next unit.
     const bool reading = m_source && m_source->isCurrentlyAwaitingData();
     if (reading) m_source->stopGettingFrames();
     ReleaseFrames();
     if (reading) continuePlaying();
 }
 
-void ZRN_MemorySink::ReleaseFrames() {
+void ZRN_MemorySink::ReleaseFilling() {
     if (m_filling) {
         if (m_data) m_filling->Unlock(m_data);
         m_filling->Release();
         m_filling = nullptr;
     }
     m_data = nullptr;
-    m_capacity = m_used = 0;
-    if (m_completed) {
-        m_completed->Release();
-        m_completed = nullptr;
-    }
-    m_readySize = 0;
+    m_capacity = m_used = m_cut = 0;
+}
+
+void ZRN_MemorySink::ReleaseFrames() {
+    ReleaseFilling();
+    m_hasPicture = m_pictureEnded = false;
+    m_trailing = 0;
+    for (const Completed& completed : m_completed) completed.frame->Release();
+    m_completed.clear();
 }
 
 bool ZRN_MemorySink::Start(FramedSource& source) {
@@ -68,10 +68,23 @@ bool ZRN_MemorySink::Start(FramedSource& source) {
     return startPlaying(source, nullptr, nullptr);
 }
 
+uint32_t ZRN_MemorySink::GetReadySize() {
+    FinishEndedPicture();
+    return m_completed.empty() ? 0 : m_completed.front().size;
+}
+
+uint32_t ZRN_MemorySink::GetTruncated() {
+    FinishEndedPicture();
+    return m_completed.empty() ? 0 : m_completed.front().truncated;
+}
+
 ZRN_VideoFrame* ZRN_MemorySink::TakeCompletedFrame() {
-    ZRN_VideoFrame* frame = m_completed;
-    m_completed = nullptr;
-    m_readySize = 0;
+    FinishEndedPicture();
+    if (m_completed.empty()) return nullptr;
+    ZRN_VideoFrame* frame = m_completed.front().frame;
+    m_completed.pop_front();
+    // The source comes back for the next one before it waits for the network again.
+    if (!m_completed.empty() && m_watch) m_watch->store(1);
     return frame;
 }
 
@@ -97,37 +110,17 @@ bool ZRN_MemorySink::continuePlaying() {
         ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Truncated %u bytes; buffer size changed from %u to %u", m_truncated, oldSize, newSize);
         m_owner->SetSampleBufferSize(static_cast<int32_t>(newSize));
         RaiseSocketBuffer(newSize);
+        m_truncated = 0;
     }
-    if (!m_filling) {
-        ZRN_VideoFrameAllocator* allocator = m_owner->GetAllocator();
-        if (!allocator) {
-            ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
-            return true;
-        }
-        ZRN_VideoFrame* frame = nullptr;
-        ZRN_Status st = allocator->Allocate(0, m_owner->GetSampleFormat(), false, frame);
-        if (st != ZRN_STATUS_OK || !frame) {
-            ZRN_FAIL(st != ZRN_STATUS_OK ? st : ZRN_STATUS_MALLOC_FAILED);
-            return true;
-        }
-        uint8_t* data = nullptr;
-        st = frame->Lock(data, m_lockedFormat);
-        if (st != ZRN_STATUS_OK || !data) {
-            ZRN_FAIL(st != ZRN_STATUS_OK ? st : ZRN_STATUS_UNEXPECTED_NULL_POINTER);
-            frame->Release();
-            return true;
-        }
-        m_filling = frame;
-        m_data = data;
-        m_capacity = m_lockedFormat.m_sampleBufferSize > 0 ? static_cast<uint32_t>(m_lockedFormat.m_sampleBufferSize) : 0;
-        m_used = 0;
-    }
-    if (m_capacity <= m_reserve + m_used) {
-        ZRN_LOG(ZRN_LOG_INFO, L"MemSink - Not enough space for sample buffer: %u", m_capacity);
+    const int32_t sampleSize = m_owner->GetSampleFormat().m_sampleBufferSize;
+    const size_t wanted = sampleSize > 0 ? size_t(sampleSize) : size_t(0);
+    if (m_unit.size() < wanted) m_unit.resize(wanted);
+    if (m_unit.empty()) {
+        ZRN_LOG(ZRN_LOG_INFO, L"MemSink - Not enough space for sample buffer: %u", 0u);
         ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
         return true;
     }
-    m_source->getNextFrame(m_data + m_used + m_reserve, m_capacity - m_reserve - m_used, AfterGettingFrame, this,
+    m_source->getNextFrame(m_unit.data(), static_cast<unsigned>(m_unit.size()), AfterGettingFrame, this,
                            MediaSink::onSourceClosure, this);
     return true;
 }
@@ -137,50 +130,140 @@ void ZRN_MemorySink::AfterGettingFrame(void* clientData, unsigned frameSize, uns
     static_cast<ZRN_MemorySink*>(clientData)->OnUnit(frameSize, numTruncatedBytes, presentationTime);
 }
 
-void ZRN_MemorySink::OnUnit(unsigned frameSize, unsigned numTruncatedBytes, struct timeval presentationTime) {
-    if (m_sampleType == ZRN_SAMPLE_H264 && m_data) {
-        static const uint8_t kStartCode[3] = {0, 0, 1};
-        std::copy(kStartCode, kStartCode + 3, m_data + m_used);
-        m_used += 3;
-        const uint8_t nalType = frameSize > 0 ? (m_data[m_used] & 0x1F) : 0;
-        if (nalType >= 6 && nalType <= 12) {
-            // Units that carry no picture (SEI, parameter sets, delimiters, filler) stay in front
-            // of the next picture unit, if they leave room for one: alone, they are no sample the
-            // decoder can turn into a picture.
-            if (m_used + frameSize + m_reserve < m_capacity && numTruncatedBytes == 0) {
-                m_used += frameSize;
-                UpdateStatistics();
-                continuePlaying();
-                return;
-            }
-            ZRN_LOG(ZRN_LOG_ERROR, L"MemSink - Frame too small to fit additional data: %u / %u", m_capacity, frameSize);
-        }
+bool ZRN_MemorySink::OpenFrame() {
+    ZRN_VideoFrameAllocator* allocator = m_owner->GetAllocator();
+    if (!allocator) {
+        ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+        return false;
+    }
+    ZRN_VideoFrame* frame = nullptr;
+    ZRN_Status st = allocator->Allocate(0, m_owner->GetSampleFormat(), false, frame);
+    if (st != ZRN_STATUS_OK || !frame) {
+        ZRN_FAIL(st != ZRN_STATUS_OK ? st : ZRN_STATUS_MALLOC_FAILED);
+        return false;
+    }
+    uint8_t* data = nullptr;
+    st = frame->Lock(data, m_lockedFormat);
+    if (st != ZRN_STATUS_OK || !data) {
+        ZRN_FAIL(st != ZRN_STATUS_OK ? st : ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+        frame->Release();
+        return false;
+    }
+    m_filling = frame;
+    m_data = data;
+    m_capacity = m_lockedFormat.m_sampleBufferSize > 0 ? static_cast<uint32_t>(m_lockedFormat.m_sampleBufferSize) : 0;
+    m_used = m_cut = 0;
+    return true;
+}
+
+void ZRN_MemorySink::Append(const uint8_t* data, uint32_t size) {
+    if (!m_filling && !OpenFrame()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"MemSink - No frame for a unit of %u bytes", size);
+        return;
+    }
+    const uint32_t room = m_capacity - m_used;
+    const uint32_t take = m_cut == 0 ? std::min(room, size) : 0;
+    std::copy(data, data + take, m_data + m_used);
+    m_used += take;
+    if (take < size) {
+        if (m_cut == 0) ZRN_LOG(ZRN_LOG_INFO, L"MemSink - Frame too small %u / %u", m_capacity, m_used + size - take);
+        m_cut += size - take;
+    }
+}
+
+void ZRN_MemorySink::FinishSample(uint32_t keepFrom) {
+    m_hasPicture = m_pictureEnded = false;
+    m_trailing = 0;
+    if (!m_filling) return;
+    // The units from keepFrom on go on into the next sample.
+    m_carry.clear();
+    if (keepFrom > 0 && keepFrom < m_used && m_cut == 0) {
+        m_carry.assign(m_data + keepFrom, m_data + m_used);
+        m_used = keepFrom;
+    }
+    if (m_used == 0) {
+        // Nothing arrived that could be decoded: no sample.
+        ReleaseFilling();
+        return;
     }
     MediaSubsession* first = m_session.subsession(0);
     RTPSource* rtp = first ? first->rtpSource() : nullptr;
-    if (rtp && rtp->hasBeenSynchronizedUsingRTCP())
-        m_timestamp = uint64_t(presentationTime.tv_sec) * 1000000u + uint64_t(presentationTime.tv_usec);
-    if (uint64_t(m_used) + frameSize > m_capacity) {
-        ZRN_LOG(ZRN_LOG_INFO, L"MemSink - Frame too small %u / %u", m_capacity, frameSize);
-    } else {
-        m_used += frameSize;
-    }
-    m_truncated = numTruncatedBytes;
-    const uint64_t streamTime = rtp ? StreamTime(rtp->curFrameRTPTimestamp(), rtp->timestampFrequency()) : 0;
-    if (m_filling && m_data) {
-        m_readySize = m_used;
-        m_filling->UnlockData(m_data, m_used, m_timestamp);
-        m_filling->SetStreamTime(streamTime);
-        m_data = nullptr;
-        m_capacity = 0;
-        m_used = 0;
-    }
-    // A completed frame the source has not taken yet is dropped for the newer one.
-    if (m_completed) m_completed->Release();
-    m_completed = m_filling;
-    m_filling = nullptr;
-    if (m_watch) m_watch->store(1);
+    const uint32_t rtpTimestamp = m_sampleType == ZRN_SAMPLE_H264 ? m_pictureRtpTimestamp
+                                                                   : (rtp ? rtp->curFrameRTPTimestamp() : 0);
+    const uint64_t streamTime = rtp ? StreamTime(rtpTimestamp, rtp->timestampFrequency()) : 0;
+    if (m_data) m_filling->UnlockData(m_data, m_used, m_timestamp);
+    m_filling->SetStreamTime(streamTime);
+    m_completed.push_back({m_filling, m_used, m_cut});
+    m_readySize = m_used;
     UpdateStatistics();
+    if (m_cut > 0) m_truncated = std::max(m_truncated, m_cut);
+    m_filling = nullptr;
+    m_data = nullptr;
+    m_capacity = m_used = m_cut = 0;
+    if (m_watch) m_watch->store(1);
+    if (!m_carry.empty()) Append(m_carry.data(), static_cast<uint32_t>(m_carry.size()));
+}
+
+void ZRN_MemorySink::FinishEndedPicture() {
+    if (m_pictureEnded) FinishSample();
+}
+
+ZRN_MemorySink::Boundary ZRN_MemorySink::AccessUnitBoundary(const uint8_t* unit, unsigned size,
+                                                             uint32_t rtpTimestamp) const {
+    if (rtpTimestamp != m_pictureRtpTimestamp) return Boundary::Before;
+    const uint8_t type = unit[0] & 0x1F;
+    // A slice whose first macroblock is 0: first_mb_in_slice, the first field of the header after
+    // the unit's own byte, is the single bit 1 in Exp-Golomb code.
+    if (type >= 1 && type <= 5) return size >= 2 && (unit[1] & 0x80) != 0 ? Boundary::Trailing : Boundary::None;
+    return type == 9 ? Boundary::Before : Boundary::None;
+}
+
+void ZRN_MemorySink::OnUnit(unsigned frameSize, unsigned numTruncatedBytes, struct timeval presentationTime) {
+    MediaSubsession* first = m_session.subsession(0);
+    RTPSource* rtp = first ? first->rtpSource() : nullptr;
+    const uint32_t rtpTimestamp = rtp ? rtp->curFrameRTPTimestamp() : 0;
+    if (numTruncatedBytes > 0) {
+        ZRN_LOG(ZRN_LOG_INFO, L"MemSink - Frame too small %u / %u", static_cast<unsigned>(m_unit.size()),
+                frameSize + numTruncatedBytes);
+        m_truncated = std::max(m_truncated, numTruncatedBytes);
+    }
+    const uint8_t* unit = m_unit.data();
+    if (m_sampleType != ZRN_SAMPLE_H264) {
+        if (rtp && rtp->hasBeenSynchronizedUsingRTCP())
+            m_timestamp = uint64_t(presentationTime.tv_sec) * 1000000u + uint64_t(presentationTime.tv_usec);
+        Append(unit, frameSize);
+        if (m_filling) m_cut += numTruncatedBytes;
+        FinishSample();
+    } else if (frameSize > 0) {
+        if (m_hasPicture) {
+            switch (AccessUnitBoundary(unit, frameSize, rtpTimestamp)) {
+            case Boundary::Before: FinishSample(); break;
+            case Boundary::Trailing: FinishSample(m_trailing); break;
+            case Boundary::None: break;
+            }
+        }
+        const uint8_t type = unit[0] & 0x1F;
+        const bool slice = type >= 1 && type <= 5;
+        // SEI, parameter sets and prefix units after a slice of the same picture may belong in front
+        // of the next picture's first slice instead (some senders repeat the parameter sets before
+        // every intra slice): where they begin is kept until that is known.
+        if (m_hasPicture && m_trailing == 0 && ((type >= 6 && type <= 8) || (type >= 14 && type <= 18)))
+            m_trailing = m_used;
+        if (slice) m_trailing = 0;
+        static const uint8_t kStartCode[3] = {0, 0, 1};
+        Append(kStartCode, 3);
+        Append(unit, frameSize);
+        if (m_filling) m_cut += numTruncatedBytes;
+        if (slice) {
+            m_hasPicture = true;
+            m_pictureRtpTimestamp = rtpTimestamp;
+            if (rtp && rtp->hasBeenSynchronizedUsingRTCP())
+                m_timestamp = uint64_t(presentationTime.tv_sec) * 1000000u + uint64_t(presentationTime.tv_usec);
+            // The marker ends the picture with its packet, which may still hold units.
+            m_pictureEnded = rtp && rtp->curPacketMarkerBit();
+            if (m_pictureEnded && m_watch) m_watch->store(1);
+        }
+    }
     continuePlaying();
 }
 

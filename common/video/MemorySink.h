@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <vector>
 #include "platform/rtsp/MediaSink.h"
 #include "platform/rtsp/TaskScheduler.h"
 #include "video/VideoFormatInfo.h"
@@ -8,11 +10,19 @@ class MediaSession;
 class ZRN_VideoFrame;
 class ZRN_VideoSourceRTSP;
 
-// The sink of an RTSP source: every received unit is written straight into a frame of the source's
-// pool, H.264 units behind a start code (parameter sets travel in front of the next picture unit),
-// stamped with its RTCP-synchronised presentation time (0 before the sender's first report) and
-// its time on the stream's own clock (from its RTP timestamp), and left for the source's next
-// step. Units that do not fit are marked truncated and make the next frames larger.
+// The sink of an RTSP source: it turns the received units into samples in frames of the source's
+// pool, stamped with their RTCP-synchronised presentation time (0 before the sender's first report)
+// and their time on the stream's own clock (from the RTP timestamp), and queues them for the
+// source's next steps; none is dropped for a newer one.
+//
+// An H.264 sample is a whole access unit: every unit of one picture behind a start code, the
+// parameter sets and other units in front of its slices included. A picture ends with the packet
+// that carries the RTP marker (once every unit of that packet is in), or when a unit starts the
+// next one: a new RTP timestamp, a delimiter, or a slice whose first macroblock is 0 (which takes
+// the parameter sets and SEI that came after the last slice with it). Other sample types are one
+// unit each.
+//
+// A sample that does not fit its frame is marked truncated and makes the next frames larger.
 class ZRN_MemorySink : public MediaSink {
 public:
     static ZRN_MemorySink* createNew(UsageEnvironment& env, MediaSession& session, EventLoopWatchVariable* watch,
@@ -20,12 +30,14 @@ public:
 
     // Starts or resumes reading from the first subsession's source.
     bool Start(FramedSource& source);
-    // The completed frame with its reference (the sink forgets it); null when none waits.
+    // The oldest completed frame with its reference (the sink forgets it); null when none waits.
     ZRN_VideoFrame* TakeCompletedFrame();
-    uint32_t GetReadySize() const { return m_readySize; }
-    uint32_t GetTruncated() const { return m_truncated; }
-    // Drops the frame being filled and the completed one; a pending read of the source is
-    // withdrawn first and asked for again into a fresh frame. On the event loop's thread.
+    // The size of the oldest completed sample; 0 when none waits.
+    uint32_t GetReadySize();
+    // The bytes the oldest completed sample lacks; not 0 for a sample that did not fit.
+    uint32_t GetTruncated();
+    // Drops the sample being assembled and the completed ones; a pending read of the source is
+    // withdrawn first and asked for again. On the event loop's thread.
     void DropFrames();
 
 protected:
@@ -39,6 +51,23 @@ private:
     static void AfterGettingFrame(void* clientData, unsigned frameSize, unsigned numTruncatedBytes,
                                   struct timeval presentationTime, unsigned durationInMicroseconds);
     void OnUnit(unsigned frameSize, unsigned numTruncatedBytes, struct timeval presentationTime);
+    // Where the next access unit begins, for an H.264 unit with this RTP timestamp that follows a
+    // slice: before the unit (a new timestamp, a delimiter), before the units that trail the last
+    // slice (the next picture's first slice), or not yet.
+    enum class Boundary { None, Before, Trailing };
+    Boundary AccessUnitBoundary(const uint8_t* unit, unsigned size, uint32_t rtpTimestamp) const;
+    // Appends bytes to the sample being assembled (a fresh frame when none is); what does not fit
+    // marks the sample truncated.
+    void Append(const uint8_t* data, uint32_t size);
+    // Queues the sample being assembled, if there is one; the bytes from keepFrom on (when not 0)
+    // begin the next sample instead.
+    void FinishSample(uint32_t keepFrom = 0);
+    // Queues a picture whose marker came. Called when the source collects, after the event loop's
+    // step: every unit of the packet that carried the marker is in by then.
+    void FinishEndedPicture();
+    bool OpenFrame();
+    // Gives the frame being filled back to the pool, unfinished.
+    void ReleaseFilling();
     void UpdateStatistics();
     void ReleaseFrames();
     // Microseconds on the stream's clock for a unit's RTP timestamp (never 0; 0 without a clock
@@ -46,21 +75,41 @@ private:
     uint64_t StreamTime(uint32_t rtpTimestamp, unsigned frequency);
     void RaiseSocketBuffer(unsigned size);
 
+    struct Completed {
+        ZRN_VideoFrame* frame;
+        uint32_t size;
+        uint32_t truncated;
+    };
+
     MediaSession& m_session;
     ZRN_VideoSourceRTSP* m_owner;
+    // The source's units land here first, so that a sample can be completed while a read waits.
+    std::vector<uint8_t> m_unit;
     ZRN_VideoFrame* m_filling = nullptr;
-    ZRN_VideoFrame* m_completed = nullptr;
-    // The locked buffer of the frame being filled: address, capacity, bytes used.
+    std::deque<Completed> m_completed;
+    // The locked buffer of the frame being filled: address, capacity, bytes used, bytes that did
+    // not fit.
     uint8_t* m_data = nullptr;
     uint32_t m_capacity = 0;
     uint32_t m_used = 0;
+    uint32_t m_cut = 0;
     ZRN_VideoFormatInfo m_lockedFormat;
     EventLoopWatchVariable* m_watch;
+    // The size of the sample completed last (receive statistics).
     uint32_t m_readySize = 0;
     uint64_t m_timestamp = 0;
+    // Bytes lost lately for want of room: the next frames are made larger.
     uint32_t m_truncated = 0;
-    uint32_t m_reserve = 0;
     int32_t m_sampleType = 0;
+    // The H.264 sample being assembled: whether it holds a slice, the slice's RTP timestamp, and
+    // whether the slice's packet carried the marker.
+    bool m_hasPicture = false;
+    uint32_t m_pictureRtpTimestamp = 0;
+    bool m_pictureEnded = false;
+    // Where the units after the sample's last slice begin (0: none follow it), and those units
+    // on their way into the next sample.
+    uint32_t m_trailing = 0;
+    std::vector<uint8_t> m_carry;
     bool m_haveRtpTimestamp = false;
     uint32_t m_lastRtpTimestamp = 0;
     // Ticks of the stream's clock since ten seconds before its first unit.

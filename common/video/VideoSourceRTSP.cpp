@@ -280,7 +280,8 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
     {
         ZRN_Lock lock(m_lock);
         if (m_state == ZRN_STATE_STOPPING) return ZRN_STATUS_OK;
-        if (m_closedByServer) CloseSession(false);
+        // The samples that came before the server left go out first.
+        if (m_closedByServer && !(m_sink && m_sink->GetReadySize() != 0)) CloseSession(false);
         const uint64_t timeoutMs = m_timeoutSeconds > 0 ? uint64_t(m_timeoutSeconds) * 1000 : 0;
         if (!m_session) {
             bool timedOut = false;

@@ -2,7 +2,9 @@
 """RTSP server on loopback for the tests and benchmarks of the RTSP client.
 
 Mounts: /h264 and /jpeg live from a test pattern, /jpegq50 (JPEG with the standard tables of Q 50,
-sent without tables), /mp4v from a pre-encoded MPEG-4 file (--mp4v FILE), and any number of live
+sent without tables), /mp4v from a pre-encoded MPEG-4 file (--mp4v FILE), any number of H.264 clips
+in MP4 files played once (--h264-file PATH=FILE, units over 600 bytes sent in fragmentation units,
+or PATH=FILE,stap: the units in front of a slice aggregated with it where they fit), and any number of live
 mounts of a white ball moving over a background of one colour (--ball PATH=RRGGBB, JPEG, or
 PATH=RRGGBB,h264), so that a test tells the streams apart and sees them move. Authentication: none,
 basic or digest for the users given with --user NAME:PASSWORD (any number). Prints "PORT <n>" when
@@ -43,6 +45,8 @@ def main():
     parser.add_argument("--alias", action="append", default=[])
     # A live mount of a ball over a background colour, as PATH=RRGGBB (JPEG) or PATH=RRGGBB,h264.
     parser.add_argument("--ball", action="append", default=[])
+    # An H.264 clip in an MP4 file, as PATH=FILE or PATH=FILE,stap.
+    parser.add_argument("--h264-file", action="append", default=[])
     args = parser.parse_args()
 
     # End with the parent (the test), whatever happens to it.
@@ -83,6 +87,13 @@ def main():
     if args.mp4v:
         pipelines["/mp4v"] = ("filesrc location=%s ! qtdemux ! mpeg4videoparse ! rtpmp4vpay name=pay0 pt=96"
                               % args.mp4v)
+
+    for clip in args.h264_file:
+        path, _, value = clip.partition("=")
+        location, _, mode = value.partition(",")
+        packing = "mtu=1400 aggregate-mode=zero-latency" if mode == "stap" else "mtu=600 aggregate-mode=none"
+        pipelines[path] = ("filesrc location=%s ! qtdemux ! h264parse ! rtph264pay name=pay0 pt=96 config-interval=-1 %s"
+                           % (location, packing))
 
     for alias in args.alias:
         path, _, mount = alias.partition("=")

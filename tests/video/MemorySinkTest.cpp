@@ -20,16 +20,16 @@ namespace {
 // An RTSP source that only lends the sink its sample format and its pool.
 class SampleSource : public ZRN_VideoSourceRTSP {
 public:
-    explicit SampleSource(ZRN_VideoFrameAllocator* allocator) : ZRN_VideoSourceRTSP(5) {
-        m_outputFormat.m_info.SetCompressed(ZRN_SAMPLE_MJPEG, 4096);
+    SampleSource(ZRN_VideoFrameAllocator* allocator, int32_t sampleType) : ZRN_VideoSourceRTSP(5) {
+        m_outputFormat.m_info.SetCompressed(sampleType, 4096);
         SetAllocator(allocator);
     }
 };
 
-std::string Rtp(uint16_t seq, uint32_t timestamp, bool marker, const std::string& payload) {
+std::string Rtp(uint16_t seq, uint32_t timestamp, bool marker, const std::string& payload, int payloadType = 26) {
     std::string packet(12, '\0');
     packet[0] = char(0x80);
-    packet[1] = char((marker ? 0x80 : 0) | 26);
+    packet[1] = char((marker ? 0x80 : 0) | payloadType);
     packet[2] = char(seq >> 8);
     packet[3] = char(seq);
     for (int i = 0; i < 4; ++i) packet[4 + i] = char(timestamp >> (24 - 8 * i));
@@ -44,11 +44,15 @@ std::string Fragment(size_t offset, const std::string& data) {
 
 class VideoMemorySink : public testing::Test {
 protected:
+    explicit VideoMemorySink(int32_t sampleType = ZRN_SAMPLE_MJPEG) : m_source(m_allocator, sampleType) {}
     void SetUp() override {
         m_allocator->SetSurfaceMode(true);
         m_scheduler = BasicTaskScheduler::createNew();
         m_env = BasicUsageEnvironment::createNew(*m_scheduler);
-        m_session = MediaSession::createNew(*m_env, "v=0\r\ns=jpeg\r\nm=video 0 RTP/AVP 26\r\na=control:track1\r\n");
+        m_session = MediaSession::createNew(
+            *m_env, m_source.GetSampleFormat().m_sampleType == ZRN_SAMPLE_H264
+                        ? "v=0\r\ns=h264\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n"
+                        : "v=0\r\ns=jpeg\r\nm=video 0 RTP/AVP 26\r\na=control:track1\r\n");
         ASSERT_NE(m_session, nullptr);
         m_subsession = m_session->subsession(0);
         ASSERT_TRUE(m_subsession->initiate());
@@ -82,7 +86,7 @@ protected:
     }
 
     ZRN_VideoFrameAllocatorMemory* m_allocator = new ZRN_VideoFrameAllocatorMemory;
-    SampleSource m_source{m_allocator};
+    SampleSource m_source;
     BasicTaskScheduler* m_scheduler = nullptr;
     BasicUsageEnvironment* m_env = nullptr;
     MediaSession* m_session = nullptr;
@@ -98,7 +102,7 @@ protected:
 TEST_F(VideoMemorySink, DroppingTheFramesWithdrawsThePendingReadFirst) {
     Feed(Rtp(1, 3000, false, Fragment(0, "first")));
     m_sink->DropFrames();
-    EXPECT_EQ(m_allocator->GetInUseCount(), 1u);  // the sink reads into a fresh frame again
+    EXPECT_EQ(m_allocator->GetInUseCount(), 0u);  // units are read into the sink's own buffer
     // The pool's next frame belongs to someone else now; nothing may write into it.
     ZRN_VideoFrame* other = nullptr;
     ASSERT_EQ(m_allocator->Allocate(0, m_source.GetSampleFormat(), false, other), ZRN_STATUS_OK);
@@ -168,4 +172,90 @@ TEST_F(VideoMemorySink, StepsNoCameraMakesAreBreaksInTheStreamsClock) {
     EXPECT_EQ(sample(3000), 70033322u);
 }
 
+// H.264 units of two slices per picture: parameter sets, the first slice (first macroblock 0)
+// and a second one of an intra picture, and the same of a predicted picture.
+const std::string kSps("\x67\x42\xc0\x1e", 4), kPps("\x68\xce\x3c\x80", 4), kDelimiter("\x09\xf0", 2);
+const std::string kIntra0("\x65\x88\x84\x11", 4), kIntra1("\x65\x40\x22\x33", 4);
+const std::string kPredicted0("\x41\x9a\x44\x55", 4), kPredicted1("\x41\x20\x66\x77", 4);
+
+std::string Stap(const std::vector<std::string>& units) {
+    std::string payload(1, '\x18');
+    for (const auto& unit : units) payload += std::string{char(unit.size() >> 8), char(unit.size())} + unit;
+    return payload;
+}
+
+// A unit in two fragmentation units: its header, then the rest split after one byte.
+std::vector<std::string> Fragments(const std::string& unit) {
+    const char indicator = char((unit[0] & 0x60) | 28), type = char(unit[0] & 0x1F);
+    return {std::string{indicator, char(0x80 | type)} + unit.substr(1, 1),
+            std::string{indicator, char(0x40 | type)} + unit.substr(2)};
+}
+
+std::string Sample(const std::vector<std::string>& units) {
+    std::string bytes;
+    for (const auto& unit : units) bytes += std::string("\0\0\1", 3) + unit;
+    return bytes;
+}
+
+struct Packet {
+    uint32_t timestamp;
+    bool marker;
+    std::string payload;
+};
+
+class VideoMemorySinkH264 : public VideoMemorySink {
+protected:
+    VideoMemorySinkH264() : VideoMemorySink(ZRN_SAMPLE_H264) {}
+};
+
+// Every slice of a picture goes into one sample, however the picture ends: with the marker (once
+// every unit of its packet is in), with the first unit of the next picture, or with a new RTP
+// timestamp. Samples the source has not collected yet wait for it: none is dropped for a newer one.
+TEST_F(VideoMemorySinkH264, SlicesOfAPictureMakeOneSampleAndNoneIsDropped) {
+    const std::vector<std::string> fu0 = Fragments(kIntra0), fu1 = Fragments(kIntra1);
+    struct Case {
+        const char* name;
+        std::vector<Packet> packets;
+        std::vector<std::string> samples;  // every sample completed once all packets are in
+    } cases[] = {
+        {"single units with markers",
+         {{3000, false, kSps}, {3000, false, kPps}, {3000, false, kIntra0}, {3000, true, kIntra1},
+          {6000, false, kPredicted0}, {6000, true, kPredicted1}},
+         {Sample({kSps, kPps, kIntra0, kIntra1}), Sample({kPredicted0, kPredicted1})}},
+        {"aggregated, the marker on the packet",
+         {{3000, true, Stap({kSps, kPps, kIntra0, kIntra1})}, {6000, true, Stap({kPredicted0, kPredicted1})}},
+         {Sample({kSps, kPps, kIntra0, kIntra1}), Sample({kPredicted0, kPredicted1})}},
+        {"fragmented",
+         {{3000, false, Stap({kSps, kPps})}, {3000, false, fu0[0]}, {3000, false, fu0[1]}, {3000, false, fu1[0]},
+          {3000, true, fu1[1]}},
+         {Sample({kSps, kPps, kIntra0, kIntra1})}},
+        {"no markers: the next picture's first slice ends one",
+         {{3000, false, kIntra0}, {3000, false, kIntra1}, {6000, false, kPredicted0}, {6000, false, kPredicted1},
+          {9000, false, kPredicted0}},
+         {Sample({kIntra0, kIntra1}), Sample({kPredicted0, kPredicted1})}},
+        {"no markers: a delimiter ends one, parameter sets after a slice go with the next first slice",
+         {{3000, false, kDelimiter}, {3000, false, kIntra0}, {3000, false, kIntra1}, {3000, false, kDelimiter},
+          {3000, false, kPredicted0}, {3000, false, kSps}, {3000, false, kPps}, {3000, false, kIntra0},
+          {3000, false, kDelimiter}},
+         {Sample({kDelimiter, kIntra0, kIntra1}), Sample({kDelimiter, kPredicted0}), Sample({kSps, kPps, kIntra0})}},
+        {"parameter sets between the slices of a picture stay in it",
+         {{3000, false, kSps}, {3000, false, kPps}, {3000, false, kIntra0}, {3000, false, kSps}, {3000, false, kPps},
+          {3000, true, kIntra1}},
+         {Sample({kSps, kPps, kIntra0, kSps, kPps, kIntra1})}},
+        {"a lost first slice: the new timestamp ends the picture before",
+         {{3000, false, kIntra0}, {3000, false, kIntra1}, {6000, false, kPredicted1}, {9000, false, kPredicted0}},
+         {Sample({kIntra0, kIntra1}), Sample({kPredicted1})}},
+    };
+    uint16_t seq = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Packet& p : c.packets) Feed(Rtp(seq++, p.timestamp, p.marker, p.payload, 96));
+        for (const std::string& expected : c.samples) EXPECT_EQ(TakeSample(), expected);
+        EXPECT_EQ(TakeSample(), "");
+        m_sink->DropFrames();
+    }
+    EXPECT_EQ(m_allocator->GetInUseCount(), 0u);
+}
+
 }  // namespace
+

@@ -9,7 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,8 +30,12 @@
 #include "video/VideoDeviceMemory.h"
 #include "video/VideoOutput.h"
 #include "video/VideoPipeline.h"
+#include "video/VideoSourceFile.h"
 #include "video/VideoSourceRTSP.h"
 #include "video/VideoStateCallback.h"
+extern "C" {
+#include <libavutil/md5.h>
+}
 
 namespace {
 
@@ -136,12 +143,11 @@ struct RtspPath {
     std::unique_ptr<ZRN_VideoPipeline> pipeline;
     ZRN_VideoSourceRTSP* source = new ZRN_VideoSourceRTSP(9);
 
-    RtspPath() {
+    explicit RtspPath(ZRN_VideoOutput* output = new ZRN_VideoOutput(9)) {
         scene.SetDevice(&device);
         pipeline = std::make_unique<ZRN_VideoPipeline>(9, &device, &scene);
         pipeline->SetDevice(&device, true);
         auto* decoder = new ZRN_VideoDecoder(9);
-        auto* output = new ZRN_VideoOutput(9);
         pipeline->AddComponent(source);
         pipeline->AddComponent(decoder);
         pipeline->AddComponent(output);
@@ -529,5 +535,156 @@ TEST(RtspSourceScriptedPeer, DescriptionGivesConfigurationBitRateAndPorts) {
     EXPECT_EQ(std::vector<uint8_t>(format.GetExtraData(), format.GetExtraData() + format.GetExtraDataSize()), expected);
     EXPECT_EQ(path.reports.Failed(), 1);
 }
+
+}  // namespace
+
+namespace {
+
+// Clips of one picture size cut into 1, 2, 4 and 8 slices, with ffmpeg's MD5 of every picture.
+class SlicedClips {
+public:
+    static constexpr int kPictures = 24;
+    static SlicedClips& Get() {
+        static SlicedClips clips;
+        return clips;
+    }
+    std::string File(int slices) const { return m_folder.Path() + "/slices" + std::to_string(slices) + ".mp4"; }
+    const std::vector<std::string>& Md5s(int slices) { return m_md5s[slices]; }
+    int Port() const { return m_port; }
+
+private:
+    SlicedClips() {
+        std::vector<std::string> mounts;
+        for (int slices : {1, 2, 4, 8}) {
+            // Intra pictures now and then, no B pictures: as cameras send them.
+            if (!RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=30",
+                          "-frames:v", std::to_string(kPictures), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
+                          "veryfast", "-bf", "0", "-g", "10", "-x264-params", "slices=" + std::to_string(slices),
+                          File(slices)},
+                         60))
+                return;
+            m_md5s[slices] = FrameMd5s(File(slices));
+            mounts.push_back("--h264-file");
+            mounts.push_back("/fu" + std::to_string(slices) + "=" + File(slices));
+            mounts.push_back("--h264-file");
+            mounts.push_back("/stap" + std::to_string(slices) + "=" + File(slices) + ",stap");
+        }
+        m_port = m_process.StartRtspServer(mounts, 280);
+    }
+    // The MD5 of every picture ffmpeg decodes from the file, in order.
+    std::vector<std::string> FrameMd5s(const std::string& file) {
+        const std::string out = file + ".framemd5";
+        std::vector<std::string> md5s;
+        if (!RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-f", "framemd5", out}, 60)) return md5s;
+        std::ifstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') md5s.push_back(line.substr(line.rfind(' ') + 1));
+        return md5s;
+    }
+    TempFolder m_folder;
+    PipedPeerProcess m_process;
+    int m_port = 0;
+    std::map<int, std::vector<std::string>> m_md5s;
+};
+
+std::string PictureMd5(const CapturedPicture& picture) {
+    uint8_t digest[16];
+    av_md5_sum(digest, picture.pixels.data(), static_cast<int>(picture.pixels.size()));
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+// An output that hands every picture to the scene as it comes: what is counted is what was
+// decoded, not what the output's pacing had time to show on a loaded machine.
+class EveryPictureOutput : public ZRN_VideoOutput {
+public:
+    EveryPictureOutput() : ZRN_VideoOutput(9) {}
+    ZRN_Status ReceiveFrame(ZRN_VideoComponent*, ZRN_VideoFrame* frame) override {
+        if (ZRN_VideoScene* scene = GetScene()) scene->OnFrame(this, frame);
+        return ZRN_STATUS_OK;
+    }
+};
+
+// The file source and an output, on the memory device.
+struct FilePath {
+    ZRN_VideoDeviceMemory device{640, 480, 640, 480};
+    CaptureScene scene;
+    std::unique_ptr<ZRN_VideoPipeline> pipeline;
+    ZRN_VideoSourceFile* source = new ZRN_VideoSourceFile(9);
+
+    FilePath() {
+        scene.SetDevice(&device);
+        pipeline = std::make_unique<ZRN_VideoPipeline>(9, &device, &scene);
+        pipeline->SetDevice(&device, true);
+        auto* output = new EveryPictureOutput;
+        pipeline->AddComponent(source);
+        pipeline->AddComponent(output);
+        pipeline->Connect(source, output);
+    }
+    ~FilePath() { pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP); }
+};
+
+struct SliceCase {
+    int slices;
+    const char* path;  // "file", or the mount's packing ("fu", "stap")
+    bool tcp;
+};
+
+void PrintTo(const SliceCase& c, std::ostream* os) {
+    *os << c.slices << " slices, " << c.path << (c.tcp ? " over TCP" : "");
+}
+
+class SlicedStreamPeer : public ::testing::TestWithParam<SliceCase> {};
+
+// Every picture of a clip comes out once and whole, however many slices it was cut into and however
+// they travelled: the same pictures as ffmpeg decodes from the file, none more, none less.
+TEST_P(SlicedStreamPeer, EveryPictureIsDecodedOnceAndWhole) {
+    const SliceCase& c = GetParam();
+    SlicedClips& clips = SlicedClips::Get();
+    const std::vector<std::string>& expected = clips.Md5s(c.slices);
+    ASSERT_EQ(expected.size(), size_t(SlicedClips::kPictures));
+    std::vector<CapturedPicture> pictures;
+    if (std::string(c.path) == "file") {
+        FilePath path;
+        ASSERT_EQ(path.source->Open(ZRN_Utf8ToWide(clips.File(c.slices))), ZRN_STATUS_OK);
+        ASSERT_EQ(path.pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK);
+        ASSERT_TRUE(WaitUntil([&] { return path.source->IsAtEnd(); }, 30000));
+        WaitUntil([&] { return path.scene.PictureCount() >= expected.size(); }, 5000);
+        pictures = path.scene.Pictures();
+    } else {
+        ASSERT_NE(clips.Port(), 0);
+        LogCapture log;
+        RtspPath path(new EveryPictureOutput);
+        const std::string url = "rtsp://127.0.0.1:" + std::to_string(clips.Port()) + "/" + c.path + std::to_string(c.slices);
+        path.Start(url, nullptr, nullptr, c.tcp, 5);
+        if (!path.WaitForPictures(expected.size(), 30000)) {
+            for (const auto& t : log.Texts()) std::wcerr << t << L"\n";
+            FAIL() << path.scene.PictureCount();
+        }
+        // A picture decoded twice would come in right behind the last one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        path.Stop();
+        pictures = path.scene.Pictures();
+    }
+    // The server ends the session with the clip, and the source connects again: pictures after the
+    // clip's last can only be the clip again, from its start.
+    ASSERT_GE(pictures.size(), expected.size());
+    if (std::string(c.path) == "file") {
+        EXPECT_EQ(pictures.size(), expected.size());
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i].width, 640);
+        EXPECT_EQ(pictures[i].pixelType, ZRN_PF_YUV420P);
+        EXPECT_EQ(PictureMd5(pictures[i]), expected[i % expected.size()]) << "picture " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, SlicedStreamPeer,
+    ::testing::Values(SliceCase{1, "file", false}, SliceCase{2, "file", false}, SliceCase{4, "file", false},
+                      SliceCase{8, "file", false}, SliceCase{1, "fu", true}, SliceCase{2, "fu", false},
+                      SliceCase{4, "fu", true}, SliceCase{8, "fu", true}, SliceCase{2, "stap", true},
+                      SliceCase{8, "stap", false}));
 
 }  // namespace
