@@ -47,6 +47,9 @@ public:
     virtual ZRN_Status RegisterToVideoFormat(int32_t reg, int32_t& format);
     // Iris and gain ranges 0..0 here; models with known ranges set theirs. Returns 0.
     virtual ZRN_Status ResetModelLimits();
+    // Whether the model get answers a model type of the program's numbering, which the camera then
+    // takes as its own (GetModelType). Block cameras answer their model byte instead.
+    virtual bool ModelGetAnswersModelType() const { return true; }
 
     // The last row of this camera's table takes the zoom span read from the camera.
     ZRN_Status UpdateZoomTableEnd();

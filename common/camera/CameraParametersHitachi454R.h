@@ -12,4 +12,6 @@ public:
     ZRN_Status RegisterToIrType(int32_t reg, int32_t& irType) override;
     ZRN_Status RegisterToBrightness(int32_t reg, int32_t& brightness) override;
     ZRN_Status BrightnessToRegister(int32_t brightness, int32_t& reg) override;
+    // The model get answers the camera's model byte, not a model type.
+    bool ModelGetAnswersModelType() const override { return false; }
 };

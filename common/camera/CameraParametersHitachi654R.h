@@ -13,6 +13,8 @@ public:
     ZRN_Status RegisterToIrType(int32_t reg, int32_t& irType) override;
     ZRN_Status RegisterToBrightness(int32_t reg, int32_t& brightness) override;
     ZRN_Status BrightnessToRegister(int32_t brightness, int32_t& reg) override;
+    // The model get answers the camera's model byte, not a model type.
+    bool ModelGetAnswersModelType() const override { return false; }
 
     // The 35x optics' table (table B), shared with the maker's camera line.
     static void GetTable35x(const ZRN_ZoomTableRow*& rows, uint32_t& count);

@@ -13,6 +13,8 @@ public:
     ZRN_Status RegisterToIrType(int32_t reg, int32_t& irType) override;
     ZRN_Status RegisterToBrightness(int32_t reg, int32_t& brightness) override;
     ZRN_Status BrightnessToRegister(int32_t brightness, int32_t& reg) override;
+    // The model get answers the camera's model byte, not a model type.
+    bool ModelGetAnswersModelType() const override { return false; }
     // A format id outside the table: register 0 and 200; a register outside it: format -1, 200.
     ZRN_Status VideoFormatToRegister(int32_t format, int32_t& reg) override;
     ZRN_Status RegisterToVideoFormat(int32_t reg, int32_t& format) override;

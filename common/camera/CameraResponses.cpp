@@ -28,14 +28,16 @@ ZRN_Status ZRN_Camera::CompleteModelGet(ZRN_Message* message) {
         p->m_modelToRead = false;
         const int32_t type = static_cast<int32_t>(model);
         if (type != p->m_modelType) {
-            // The camera is of the model it reported from here on (GetModelType answers it), and
-            // its states start over for that model; what the model get stored (the serial number)
-            // stays.
+            // The camera is of the model it reported from here on (GetModelType answers it, where
+            // the answer is a model type), and its states start over for that model; what the
+            // model get stored (the serial number) stays.
             p->m_modelType = type;
-            if (m_commParams) m_commParams->SetModelType(type);
-            if (m_deviceProperties && !m_deviceProperties->IsModified(true)) m_deviceProperties->SetModelType(type);
+            // The device properties record is the user's and the panels', read and written on
+            // their thread: it is not touched from here.
+            const bool modelTypeAnswered = p->ModelGetAnswersModelType();
+            if (modelTypeAnswered && m_commParams) m_commParams->SetModelType(type);
             ResetState(kNotRead);
-            FireSetting(ZRN_SETTING_MODEL_TYPE);
+            if (modelTypeAnswered) FireSetting(ZRN_SETTING_MODEL_TYPE);
         }
     }
     return ZRN_STATUS_OK;

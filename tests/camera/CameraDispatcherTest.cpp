@@ -288,7 +288,6 @@ TEST_F(CameraDispatcher, AModelGetOfAnotherModelMakesTheCameraThatModel) {
     ASSERT_EQ(ZRN_STATUS_OK, camera.Reopen(true));
     ASSERT_TRUE(WaitUntil([&] { return camera.IsReadingFinished() && camera.IsIdle(); }));
     EXPECT_EQ(8, camera.GetModelType());
-    EXPECT_EQ(8, static_cast<ZRN_DevicePropertiesPlain*>(camera.GetDeviceProperties())->GetModelType());
     const std::vector<int32_t> settings = camera.m_callback.Settings();
     EXPECT_NE(settings.end(), std::find(settings.begin(), settings.end(), ZRN_Camera::ZRN_SETTING_MODEL_TYPE));
 }
