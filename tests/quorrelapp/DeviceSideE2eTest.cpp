@@ -207,7 +207,10 @@ TEST_F(DeviceSideE2e, SerialFeedsAnswerControllersAndManagers) {
     PeerProcess bridge;
     ASSERT_TRUE(bridge.Start({"/usr/bin/python3", Peer("hdlc_snmp_bridge.py"), lines[2].B(), "--manager",
                               std::to_string(manager), "1", folder.Path() + "/answers"}));
-    ASSERT_TRUE(Until([&] { return zrntest::IsLoopbackUdpPortBound(manager); }, 10000));
+    // A busy machine may take a while to start the interpreter; a bridge that ended is said so.
+    ASSERT_TRUE(Until([&] { return zrntest::IsLoopbackUdpPortBound(manager) || !bridge.IsRunning(); }, 30000));
+    ASSERT_TRUE(bridge.IsRunning()) << "the HDLC bridge ended before it bound 127.0.0.1:" << manager;
+    ASSERT_TRUE(zrntest::IsLoopbackUdpPortBound(manager)) << "the HDLC bridge did not bind 127.0.0.1:" << manager;
     std::string out = Run(Snmp("snmpget", manager, {QString::fromLatin1(kNtcip) + "6.1.2.0"}));
     EXPECT_NE(std::string::npos, out.find(std::string(kNtcip) + "6.1.2.0 = INTEGER: 2")) << out;
     out = Run(Snmp("snmpset", manager, {QString::fromLatin1(kNtcip) + "7.3.1.0", QStringLiteral("i"), QStringLiteral("9")}));
