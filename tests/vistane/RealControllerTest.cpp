@@ -92,7 +92,7 @@ private:
     PipedPeerProcess m_daemon;
 };
 
-class RealControllerPeer : public ::testing::Test {
+class RealControllerScreenE2e : public ::testing::Test {
 protected:
     void SetUp() override {
         ZrnTestApp();
@@ -130,7 +130,7 @@ protected:
 // The controller started by the bus on an empty profile first asks its start-up layout question;
 // while that modal question is open it answers busy: the launch shows the busy text and still
 // brings the controller forward.
-TEST_F(RealControllerPeer, StartedByTheBusAndBusyItShowsTheBusyTextAndComesForward) {
+TEST_F(RealControllerScreenE2e, StartedByTheBusAndBusyItShowsTheBusyTextAndComesForward) {
     QWidget own;
     own.setGeometry(40, 40, 200, 100);
     own.show();
@@ -161,7 +161,7 @@ TEST_F(RealControllerPeer, StartedByTheBusAndBusyItShowsTheBusyTextAndComesForwa
 // A controller whose profile already answered the start-up layout question takes the launch: no
 // box, its connection to the cell's camera starts (the silent camera gets its first request) and
 // its window comes forward.
-TEST_F(RealControllerPeer, ASettledControllerConnectsToTheCellsCameraAndComesForward) {
+TEST_F(RealControllerScreenE2e, ASettledControllerConnectsToTheCellsCameraAndComesForward) {
     QDir().mkpath(QString::fromStdString(home.Path() + "/config/ZOV"));
     std::ofstream(home.Path() + "/config/ZOV/ZOV Quorrel 2.7.conf")
         << "; ZOV settings profile\n\n[Settings]\n\"ShowDefaultUISelector\"=dword:00000000\n";
