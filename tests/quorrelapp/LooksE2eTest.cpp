@@ -63,7 +63,7 @@ private:
 
 std::string Narrow(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
 
-class LooksE2e : public QuorrelE2eFixture {
+class LooksScreenE2e : public QuorrelE2eFixture {
 protected:
     // The controller connected to a far camera of the maker's line over UDP.
     void Connect() {
@@ -137,7 +137,7 @@ const PanelCase kPanels[] = {
 
 // Each panel alone at its initial size, at the least size its geometry allows and larger: every
 // control whole; at the initial size, its reference picture. F1 in it opens its page.
-TEST_F(LooksE2e, EveryPanelShowsItsControlsWholeAndOpensItsHelpPage) {
+TEST_F(LooksScreenE2e, EveryPanelShowsItsControlsWholeAndOpensItsHelpPage) {
     Connect();
     ASSERT_FALSE(HasFailure());
     HelpRecorder help;
@@ -180,7 +180,7 @@ TEST_F(LooksE2e, EveryPanelShowsItsControlsWholeAndOpensItsHelpPage) {
 }
 
 // The dialogs the panels open, each whole, matching its picture, and F1 opens its page.
-TEST_F(LooksE2e, EveryDialogShowsItsControlsWholeAndOpensItsHelpPage) {
+TEST_F(LooksScreenE2e, EveryDialogShowsItsControlsWholeAndOpensItsHelpPage) {
     Connect();
     ASSERT_FALSE(HasFailure());
     HelpRecorder help;
@@ -217,7 +217,7 @@ TEST_F(LooksE2e, EveryDialogShowsItsControlsWholeAndOpensItsHelpPage) {
 // choice of the user interface and the About box. Each shows whole, matches its picture and F1
 // opens its page. Find Devices lists the machine's serial ports and the About box its libraries:
 // no picture of them (and the About box has no page of its own).
-TEST_F(LooksE2e, TheFramesOtherDialogsShowTheirControlsWholeAndOpenTheirHelpPages) {
+TEST_F(LooksScreenE2e, TheFramesOtherDialogsShowTheirControlsWholeAndOpenTheirHelpPages) {
     Connect();
     ASSERT_FALSE(HasFailure());
     HelpRecorder help;
@@ -276,7 +276,7 @@ TEST_F(LooksE2e, TheFramesOtherDialogsShowTheirControlsWholeAndOpenTheirHelpPage
 
 // Ctrl+O docks the Connection panel beside the connected layout: it shows whole there too, and so
 // does every panel of the layout around it.
-TEST_F(LooksE2e, TheConnectedLayoutWithTheConnectionPanelDockedShowsEveryPanelWhole) {
+TEST_F(LooksScreenE2e, TheConnectedLayoutWithTheConnectionPanelDockedShowsEveryPanelWhole) {
     Connect();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(Frame()->ExecuteCommand(32771));  // File > Connect, Ctrl+O
@@ -309,7 +309,7 @@ TEST_F(LooksE2e, TheConnectedLayoutWithTheConnectionPanelDockedShowsEveryPanelWh
 }
 
 // Help Topics opens the index; F1 where no panel takes it too.
-TEST_F(LooksE2e, HelpTopicsOpensTheIndex) {
+TEST_F(LooksScreenE2e, HelpTopicsOpensTheIndex) {
     StartProgram();
     HelpRecorder help;
     ASSERT_TRUE(Frame()->ExecuteCommand(33298));
@@ -322,7 +322,7 @@ TEST_F(LooksE2e, HelpTopicsOpensTheIndex) {
 
 // Paste Panel with nothing on the clipboard, or another program's text, says that the clipboard
 // holds no panel layout, and makes no panel.
-TEST_F(LooksE2e, PastePanelWithoutAPanelLayoutOnTheClipboardSaysSo) {
+TEST_F(LooksScreenE2e, PastePanelWithoutAPanelLayoutOnTheClipboardSaysSo) {
     Connect();
     ASSERT_FALSE(HasFailure());
     ZRN_PanelManager* panels = Frame()->GetLayoutManager()->GetPanelManager();
@@ -341,7 +341,7 @@ TEST_F(LooksE2e, PastePanelWithoutAPanelLayoutOnTheClipboardSaysSo) {
 
 // Install Software with a file that is no software image says so, before anything about the
 // device's boot loader; choosing the type after the file keeps the file.
-TEST_F(LooksE2e, InstallSoftwareNamesAFileThatIsNoSoftwareImage) {
+TEST_F(LooksScreenE2e, InstallSoftwareNamesAFileThatIsNoSoftwareImage) {
     Connect();
     ASSERT_FALSE(HasFailure());
     ZRN_BasePane* pane = nullptr;
