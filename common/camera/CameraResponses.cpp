@@ -27,17 +27,17 @@ ZRN_Status ZRN_Camera::CompleteModelGet(ZRN_Message* message) {
     if (ZRN_CameraParameters* p = m_parameters) {
         p->m_modelToRead = false;
         const int32_t type = static_cast<int32_t>(model);
-        if (type != p->m_modelType) {
-            // The camera is of the model it reported from here on (GetModelType answers it, where
-            // the answer is a model type), and its states start over for that model; what the
-            // model get stored (the serial number) stays.
+        // Block cameras answer their model byte, not a model type: the class the learn chose
+        // stays, and so do the states read for it.
+        if (p->ModelGetAnswersModelType() && type != p->m_modelType) {
+            // The camera is of the model it reported from here on (GetModelType answers it), and
+            // its states start over for that model; what the model get stored (the serial
+            // number) stays. The device properties record is the user's and the panels', read
+            // and written on their thread: it is not touched from here.
             p->m_modelType = type;
-            // The device properties record is the user's and the panels', read and written on
-            // their thread: it is not touched from here.
-            const bool modelTypeAnswered = p->ModelGetAnswersModelType();
-            if (modelTypeAnswered && m_commParams) m_commParams->SetModelType(type);
+            if (m_commParams) m_commParams->SetModelType(type);
             ResetState(kNotRead);
-            if (modelTypeAnswered) FireSetting(ZRN_SETTING_MODEL_TYPE);
+            FireSetting(ZRN_SETTING_MODEL_TYPE);
         }
     }
     return ZRN_STATUS_OK;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include "camera/Camera.h"
 #include "camera/MessageIds.h"
 #include "comm/MessageFactory.h"
 #include "core/Hex.h"
@@ -61,7 +62,10 @@ ZRN_Status ZRN_MessageHitachi454R::RegisterFactoryRows() {
             F::Create(p, ZRN_MESSID_PRESET_SAVE, ZRN_MESSID_PRESET_GOTO, sequence),
             F::Create(p, ZRN_MESSID_IR_TYPE_SET, ZRN_MESSID_IR_TYPE_GET, sequence),
             F::Create(p, ZRN_MESSID_BRIGHTNESS_SET, ZRN_MESSID_BRIGHTNESS_GET, sequence),
-            F::Create(p, ZRN_MESSID_VIDEO_OUTPUT_FORMAT_GET, ZRN_MESSID_VIDEO_OUTPUT_FORMAT_SET, sequence),
+            // Only the HD x20 has a video output format: the x23 and x35 answer it simulated, as
+            // their parameters know no format and a failed read would end their open.
+            F::Create(p, ZRN_MESSID_VIDEO_OUTPUT_FORMAT_GET, ZRN_MESSID_VIDEO_OUTPUT_FORMAT_SET, sequence,
+                      ZRN_Camera::ZRN_FEATURE_VIDEO_OUTPUT_FORMAT),
             F::Unsupported(p, 33, 33),
             F::Unsupported(p, 49, 49),
             F::Unsupported(p, 132, 132),

@@ -40,7 +40,9 @@ protected:
 
 class HitachiHdSequencePeer : public HitachiSequencePeer {
 protected:
-    HitachiHdSequencePeer() : HitachiSequencePeer(11) {}
+    HitachiHdSequencePeer() : HitachiSequencePeer(11) {
+        m_linked.Camera().AddFeatures({ZRN_Camera::ZRN_FEATURE_VIDEO_OUTPUT_FORMAT});
+    }
 };
 
 // ----- Model, defaults and settings -----

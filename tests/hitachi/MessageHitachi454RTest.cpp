@@ -3,6 +3,9 @@
 #include <typeinfo>
 #include <vector>
 #include "HitachiCameraHarness.h"
+#include "camera/CameraHitachi454R.h"
+#include "camera/CameraHitachi654R.h"
+#include "camera/CameraHitachiDisc220.h"
 #include "camera/MessageIds.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"
@@ -298,7 +301,7 @@ TEST(HitachiFactory, ProtocolTwoRoutesByIdAndModel) {
     ZRN_MessageSequenceUnsupported::Register();
     HitachiCamera x23(1);
     HitachiCamera hd(11);
-    auto made = [&](HitachiCamera& camera, uint32_t id) -> std::string {
+    auto made = [&](ZRN_Camera& camera, uint32_t id) -> std::string {
         ZRN_Message* m = nullptr;
         if (CreateMessage(&camera, id, m) != ZRN_STATUS_OK) return "failed";
         const std::string name = typeid(*m).name();
@@ -307,9 +310,21 @@ TEST(HitachiFactory, ProtocolTwoRoutesByIdAndModel) {
     };
     const std::string codec = typeid(ZRN_MessageHitachi454R).name();
     const std::string unsupported = typeid(ZRN_MessageSequenceUnsupported).name();
-    for (uint32_t id : {16u, 17u, 64u, 66u, 67u, 71u, 99u, 112u, 128u, 129u, 166u, 167u, 170u, 171u, 220u, 221u}) {
+    for (uint32_t id : {16u, 17u, 64u, 66u, 67u, 71u, 99u, 112u, 128u, 129u, 166u, 167u, 170u, 171u}) {
         EXPECT_NE(codec, made(x23, id)) << id;
         EXPECT_NE(unsupported, made(x23, id)) << id;
+    }
+    // The video output format is the HD x20's alone: the other models answer it simulated, so
+    // that its read does not end their open.
+    ZRN_CameraHitachi454R realX23;
+    ZRN_CameraHitachi654R realX35;
+    ZRN_CameraHitachiDisc220 realHd;
+    for (uint32_t id : {220u, 221u}) {
+        const std::string sequence = id == 220u ? typeid(ZRN_MessageSequenceHitachiDisc220VideoOutputFormatGet).name()
+                                                : typeid(ZRN_MessageSequenceHitachiDisc220VideoOutputFormatSet).name();
+        EXPECT_EQ(unsupported, made(realX23, id)) << id;
+        EXPECT_EQ(unsupported, made(realX35, id)) << id;
+        EXPECT_EQ(sequence, made(realHd, id)) << id;
     }
     for (uint32_t id : {33u,  49u,  132u, 173u, 175u, 200u, 201u, 202u, 203u, 204u, 205u, 207u, 208u, 209u,
                         211u, 212u, 213u, 214u, 215u, 216u, 222u, 223u, 224u, 227u, 229u, 230u, 231u, 234u,

@@ -99,7 +99,7 @@ protected:
         if (HasFailure() && m_program && m_program->GetLog()) {
             ZRN_Log* log = m_program->GetLog();
             const size_t n = log->GetEntryCount();
-            for (size_t i = n > 80 ? n - 80 : 0; i < n; ++i) {
+            for (size_t i = n > 400 ? n - 400 : 0; i < n; ++i) {
                 ZRN_LogEntry entry;
                 if (log->GetEntry(static_cast<int32_t>(i), entry) == ZRN_STATUS_OK)
                     fprintf(stderr, "log: %ls\n", entry.m_text.c_str());
