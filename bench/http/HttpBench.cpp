@@ -9,6 +9,10 @@
 // exec instead of copying it: a fork would mark every page of this process copy-on-write, and the
 // next fetch would then fault on each page of the body it writes (about 1,000 faults for 4 MiB),
 // a cost of starting the reference that the fetch itself never has.
+//
+// On a loaded machine the ratio wanders from run to run: each fetch wakes the link's thread for
+// the request and the Worker for the answer, and a fetch that follows curl's pause meets those
+// threads cold; curl's fetch runs in one thread.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
