@@ -449,4 +449,26 @@ TEST(DeviceSurfacesGui, SurfacesCopyAndComeFromBitmapsAndImageFiles) {
     EXPECT_EQ(g.device->CreateResourceSurface(junk, sizeof(junk), 0, 0, blackKey, picture),
               ZRN_STATUS_FILE_INVALID_FORMAT);
     EXPECT_EQ(picture, nullptr);
+    // A picture, or a surface asked for, larger than a screen's side is refused; the largest
+    // side that is taken still makes its surface.
+    struct Large {
+        int width, height, asked;
+        ZRN_Status status;
+    };
+    for (const Large& c : {Large{2049, 4, 0, ZRN_STATUS_INVALID_PARAMETER}, Large{4, 4096, 0, ZRN_STATUS_INVALID_PARAMETER},
+                           Large{4, 4, 4096, ZRN_STATUS_INVALID_PARAMETER}, Large{2048, 2, 0, ZRN_STATUS_OK}}) {
+        QImage large(c.width, c.height, QImage::Format_RGB32);
+        large.fill(QColor(10, 20, 30));
+        QByteArray file;
+        QBuffer out(&file);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(large.save(&out, "PNG"));
+        EXPECT_EQ(g.device->CreateResourceSurface(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()),
+                                                  c.asked, c.asked ? 4 : 0, blackKey, picture),
+                  c.status)
+            << c.width << " x " << c.height;
+        EXPECT_EQ(picture != nullptr, c.status == ZRN_STATUS_OK);
+        delete picture;
+        picture = nullptr;
+    }
 }

@@ -1,4 +1,7 @@
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QOpenGLFunctions_3_3_Core>
 #include <algorithm>
 #include <climits>
@@ -385,8 +388,22 @@ ZRN_Status ZRN_VideoDeviceGL::CreateResourceSurface(const uint8_t* data, size_t 
                                                     const ZRN_Color& colorKey, ZRN_Surface*& surface) {
     surface = nullptr;
     if (!data || size == 0 || size > size_t(INT_MAX)) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    QImage image = QImage::fromData(data, static_cast<int>(size));
-    if (image.isNull()) {
+    // Resource pictures are icons and marks: one larger than a screen's side is refused from its
+    // header, before it is decoded.
+    constexpr int32_t kLargestSide = 2048;
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize stated = reader.size();
+    if (stated.width() > kLargestSide || stated.height() > kLargestSide || width > kLargestSide ||
+        height > kLargestSide) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_VideoDeviceGL::CreateResourceSurface: a %d x %d picture is larger than %d x %d",
+                std::max(stated.width(), width), std::max(stated.height(), height), kLargestSide, kLargestSide);
+        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    }
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > kLargestSide || image.height() > kLargestSide) {
         ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_VideoDeviceGL::CreateResourceSurface: the image data cannot be read");
         return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     }
