@@ -128,7 +128,7 @@ struct BarGrid {
 };
 
 // Points of the window and the colour each must show: the middle of every bar of every cell, and
-// the borders between cells (the selected cell's in its own colour).
+// the selected cell's border.
 struct Expected {
     int x, y;
     ZRN_Color color;
@@ -143,14 +143,15 @@ std::vector<Expected> ExpectedPoints(ZRN_VideoSceneMultiChannel& scene) {
             const int middle = v.y + v.height / 2;
             for (int bar = 0; bar < 4; ++bar)
                 points.push_back({v.x + (2 * bar + 1) * v.width / 8, middle, BarGrid::Bar(bar)});
-            const ZRN_Color border =
-                selected ? ZRN_VideoSceneMultiChannel::BORDER_SELECTED : ZRN_VideoSceneMultiChannel::BORDER_NORMAL;
-            if (column > 0) points.push_back({v.x, middle, border});
-            if (row > 0) points.push_back({v.x + v.width / 2, v.y, border});
+            // A cell that shows a picture has a border only while selected: two pixels wide on
+            // each side that does not touch the window's edge (here all but the bottom).
             if (selected) {
-                points.push_back({v.x + 1, middle, border});
-                points.push_back({v.x + v.width - 2, middle, border});
-                points.push_back({v.x + v.width / 2, v.y + 1, border});
+                const ZRN_Color border = ZRN_VideoSceneMultiChannel::BORDER_SELECTED;
+                for (int i = 0; i < 2; ++i) {
+                    points.push_back({v.x + i, middle, border});
+                    points.push_back({v.x + v.width - 1 - i, middle, border});
+                    points.push_back({v.x + v.width / 2, v.y + i, border});
+                }
             }
         }
     }
@@ -203,8 +204,9 @@ TEST(MultiChannelSceneScreenGui, DrawnAtTheWindowsSizeAsTheLargerBackBufferShowe
         for (const Expected& e : ExpectedPoints(shown.scene)) {
             const QColor w(window.pixel(e.x, e.y));
             const ZRN_Color now(uint8_t(w.red()), uint8_t(w.green()), uint8_t(w.blue()), 255);
-            const ZRN_Color before = earlier.GetPixel(int32_t(int64_t(e.x) * large.m_cx / size.width),
-                                                      int32_t(int64_t(e.y) * large.m_cy / size.height));
+            // The larger back buffer's pixel under the middle of the window's pixel.
+            const ZRN_Color before = earlier.GetPixel(int32_t((2 * int64_t(e.x) + 1) * large.m_cx / (2 * size.width)),
+                                                      int32_t((2 * int64_t(e.y) + 1) * large.m_cy / (2 * size.height)));
             EXPECT_TRUE(Near(now, e.color, 8)) << e.x << ", " << e.y << ": " << ColorText(now);
             EXPECT_TRUE(Near(before, e.color, 8)) << e.x << ", " << e.y << ": " << ColorText(before);
         }
