@@ -12,7 +12,6 @@
 // ZRN_LIVE_GRID_ROUNDS shorten or lengthen the run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 #include <QEventLoop>
 #include <QTimer>
 #include <cmath>
@@ -21,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "BenchClock.h"
 #include "BenchGstPipeline.h"
 #include "rtsp/PipedPeerProcess.h"
 #include "support/CommandOutput.h"
@@ -36,17 +36,9 @@ int EnvInt(const char* name, int fallback) {
     return value && atoi(value) > 0 ? atoi(value) : fallback;
 }
 
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+double ProcessCpuSeconds() { return ZRN_BenchSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+double Now() { return ZRN_BenchSeconds(CLOCK_MONOTONIC); }
 
 void PumpEvents(int milliseconds) {
     QEventLoop loop;

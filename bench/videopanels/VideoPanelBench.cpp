@@ -31,6 +31,7 @@
 #include "comm/MacAddress.h"
 #include "core/Log.h"
 #include "core/UIThread.h"
+#include "BenchClock.h"
 #include "BenchGstPipeline.h"
 #include "BenchQuorrelApplication.h"
 #include "platform/ui/Resources.h"
@@ -49,11 +50,7 @@ constexpr int kStreamFps = 30;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-double Seconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+double Seconds(clockid_t clock) { return ZRN_BenchSeconds(clock); }
 
 // The application on the display.
 QApplication* App() { return BenchQuorrelApplication(false); }
