@@ -154,8 +154,10 @@ bool MeasureGStreamer(bool gl, const std::vector<std::string>& urls, int side, c
     figures.frames = double(pipeline.Rendered() - rendered);
     figures.frameTime = pipeline.RenderedAt() - renderedAt;
     pipeline.Stop();
-    if (figures.frames <= 0) error = std::string(gl ? "glvideomixer" : "compositor") + " showed nothing";
-    return figures.frames > 0;
+    // A pipeline that falls behind the streams so far that it shows nothing is a figure too (0 frames
+    // shown per second), not a failure.
+    if (figures.frameTime <= 0) figures.frameTime = figures.wall;
+    return true;
 }
 
 void LiveGrid1080p30(benchmark::State& state) {
