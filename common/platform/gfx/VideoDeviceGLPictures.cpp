@@ -221,6 +221,7 @@ ZRN_Status ZRN_VideoDeviceGL::ColorFill(ZRN_Surface* surface, const ZRN_Color& c
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     found->m_semaphore.Wait(ZRN_INFINITE);
     if (found->m_data) {
+        found->TakeBackPixelsLocked();
         FillPicture(found->m_data, found->GetLockedFormat(), color.GetValue(), rect);
         ++found->m_version;
     }
@@ -231,9 +232,15 @@ ZRN_Status ZRN_VideoDeviceGL::ColorFill(ZRN_Surface* surface, const ZRN_Color& c
 bool ZRN_VideoDeviceGL::UploadSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, uint32_t& glError) {
     surface->m_semaphore.Wait(ZRN_INFINITE);
     bool ok = surface->m_data != nullptr;
-    if (ok && !picture.IsCurrent(surface->m_version, m_generation))
-        ok = picture.Upload(m_gl, surface->m_data, surface->GetLockedFormat(), surface->m_version, m_generation,
-                            glError);
+    if (ok && !picture.IsCurrent(surface->m_version, m_generation)) {
+        // A decoder's picture shown in place goes up from its own planes.
+        if (surface->m_keeper)
+            ok = picture.UploadPlanes(m_gl, surface->m_planes, surface->m_lineSizes, surface->GetLockedFormat(),
+                                      surface->m_version, m_generation, glError);
+        else
+            ok = picture.Upload(m_gl, surface->m_data, surface->GetLockedFormat(), surface->m_version, m_generation,
+                                glError);
+    }
     surface->m_semaphore.Release(1);
     return ok;
 }
@@ -344,6 +351,8 @@ ZRN_Status ZRN_VideoDeviceGL::CopySurface(ZRN_Surface* destination, ZRN_Surface*
             LogGLError(L"ZRN_VideoDeviceGL::CopySurface", __LINE__, GL_INVALID_OPERATION);
             st = ZRN_STATUS_OPERATION_FAILED;
         } else {
+            src->TakeBackPixelsLocked();
+            dst->TakeBackPixelsLocked();
             ZRN_CopyPixelFormatPicture(dst->m_data, dst->m_pitch, dst->m_height, src->m_data, src->m_pitch,
                                        src->m_height, src->m_pixelType);
             ++dst->m_version;
