@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include <algorithm>
 #include <cwchar>
 #include "core/BufferDiskFile.h"
 #include "core/FilePath.h"
@@ -71,15 +72,23 @@ void ZRN_Log::RewriteFormat(const wchar_t* format, std::wstring& out) {
     }
 }
 
-void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args) {
-    if (category >= ZRN_LOG_CATEGORY_COUNT) return;
+bool ZRN_Log::IsObserved(uint32_t category) const {
+    if (category >= ZRN_LOG_CATEGORY_COUNT) return false;
     const uint32_t flags = m_flags.load(std::memory_order_relaxed);
-    if (flags & ZRN_LOG_FLAG_MUTED) return;
-    const bool enabled = m_enabled[category].load(std::memory_order_relaxed);
+    if (flags & ZRN_LOG_FLAG_MUTED) return false;
     const bool keep = (flags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG)) != 0;
     // Nothing would observe the entry: no queue, no operations log, no observer.
-    if (!enabled && !keep && m_callback.load(std::memory_order_relaxed) == nullptr) return;
+    return m_enabled[category].load(std::memory_order_relaxed) || keep ||
+           m_callback.load(std::memory_order_relaxed) != nullptr;
+}
 
+bool ZRN_Log::IsTextWanted(uint32_t category, uint32_t lockedFlags) const {
+    return m_enabled[category].load(std::memory_order_relaxed) ||
+           (lockedFlags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG)) != 0;
+}
+
+void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args) {
+    if (!IsObserved(category)) return;
     int token = 0;
     m_lock.Lock(token);
     const uint32_t lockedFlags = m_flags.load(std::memory_order_relaxed);
@@ -88,7 +97,7 @@ void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, cons
         return;
     }
     std::wstring text;
-    if (enabled || (lockedFlags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG))) {
+    if (IsTextWanted(category, lockedFlags)) {
         RewriteFormat(format, m_format);
         va_list copy;
         va_copy(copy, args);
@@ -102,6 +111,26 @@ void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, cons
             text.assign(m_buffer);
         }
     }
+    Add(sourcePath, line, category, std::move(text), lockedFlags, token);
+}
+
+void ZRN_Log::WriteText(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text) {
+    if (!IsObserved(category)) return;
+    int token = 0;
+    m_lock.Lock(token);
+    const uint32_t lockedFlags = m_flags.load(std::memory_order_relaxed);
+    if (lockedFlags & ZRN_LOG_FLAG_MUTED) {
+        m_lock.Unlock(token);
+        return;
+    }
+    // As a "%s" of the text would come out: up to its first null character, cut to MAX_TEXT.
+    if (IsTextWanted(category, lockedFlags)) text.resize(std::min(text.find(L'\0'), static_cast<size_t>(MAX_TEXT)));
+    else text.clear();
+    Add(sourcePath, line, category, std::move(text), lockedFlags, token);
+}
+
+void ZRN_Log::Add(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text, uint32_t lockedFlags,
+                  int& token) {
     auto* entry = new ZRN_LogEntry(category, sourcePath, line, std::move(text));
     if (lockedFlags & ZRN_LOG_FLAG_KEEP_ENTRIES) {
         entry->AddRef();

@@ -60,10 +60,10 @@ void ZRN_LogSite::FormatBuffer(bool ascii, uint32_t category, const void* data, 
 
 void ZRN_LogSite::PrintBuffer(bool ascii, uint32_t category, const void* data, size_t length) const {
     ZRN_Log* log = ZRN_Log::GetInstance();
-    if (!log) return;
+    if (!log || !log->IsObserved(category)) return;
     std::wstring text;
     FormatBuffer(ascii, category, data, length, text);
-    Print(category, L"%S", text.c_str());
+    log->WriteText(m_path, m_line, category, std::move(text));
 }
 
 void ZRN_LogSite::PrintSocketError(uint32_t category) const {
