@@ -124,8 +124,10 @@ void ZRN_Log::WriteText(const wchar_t* sourcePath, int line, uint32_t category, 
         return;
     }
     // As a "%s" of the text would come out: up to its first null character, cut to MAX_TEXT.
-    if (IsTextWanted(category, lockedFlags)) text.resize(std::min(text.find(L'\0'), static_cast<size_t>(MAX_TEXT)));
-    else text.clear();
+    if (IsTextWanted(category, lockedFlags))
+        text.resize(std::min({text.find(L'\0'), text.size(), static_cast<size_t>(MAX_TEXT)}));
+    else
+        text.clear();
     Add(sourcePath, line, category, std::move(text), lockedFlags, token);
 }
 
