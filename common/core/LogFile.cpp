@@ -170,56 +170,48 @@ void ZRN_LogFile::FormatLine(const ZRN_LogEntry& entry, uint32_t elapsedMs, int3
     line += entry.m_text;
 }
 
-ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) { return Write(&entry, 1); }
-
-ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* const* entries, size_t count) {
+ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
+    if (!entry) return ZRN_STATUS_OK;
     ZRN_Lock lock(m_lock);
     // A line logged while this thread writes a line (a failure found on the way, which comes
     // back here through the log's callback) is not written: it would recurse.
     if (m_linesPerPage == 0 || m_writing) return ZRN_STATUS_OK;
     m_writing = true;
+    bool newPage = false;
+    NextPage(newPage);
+    // The file stays open from line to line; a new page or path opens its own.
+    if (newPage || m_fd < 0) {
+        CloseFile();
+        const std::string path = ZRN_WideToUtf8(m_path);
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND | (newPage ? O_TRUNC : 0), 0600);
+    }
+    if (m_fd < 0) {
+        m_writing = false;
+        return ZRN_STATUS_OK;  // the line is lost; reporting it would log again
+    }
+
     ZRN_Timestamp now;
     now.SetLocalNow();
     const uint32_t tick = ZRN_Clock::GetTickCount();
     // The buffers stay with the file, so that a line allocates nothing once they have grown.
     m_bytes.clear();
-    for (size_t i = 0; i < count; ++i) {
-        const ZRN_LogEntry* entry = entries[i];
-        if (!entry) continue;
-        // The lines of a full page go to it before the next page begins.
-        if (m_paging && m_linesOnPage >= m_linesPerPage) WritePending();
-        bool newPage = false;
-        NextPage(newPage);
-        // The file stays open from line to line; a new page or path opens its own.
-        if (newPage || m_fd < 0) {
-            CloseFile();
-            const std::string path = ZRN_WideToUtf8(m_path);
-            m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND | (newPage ? O_TRUNC : 0), 0600);
-        }
-        if (m_fd < 0) continue;  // the line is lost; reporting it would log again
-        if (newPage && !m_title.empty())
-            AppendFileText(m_bytes, m_title + L". Page " + std::to_wstring(m_pagesStarted) + L" of log\n");
-        FormatLine(*entry, tick - m_lastLine.GetStart(), now.m_year, now.m_month, now.m_day, now.m_hour, now.m_minute,
-                   now.m_second, now.m_millisecond, m_line);
-        AppendFileText(m_bytes, m_line);
-        m_bytes += "\r\n";
-        ++m_linesOnPage;
-        m_lastLine.Set(tick);
-    }
-    WritePending();
+    if (newPage && !m_title.empty())
+        AppendFileText(m_bytes, m_title + L". Page " + std::to_wstring(m_pagesStarted) + L" of log\n");
+    FormatLine(*entry, tick - m_lastLine.GetStart(), now.m_year, now.m_month, now.m_day, now.m_hour, now.m_minute,
+               now.m_second, now.m_millisecond, m_line);
+    AppendFileText(m_bytes, m_line);
+    m_bytes += "\r\n";
     m_writing = false;
-    return ZRN_STATUS_OK;
-}
-
-void ZRN_LogFile::WritePending() {
     size_t done = 0;
-    while (m_fd >= 0 && done < m_bytes.size()) {
+    while (done < m_bytes.size()) {
         ssize_t n = ::write(m_fd, m_bytes.data() + done, m_bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    m_bytes.clear();
+    ++m_linesOnPage;
+    m_lastLine.Set(tick);
+    return ZRN_STATUS_OK;
 }
 
 void ZRN_LogFile::CloseFile() {

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include "core/CriticalSection.h"
@@ -41,8 +40,6 @@ public:
     ZRN_Status NextPage(bool& newPage);
     // Writes one entry as one line; always 0 (a line whose file does not open is lost).
     ZRN_Status Write(const ZRN_LogEntry* entry);
-    // Writes entries as lines, in order, with one write to the file for each page they reach.
-    ZRN_Status Write(const ZRN_LogEntry* const* entries, size_t count);
 
     // The path that the next line goes to and the count of pages started; for the owner's views.
     std::wstring GetCurrentPath() const;
@@ -58,8 +55,6 @@ private:
     static std::wstring GetFolder();
     // Closes the file that the lines go to; the next line opens its file again.
     void CloseFile();
-    // Writes the bytes of the lines made so far to the open file and forgets them.
-    void WritePending();
 
     uint32_t m_linesPerPage = DEFAULT_LINES_PER_PAGE;
     uint32_t m_linesOnPage = 0;
