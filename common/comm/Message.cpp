@@ -469,7 +469,7 @@ void ZRN_Message::ClearLogText() {
 
 ZRN_Status ZRN_Message::FlushLogText(uint32_t category) {
     ZRN_Log* log = ZRN_Log::GetInstance();
-    if (!log || !log->IsObserved(category)) {
+    if (!log || !log->WouldRecord(category)) {
         ClearLogText();
         return ZRN_STATUS_OK;
     }

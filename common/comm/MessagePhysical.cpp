@@ -150,7 +150,7 @@ void ZRN_MessagePhysical::MaskDumpBytes(const uint8_t* data, uint32_t length, st
 void ZRN_MessagePhysical::DumpBytes(const ZRN_LogSite& site, uint32_t category, const uint8_t* data,
                                     uint32_t length) const {
     ZRN_Log* log = ZRN_Log::GetInstance();
-    if (!log || !log->IsObserved(category)) return;
+    if (!log || !log->WouldRecord(category)) return;
     switch (m_dumpForm) {
         case ZRN_DUMP_NONE: {
             std::wstring text;

@@ -72,23 +72,13 @@ void ZRN_Log::RewriteFormat(const wchar_t* format, std::wstring& out) {
     }
 }
 
-bool ZRN_Log::IsObserved(uint32_t category) const {
-    if (category >= ZRN_LOG_CATEGORY_COUNT) return false;
-    const uint32_t flags = m_flags.load(std::memory_order_relaxed);
-    if (flags & ZRN_LOG_FLAG_MUTED) return false;
-    const bool keep = (flags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG)) != 0;
-    // Nothing would observe the entry: no queue, no operations log, no observer.
-    return m_enabled[category].load(std::memory_order_relaxed) || keep ||
-           m_callback.load(std::memory_order_relaxed) != nullptr;
-}
-
 bool ZRN_Log::IsTextWanted(uint32_t category, uint32_t lockedFlags) const {
     return m_enabled[category].load(std::memory_order_relaxed) ||
            (lockedFlags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG)) != 0;
 }
 
 void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args) {
-    if (!IsObserved(category)) return;
+    if (!WouldRecord(category)) return;
     int token = 0;
     m_lock.Lock(token);
     const uint32_t lockedFlags = m_flags.load(std::memory_order_relaxed);
@@ -115,7 +105,7 @@ void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, cons
 }
 
 void ZRN_Log::WriteText(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text) {
-    if (!IsObserved(category)) return;
+    if (!WouldRecord(category)) return;
     int token = 0;
     m_lock.Lock(token);
     const uint32_t lockedFlags = m_flags.load(std::memory_order_relaxed);
@@ -185,6 +175,16 @@ void ZRN_Log::SetCategoryEnabled(uint32_t category, bool enabled, bool notify) {
     if (category >= ZRN_LOG_CATEGORY_COUNT) return;
     m_enabled[category].store(enabled);
     if (notify) Notify();
+}
+
+bool ZRN_Log::WouldRecord(uint32_t category) const {
+    if (category >= ZRN_LOG_CATEGORY_COUNT) return false;
+    const uint32_t flags = m_flags.load(std::memory_order_relaxed);
+    if (flags & ZRN_LOG_FLAG_MUTED) return false;
+    const bool enabled = m_enabled[category].load(std::memory_order_relaxed);
+    const bool keep = (flags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG)) != 0;
+    // Nothing would observe the entry: no queue, no operations log, no observer.
+    return enabled || keep || m_callback.load(std::memory_order_relaxed) != nullptr;
 }
 
 bool ZRN_Log::IsCategoryEnabled(uint32_t category) const {

@@ -39,9 +39,9 @@ public:
     // Logs a text made already, as Write would log it with "%s": no format to read and nothing
     // to copy on the way.
     void WriteText(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text);
-    // Whether an entry of the category would reach anything now (read under no lock), so that a
-    // writer can spare making a text that nothing would take.
-    bool IsObserved(uint32_t category) const;
+    // False when Write would drop an entry of the category unread (muted, or the category off with
+    // no queue, operations log or observer): a caller may then skip building its text.
+    bool WouldRecord(uint32_t category) const;
     virtual void OnEntry(ZRN_LogEntry* entry);
 
     void SetFlags(uint32_t mask, bool notify);
