@@ -77,15 +77,18 @@ bool ZRN_Log::IsTextWanted(uint32_t category, uint32_t lockedFlags) const {
            (lockedFlags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG)) != 0;
 }
 
-void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args) {
-    if (!WouldRecord(category)) return;
-    int token = 0;
+bool ZRN_Log::LockUnlessMuted(int& token, uint32_t& lockedFlags) {
     m_lock.Lock(token);
-    const uint32_t lockedFlags = m_flags.load(std::memory_order_relaxed);
-    if (lockedFlags & ZRN_LOG_FLAG_MUTED) {
-        m_lock.Unlock(token);
-        return;
-    }
+    lockedFlags = m_flags.load(std::memory_order_relaxed);
+    if (!(lockedFlags & ZRN_LOG_FLAG_MUTED)) return true;
+    m_lock.Unlock(token);
+    return false;
+}
+
+void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args) {
+    int token = 0;
+    uint32_t lockedFlags = 0;
+    if (!WouldRecord(category) || !LockUnlessMuted(token, lockedFlags)) return;
     std::wstring text;
     if (IsTextWanted(category, lockedFlags)) {
         RewriteFormat(format, m_format);
@@ -105,14 +108,9 @@ void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, cons
 }
 
 void ZRN_Log::WriteText(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text) {
-    if (!WouldRecord(category)) return;
     int token = 0;
-    m_lock.Lock(token);
-    const uint32_t lockedFlags = m_flags.load(std::memory_order_relaxed);
-    if (lockedFlags & ZRN_LOG_FLAG_MUTED) {
-        m_lock.Unlock(token);
-        return;
-    }
+    uint32_t lockedFlags = 0;
+    if (!WouldRecord(category) || !LockUnlessMuted(token, lockedFlags)) return;
     // As a "%s" of the text would come out: up to its first null character, cut to MAX_TEXT.
     if (IsTextWanted(category, lockedFlags))
         text.resize(std::min({text.find(L'\0'), text.size(), static_cast<size_t>(MAX_TEXT)}));

@@ -64,6 +64,9 @@ public:
     static void RewriteFormat(const wchar_t* format, std::wstring& out);
 
 private:
+    // Takes the log's lock with the token and reads the flags under it; false (and the lock let
+    // go) when the log is muted.
+    bool LockUnlessMuted(int& token, uint32_t& lockedFlags);
     // Whether the entry needs its text: its category is shown or the entries are kept.
     bool IsTextWanted(uint32_t category, uint32_t lockedFlags) const;
     // Makes the entry under the log's lock (taken with the token), keeps and records it, lets go
