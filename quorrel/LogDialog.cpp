@@ -362,13 +362,26 @@ void ZRN_LogDialog::FlushPending() {
     std::wstring text;
     int lines = 0;
     if (m_view && m_view->document()->isEmpty()) m_hasPrevious = false;
+    std::vector<const ZRN_LogEntry*> shown;
+    shown.reserve(m_pending.size());
     for (ZRN_LogEntry* entry : m_pending) {
         if (!log->IsCategoryEnabled(entry->m_category)) continue;
         // After a rebuild, entries up to the last one shown are in the view already.
         if (m_rebuilt && m_hasLastShown && !ZRN_TickTimer::IsEarlier(m_lastShown.GetStart(), entry->m_tick.GetStart()) &&
             entry->m_tick.GetStart() != m_lastShown.GetStart())
             continue;
-        text += FormatLine(*entry, false);
+        shown.push_back(entry);
+    }
+    // Of more lines than the view keeps only the newest would stay: the older ones are not made,
+    // and the first line kept counts its time from the line before it.
+    size_t first = 0;
+    if (shown.size() > static_cast<size_t>(ZRN_MAX_LINES)) {
+        first = shown.size() - static_cast<size_t>(ZRN_MAX_LINES);
+        m_previous = shown[first - 1]->m_tick;
+        m_hasPrevious = true;
+    }
+    for (size_t i = first; i < shown.size(); ++i) {
+        text += FormatLine(*shown[i], false);
         ++lines;
     }
     ClearPending();

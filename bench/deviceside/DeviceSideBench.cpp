@@ -233,13 +233,14 @@ public:
         if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
     }
 
-    // Ready once the feed answers a Get; false (and why) when it does not within 60 s.
-    bool Start(uint16_t port, std::string& why) {
+    // Ready once the feed answers a Get; false (and why) when it does not within 60 s. With the
+    // diagnostic log the log stays on while connected: every request and answer is logged.
+    bool Start(uint16_t port, bool diagnosticLog, std::string& why) {
         m_folder = (std::filesystem::temp_directory_path() / "zrn-deviceside-bench-XXXXXX").string();
         if (!mkdtemp(m_folder.data())) return Fail(why, "no folder");
         if (!m_far.StartUdp()) return Fail(why, "the far camera did not start");
         const std::wstring camera = L"127.0.0.1:" + std::to_wstring(m_far.Port());
-        if (!WriteProfile(L"protocol=4&camera=" + camera + L"&port=" + std::to_wstring(port)))
+        if (!WriteProfile(L"protocol=4&camera=" + camera + L"&port=" + std::to_wstring(port), diagnosticLog))
             return Fail(why, "the settings were not written");
         if (!StartBus()) return Fail(why, "no session bus");
         if (!Spawn()) return Fail(why, "the controller did not start");
@@ -263,7 +264,7 @@ private:
         why = text;
         return false;
     }
-    bool WriteProfile(const std::wstring& entry) {
+    bool WriteProfile(const std::wstring& entry, bool diagnosticLog) {
         const std::string config = m_folder + "/config";
         const char* before = getenv("XDG_CONFIG_HOME");
         const std::string kept = before ? before : "";
@@ -279,6 +280,7 @@ private:
         if (st == ZRN_STATUS_OK) st = file.WriteInt(L"Settings", L"ShowDefaultUISelector", 0);
         if (st == ZRN_STATUS_OK) st = file.WriteInt(L"Settings", L"DeviceSideCount", 1);
         if (st == ZRN_STATUS_OK) st = file.WriteString(L"Settings", L"DeviceSide0", entry);
+        if (st == ZRN_STATUS_OK && diagnosticLog) st = file.WriteInt(L"Settings", L"LogEnableDiagnosticLog", 1);
         if (st == ZRN_STATUS_OK) st = file.Flush();
         return st == ZRN_STATUS_OK;
     }
@@ -355,11 +357,13 @@ private:
     pid_t m_bus = -1, m_program = -1;
 };
 
+// The log settings of a first start: while a camera is connected the log is suspended (the
+// diagnostic log is off), so that the requests are not logged.
 void BM_SnmpGetAnswersStartedController(benchmark::State& state) {
     static StartedController controller;
     static const uint16_t port = ZRN_BenchSnmpd::FreePort();
     static std::string why;
-    static const bool started = controller.Start(port, why);
+    static const bool started = controller.Start(port, false, why);
     if (!started) {
         state.SkipWithError(why.c_str());
         return;
@@ -367,6 +371,26 @@ void BM_SnmpGetAnswersStartedController(benchmark::State& state) {
     GetAnswers(state, port);
 }
 BENCHMARK(BM_SnmpGetAnswersStartedController)->Arg(1)->Arg(16)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// The diagnostic log on ("LogEnableDiagnosticLog"), with the default categories: each Get logs
+// the request and the answer parsed and the answer's bytes, to the log file and the Log panel.
+void BM_SnmpGetAnswersStartedControllerDiagnosticLog(benchmark::State& state) {
+    static StartedController controller;
+    static const uint16_t port = ZRN_BenchSnmpd::FreePort();
+    static std::string why;
+    static const bool started = controller.Start(port, true, why);
+    if (!started) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    GetAnswers(state, port);
+}
+BENCHMARK(BM_SnmpGetAnswersStartedControllerDiagnosticLog)
+    ->Arg(1)
+    ->Arg(16)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 void BM_SnmpGetAnswersSnmpd(benchmark::State& state) {
     ZRN_BenchSnmpd* agent = BenchPanLimitsAgent();

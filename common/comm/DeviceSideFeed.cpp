@@ -327,18 +327,21 @@ ZRN_Status ZRN_DeviceSideFeed::OnRequestDone(ZRN_Message* request) {
         std::lock_guard<std::mutex> lock(m_doneMutex);
         m_done.push_back(request);
     }
-    Wake();
+    // The feed's own thread writes its answers as soon as the codec returns.
+    if (std::this_thread::get_id() != m_threadId.load(std::memory_order_relaxed)) Wake();
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_DeviceSideFeed::ThreadMain(void* data) {
     auto* feed = static_cast<ZRN_DeviceSideFeed*>(data);
+    feed->m_threadId.store(std::this_thread::get_id(), std::memory_order_relaxed);
     feed->m_thread.SignalStarted();
     if (feed->m_entry.devicePath.empty())
         feed->RunUdp();
     else
         feed->RunSerial();
     feed->WriteAnswers();
+    feed->m_threadId.store(std::thread::id(), std::memory_order_relaxed);
     return ZRN_STATUS_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "camera/CameraResponder.h"
 #include "comm/Address.h"
@@ -130,6 +131,8 @@ private:
     void RunSerial();
 
     ZRN_Thread m_thread{L"DeviceSideFeed"};
+    // The feed's thread while it runs: a request it completes itself is answered without a wake-up.
+    std::atomic<std::thread::id> m_threadId{};
     ZRN_CameraContext* m_camera;
     Entry m_entry;
     ZRN_eMessageId m_messageId = 0;

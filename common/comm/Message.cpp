@@ -5,6 +5,7 @@
 #include "comm/MessageCallback.h"
 #include "comm/TaskMessageNotifyParent.h"
 #include "comm/TaskMessageRun.h"
+#include "core/Log.h"
 #include "core/LogSite.h"
 #include "core/WorkerThread.h"
 
@@ -467,7 +468,11 @@ void ZRN_Message::ClearLogText() {
 }
 
 ZRN_Status ZRN_Message::FlushLogText(uint32_t category) {
-    const std::wstring rule = L" " + std::wstring(40, L'-') + L"  ";
+    ZRN_Log* log = ZRN_Log::GetInstance();
+    if (!log || !log->WouldRecord(category)) {
+        ClearLogText();
+        return ZRN_STATUS_OK;
+    }
     const wchar_t* header;
     const wchar_t* arrow;
     std::wstring address;
@@ -497,9 +502,19 @@ ZRN_Status ZRN_Message::FlushLogText(uint32_t category) {
             arrow = L" ??? ";
             break;
     }
-    std::wstring text = m_logText.str();
-    if (text.empty()) text = rule + header;
-    ZRN_LOG(category, L"%S%S %S", arrow, address.c_str(), text.c_str());
+    std::wstring line = arrow;
+    line += address;
+    line += L' ';
+    const std::wstring text = m_logText.str();
+    if (text.empty()) {
+        line += L' ';
+        line.append(40, L'-');
+        line += L"  ";
+        line += header;
+    } else {
+        line += text;
+    }
+    log->WriteText(ZRN_SITE.GetPath(), __LINE__, category, std::move(line));
     ClearLogText();
     return ZRN_STATUS_OK;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "comm/CameraCommParams.h"
 #include "core/Buffer.h"
+#include "core/Log.h"
 #include "core/LogSite.h"
 #include "comm/Transport.h"
 
@@ -148,12 +149,14 @@ void ZRN_MessagePhysical::MaskDumpBytes(const uint8_t* data, uint32_t length, st
 
 void ZRN_MessagePhysical::DumpBytes(const ZRN_LogSite& site, uint32_t category, const uint8_t* data,
                                     uint32_t length) const {
+    ZRN_Log* log = ZRN_Log::GetInstance();
+    if (!log || !log->WouldRecord(category)) return;
     switch (m_dumpForm) {
         case ZRN_DUMP_NONE: {
             std::wstring text;
             ZRN_LogSite::FormatBuffer(IsTextProtocol(), category, nullptr, length, text);
             text += L"<not shown>";
-            site.Print(category, L"%S", text.c_str());
+            log->WriteText(site.GetPath(), site.GetLine(), category, std::move(text));
             return;
         }
         case ZRN_DUMP_MASKED: {

@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include <algorithm>
 #include <cwchar>
 #include "core/BufferDiskFile.h"
 #include "core/FilePath.h"
@@ -71,19 +72,25 @@ void ZRN_Log::RewriteFormat(const wchar_t* format, std::wstring& out) {
     }
 }
 
-void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args) {
-    if (!WouldRecord(category)) return;
-    const bool enabled = m_enabled[category].load(std::memory_order_relaxed);
+bool ZRN_Log::IsTextWanted(uint32_t category, uint32_t lockedFlags) const {
+    return m_enabled[category].load(std::memory_order_relaxed) ||
+           (lockedFlags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG)) != 0;
+}
 
-    int token = 0;
+bool ZRN_Log::LockUnlessMuted(int& token, uint32_t& lockedFlags) {
     m_lock.Lock(token);
-    const uint32_t lockedFlags = m_flags.load(std::memory_order_relaxed);
-    if (lockedFlags & ZRN_LOG_FLAG_MUTED) {
-        m_lock.Unlock(token);
-        return;
-    }
+    lockedFlags = m_flags.load(std::memory_order_relaxed);
+    if (!(lockedFlags & ZRN_LOG_FLAG_MUTED)) return true;
+    m_lock.Unlock(token);
+    return false;
+}
+
+void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args) {
+    int token = 0;
+    uint32_t lockedFlags = 0;
+    if (!WouldRecord(category) || !LockUnlessMuted(token, lockedFlags)) return;
     std::wstring text;
-    if (enabled || (lockedFlags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG))) {
+    if (IsTextWanted(category, lockedFlags)) {
         RewriteFormat(format, m_format);
         va_list copy;
         va_copy(copy, args);
@@ -97,6 +104,23 @@ void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, cons
             text.assign(m_buffer);
         }
     }
+    Add(sourcePath, line, category, std::move(text), lockedFlags, token);
+}
+
+void ZRN_Log::WriteText(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text) {
+    int token = 0;
+    uint32_t lockedFlags = 0;
+    if (!WouldRecord(category) || !LockUnlessMuted(token, lockedFlags)) return;
+    // As a "%s" of the text would come out: up to its first null character, cut to MAX_TEXT.
+    if (IsTextWanted(category, lockedFlags))
+        text.resize(std::min({text.find(L'\0'), text.size(), static_cast<size_t>(MAX_TEXT)}));
+    else
+        text.clear();
+    Add(sourcePath, line, category, std::move(text), lockedFlags, token);
+}
+
+void ZRN_Log::Add(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text, uint32_t lockedFlags,
+                  int& token) {
     auto* entry = new ZRN_LogEntry(category, sourcePath, line, std::move(text));
     if (lockedFlags & ZRN_LOG_FLAG_KEEP_ENTRIES) {
         entry->AddRef();

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include "core/CriticalSection.h"
 #include "core/LogEntry.h"
 #include "core/Status.h"
@@ -35,6 +36,9 @@ public:
     void SetCallback(ZRN_LogCallback* callback);
 
     void Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args);
+    // Logs a text made already, as Write would log it with "%s": no format to read and nothing
+    // to copy on the way.
+    void WriteText(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text);
     // False when Write would drop an entry of the category unread (muted, or the category off with
     // no queue, operations log or observer): a caller may then skip building its text.
     bool WouldRecord(uint32_t category) const;
@@ -60,6 +64,15 @@ public:
     static void RewriteFormat(const wchar_t* format, std::wstring& out);
 
 private:
+    // Takes the log's lock with the token and reads the flags under it; false (and the lock let
+    // go) when the log is muted.
+    bool LockUnlessMuted(int& token, uint32_t& lockedFlags);
+    // Whether the entry needs its text: its category is shown or the entries are kept.
+    bool IsTextWanted(uint32_t category, uint32_t lockedFlags) const;
+    // Makes the entry under the log's lock (taken with the token), keeps and records it, lets go
+    // of the lock and hands the entry to the observer.
+    void Add(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text, uint32_t lockedFlags,
+             int& token);
     void Notify();
     // The persistent operations log (flag 2): opened or closed to follow the flag, and fed with
     // the entries of categories 1, 3 and 4. Both run under the log's lock.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstdio>
 #include "core/Clock.h"
 #include "core/FilePath.h"
 #include "core/Log.h"
@@ -13,22 +12,51 @@
 
 namespace {
 
-void AppendPadded(std::wstring& out, const std::wstring& text, size_t width) {
-    out += text;
-    if (text.size() < width) out.append(width - text.size(), L' ');
+// Spaces after what was appended from the start on, up to the width.
+void PadFrom(std::wstring& out, size_t start, size_t width) {
+    const size_t used = out.size() - start;
+    if (used < width) out.append(width - used, L' ');
 }
 
+void AppendPadded(std::wstring& out, const wchar_t* text, size_t width) {
+    const size_t start = out.size();
+    out += text;
+    PadFrom(out, start, width);
+}
+
+// As "%*ld" or "%0*ld" would, without the C library's formatter.
 void AppendNumber(std::wstring& out, long value, int width, bool zeroPad) {
-    wchar_t buffer[32];
-    std::swprintf(buffer, 32, zeroPad ? L"%0*ld" : L"%*ld", width, value);
-    out += buffer;
+    wchar_t digits[24];
+    int count = 0;
+    const bool negative = value < 0;
+    unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const int length = count + (negative ? 1 : 0);
+    if (!zeroPad && length < width) out.append(static_cast<size_t>(width - length), L' ');
+    if (negative) out += L'-';
+    if (zeroPad && length < width) out.append(static_cast<size_t>(width - length), L'0');
+    while (count > 0) out += digits[--count];
+}
+
+// Text-file line ends: every line feed, also one inside an entry's text, becomes CR LF.
+void AppendFileText(std::string& out, const std::wstring& text) {
+    size_t start = 0;
+    for (size_t feed = text.find(L'\n'); feed != std::wstring::npos; feed = text.find(L'\n', start)) {
+        ZRN_AppendUtf8(out, text.data() + start, feed - start);
+        out += "\r\n";
+        start = feed + 1;
+    }
+    ZRN_AppendUtf8(out, text.data() + start, text.size() - start);
 }
 
 }  // namespace
 
 ZRN_LogFile::ZRN_LogFile() = default;
 
-ZRN_LogFile::~ZRN_LogFile() = default;
+ZRN_LogFile::~ZRN_LogFile() { CloseFile(); }
 
 void ZRN_LogFile::SetBaseName(const std::wstring& baseName) {
     ZRN_Lock lock(m_lock);
@@ -49,6 +77,7 @@ void ZRN_LogFile::SetPath(const std::wstring& path) {
     ZRN_Lock lock(m_lock);
     m_path = path;
     m_paging = false;
+    CloseFile();
 }
 
 std::wstring ZRN_LogFile::GetCurrentPath() const {
@@ -99,6 +128,7 @@ ZRN_Status ZRN_LogFile::NextPage(bool& newPage) {
         unlink(pages[PAGE_COUNT].c_str());
         for (int32_t page = PAGE_COUNT - 1; page >= 1; --page) rename(pages[page].c_str(), pages[page + 1].c_str());
         m_path = ZRN_Utf8ToWide(pages[1]);
+        CloseFile();
     }
     ++m_pagesStarted;
     m_currentPage = 1;
@@ -130,7 +160,13 @@ void ZRN_LogFile::FormatLine(const ZRN_LogEntry& entry, uint32_t elapsedMs, int3
     AppendPadded(line, ZRN_Log::GetCategoryName(entry.m_category), 12);
     line += L' ';
     AppendPadded(line, entry.m_fileName ? entry.m_fileName : L"", 50);
-    AppendPadded(line, entry.m_fileName ? L"(" + std::to_wstring(entry.m_line) + L") " : std::wstring(), 7);
+    const size_t lineColumn = line.size();
+    if (entry.m_fileName) {
+        line += L'(';
+        AppendNumber(line, entry.m_line, 0, false);
+        line += L") ";
+    }
+    PadFrom(line, lineColumn, 7);
     line += entry.m_text;
 }
 
@@ -143,40 +179,42 @@ ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
     m_writing = true;
     bool newPage = false;
     NextPage(newPage);
+    // The file stays open from line to line; a new page or path opens its own.
+    if (newPage || m_fd < 0) {
+        CloseFile();
+        const std::string path = ZRN_WideToUtf8(m_path);
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND | (newPage ? O_TRUNC : 0), 0600);
+    }
+    if (m_fd < 0) {
+        m_writing = false;
+        return ZRN_STATUS_OK;  // the line is lost; reporting it would log again
+    }
 
     ZRN_Timestamp now;
     now.SetLocalNow();
     const uint32_t tick = ZRN_Clock::GetTickCount();
-
-    std::wstring text;
-    if (newPage && !m_title.empty()) text = m_title + L". Page " + std::to_wstring(m_pagesStarted) + L" of log\n";
-    std::wstring line;
+    // The buffers stay with the file, so that a line allocates nothing once they have grown.
+    m_bytes.clear();
+    if (newPage && !m_title.empty())
+        AppendFileText(m_bytes, m_title + L". Page " + std::to_wstring(m_pagesStarted) + L" of log\n");
     FormatLine(*entry, tick - m_lastLine.GetStart(), now.m_year, now.m_month, now.m_day, now.m_hour, now.m_minute,
-               now.m_second, now.m_millisecond, line);
-    text += line;
-    text += L'\n';
-    // Text-file line ends: every line feed, also one inside an entry's text, becomes CR LF.
-    std::wstring crlf;
-    crlf.reserve(text.size() + 4);
-    for (wchar_t c : text) {
-        if (c == L'\n') crlf += L'\r';
-        crlf += c;
-    }
-    const std::string bytes = ZRN_WideToUtf8(crlf);
-
-    const std::string path = ZRN_WideToUtf8(m_path);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (newPage ? O_TRUNC : O_APPEND), 0600);
+               now.m_second, now.m_millisecond, m_line);
+    AppendFileText(m_bytes, m_line);
+    m_bytes += "\r\n";
     m_writing = false;
-    if (fd < 0) return ZRN_STATUS_OK;  // the line is lost; reporting it would log again
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < m_bytes.size()) {
+        ssize_t n = ::write(m_fd, m_bytes.data() + done, m_bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
     ++m_linesOnPage;
     m_lastLine.Set(tick);
     return ZRN_STATUS_OK;
+}
+
+void ZRN_LogFile::CloseFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
 }

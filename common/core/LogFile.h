@@ -11,8 +11,9 @@ class ZRN_LogEntry;
 // "<folder>/<base name><page>.txt" of 2048 lines each, the newest always page 1, where the folder
 // is "ZOV" in the user's application-data folder (the program's folder when that cannot be had).
 // Each run starts a fresh page 1 and moves the pages of the earlier run up by one. With SetPath
-// the lines go to one chosen file without paging. Every line opens and closes the file, so the
-// files can be read while the log runs and nothing is lost when the program ends abruptly.
+// the lines go to one chosen file without paging. Every line is written to its file at once (the
+// file stays open from line to line, and a new page or path opens its own), so the files can be
+// read while the log runs and nothing is lost when the program ends abruptly.
 // Files are UTF-8, lines end with CR LF, and new files get mode 0600.
 class ZRN_LogFile {
 public:
@@ -52,6 +53,8 @@ private:
     // The user's application-data folder with "ZOV" (created), else the program's folder; no
     // trailing separator.
     static std::wstring GetFolder();
+    // Closes the file that the lines go to; the next line opens its file again.
+    void CloseFile();
 
     uint32_t m_linesPerPage = DEFAULT_LINES_PER_PAGE;
     uint32_t m_linesOnPage = 0;
@@ -62,6 +65,9 @@ private:
     std::wstring m_title;
     bool m_paging = true;
     bool m_writing = false;
+    int m_fd = -1;
+    std::wstring m_line;
+    std::string m_bytes;
     ZRN_TickTimer m_lastLine;
     mutable ZRN_CriticalSection m_lock;
 };

@@ -63,7 +63,7 @@ void ZRN_LogSite::PrintBuffer(bool ascii, uint32_t category, const void* data, s
     if (!log || !log->WouldRecord(category)) return;  // the text would be dropped unread
     std::wstring text;
     FormatBuffer(ascii, category, data, length, text);
-    Print(category, L"%S", text.c_str());
+    log->WriteText(m_path, m_line, category, std::move(text));
 }
 
 void ZRN_LogSite::PrintSocketError(uint32_t category) const {

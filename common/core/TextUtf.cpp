@@ -67,8 +67,13 @@ std::wstring ZRN_Utf8ToWide(const std::string& s) {
 std::string ZRN_WideToUtf8(const std::wstring& w) {
     std::string out;
     out.reserve(w.size());
-    for (wchar_t wc : w) {
-        uint32_t cp = static_cast<uint32_t>(wc);
+    ZRN_AppendUtf8(out, w.data(), w.size());
+    return out;
+}
+
+void ZRN_AppendUtf8(std::string& out, const wchar_t* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t cp = static_cast<uint32_t>(text[i]);
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
         if (cp < 0x80) out.push_back(static_cast<char>(cp));
         else if (cp < 0x800) {
@@ -85,5 +90,4 @@ std::string ZRN_WideToUtf8(const std::wstring& w) {
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
-    return out;
 }

@@ -24,6 +24,7 @@
 #include "comm/MessageSequenceUnsupported.h"
 #include "comm/TransportEthernet.h"
 #include "core/BufferRam.h"
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "core/LogEntry.h"
 #include "core/LogSite.h"
@@ -109,6 +110,22 @@ TEST_F(LogPanelGui, TenLinesOntoAFullViewKeep2048) {
     EXPECT_EQ(2048, Lines());
     EXPECT_TRUE(Text().startsWith(QStringLiteral("old 7\n")));
     EXPECT_TRUE(Text().endsWith(QStringLiteral("new 9\n")));
+}
+
+// A batch that the view cannot hold (a fast log, or a UI thread held up) shows its newest lines,
+// the first of them timed from the line before it.
+TEST_F(LogPanelGui, ABatchBeyondTheViewShowsItsNewest2048Lines) {
+    ZRN_Clock::SetTickCount(100000);
+    std::vector<ZRN_LogEntry*> entries;
+    for (int i = 0; i < 2100; ++i) {
+        ZRN_Clock::AdvanceTick(static_cast<uint32_t>(i % 7));
+        entries.push_back(Entry(ZRN_LOG_INFO, L"line " + std::to_wstring(i)));
+    }
+    Deliver(entries);
+    ZRN_Clock::Reset();
+    EXPECT_EQ(2048, Lines());
+    EXPECT_TRUE(Text().startsWith(QStringLiteral("       3 Info         line 52\n"))) << Text().left(80).toStdString();
+    EXPECT_TRUE(Text().endsWith(QStringLiteral("line 2099\n")));
 }
 
 TEST_F(LogPanelGui, AUserScrolledUpKeepsTextAndSelection) {

@@ -107,6 +107,23 @@ TEST(CoreLog, FormatsTakeWideTextsForBothSpellings) {
     EXPECT_EQ(log.Texts().back(), L"[wide|also|pad   |42]");
 }
 
+// A text made already enters the log as a "%s" of it would: its length kept, up to a null
+// character, and cut at the longest entry.
+TEST(CoreLog, AReadyTextIsLoggedAsItsFormattedForm) {
+    std::wstring withNull = L"before";
+    withNull += L'\0';
+    withNull += L"after";
+    const std::wstring texts[] = {L"", L"short", withNull, std::wstring(ZRN_Log::MAX_TEXT + 5, L'x')};
+    for (const std::wstring& text : texts) {
+        LogCapture log;
+        ZRN_LOG(ZRN_LOG_INFO, L"%s", text.c_str());
+        log.Log().WriteText(L"Ready.cpp", 1, ZRN_LOG_INFO, text);
+        const auto lines = log.Texts(ZRN_LOG_INFO);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], lines[0]) << lines[0].size();
+    }
+}
+
 TEST(CoreLog, CategoriesFlagsAndTheMemoryQueue) {
     LogCapture capture;
     ZRN_Log& log = capture.Log();
