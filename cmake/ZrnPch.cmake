@@ -1,0 +1,140 @@
+# Precompiled headers (option ZRN_PCH, on in the test and tsan presets).
+#
+# Most of a source's compile time here is spent on the same headers: the standard library, Qt and
+# GoogleTest. With ZRN_PCH each library and program includes one precompiled set of them before
+# its own headers. The sets are compiled once per build tree, by five small donor targets, and
+# every other target reuses one of them (REUSE_FROM):
+#   zrn_pch_std      static libraries without Qt: the standard library
+#   zrn_pch_qt       static libraries and programs with Qt but without GoogleTest: the standard
+#                    library and the common Qt classes
+#   zrn_pch_program  programs without Qt or GoogleTest (the fuzz replays): the standard library
+#   zrn_pch_test     test programs without Qt: the standard library and GoogleTest
+#   zrn_pch_test_qt  test programs with Qt: all of the above and Qt Test
+# A precompiled header serves only compiles with the same code-generation options, so the donor
+# follows the kind of target (libraries are position-independent code, programs position-
+# independent executables, and Qt makes every user position-independent code). -Winvalid-pch makes
+# a mismatch a warning, and so an error under ZRN_WERROR.
+#
+# The release and fuzz presets build without precompiled headers: a source that leans on the
+# precompiled set instead of including what it uses fails there.
+
+set(zrn_pch_std_headers
+    <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <deque> <fstream>
+    <functional> <map> <memory> <mutex> <optional> <sstream> <string> <string_view> <thread>
+    <vector>)
+set(zrn_pch_qt_headers
+    <QAction> <QApplication> <QCheckBox> <QComboBox> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
+    <QMainWindow> <QMenu> <QMenuBar> <QPainter> <QPointer> <QPushButton> <QString> <QTimer>
+    <QToolBar> <QWidget>)
+set(zrn_pch_test_headers <gtest/gtest.h> <gmock/gmock.h>)
+
+# zrn_pch_donors(): the donor targets (the test programs' two with ZRN_BUILD_TESTS). Called once, before the libraries are made.
+function(zrn_pch_donors)
+  set(dir ${CMAKE_BINARY_DIR}/zrn_pch)
+  file(CONFIGURE OUTPUT ${dir}/Library.cpp CONTENT "// The precompiled headers of the libraries.\n")
+  file(CONFIGURE OUTPUT ${dir}/Program.cpp CONTENT "int main() { return 0; }\n")
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+
+  add_library(zrn_pch_std STATIC EXCLUDE_FROM_ALL ${dir}/Library.cpp)
+  target_link_libraries(zrn_pch_std PRIVATE Threads::Threads)
+  target_precompile_headers(zrn_pch_std PRIVATE ${zrn_pch_std_headers})
+
+  add_library(zrn_pch_qt STATIC EXCLUDE_FROM_ALL ${dir}/Library.cpp)
+  target_link_libraries(zrn_pch_qt PRIVATE Qt6::Widgets Threads::Threads)
+  target_precompile_headers(zrn_pch_qt PRIVATE ${zrn_pch_std_headers} ${zrn_pch_qt_headers})
+
+  add_executable(zrn_pch_program EXCLUDE_FROM_ALL ${dir}/Program.cpp)
+  target_link_libraries(zrn_pch_program PRIVATE Threads::Threads)
+  target_precompile_headers(zrn_pch_program PRIVATE ${zrn_pch_std_headers})
+
+  if(NOT ZRN_BUILD_TESTS)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  find_package(GTest REQUIRED)
+  add_executable(zrn_pch_test EXCLUDE_FROM_ALL ${dir}/Program.cpp)
+  target_link_libraries(zrn_pch_test PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+  target_precompile_headers(zrn_pch_test PRIVATE ${zrn_pch_std_headers} ${zrn_pch_test_headers})
+
+  add_executable(zrn_pch_test_qt EXCLUDE_FROM_ALL ${dir}/Program.cpp)
+  target_link_libraries(zrn_pch_test_qt PRIVATE GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test
+                        Threads::Threads)
+  target_precompile_headers(zrn_pch_test_qt PRIVATE ${zrn_pch_std_headers} ${zrn_pch_qt_headers} ${zrn_pch_test_headers} <QTest>)
+endfunction()
+
+# Whether <target> links <wanted> directly or through its libraries (their link interfaces).
+function(zrn_pch_links target wanted out)
+  set(seen "")
+  set(queue ${target})
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND queue ${aliased})
+    endif()
+    if(current STREQUAL wanted OR aliased STREQUAL wanted)
+      set(found TRUE)
+      break()
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND current STREQUAL target)
+      get_target_property(links ${current} LINK_LIBRARIES)
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links interface)
+      # Link-only and generator-expression entries name no target to follow here.
+      if(link AND NOT link MATCHES "^\\$<" AND NOT link MATCHES "^-")
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# zrn_pch_apply(<folders>...): gives every C++ library and test program made in the folders (and
+# below them) the precompiled set that fits it. Called at the end of the top folder, when every
+# target has all its libraries.
+function(zrn_pch_apply)
+  set(dirs ${ARGN})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      if(target MATCHES "^zrn_pch_")
+        continue()
+      endif()
+      get_target_property(type ${target} TYPE)
+      zrn_pch_links(${target} Qt6::Core qt)
+      if(type STREQUAL "STATIC_LIBRARY")
+        if(qt)
+          set(donor zrn_pch_qt)
+        else()
+          set(donor zrn_pch_std)
+        endif()
+      elseif(type STREQUAL "EXECUTABLE")
+        zrn_pch_links(${target} GTest::gtest gtest)
+        if(gtest AND qt)
+          set(donor zrn_pch_test_qt)
+        elseif(gtest)
+          set(donor zrn_pch_test)
+        elseif(qt)
+          # Qt makes a program position-independent code, as a library is.
+          set(donor zrn_pch_qt)
+        else()
+          set(donor zrn_pch_program)
+        endif()
+      else()
+        continue()
+      endif()
+      target_precompile_headers(${target} REUSE_FROM ${donor})
+    endforeach()
+  endwhile()
+endfunction()
