@@ -1,19 +1,20 @@
 # Precompiled headers (option ZRN_PCH, on in the test and tsan presets).
 #
-# Most of a source's compile time here is spent on the same headers: the standard library, Qt and
-# GoogleTest. With ZRN_PCH each library and program includes one precompiled set of them before
-# its own headers. The sets are compiled once per build tree, by five small donor targets, and
-# every other target reuses one of them (REUSE_FROM):
+# Most of a library source's compile time here is spent on the same headers: the standard library
+# and, in the window libraries, Qt. With ZRN_PCH each library and each program outside the test
+# programs includes one precompiled set of them before its own headers. The sets are compiled once
+# per build tree, by three small donor targets, and every other target reuses one (REUSE_FROM):
 #   zrn_pch_std      static libraries without Qt: the standard library
-#   zrn_pch_qt       static libraries and programs with Qt but without GoogleTest: the standard
-#                    library and the common Qt classes
-#   zrn_pch_program  programs without Qt or GoogleTest (the fuzz replays): the standard library
-#   zrn_pch_test     test programs without Qt: the standard library and GoogleTest
-#   zrn_pch_test_qt  test programs with Qt: all of the above and Qt Test
+#   zrn_pch_qt       static libraries and programs with Qt: the standard library and the common
+#                    Qt classes
+#   zrn_pch_program  programs without Qt (the fuzz replays): the standard library
 # A precompiled header serves only compiles with the same code-generation options, so the donor
 # follows the kind of target (libraries are position-independent code, programs position-
 # independent executables, and Qt makes every user position-independent code). -Winvalid-pch makes
 # a mismatch a warning, and so an error under ZRN_WERROR.
+#
+# The test programs have none: their files compile eight to a batch (zrn_test), so the headers are
+# already shared, and most of their time is code generation; a precompiled set measured no faster.
 #
 # The release and fuzz presets build without precompiled headers: a source that leans on the
 # precompiled set instead of including what it uses fails there.
@@ -26,9 +27,8 @@ set(zrn_pch_qt_headers
     <QAction> <QApplication> <QCheckBox> <QComboBox> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
     <QMainWindow> <QMenu> <QMenuBar> <QPainter> <QPointer> <QPushButton> <QString> <QTimer>
     <QToolBar> <QWidget>)
-set(zrn_pch_test_headers <gtest/gtest.h> <gmock/gmock.h>)
 
-# zrn_pch_donors(): the donor targets (the test programs' two with ZRN_BUILD_TESTS). Called once, before the libraries are made.
+# zrn_pch_donors(): the three donor targets. Called once, before the libraries are made.
 function(zrn_pch_donors)
   set(dir ${CMAKE_BINARY_DIR}/zrn_pch)
   file(CONFIGURE OUTPUT ${dir}/Library.cpp CONTENT "// The precompiled headers of the libraries.\n")
@@ -46,20 +46,6 @@ function(zrn_pch_donors)
   add_executable(zrn_pch_program EXCLUDE_FROM_ALL ${dir}/Program.cpp)
   target_link_libraries(zrn_pch_program PRIVATE Threads::Threads)
   target_precompile_headers(zrn_pch_program PRIVATE ${zrn_pch_std_headers})
-
-  if(NOT ZRN_BUILD_TESTS)
-    return()
-  endif()
-  find_package(Qt6 REQUIRED COMPONENTS Test)
-  find_package(GTest REQUIRED)
-  add_executable(zrn_pch_test EXCLUDE_FROM_ALL ${dir}/Program.cpp)
-  target_link_libraries(zrn_pch_test PRIVATE GTest::gtest GTest::gmock Threads::Threads)
-  target_precompile_headers(zrn_pch_test PRIVATE ${zrn_pch_std_headers} ${zrn_pch_test_headers})
-
-  add_executable(zrn_pch_test_qt EXCLUDE_FROM_ALL ${dir}/Program.cpp)
-  target_link_libraries(zrn_pch_test_qt PRIVATE GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test
-                        Threads::Threads)
-  target_precompile_headers(zrn_pch_test_qt PRIVATE ${zrn_pch_std_headers} ${zrn_pch_qt_headers} ${zrn_pch_test_headers} <QTest>)
 endfunction()
 
 # Whether <target> links <wanted> directly or through its libraries (their link interfaces).
@@ -97,8 +83,8 @@ function(zrn_pch_links target wanted out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# zrn_pch_apply(<folders>...): gives every C++ library and test program made in the folders (and
-# below them) the precompiled set that fits it. Called at the end of the top folder, when every
+# zrn_pch_apply(<folders>...): gives every library and program made in the folders (and below
+# them), the test programs aside, the precompiled set that fits it. Called at the end of the top folder, when every
 # target has all its libraries.
 function(zrn_pch_apply)
   set(dirs ${ARGN})
@@ -121,10 +107,8 @@ function(zrn_pch_apply)
         endif()
       elseif(type STREQUAL "EXECUTABLE")
         zrn_pch_links(${target} GTest::gtest gtest)
-        if(gtest AND qt)
-          set(donor zrn_pch_test_qt)
-        elseif(gtest)
-          set(donor zrn_pch_test)
+        if(gtest)
+          continue()
         elseif(qt)
           # Qt makes a program position-independent code, as a library is.
           set(donor zrn_pch_qt)
