@@ -5,9 +5,10 @@
 # programs includes one precompiled set of them before its own headers. The sets are compiled once
 # per build tree, by three small donor targets, and every other target reuses one (REUSE_FROM):
 #   zrn_pch_std      static libraries without Qt: the standard library
-#   zrn_pch_qt       static libraries and programs with Qt: the standard library and the common
-#                    Qt classes
+#   zrn_pch_qt       static libraries and programs with Qt Widgets: the standard library and the
+#                    common Qt classes
 #   zrn_pch_program  programs without Qt (the fuzz replays): the standard library
+# (A program with Qt but not its Widgets, such as a small peer, has none.)
 # A precompiled header serves only compiles with the same code-generation options, so the donor
 # follows the kind of target (libraries are position-independent code, programs position-
 # independent executables, and Qt makes every user position-independent code). -Winvalid-pch makes
@@ -98,18 +99,20 @@ function(zrn_pch_apply)
         continue()
       endif()
       get_target_property(type ${target} TYPE)
-      zrn_pch_links(${target} Qt6::Core qt)
+      # The Qt set reads the Qt modules' own macros: it serves only users of Qt Widgets.
+      zrn_pch_links(${target} Qt6::Widgets widgets)
       if(type STREQUAL "STATIC_LIBRARY")
-        if(qt)
+        if(widgets)
           set(donor zrn_pch_qt)
         else()
           set(donor zrn_pch_std)
         endif()
       elseif(type STREQUAL "EXECUTABLE")
         zrn_pch_links(${target} GTest::gtest gtest)
-        if(gtest)
+        zrn_pch_links(${target} Qt6::Core qt)
+        if(gtest OR (qt AND NOT widgets))
           continue()
-        elseif(qt)
+        elseif(widgets)
           # Qt makes a program position-independent code, as a library is.
           set(donor zrn_pch_qt)
         else()
