@@ -1,8 +1,10 @@
 // Live video in the Video panel: a 720p, 30 frames-per-second H.264 stream from the loopback RTSP
 // server, played in the panel on the display's OpenGL device for 30 seconds. Reported: the frames
 // presented per second against the stream's rate (target at least 0.98) and the processor time of
-// the program per second, beside the same stream through the camera's pipeline alone (decoded into
-// memory, nothing drawn) measured in the same run.
+// the program per second, against the same stream shown by GStreamer (decoded and scaled to the
+// panel's video window, ximagesink) in a window of the same size, measured in the same run (target:
+// at most 1.5 times its processor time); beside them the camera's pipeline alone (decoded into
+// memory, nothing drawn).
 //
 // Run it on an X display with OpenGL (Xvfb with 24-bit colour, the xcb platform), quiet.
 #include <benchmark/benchmark.h>
@@ -29,6 +31,8 @@
 #include "comm/MacAddress.h"
 #include "core/Log.h"
 #include "core/UIThread.h"
+#include "BenchClock.h"
+#include "BenchGstPipeline.h"
 #include "BenchQuorrelApplication.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/UIDispatcherQt.h"
@@ -46,11 +50,7 @@ constexpr int kStreamFps = 30;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-double Seconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+double Seconds(clockid_t clock) { return ZRN_BenchSeconds(clock); }
 
 // The application on the display.
 QApplication* App() { return BenchQuorrelApplication(false); }
@@ -119,6 +119,7 @@ struct Figures {
     double wall = 0, cpu = 0;
     uint64_t arrived = 0, presented = 0, paints = 0;
     int backWidth = 0, backHeight = 0;
+    int videoWidth = 0, videoHeight = 0;
 };
 
 // Counts the paints of a window.
@@ -189,6 +190,8 @@ bool MeasurePanel(Rig& rig, int seconds, Figures& figures, std::string& error) {
             const ZRN_Size back = panel->GetDevice()->GetBackBufferSize();
             figures.backWidth = back.m_cx;
             figures.backHeight = back.m_cy;
+            figures.videoWidth = panel->GetDlgItem(ZRN_VideoDialog::IDC_VIDEO)->width();
+            figures.videoHeight = panel->GetDlgItem(ZRN_VideoDialog::IDC_VIDEO)->height();
             panel->ExecuteCommand(ZRN_VideoDialog::ID_STOP);
             ok = figures.arrived > 0;
             if (!ok) error = "no frames arrived";
@@ -204,6 +207,34 @@ bool MeasurePanel(Rig& rig, int seconds, Figures& figures, std::string& error) {
     return ok;
 }
 
+// The same stream in GStreamer: decoded, scaled to the panel's video window and shown by
+// ximagesink in a window of that size.
+bool MeasureGStreamer(int port, int width, int height, int seconds, Figures& figures, std::string& error) {
+    BenchGstPipeline pipeline;
+    const std::string launch = "rtspsrc location=rtsp://127.0.0.1:" + std::to_string(port) +
+                               "/cvVideo latency=200 ! rtph264depay ! h264parse ! avdec_h264 ! videoconvert ! videoscale ! "
+                               "video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height) +
+                               " ! fpsdisplaysink name=fps text-overlay=false video-sink=ximagesink";
+    if (!pipeline.Start(launch, seconds + 40, error)) return false;
+    const double warm = Seconds(CLOCK_MONOTONIC) + 3.0;
+    while (Seconds(CLOCK_MONOTONIC) < warm)
+        if (!pipeline.Poll(300, error)) return false;
+    const long rendered = pipeline.Rendered();
+    const double renderedAt = pipeline.RenderedAt();
+    const double cpu = pipeline.CpuSeconds(), wall = Seconds(CLOCK_MONOTONIC), end = wall + seconds;
+    while (Seconds(CLOCK_MONOTONIC) < end)
+        if (!pipeline.Poll(300, error)) return false;
+    figures.cpu = pipeline.CpuSeconds() - cpu;
+    figures.wall = Seconds(CLOCK_MONOTONIC) - wall;
+    figures.presented = uint64_t(pipeline.Rendered() - rendered);
+    const double shownOver = pipeline.RenderedAt() - renderedAt;
+    // Frames per second over the time between the two counts read.
+    if (shownOver > 0) figures.presented = uint64_t(double(figures.presented) * figures.wall / shownOver + 0.5);
+    pipeline.Stop();
+    if (figures.presented == 0) error = "GStreamer showed nothing";
+    return figures.presented > 0;
+}
+
 void VideoPanel720p30(benchmark::State& state) {
     App();
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) return state.SkipWithError("needs an X display");
@@ -214,14 +245,18 @@ void VideoPanel720p30(benchmark::State& state) {
     const int port = server.StartRtspServer(
         {"--alias", "/cvVideo=/h264", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--fps",
          std::to_string(kStreamFps)},
-        4 * seconds + 120);
+        6 * seconds + 180);
     if (port == 0) return state.SkipWithError("no RTSP server");
-    Figures panel, pipeline;
+    Figures panel, pipeline, gstreamer;
     std::string error;
     for (auto _ : state) {
-        Rig rig(port);
-        if (!MeasurePanel(rig, seconds, panel, error)) return state.SkipWithError(error.c_str());
-        if (!MeasurePipeline(rig, seconds, pipeline)) return state.SkipWithError("no pipeline");
+        {
+            Rig rig(port);
+            if (!MeasurePanel(rig, seconds, panel, error)) return state.SkipWithError(error.c_str());
+            if (!MeasurePipeline(rig, seconds, pipeline)) return state.SkipWithError("no pipeline");
+        }
+        if (!MeasureGStreamer(port, panel.videoWidth, panel.videoHeight, seconds, gstreamer, error))
+            return state.SkipWithError(error.c_str());
     }
     state.counters["presented_fps"] = double(panel.presented) / panel.wall;
     state.counters["presented_over_stream"] = double(panel.presented) / panel.wall / kStreamFps;
@@ -230,6 +265,12 @@ void VideoPanel720p30(benchmark::State& state) {
     state.counters["back_buffer_height"] = panel.backHeight;
     state.counters["arrived_fps"] = double(panel.arrived) / panel.wall;
     state.counters["panel_cpu_ms_per_s"] = panel.cpu * 1000.0 / panel.wall;
+    state.counters["video_width"] = panel.videoWidth;
+    state.counters["video_height"] = panel.videoHeight;
+    state.counters["ximagesink_fps"] = double(gstreamer.presented) / gstreamer.wall;
+    state.counters["ximagesink_cpu_ms_per_s"] = gstreamer.cpu * 1000.0 / gstreamer.wall;
+    state.counters["ratio_to_ximagesink"] = (panel.cpu / panel.wall) / (gstreamer.cpu / gstreamer.wall);
+    state.counters["target_to_ximagesink"] = 1.5;
     state.counters["pipeline_fps"] = double(pipeline.arrived) / pipeline.wall;
     state.counters["pipeline_cpu_ms_per_s"] = pipeline.cpu * 1000.0 / pipeline.wall;
 }

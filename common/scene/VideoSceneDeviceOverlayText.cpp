@@ -64,7 +64,10 @@ ZRN_Status ZRN_VideoSceneDeviceOverlayText::Render(ZRN_VideoRenderContext& conte
     const double viewWidth = m_viewRect.Width(), viewHeight = m_viewRect.Height();
     const double sx = kx * (viewWidth / 720.0);
     const double sy = ky * (viewHeight / 480.0);
-    if (m_layoutDirty) {
+    // A back buffer that took another size since the layout (the window was sized) lays it out again.
+    if (m_layoutDirty || (m_layoutKx != 0.0 && (kx != m_layoutKx || ky != m_layoutKy))) {
+        m_layoutKx = kx;
+        m_layoutKy = ky;
         const double fx = m_displaySize.m_cx ? viewWidth / m_displaySize.m_cx : 0.0;
         const double fy = m_displaySize.m_cy ? viewHeight / m_displaySize.m_cy : 0.0;
         ZRN_Rect r(ScaleRound(m_rect.m_left, fx), ScaleRound(m_rect.m_top, fy), ScaleRound(m_rect.m_right, fx),

@@ -77,7 +77,9 @@ private:
     ZRN_VideoDeviceFont* m_font = nullptr;
     bool m_fontDirty = false;
     bool m_layoutDirty = false;
+    // The layout rectangle in back-buffer pixels, and the back buffer over window scale it was made at.
     ZRN_Rect m_layoutRect;
+    double m_layoutKx = 0.0, m_layoutKy = 0.0;
     ZRN_CriticalSection m_lock;
     bool m_status = false;
 };

@@ -216,10 +216,10 @@ ZRN_Status ZRN_VideoSceneMultiChannel::Render(ZRN_VideoRenderContext& context) {
             m_grid.m_dirty = true;
         }
         if (m_viewportReset) {
-            // The whole window is the whole back buffer, which may be larger than the window and
-            // is shown stretched into it: the viewport covers all of it, so that the window's
-            // clearing leaves nothing of an earlier picture, and the projection is in the
-            // window's pixels.
+            // The whole window is the whole back buffer (of the window's size, or stretched into
+            // it while a resize is on its way): the viewport covers all of it, so that the
+            // window's clearing leaves nothing of an earlier picture, and the projection is in
+            // the window's pixels.
             const ZRN_Size surface = device->GetBackBufferSize();
             device->SetViewport(0, 0, static_cast<uint32_t>(surface.m_cx), static_cast<uint32_t>(surface.m_cy), 0.0f,
                                 1.0f);

@@ -7,6 +7,8 @@
 #include "core/LogSite.h"
 #include "core/TextUtf.h"
 #include "video/PixelFormat.h"
+#include "video/Surface.h"
+#include "video/SurfacePlanes.h"
 #include "video/VideoFrame.h"
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -235,9 +237,48 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::Decode(ZRN_VideoFrame* destination, cons
     return WritePicture(destination, pictureTimestamp, pictureStreamTime);
 }
 
+bool ZRN_VideoDecompressorFFMPEG::AttachPicture(ZRN_VideoFrame* destination, uint64_t pictureTimestamp,
+                                                uint64_t pictureStreamTime) {
+    // Only a surface that can show the decoder's own planes, of the picture's format and size.
+    if (destination->GetTexture() || m_picture->format != AV_PIX_FMT_YUV420P) return false;
+    ZRN_Surface* surface = destination->GetSurface();
+    auto* planes = dynamic_cast<ZRN_SurfacePlanes*>(surface);
+    ZRN_VideoFormatInfo format;
+    if (!planes || surface->GetFormat(format) != ZRN_STATUS_OK || format.m_pixelType != ZRN_PF_YUV420P ||
+        format.m_width != m_picture->width || format.m_height != m_picture->height)
+        return false;
+    // The surface holds a reference of the decoder's picture; the decoder takes new buffers for
+    // the next pictures and reuses this one when the surface lets it go.
+    AVFrame* held = av_frame_alloc();
+    if (!held) return false;
+    av_frame_move_ref(held, m_picture);
+    std::shared_ptr<const void> keeper(held, [](const void* frame) {
+        AVFrame* owned = static_cast<AVFrame*>(const_cast<void*>(frame));
+        av_frame_free(&owned);
+    });
+    if (!held->data[0]) {
+        av_frame_move_ref(m_picture, held);
+        return false;
+    }
+    const uint8_t* const data[3] = {held->data[0], held->data[1], held->data[2]};
+    const int32_t lineSizes[3] = {held->linesize[0], held->linesize[1], held->linesize[2]};
+    const int pictType = static_cast<int>(held->pict_type);
+    if (planes->AttachPlanes(held->width, held->height, data, lineSizes, keeper) != ZRN_STATUS_OK) {
+        // Not taken: the picture goes back to be copied.
+        av_frame_move_ref(m_picture, held);
+        return false;
+    }
+    destination->SetTimes(static_cast<uint64_t>(m_context->frame_number), pictureTimestamp);
+    destination->SetStreamTime(pictureStreamTime);
+    destination->SetFrameType(pictType >= 0 && pictType <= 7 ? pictType : 0);
+    m_picturePending = false;
+    return true;
+}
+
 ZRN_Status ZRN_VideoDecompressorFFMPEG::WritePicture(ZRN_VideoFrame* destination, uint64_t pictureTimestamp,
                                                      uint64_t pictureStreamTime) {
     if (!destination) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    if (AttachPicture(destination, pictureTimestamp, pictureStreamTime)) return ZRN_STATUS_OK;
     uint8_t* bits = nullptr;
     ZRN_VideoFormatInfo format;
     ZRN_Status st = destination->Lock(bits, format);

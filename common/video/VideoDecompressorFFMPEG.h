@@ -82,6 +82,9 @@ private:
     void ApplyOptions();
     // Writes the decoded picture into the frame with the times given.
     ZRN_Status WritePicture(ZRN_VideoFrame* destination, uint64_t timestamp, uint64_t streamTime);
+    // Hands the picture to a surface that shows it in place (no copy); false when the destination
+    // cannot take it, and the picture is still there to be copied.
+    bool AttachPicture(ZRN_VideoFrame* destination, uint64_t timestamp, uint64_t streamTime);
     // The next picture of the file into m_picture; got tells whether one came.
     ZRN_Status ReadFilePicture(bool& got);
     // The pixel converter for the size and the two libavutil formats, set up when they change.

@@ -49,7 +49,9 @@ public:
     virtual ZRN_Status GetViewport(ZRN_VideoViewport& viewport) = 0;
     // All of x, y, width and height 0: the whole back buffer.
     virtual ZRN_Status SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float minZ, float maxZ) = 0;
-    // The window's new client size; the back buffer grows when the window outgrows it.
+    // The window's new client size. The OpenGL device takes it as its back buffer's size; the memory
+    // device grows its back buffer when the window outgrows it. Scenes draw in the window's pixels,
+    // scaled by back buffer over target where the two differ.
     virtual ZRN_Status Resize(int32_t cx, int32_t cy) = 0;
     virtual ZRN_Size GetBackBufferSize() = 0;
     virtual ZRN_Size GetTargetSize() = 0;

@@ -192,7 +192,7 @@ TEST_F(HostWindowGui, PaintsTheSceneWhenInvalidatedFromAnyThreadAndAgainAfterALo
         return one.empty() ? ZRN_Color() : ZRN_Color(one[0]);
     };
 
-    // What reached the window itself: the whole back buffer, stretched into it.
+    // What reached the window itself: the whole back buffer, shown in it.
     auto shown = [&](int32_t x, int32_t y) {
         QWindow* surface = static_cast<QWindow*>(host.GetNativeWindow());
         const QImage grab = surface->screen()->grabWindow(surface->winId(), x, y, 1, 1).toImage();

@@ -15,6 +15,7 @@
 #include "video/PixelFormat.h"
 #include "video/Surface.h"
 #include "video/SurfaceMemory.h"
+#include "video/SurfacePlanes.h"
 #include "video/Texture.h"
 #include "video/TextureMemory.h"
 #include "video/VideoDeviceMemory.h"
@@ -207,46 +208,157 @@ TEST(DeviceVideoGui, YuvFramesShowTheColourBarsOfFfmpegsOwnConversion) {
     }
 }
 
-TEST(DeviceLifetimeGui, BackBufferGrowsOnlyWhenAWindowOutgrowsIt) {
+TEST(DeviceLifetimeGui, BackBufferTakesEveryWindowSizeAndKeepsTheSurfaces) {
     GfxDevice g;
     ASSERT_NE(g.device, nullptr);
     const ZRN_Size desktop = g.device->GetBackBufferSize();
-    // The first row is smaller than any desktop the tests run on.
+    // Until the window gives its size, the back buffer covers the desktop.
     ASSERT_GE(desktop.m_cx, 800);
     ASSERT_GE(desktop.m_cy, 600);
     struct Row {
         int32_t cx, cy;
         ZRN_Status status;
         ZRN_Size backBuffer;  // 0 x 0: unchanged
-        bool reset;
     };
     const Row rows[] = {
-        {800, 600, ZRN_STATUS_OK, {}, false},
-        {desktop.m_cx, desktop.m_cy, ZRN_STATUS_OK, {}, false},
-        {4000, 600, ZRN_STATUS_OK, {4000, 600}, true},
-        {4000, 600, ZRN_STATUS_OK, {}, false},
-        {800, 1200, ZRN_STATUS_OK, {800, 1200}, true},
-        {640, 480, ZRN_STATUS_OK, {}, false},
-        {-1, 10, ZRN_STATUS_INVALID_PARAMETER, {}, false},
+        {800, 600, ZRN_STATUS_OK, {800, 600}},
+        {800, 600, ZRN_STATUS_OK, {}},
+        {desktop.m_cx, desktop.m_cy, ZRN_STATUS_OK, desktop},
+        {4000, 600, ZRN_STATUS_OK, {4000, 600}},
+        {800, 1200, ZRN_STATUS_OK, {800, 1200}},
+        {640, 480, ZRN_STATUS_OK, {640, 480}},
+        {0, 0, ZRN_STATUS_OK, {}},
+        {-1, 10, ZRN_STATUS_INVALID_PARAMETER, {}},
+        {100000, 10, ZRN_STATUS_OPERATION_FAILED, {}},
+        {321, 123, ZRN_STATUS_OK, {321, 123}},
     };
+    ZRN_Surface* probe = nullptr;
+    ASSERT_EQ(g.device->CreateOffscreenSurface(16, 16, ZRN_PF_ARGB_8888, true, probe), ZRN_STATUS_OK);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.cx) + " x " + std::to_string(row.cy));
         const ZRN_Size before = g.device->GetBackBufferSize(), targetBefore = g.device->GetTargetSize();
-        ZRN_Surface* probe = nullptr;
-        ASSERT_EQ(g.device->CreateOffscreenSurface(16, 16, ZRN_PF_ARGB_8888, true, probe), ZRN_STATUS_OK);
+        LogCapture log;
         EXPECT_EQ(g.device->Resize(row.cx, row.cy), row.status);
         const ZRN_Size expected = row.backBuffer.m_cx ? row.backBuffer : before;
         EXPECT_EQ(g.device->GetBackBufferSize(), expected);
-        EXPECT_EQ(g.device->GetTargetSize(), row.status == ZRN_STATUS_OK ? ZRN_Size(row.cx, row.cy) : targetBefore);
-        // A new back buffer takes every surface's storage with it.
-        EXPECT_EQ(probe->IsValid(), !row.reset);
-        delete probe;
+        EXPECT_EQ(g.device->GetTargetSize(),
+                  row.status != ZRN_STATUS_INVALID_PARAMETER ? ZRN_Size(row.cx, row.cy) : targetBefore);
+        // Only the back buffer is new: the surfaces keep their storage.
+        EXPECT_TRUE(probe->IsValid());
         // The whole back buffer is drawn into.
         g.device->BeginScene();
         g.device->SetViewport(0, 0, 0, 0, 0.0f, 1.0f);
         g.device->Clear(true, 0xFF00FF00u, 1.0f);
         EXPECT_TRUE(Near(g.Pixel(expected.m_cx - 1, expected.m_cy - 1), ZRN_Color(0, 255, 0, 255), 0));
+        std::vector<uint32_t> outside;
+        EXPECT_NE(g.device->ReadBackBuffer(expected.m_cx, 0, 1, 1, outside), ZRN_STATUS_OK);
+        g.device->EndScene();
     }
+    delete probe;
+}
+
+TEST(DeviceSurfacesGui, PlanesShownInPlaceDrawAsTheSameCopiedPictureAndComeInWhenLocked) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    constexpr int32_t w = 37, h = 21, hw = (w + 1) / 2, hh = (h + 1) / 2;
+    // A decoder's picture: planes of their own, rows longer than the picture, a pattern in each.
+    const int32_t lineSizes[3] = {64, 32, 48};
+    auto planes = std::make_shared<std::vector<uint8_t>>(size_t(64 * h + 32 * hh + 48 * hh), 0xEE);
+    uint8_t* py = planes->data();
+    uint8_t* pu = py + 64 * h;
+    uint8_t* pv = pu + 32 * hh;
+    for (int32_t row = 0; row < h; ++row)
+        for (int32_t col = 0; col < w; ++col) py[row * 64 + col] = uint8_t(16 + (row * 11 + col * 5) % 220);
+    for (int32_t row = 0; row < hh; ++row)
+        for (int32_t col = 0; col < hw; ++col) {
+            pu[row * 32 + col] = uint8_t(40 + (row * 13 + col * 7) % 180);
+            pv[row * 48 + col] = uint8_t(60 + (row * 3 + col * 17) % 160);
+        }
+    const uint8_t* const starts[3] = {py, pu, pv};
+    // What the picture holds, kept here: the planes themselves go with the surface's last hold.
+    const std::vector<uint8_t> original = *planes;
+    const uint8_t* y = original.data();
+    const uint8_t* u = y + 64 * h;
+    const uint8_t* v = u + 32 * hh;
+    // The same picture copied into a surface the usual way (luma, V, U at the surface's pitch).
+    ZRN_Surface* copied = nullptr;
+    ASSERT_EQ(g.device->CreateOffscreenSurface(w, h, ZRN_PF_YUV420P, false, copied), ZRN_STATUS_OK);
+    uint8_t* bits = nullptr;
+    ZRN_VideoFormatInfo f;
+    ASSERT_EQ(copied->Lock(bits, f), ZRN_STATUS_OK);
+    const int32_t half = (f.m_pitch + 1) / 2;
+    auto expectSamePicture = [&](const uint8_t* storage, int32_t pitch) {
+        const uint8_t* sv = storage + int64_t(pitch) * h;
+        const uint8_t* su = sv + int64_t((pitch + 1) / 2) * hh;
+        int differing = 0;
+        for (int32_t row = 0; row < h; ++row)
+            differing += std::memcmp(storage + row * pitch, y + row * 64, w) != 0;
+        for (int32_t row = 0; row < hh; ++row) {
+            differing += std::memcmp(su + row * ((pitch + 1) / 2), u + row * 32, hw) != 0;
+            differing += std::memcmp(sv + row * ((pitch + 1) / 2), v + row * 48, hw) != 0;
+        }
+        return differing;
+    };
+    for (int32_t row = 0; row < h; ++row) std::memcpy(bits + row * f.m_pitch, y + row * 64, w);
+    uint8_t* cv = bits + int64_t(f.m_pitch) * h;
+    uint8_t* cu = cv + int64_t(half) * hh;
+    for (int32_t row = 0; row < hh; ++row) {
+        std::memcpy(cu + row * half, u + row * 32, hw);
+        std::memcpy(cv + row * half, v + row * 48, hw);
+    }
+    ASSERT_EQ(expectSamePicture(bits, f.m_pitch), 0);
+    copied->Unlock(bits);
+
+    ZRN_Surface* shown = nullptr;
+    ASSERT_EQ(g.device->CreateOffscreenSurface(w, h, ZRN_PF_YUV420P, true, shown), ZRN_STATUS_OK);
+    auto* inPlace = dynamic_cast<ZRN_SurfacePlanes*>(shown);
+    ASSERT_NE(inPlace, nullptr);
+    std::weak_ptr<std::vector<uint8_t>> held = planes;
+    {
+        LogCapture log;
+        EXPECT_EQ(inPlace->AttachPlanes(w + 1, h, starts, lineSizes, planes), ZRN_STATUS_INVALID_CALL);
+        const int32_t tooShort[3] = {w - 1, 32, 48};
+        EXPECT_EQ(inPlace->AttachPlanes(w, h, starts, tooShort, planes), ZRN_STATUS_INVALID_CALL);
+    }
+    ASSERT_EQ(inPlace->AttachPlanes(w, h, starts, lineSizes, planes), ZRN_STATUS_OK);
+    planes.reset();
+    EXPECT_FALSE(held.expired());
+
+    // Drawn side by side, scaled up so that every picture pixel covers several of the back buffer.
+    BeginPixels(g);
+    ASSERT_EQ(g.device->StretchSurface(copied, 0, 0, w * 3, h * 3, 0, 0, 0, 0), ZRN_STATUS_OK);
+    ASSERT_EQ(g.device->StretchSurface(shown, w * 3, 0, w * 3, h * 3, 0, 0, 0, 0), ZRN_STATUS_OK);
+    g.device->EndScene();
+    const std::vector<uint32_t> both = g.Read(0, 0, w * 6, h * 3);
+    ASSERT_EQ(both.size(), size_t(w * 6 * h * 3));
+    int differing = 0;
+    for (int32_t row = 0; row < h * 3; ++row)
+        for (int32_t col = 0; col < w * 3; ++col)
+            differing += both[size_t(row * w * 6 + col)] != both[size_t(row * w * 6 + w * 3 + col)];
+    EXPECT_EQ(differing, 0);
+
+    // Locked, the surface holds the picture in its own storage and lets the decoder's go.
+    ASSERT_EQ(shown->Lock(bits, f), ZRN_STATUS_OK);
+    EXPECT_TRUE(held.expired());
+    EXPECT_EQ(expectSamePicture(bits, f.m_pitch), 0);
+    shown->Unlock(bits);
+
+    // A lost context lets an attached picture go too (a grey picture here).
+    auto again = std::make_shared<int>(0);
+    std::weak_ptr<int> heldAgain = again;
+    std::vector<uint8_t> other(size_t(64 * h), 0x80);
+    const uint8_t* const otherStarts[3] = {other.data(), other.data(), other.data()};
+    ASSERT_EQ(inPlace->AttachPlanes(w, h, otherStarts, lineSizes, again), ZRN_STATUS_OK);
+    again.reset();
+    EXPECT_FALSE(heldAgain.expired());
+    {
+        LogCapture log;
+        g.device->ForceContextLoss();
+        EXPECT_EQ(g.device->Present(nullptr), ZRN_STATUS_OK);
+    }
+    EXPECT_TRUE(heldAgain.expired());
+    delete shown;
+    delete copied;
 }
 
 TEST(DeviceLifetimeGui, LostContextTakesSurfacesAndKeepsTexturePictures) {
@@ -449,4 +561,26 @@ TEST(DeviceSurfacesGui, SurfacesCopyAndComeFromBitmapsAndImageFiles) {
     EXPECT_EQ(g.device->CreateResourceSurface(junk, sizeof(junk), 0, 0, blackKey, picture),
               ZRN_STATUS_FILE_INVALID_FORMAT);
     EXPECT_EQ(picture, nullptr);
+    // A picture, or a surface asked for, larger than a screen's side is refused; the largest
+    // side that is taken still makes its surface.
+    struct Large {
+        int width, height, asked;
+        ZRN_Status status;
+    };
+    for (const Large& c : {Large{2049, 4, 0, ZRN_STATUS_INVALID_PARAMETER}, Large{4, 4096, 0, ZRN_STATUS_INVALID_PARAMETER},
+                           Large{4, 4, 4096, ZRN_STATUS_INVALID_PARAMETER}, Large{2048, 2, 0, ZRN_STATUS_OK}}) {
+        QImage large(c.width, c.height, QImage::Format_RGB32);
+        large.fill(QColor(10, 20, 30));
+        QByteArray file;
+        QBuffer out(&file);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(large.save(&out, "PNG"));
+        EXPECT_EQ(g.device->CreateResourceSurface(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()),
+                                                  c.asked, c.asked ? 4 : 0, blackKey, picture),
+                  c.status)
+            << c.width << " x " << c.height;
+        EXPECT_EQ(picture != nullptr, c.status == ZRN_STATUS_OK);
+        delete picture;
+        picture = nullptr;
+    }
 }

@@ -99,12 +99,36 @@ ZRN_GLPrograms::ZRN_eProgram ZRN_GLPicture::GetProgram(int32_t pixelType) {
 
 bool ZRN_GLPicture::Upload(QOpenGLFunctions_3_3_Core* gl, const uint8_t* bits, const ZRN_VideoFormatInfo& format,
                            uint64_t version, uint32_t generation, uint32_t& glError) {
+    Plane planes[3];
+    const int32_t count = format.m_pitch > 0 && bits ? GetPlanes(format, planes) : 0;
+    const uint8_t* starts[3] = {};
+    int32_t pitches[3] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        starts[i] = bits + planes[i].offset;
+        pitches[i] = planes[i].pitch;
+    }
+    return UploadFrom(gl, starts, pitches, format, version, generation, glError);
+}
+
+bool ZRN_GLPicture::UploadPlanes(QOpenGLFunctions_3_3_Core* gl, const uint8_t* const planes[3],
+                                 const int32_t lineSizes[3], const ZRN_VideoFormatInfo& format, uint64_t version,
+                                 uint32_t generation, uint32_t& glError) {
+    if (format.m_pixelType != ZRN_PF_YUV420P) {
+        glError = GL_INVALID_ENUM;
+        return false;
+    }
+    return UploadFrom(gl, planes, lineSizes, format, version, generation, glError);
+}
+
+bool ZRN_GLPicture::UploadFrom(QOpenGLFunctions_3_3_Core* gl, const uint8_t* const starts[3], const int32_t pitches[3],
+                               const ZRN_VideoFormatInfo& format, uint64_t version, uint32_t generation,
+                               uint32_t& glError) {
     glError = GL_NO_ERROR;
     // Names of an earlier context mean nothing in this one.
     if (m_planeCount && m_generation != generation) Forget();
     Plane planes[3];
     const int32_t count = format.m_pitch > 0 ? GetPlanes(format, planes) : 0;
-    if (count == 0 || !bits) {
+    if (count == 0 || !starts[0]) {
         glError = GL_INVALID_ENUM;
         return false;
     }
@@ -134,17 +158,18 @@ bool ZRN_GLPicture::Upload(QOpenGLFunctions_3_3_Core* gl, const uint8_t* bits, c
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int32_t i = 0; i < count; ++i) {
         const Plane& plane = planes[i];
-        const uint8_t* start = bits + plane.offset;
+        const uint8_t* start = starts[i];
+        const int32_t pitch = pitches[i];
         gl->glBindTexture(GL_TEXTURE_2D, m_planes[i]);
-        if (plane.pitch % plane.bytesPerTexel == 0) {
-            gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, plane.pitch / plane.bytesPerTexel);
+        if (pitch % plane.bytesPerTexel == 0) {
+            gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / plane.bytesPerTexel);
             gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, plane.width, plane.height, plane.format, plane.type, start);
         } else {
             // A pitch that is no whole number of texels: one row at a time.
             gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             for (int32_t row = 0; row < plane.height; ++row)
                 gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, plane.width, 1, plane.format, plane.type,
-                                    start + int64_t(row) * plane.pitch);
+                                    start + int64_t(row) * pitch);
         }
     }
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

@@ -26,6 +26,10 @@ public:
     // another geometry. False with glError set when OpenGL refused.
     bool Upload(QOpenGLFunctions_3_3_Core* gl, const uint8_t* bits, const ZRN_VideoFormatInfo& format, uint64_t version,
                 uint32_t generation, uint32_t& glError);
+    // The same for a YUV 4:2:0 picture (format as the locked storage would have it) whose luma, U
+    // and V planes lie elsewhere, each with its own line size.
+    bool UploadPlanes(QOpenGLFunctions_3_3_Core* gl, const uint8_t* const planes[3], const int32_t lineSizes[3],
+                      const ZRN_VideoFormatInfo& format, uint64_t version, uint32_t generation, uint32_t& glError);
     // Binds the planes to texture units 0, 1 and 2.
     void Bind(QOpenGLFunctions_3_3_Core* gl) const;
 
@@ -44,6 +48,10 @@ public:
     void Forget();
 
 private:
+    // Uploads the planes from their starts with their pitches (bytes a row).
+    bool UploadFrom(QOpenGLFunctions_3_3_Core* gl, const uint8_t* const starts[3], const int32_t pitches[3],
+                    const ZRN_VideoFormatInfo& format, uint64_t version, uint32_t generation, uint32_t& glError);
+
     uint32_t m_planes[3] = {};
     int32_t m_planeCount = 0;
     int32_t m_width = 0;

@@ -57,6 +57,7 @@ ZRN_Status ZRN_SurfaceGL::Lock(uint8_t*& bits, ZRN_VideoFormatInfo& format) {
         m_semaphore.Release(1);
         return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     }
+    TakeBackPixelsLocked();
     bits = m_data;
     format = GetLockedFormat();
     return ZRN_STATUS_OK;
@@ -90,6 +91,44 @@ ZRN_Status ZRN_SurfaceGL::ReleaseResources() {
     m_semaphore.Wait(ZRN_INFINITE);
     m_storage.reset();
     m_data = nullptr;
+    m_keeper.reset();
     m_semaphore.Release(1);
     return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_SurfaceGL::AttachPlanes(int32_t width, int32_t height, const uint8_t* const planes[3],
+                                       const int32_t lineSizes[3], std::shared_ptr<const void> keeper) {
+    const int32_t halfWidth = (width + 1) / 2;
+    if (m_pixelType != ZRN_PF_YUV420P || width != m_width || height != m_height || !keeper || !planes[0] ||
+        !planes[1] || !planes[2] || lineSizes[0] < width || lineSizes[1] < halfWidth || lineSizes[2] < halfWidth)
+        return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    m_semaphore.Wait(ZRN_INFINITE);
+    if (!m_data) {
+        m_semaphore.Release(1);
+        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_planes[i] = planes[i];
+        m_lineSizes[i] = lineSizes[i];
+    }
+    // The picture it replaces goes back to its owner here (outside the device's lock).
+    m_keeper.swap(keeper);
+    ++m_version;
+    m_semaphore.Release(1);
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_SurfaceGL::TakeBackPixelsLocked() {
+    if (!m_keeper || !m_data) return;
+    // The storage keeps luma, then V, then U, each chroma plane at half the pitch.
+    const int32_t half = (m_pitch + 1) / 2, halfWidth = (m_width + 1) / 2, halfHeight = (m_height + 1) / 2;
+    uint8_t* v = m_data + int64_t(m_pitch) * m_height;
+    uint8_t* u = v + int64_t(half) * halfHeight;
+    for (int32_t row = 0; row < m_height; ++row)
+        std::memcpy(m_data + int64_t(row) * m_pitch, m_planes[0] + int64_t(row) * m_lineSizes[0], size_t(m_width));
+    for (int32_t row = 0; row < halfHeight; ++row) {
+        std::memcpy(u + int64_t(row) * half, m_planes[1] + int64_t(row) * m_lineSizes[1], size_t(halfWidth));
+        std::memcpy(v + int64_t(row) * half, m_planes[2] + int64_t(row) * m_lineSizes[2], size_t(halfWidth));
+    }
+    m_keeper.reset();
 }

@@ -127,8 +127,7 @@ ZRN_Status ZRN_VideoDeviceGL::Create(void* window, ZRN_VideoDisplayGL* display) 
     QWindow* target = static_cast<QWindow*>(window);
     if (!target) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     m_window = target;
-    // The back buffer covers the whole virtual desktop, so that the window can grow, move to another
-    // screen or go full screen without a new one.
+    // Until the window gives its size (Resize), the back buffer covers the virtual desktop.
     QScreen* screen = target->screen() ? target->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QSize desktop = screen->virtualSize() * screen->devicePixelRatio();
@@ -244,9 +243,6 @@ bool ZRN_VideoDeviceGL::CreateResources(std::wstring& reason) {
 }
 
 bool ZRN_VideoDeviceGL::CreateBackBuffer(std::wstring& reason) {
-    if (m_framebuffer) m_gl->glDeleteFramebuffers(1, &m_framebuffer);
-    if (m_framebufferTexture) m_gl->glDeleteTextures(1, &m_framebufferTexture);
-    m_framebuffer = m_framebufferTexture = 0;
     GLint largest = 0;
     m_gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (m_backBuffer.m_cx <= 0 || m_backBuffer.m_cy <= 0 || m_backBuffer.m_cx > largest ||
@@ -257,6 +253,9 @@ bool ZRN_VideoDeviceGL::CreateBackBuffer(std::wstring& reason) {
         reason = text;
         return false;
     }
+    if (m_framebuffer) m_gl->glDeleteFramebuffers(1, &m_framebuffer);
+    if (m_framebufferTexture) m_gl->glDeleteTextures(1, &m_framebufferTexture);
+    m_framebuffer = m_framebufferTexture = 0;
     m_gl->glGenTextures(1, &m_framebufferTexture);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_framebufferTexture);
     m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_backBuffer.m_cx, m_backBuffer.m_cy, 0, GL_RGBA,
@@ -422,12 +421,20 @@ ZRN_Status ZRN_VideoDeviceGL::Resize(int32_t cx, int32_t cy) {
     if (cx < 0 || cy < 0) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     ZRN_Lock lock(m_lock);
     m_target = ZRN_Size(cx, cy);
-    // A smaller window never makes a new back buffer.
-    if (m_backBuffer.m_cx >= cx && m_backBuffer.m_cy >= cy) return ZRN_STATUS_OK;
-    OnDeviceLost();
+    // A window with no area keeps the back buffer it had; it draws nothing.
+    if (cx == 0 || cy == 0 || (m_backBuffer.m_cx == cx && m_backBuffer.m_cy == cy)) return ZRN_STATUS_OK;
+    const ZRN_Size previous = m_backBuffer;
     m_backBuffer = ZRN_Size(cx, cy);
-    ZRN_Status st = DoReset();
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (m_lost || !m_context || !m_context->isValid()) return ZRN_STATUS_OK;  // made at the recovery
+    // Only the back buffer is new: surfaces and textures live in the same context and stay.
+    std::wstring reason;
+    if (!EnsureCurrent() || !CreateBackBuffer(reason)) {
+        if (reason.empty()) reason = L"the context is not current on this thread";
+        ZRN_LOG(ZRN_LOG_ERROR, L"OpenGL - Failed to resize the back buffer: %s", reason.c_str());
+        // The old back buffer stays, and is stretched into the window.
+        m_backBuffer = previous;
+        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    }
     return ZRN_STATUS_OK;
 }
 
@@ -456,10 +463,14 @@ ZRN_Status ZRN_VideoDeviceGL::Present(void* window) {
         return ZRN_STATUS_OK;
     }
     FlushPendingDeletes();
-    // The whole back buffer, stretched into the window.
+    // The whole back buffer into the window: pixel for pixel when it has the window's size (the
+    // usual case), stretched while a resize has not reached the device yet.
     const qreal ratio = target->devicePixelRatio();
+    const GLsizei width = static_cast<GLsizei>(target->width() * ratio);
+    const GLsizei height = static_cast<GLsizei>(target->height() * ratio);
+    const bool exact = width == m_backBuffer.m_cx && height == m_backBuffer.m_cy;
     m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
-    m_gl->glViewport(0, 0, static_cast<GLsizei>(target->width() * ratio), static_cast<GLsizei>(target->height() * ratio));
+    m_gl->glViewport(0, 0, width, height);
     m_gl->glDisable(GL_SCISSOR_TEST);
     m_gl->glDisable(GL_BLEND);
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -469,7 +480,7 @@ ZRN_Status ZRN_VideoDeviceGL::Present(void* window) {
                             {1, -1, 0, 0xFFFFFFFFu, 1, 1},  {-1, -1, 0, 0xFFFFFFFFu, 0, 1}};
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_framebufferTexture);
-    m_gl->glBindSampler(0, m_samplerLinear);
+    m_gl->glBindSampler(0, exact ? m_samplerNearest : m_samplerLinear);
     m_programs.Use(m_gl, ZRN_GLPrograms::ZRN_PROGRAM_RGBA, identity, 1.0f, 0);
     m_gl->glBindVertexArray(m_vertexArray);
     m_gl->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);

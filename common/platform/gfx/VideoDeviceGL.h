@@ -26,10 +26,12 @@ typedef struct FT_LibraryRec_* FT_Library;
 //
 // The native window of a device is a QWindow whose surface type is OpenGL (a video window's
 // surface, see ZRN_VideoHostWindow); its context is made current on that window. Everything is
-// drawn into a back buffer, an offscreen framebuffer as large as the virtual desktop when the device
-// is made, which Present stretches whole into the window it is given, so that one device serves a
-// docked window and a full-screen one. A window that outgrows the back buffer makes a new one of
-// exactly its size (Resize).
+// drawn into a back buffer, an offscreen framebuffer of the window's size (the virtual desktop's
+// until the window gives its own through Resize), which Present copies whole into the window it
+// is given, once per drawing. Each new window size makes a new back buffer of exactly that size,
+// smaller or larger, so that pictures are drawn once at the size they are shown; the surfaces
+// and textures stay. One device serves a docked window and a full-screen one: the window that
+// shows it gives its size.
 //
 // Surfaces and textures are pictures in memory (ZRN_SurfaceGL, ZRN_TextureGL): the pipeline's
 // threads create, lock, fill and release them without any OpenGL call, and the painting thread

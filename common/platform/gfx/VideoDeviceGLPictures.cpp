@@ -1,4 +1,7 @@
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QOpenGLFunctions_3_3_Core>
 #include <algorithm>
 #include <climits>
@@ -218,6 +221,7 @@ ZRN_Status ZRN_VideoDeviceGL::ColorFill(ZRN_Surface* surface, const ZRN_Color& c
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     found->m_semaphore.Wait(ZRN_INFINITE);
     if (found->m_data) {
+        found->TakeBackPixelsLocked();
         FillPicture(found->m_data, found->GetLockedFormat(), color.GetValue(), rect);
         ++found->m_version;
     }
@@ -228,9 +232,15 @@ ZRN_Status ZRN_VideoDeviceGL::ColorFill(ZRN_Surface* surface, const ZRN_Color& c
 bool ZRN_VideoDeviceGL::UploadSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, uint32_t& glError) {
     surface->m_semaphore.Wait(ZRN_INFINITE);
     bool ok = surface->m_data != nullptr;
-    if (ok && !picture.IsCurrent(surface->m_version, m_generation))
-        ok = picture.Upload(m_gl, surface->m_data, surface->GetLockedFormat(), surface->m_version, m_generation,
-                            glError);
+    if (ok && !picture.IsCurrent(surface->m_version, m_generation)) {
+        // A decoder's picture shown in place goes up from its own planes.
+        if (surface->m_keeper)
+            ok = picture.UploadPlanes(m_gl, surface->m_planes, surface->m_lineSizes, surface->GetLockedFormat(),
+                                      surface->m_version, m_generation, glError);
+        else
+            ok = picture.Upload(m_gl, surface->m_data, surface->GetLockedFormat(), surface->m_version, m_generation,
+                                glError);
+    }
     surface->m_semaphore.Release(1);
     return ok;
 }
@@ -341,6 +351,8 @@ ZRN_Status ZRN_VideoDeviceGL::CopySurface(ZRN_Surface* destination, ZRN_Surface*
             LogGLError(L"ZRN_VideoDeviceGL::CopySurface", __LINE__, GL_INVALID_OPERATION);
             st = ZRN_STATUS_OPERATION_FAILED;
         } else {
+            src->TakeBackPixelsLocked();
+            dst->TakeBackPixelsLocked();
             ZRN_CopyPixelFormatPicture(dst->m_data, dst->m_pitch, dst->m_height, src->m_data, src->m_pitch,
                                        src->m_height, src->m_pixelType);
             ++dst->m_version;
@@ -385,8 +397,22 @@ ZRN_Status ZRN_VideoDeviceGL::CreateResourceSurface(const uint8_t* data, size_t 
                                                     const ZRN_Color& colorKey, ZRN_Surface*& surface) {
     surface = nullptr;
     if (!data || size == 0 || size > size_t(INT_MAX)) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    QImage image = QImage::fromData(data, static_cast<int>(size));
-    if (image.isNull()) {
+    // Resource pictures are icons and marks: one larger than a screen's side is refused from its
+    // header, before it is decoded.
+    constexpr int32_t kLargestSide = 2048;
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize stated = reader.size();
+    if (stated.width() > kLargestSide || stated.height() > kLargestSide || width > kLargestSide ||
+        height > kLargestSide) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_VideoDeviceGL::CreateResourceSurface: a %d x %d picture is larger than %d x %d",
+                std::max(stated.width(), width), std::max(stated.height(), height), kLargestSide, kLargestSide);
+        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    }
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > kLargestSide || image.height() > kLargestSide) {
         ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_VideoDeviceGL::CreateResourceSurface: the image data cannot be read");
         return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     }

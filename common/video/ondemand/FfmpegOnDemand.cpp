@@ -133,6 +133,11 @@ ZRN_FORWARDER void av_frame_unref(AVFrame* frame) {
     if (real) real(frame);
 }
 
+ZRN_FORWARDER void av_frame_move_ref(AVFrame* dst, AVFrame* src) {
+    ZRN_REAL(ZRN_AVUTIL, av_frame_move_ref);
+    if (real) real(dst, src);
+}
+
 ZRN_FORWARDER void av_image_copy(uint8_t* dst_data[4], int dst_linesizes[4], const uint8_t* src_data[4],
                                  const int src_linesizes[4], enum AVPixelFormat pix_fmt, int width, int height) {
     ZRN_REAL(ZRN_AVUTIL, av_image_copy);
