@@ -179,7 +179,10 @@ ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
     m_writing = true;
     bool newPage = false;
     NextPage(newPage);
-    // The file stays open from line to line; a new page or path opens its own.
+    // The file stays open from line to line; a new page or path opens its own, and so does a file
+    // that someone removed meanwhile (its lines would go nowhere).
+    struct stat info {};
+    if (m_fd >= 0 && !newPage && ::fstat(m_fd, &info) == 0 && info.st_nlink == 0) CloseFile();
     if (newPage || m_fd < 0) {
         CloseFile();
         const std::string path = ZRN_WideToUtf8(m_path);

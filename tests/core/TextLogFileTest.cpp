@@ -175,6 +175,19 @@ TEST_F(TextLogFileTest, AChosenPathIsTruncatedByTheFirstLineAndNoPagesMove) {
     EXPECT_FALSE(Exists(Page(2)));
 }
 
+TEST_F(TextLogFileTest, AFileRemovedWhileTheProgramRunsIsMadeAgainByTheNextLine) {
+    const std::wstring chosen = m_dir.File("removed.log");
+    ZRN_LogFile file;
+    file.SetPath(chosen);
+    Write(file, L"first");
+    ASSERT_EQ(Lines(chosen).size(), 1u);
+    std::filesystem::remove(std::filesystem::path(chosen));
+    Write(file, L"second");
+    const auto lines = Lines(chosen);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("second"));
+}
+
 TEST_F(TextLogFileTest, NothingIsWrittenWithZeroLinesPerPageOrToAFileThatDoesNotOpen) {
     ZRN_LogFile file;
     file.SetBaseName(L"_ZOVQuorrelLog");
