@@ -31,7 +31,6 @@ ZRN_SOURCE_FILE();
 
 namespace {
 
-constexpr int32_t kIdCopyPanelLayout = 33147;
 constexpr int32_t kIdPastePanelLayout = 33149;
 // "Show or hide this component", the status-bar prompt of the component items.
 constexpr int32_t kPromptComponentCommand = 211;

@@ -322,8 +322,8 @@ void ZRN_VideoSceneEdit::MouseMove(int32_t modifiers, int32_t x, int32_t y) {
 
 void ZRN_VideoSceneEdit::Snap(int32_t mode, ZRN_Rect& rect, int32_t& dx, int32_t& dy) {
     ZRN_Lock lock(m_lock);
-    const int32_t near = SNAP_DISTANCE - 1;
-    auto close = [near](int32_t a, int32_t b) { return std::abs(a - b) <= near; };
+    constexpr int32_t near = SNAP_DISTANCE - 1;
+    auto close = [](int32_t a, int32_t b) { return std::abs(a - b) <= near; };
     if (mode == ZRN_SNAP_OBJECTS) {
         if (m_selection.size() != 1) return;
         bool snappedX = false, snappedY = false;

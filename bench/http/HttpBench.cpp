@@ -4,12 +4,25 @@
 // time. curl's figure is the fetch's own time as curl reports it (%{time_total}: connection,
 // request and the whole body), without the start of its process, which would outweigh the fetch;
 // BM_TransportAndCodecRatio takes both in the same iterations.
+//
+// curl is started with posix_spawn, which shares this process's memory with the child until its
+// exec instead of copying it: a fork would mark every page of this process copy-on-write, and the
+// next fetch would then fault on each page of the body it writes (about 1,000 faults for 4 MiB),
+// a cost of starting the reference that the fetch itself never has.
+//
+// On a loaded machine the ratio wanders from run to run: each fetch wakes the link's thread for
+// the request and the Worker for the answer, and a fetch that follows curl's pause meets those
+// threads cold; curl's fetch runs in one thread.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <string>
+#include <vector>
 #include "HttpTestSupport.h"
-#include "support/CommandOutput.h"
 
 namespace {
 
@@ -43,14 +56,43 @@ void BM_TransportAndCodec(benchmark::State& state) {
 }
 BENCHMARK(BM_TransportAndCodec)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// Runs the command (under a 30-second time-out) to its end; its standard output, or empty when it
+// could not start or did not exit with 0.
+std::string SpawnOutput(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {"timeout", "30"};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = -1;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; started && ((n = read(fds[0], buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR));)
+        if (n > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (!started) return std::string();
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : std::string();
+}
+
 // One fetch by curl: the seconds of the fetch as curl reports them, or a negative value when the
 // body did not arrive whole.
 double CurlFetch(const std::string& url) {
-    CommandOutput curl;
-    if (!curl.Run({"curl", "-s", "-o", "/dev/null", "-w", "%{size_download} %{time_total}", url}, 30)) return -1;
-    const size_t space = curl.text.find(' ');
-    if (space == std::string::npos || curl.text.substr(0, space) != std::to_string(kBodySize)) return -1;
-    return std::stod(curl.text.substr(space + 1));
+    const std::string text = SpawnOutput({"curl", "-s", "-o", "/dev/null", "-w", "%{size_download} %{time_total}", url});
+    const size_t space = text.find(' ');
+    if (space == std::string::npos || text.substr(0, space) != std::to_string(kBodySize)) return -1;
+    return std::stod(text.substr(space + 1));
 }
 
 std::string CurlUrl() { return "http://127.0.0.1:" + std::to_string(Server().Port()) + "/body.bin"; }

@@ -72,13 +72,8 @@ void ZRN_Log::RewriteFormat(const wchar_t* format, std::wstring& out) {
 }
 
 void ZRN_Log::Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args) {
-    if (category >= ZRN_LOG_CATEGORY_COUNT) return;
-    const uint32_t flags = m_flags.load(std::memory_order_relaxed);
-    if (flags & ZRN_LOG_FLAG_MUTED) return;
+    if (!WouldRecord(category)) return;
     const bool enabled = m_enabled[category].load(std::memory_order_relaxed);
-    const bool keep = (flags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG)) != 0;
-    // Nothing would observe the entry: no queue, no operations log, no observer.
-    if (!enabled && !keep && m_callback.load(std::memory_order_relaxed) == nullptr) return;
 
     int token = 0;
     m_lock.Lock(token);
@@ -154,6 +149,16 @@ void ZRN_Log::SetCategoryEnabled(uint32_t category, bool enabled, bool notify) {
     if (category >= ZRN_LOG_CATEGORY_COUNT) return;
     m_enabled[category].store(enabled);
     if (notify) Notify();
+}
+
+bool ZRN_Log::WouldRecord(uint32_t category) const {
+    if (category >= ZRN_LOG_CATEGORY_COUNT) return false;
+    const uint32_t flags = m_flags.load(std::memory_order_relaxed);
+    if (flags & ZRN_LOG_FLAG_MUTED) return false;
+    const bool enabled = m_enabled[category].load(std::memory_order_relaxed);
+    const bool keep = (flags & (ZRN_LOG_FLAG_KEEP_ENTRIES | ZRN_LOG_FLAG_OPERATIONS_LOG)) != 0;
+    // Nothing would observe the entry: no queue, no operations log, no observer.
+    return enabled || keep || m_callback.load(std::memory_order_relaxed) != nullptr;
 }
 
 bool ZRN_Log::IsCategoryEnabled(uint32_t category) const {

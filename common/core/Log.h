@@ -35,6 +35,9 @@ public:
     void SetCallback(ZRN_LogCallback* callback);
 
     void Write(const wchar_t* sourcePath, int line, uint32_t category, const wchar_t* format, va_list args);
+    // False when Write would drop an entry of the category unread (muted, or the category off with
+    // no queue, operations log or observer): a caller may then skip building its text.
+    bool WouldRecord(uint32_t category) const;
     virtual void OnEntry(ZRN_LogEntry* entry);
 
     void SetFlags(uint32_t mask, bool notify);

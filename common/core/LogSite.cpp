@@ -60,7 +60,7 @@ void ZRN_LogSite::FormatBuffer(bool ascii, uint32_t category, const void* data, 
 
 void ZRN_LogSite::PrintBuffer(bool ascii, uint32_t category, const void* data, size_t length) const {
     ZRN_Log* log = ZRN_Log::GetInstance();
-    if (!log) return;
+    if (!log || !log->WouldRecord(category)) return;  // the text would be dropped unread
     std::wstring text;
     FormatBuffer(ascii, category, data, length, text);
     Print(category, L"%S", text.c_str());

@@ -50,8 +50,9 @@ void MaskCredentialLines(std::vector<uint8_t>& bytes, uint32_t from, uint32_t to
                     if (data[p] != ' ' && data[p] != '\t') data[p] = '*';
             }
         }
-        while (p < to && data[p] != '\n') ++p;
-        position = p + 1;
+        // The next line; a body's bytes are mostly passed over here, so the search is memchr's.
+        const void* end = p < to ? memchr(data + p, '\n', to - p) : nullptr;
+        position = end ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - data) + 1 : to;
     }
 }
 

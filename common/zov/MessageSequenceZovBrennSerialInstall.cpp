@@ -65,7 +65,7 @@ ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::End(ZRN_Status status) {
     return Fail(status);
 }
 
-ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::Start(ZRN_Message* child) {
+ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::StartUnlessAborted(ZRN_Message* child) {
     // An abort ends the sequence when the child would start: the protocol goes back first.
     if (IsAborted()) {
         if (child) child->Release();
@@ -81,14 +81,14 @@ ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::Exchange(const char* send, 
     const ZRN_Status st = ZRN_MessageTi::CreateTextExchange(GetCamera(), ZRN_MessageZovBrenn::ZRN_MESSID_BRENN_TEXT,
                                                            std::string(send, sendLength), expect, tries, label, child);
     if (st != ZRN_STATUS_OK) return End(ZRN_FAIL(st));
-    return Start(child);
+    return StartUnlessAborted(child);
 }
 
 ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::ModelGet() {
     ZRN_Message* child = nullptr;
     const ZRN_Status st = CreateMessage(GetCamera(), ZRN_MESSID_MODEL_GET, child);
     if (st != ZRN_STATUS_OK) return End(ZRN_FAIL(st));
-    return Start(child);
+    return StartUnlessAborted(child);
 }
 
 ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::SendBlock() {
@@ -118,7 +118,7 @@ ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::SendBlock() {
     child->SetMaxTries(10);
     SetPhase(PHASE_TRANSFER);
     SetPercent(static_cast<uint32_t>(100 - static_cast<uint64_t>(m_left) * 100 / m_size));
-    return Start(child);
+    return StartUnlessAborted(child);
 }
 
 ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::RunStep() {
@@ -169,7 +169,7 @@ ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::RunStep() {
                 child->LogText() << L"<Reset>";
                 SetPhase(PHASE_RESET);
                 SetPercent(1);
-                return Start(child);
+                return StartUnlessAborted(child);
             }
             case 2:
                 // The camera restarts without answering its reset.
@@ -192,7 +192,7 @@ ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::RunStep() {
                 if (st != ZRN_STATUS_OK) return End(ZRN_FAIL(st));
                 child->SetMaxTries(1);
                 SetPhase(PHASE_FLUSH);
-                return Start(child);
+                return StartUnlessAborted(child);
             }
             case 7: {
                 st = GetStatus();

@@ -37,7 +37,7 @@ private:
     void SetLinkProtocol(int32_t protocol);
     // Sets the remembered protocol back (on a failure, or when it is not 10) and ends.
     ZRN_Status End(ZRN_Status status);
-    ZRN_Status Start(ZRN_Message* child);
+    ZRN_Status StartUnlessAborted(ZRN_Message* child);
     ZRN_Status Exchange(const char* send, uint32_t sendLength, const char* expect, int32_t tries, const wchar_t* label);
     ZRN_Status ModelGet();
     ZRN_Status SendBlock();

@@ -147,7 +147,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::Step(bool& more) {
                 ZRN_DevicePropertiesUsers* users = nullptr;
                 if ((st = GetUsers(dynamic_cast<ZRN_Camera*>(GetCamera()), users)) != ZRN_STATUS_OK) return Fail(st);
                 users->SetModified(false);
-                return Finish();
+                return EndWithSuccess();
             }
             m_userIndex = 0;
             break;
@@ -168,7 +168,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::Step(bool& more) {
             ZRN_DevicePropertiesUsers* users = nullptr;
             if ((st = GetUsers(dynamic_cast<ZRN_Camera*>(GetCamera()), users)) != ZRN_STATUS_OK) return Fail(st);
             users->SetModified(false);
-            return Finish();
+            return EndWithSuccess();
         }
         default:
             return UnknownStep();
@@ -177,7 +177,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::Step(bool& more) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MessageSequenceZovPropertiesGet::Finish() {
+ZRN_Status ZRN_MessageSequenceZovPropertiesGet::EndWithSuccess() {
     ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunPropertiesGet step %d. --- Success.", static_cast<int32_t>(m_step));
     return StepDone(nullptr, true, ZRN_STATUS_OK);
 }

@@ -44,7 +44,7 @@ private:
     ZRN_Status Step(bool& more);
     ZRN_Status StartGet();
     // Logs the success line and ends the sequence with 0.
-    ZRN_Status Finish();
+    ZRN_Status EndWithSuccess();
     ZRN_Status ApplyAnswers();
     // One answer; 0 also for a skipped one.
     ZRN_Status Apply(ZRN_Camera& camera, ZRN_DeviceProperties& record, uint32_t item, const ZRN_Variant& answer);

@@ -180,6 +180,40 @@ TEST(CoreLog, DisabledCategoriesStillReachTheObserverWhileEntriesAreKept) {
     log.SetCallback(nullptr);
 }
 
+// WouldRecord answers whether a line reaches anyone, so a buffer dump that would be dropped is
+// not built: in each state of the log, a dump is seen exactly when WouldRecord says so.
+TEST(CoreLog, WouldRecordAgreesWithWhatADumpReaches) {
+    struct Case {
+        const char* name;
+        bool categoryOn, keep, observer, muted;
+        uint32_t category;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"category on", true, false, false, false, 15, true},
+        {"off, entries kept", false, true, false, false, 15, true},
+        {"off, an observer", false, false, true, false, 15, true},
+        {"off, nobody", false, false, false, false, 15, false},
+        {"muted", true, true, true, true, 15, false},
+        {"no such category", true, true, true, false, 18, false},
+    };
+    const unsigned char bytes[] = {'a', 'b'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;  // keeps entries and sees every line in its own OnEntry
+        ZRN_Log& log = capture.Log();
+        RecordingCallback cb(log);
+        if (c.category < 18) log.SetCategoryEnabled(c.category, c.categoryOn, false);
+        if (!c.keep) log.ClearFlags(ZRN_Log::ZRN_LOG_FLAG_KEEP_ENTRIES, false);
+        if (c.observer) log.SetCallback(&cb);
+        if (c.muted) log.SetFlags(ZRN_Log::ZRN_LOG_FLAG_MUTED, false);
+        EXPECT_EQ(log.WouldRecord(c.category), c.recorded);
+        ZRN_SITE.PrintBuffer(true, c.category, bytes, sizeof bytes);
+        EXPECT_EQ(capture.Texts().size(), c.recorded ? 1u : 0u);
+        log.SetCallback(nullptr);
+    }
+}
+
 TEST(ThreadsLog, ConcurrentWritersWithACallbackThatReadsTheLog) {
     LogCapture capture;
     ZRN_Log& log = capture.Log();

@@ -167,7 +167,7 @@ public:
         Answer answer;
         if (m_done.Wait(60000) != ZRN_STATUS_OK) return answer;
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_last;
+        return std::move(m_last);
     }
 
     ZRN_CameraCommParams* GetCommParams() override { return &m_params; }
@@ -191,7 +191,7 @@ public:
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_last = a;
+            m_last = std::move(a);
         }
         ChildDone(child);
         child->Release();

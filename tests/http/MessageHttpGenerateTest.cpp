@@ -171,6 +171,27 @@ TEST(MessageHttpGenerate, DumpsShowCredentialsByTheirSchemeAndSensitiveBodiesByL
     }
 }
 
+// Received pieces are masked line by line wherever a credential line starts in them: at the
+// piece's start, after a line feed with or without a carriage return, in any case of its name.
+TEST(MessageHttpGenerate, ReceivedPiecesMaskEveryCredentialLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Authorization: Digest a=b, c=d\r\nX: y\r\n", "Authorization: Digest **** ***\r\nX: y\r\n"},
+        {"X: y\nproxy-AUTHORIZATION:Basic abc def\r\nauthorization:\tBearer t\n",
+         "X: y\nproxy-AUTHORIZATION:Basic *** ***\r\nauthorization:\tBearer *\n"},
+        {"authorization: Basic abc", "authorization: Basic ***"},
+        {"X-Authorization: Basic abc\nAuthorization Basic abc\n", "X-Authorization: Basic abc\nAuthorization Basic abc\n"},
+        {std::string(5000, 'b') + "\nAuthorization: Basic " + std::string(300, 'k') + "\n" + std::string(10, 'b'),
+         std::string(5000, 'b') + "\nAuthorization: Basic " + std::string(300, '*') + "\n" + std::string(10, 'b')},
+    };
+    ZRN_MessageHttp m;
+    for (const auto& [piece, expected] : cases) {
+        SCOPED_TRACE(piece.substr(0, 40));
+        std::vector<uint8_t> masked;
+        m.MaskDumpBytes(reinterpret_cast<const uint8_t*>(piece.data()), static_cast<uint32_t>(piece.size()), masked);
+        EXPECT_EQ(std::string(masked.begin(), masked.end()), expected);
+    }
+}
+
 // curl's requests, read by the codec from a loopback listener, and the codec's answer, which
 // curl must take.
 TEST(MessageHttpRequestPeer, RequestsOfCurlParse) {

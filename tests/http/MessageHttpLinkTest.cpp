@@ -213,3 +213,36 @@ TEST(MessageHttpPythonPeer, StatusCodesOutsideTheClassesAreBadMessages) {
     EXPECT_EQ(ExchangeOnSocket(peer.Port(), L"/http2", response), ZRN_STATUS_OPERATION_FAILED);
     EXPECT_EQ(response.GetStatusCode(), 505);
 }
+
+// Bodies whose pieces do not line up with the link's reads, and answers whose body is not the
+// length they announce: a chunked body whose chunk lines and data straddle reads arrives whole;
+// bytes beyond a Content-Length are no part of the body; a body cut short by a close (a broken
+// connection, which the link counts as a time-out) or one that stalls fails the exchange with a
+// time-out. Neither leaves a body behind.
+TEST(MessageHttpPythonPeer, BodiesThatStraddleReadsOrMissTheirLength) {
+    PythonResponder peer;
+    ASSERT_TRUE(peer.Start());
+    std::string chunked;
+    const size_t chunkSizes[] = {1, 4095, 4096, 4097, 3, 65536, 10000, 7};  // as the peer sends them
+    for (size_t n = 0; n < std::size(chunkSizes); ++n) chunked.append(chunkSizes[n], static_cast<char>(n + 1));
+    struct Case {
+        const char* path;
+        ZRN_Status status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/chunkedbig", ZRN_STATUS_OK, chunked},
+        {"/longbody", ZRN_STATUS_OK, "0123456789"},
+        {"/shortbody", ZRN_STATUS_TIME_OUT, ""},
+        {"/stallbody", ZRN_STATUS_TIME_OUT, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpLink link(peer.Port(), 1000);
+        const Answer a = link.Exchange(link.NewRequest(ZRN_HTTP_METHOD_GET, L"/" + Wide(c.path + 1)));
+        EXPECT_EQ(a.status, c.status) << GetStatusName(a.status);
+        EXPECT_EQ(a.parsed, c.status == ZRN_STATUS_OK);
+        EXPECT_TRUE(a.body == c.body) << a.body.size() << " bytes";
+        EXPECT_EQ(a.complete, c.status == ZRN_STATUS_OK);
+    }
+}

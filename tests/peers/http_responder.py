@@ -18,6 +18,11 @@ bytes of every request as CAPTURE_DIR/request-N.bin (N counting from 1), and ans
   /len8388609   Content-Length 8388609 (the head only; the connection then closes)
   /len8388608   Content-Length 8388608 and that many bytes
   /authz        a response that carries an Authorization header
+  /chunkedbig   a chunked body of chunks of CHUNK_SIZES bytes (chunk n filled with the byte
+                n + 1), written in pieces of 3001 bytes, so chunk lines and data straddle reads
+  /longbody     Content-Length 10 and 15 bytes sent: the body, then "EXTRA"
+  /shortbody    Content-Length 100, 40 bytes of body, then the connection closes
+  /stallbody    Content-Length 100, 40 bytes of body, then nothing for 3 s
   /digest       401 with a Digest challenge until a request has an Authorization header, whose
                 value is then stored as CAPTURE_DIR/authorization.txt; 200 after it
   anything else 200 with Content-Length 0
@@ -33,6 +38,7 @@ import threading
 import time
 
 PORT_FILE, CAPTURE_DIR = sys.argv[1], sys.argv[2]
+CHUNK_SIZES = (1, 4095, 4096, 4097, 3, 65536, 10000, 7)
 signal.alarm(300)
 counter_lock = threading.Lock()
 counter = [0]
@@ -109,6 +115,18 @@ def answer(conn, head):
         block = bytes(range(256)) * 256
         for _ in range(8388608 // len(block)):
             conn.sendall(block)
+    elif path == "/chunkedbig":
+        body = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+        for n, size in enumerate(CHUNK_SIZES):
+            body += b"%x\r\n" % size + bytes([n + 1]) * size + b"\r\n"
+        send_pieces(conn, body + b"0\r\n\r\n", 3001, 0.001)
+    elif path == "/longbody":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789EXTRA")
+    elif path in ("/shortbody", "/stallbody"):
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + b"s" * 40)
+        if path == "/stallbody":
+            time.sleep(3)
+        return False
     elif path == "/authz":
         conn.sendall(b"HTTP/1.1 200 OK\r\nAuthorization: Basic c2VjcmV0OnNlY3JldA==\r\nContent-Length: 2\r\n\r\nok")
     elif path.startswith("/digest"):

@@ -18,6 +18,7 @@
 #include "support/FarFileCamera.h"
 #include "support/LogCapture.h"
 #include "xml/XmlWriter.h"
+#include "zov/MessageSequenceZovPropertiesGet.h"
 #include "ZovTestSupport.h"
 
 namespace {
@@ -321,6 +322,17 @@ TEST(ZovVideoProperties, ModelSevenIsRefused) {
     LogCapture log;
     Harness h(7);
     EXPECT_EQ(ZRN_STATUS_INVALID_CALL, h.Camera().SendVideoProperties());
+}
+
+// A get that has no link to run on ends with that failure, not with the success line of its
+// last step.
+TEST(ZovPropertiesGet, WithoutALinkItEndsAsAFailure) {
+    LogCapture log;
+    auto* get = new ZRN_MessageSequenceZovPropertiesGet;
+    get->Run();
+    EXPECT_EQ(ZRN_STATUS_UNEXPECTED_NULL_POINTER, get->GetStatus());
+    EXPECT_EQ(0u, log.Count(L"--- Success"));
+    get->Release();
 }
 
 }  // namespace

@@ -76,7 +76,11 @@ public:
                 return ZRN_STATUS_SOCKET_ERROR;
             }
             int remaining = static_cast<int>(n);
-            for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, remaining); h = NLMSG_NEXT(h, remaining)) {
+            // NLMSG_OK compares the header's unsigned length with the signed count: spelled out here.
+            for (auto* h = reinterpret_cast<nlmsghdr*>(buffer);
+                 remaining >= static_cast<int>(sizeof(nlmsghdr)) && h->nlmsg_len >= sizeof(nlmsghdr) &&
+                 h->nlmsg_len <= static_cast<uint32_t>(remaining);
+                 h = NLMSG_NEXT(h, remaining)) {
                 if (h->nlmsg_seq != m_sequence) continue;
                 if (h->nlmsg_type == NLMSG_DONE) return ZRN_STATUS_OK;
                 if (h->nlmsg_type == NLMSG_ERROR) return ZRN_STATUS_OPERATION_FAILED;
