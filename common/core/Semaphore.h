@@ -1,11 +1,16 @@
 #pragma once
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include "core/Status.h"
 
 // Counting semaphore with an initial and a maximum count. Waits are in clock milliseconds
 // (0xFFFFFFFF waits for ever).
+//
+// The count and the number of sleeping waiters share one word, and a waiter sleeps on the count
+// itself (a futex): a release that finds nobody asleep makes no system call, and one that wakes a
+// waiter hands it the count directly, with no lock for the woken thread to queue on. Every queue
+// between threads (the Worker's, a transport's, a message's children) waits here, so each
+// hand-off of a message costs one wake-up and no more.
 class ZRN_Semaphore {
 public:
     ZRN_Semaphore(int32_t initialCount, int32_t maximumCount);
@@ -19,10 +24,9 @@ public:
     int32_t GetCount();
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    int32_t m_count;
-    int32_t m_maximum;
+    // Low 32 bits: the count (the futex word); high 32 bits: the waiters asleep or about to be.
+    std::atomic<uint64_t> m_state;
+    const int32_t m_maximum;
 };
 
 constexpr uint32_t ZRN_INFINITE = 0xFFFFFFFFu;

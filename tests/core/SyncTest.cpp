@@ -83,6 +83,50 @@ TEST(ThreadsSemaphore, CountsTimeOutsAndTheMaximum) {
     releaser.join();
 }
 
+// Producers and consumers hand counts over at full speed, consumers both sleeping and taking with
+// a time-out: a lost wake-up leaves a consumer asleep with counts waiting (its wait times out),
+// and every count released is taken exactly once.
+TEST(ThreadsSemaphore, EveryReleaseReachesAWaiter) {
+    constexpr int kThreads = 3;
+    constexpr int kPerThread = 20000;
+    ZRN_Semaphore sem(0, 0x7FFFFFFF);
+    std::atomic<int> taken{0};
+    std::atomic<int> timedOut{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            // The first producer releases two at a time, which wakes every sleeper.
+            if (i == 0)
+                for (int k = 0; k < kPerThread / 2; ++k) sem.Release(2);
+            else
+                for (int k = 0; k < kPerThread; ++k) sem.Release(1);
+        });
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < kPerThread; ++k) {
+                const ZRN_Status st = sem.Wait(i == 0 ? ZRN_INFINITE : 10000);
+                if (st == ZRN_STATUS_OK) ++taken;
+                else ++timedOut;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(taken.load(), kThreads * kPerThread);
+    EXPECT_EQ(timedOut.load(), 0);
+    EXPECT_EQ(sem.GetCount(), 0);
+}
+
+// A waiter may end the semaphore's life as soon as its wait returns (a message's completion is
+// waited for on the stack); the release that woke it must not touch it afterwards.
+TEST(ThreadsSemaphore, AWokenWaiterMayDestroyItAtOnce) {
+    for (int i = 0; i < 2000; ++i) {
+        auto* sem = new ZRN_Semaphore(0, 1);
+        std::thread releaser([sem] { sem->Release(1); });
+        EXPECT_EQ(sem->Wait(10000), ZRN_STATUS_OK);
+        delete sem;
+        releaser.join();
+    }
+}
+
 TEST(ThreadsSemaphore, WaitsFollowTheClockScale) {
     ZRN_Clock::SetScale(1000);
     ZRN_Semaphore sem(0, 1);
