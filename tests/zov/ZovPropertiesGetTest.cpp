@@ -17,6 +17,7 @@
 #include "properties/FrameRate.h"
 #include "support/FarFileCamera.h"
 #include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
 #include "xml/XmlWriter.h"
 #include "zov/MessageSequenceZovPropertiesGet.h"
 #include "ZovTestSupport.h"
@@ -330,6 +331,7 @@ TEST(ZovPropertiesGet, WithoutALinkItEndsAsAFailure) {
     LogCapture log;
     auto* get = new ZRN_MessageSequenceZovPropertiesGet;
     get->Run();
+    zrntest::DrainWorker();  // the ending's notification runs there and still reads the message
     EXPECT_EQ(ZRN_STATUS_UNEXPECTED_NULL_POINTER, get->GetStatus());
     EXPECT_EQ(0u, log.Count(L"--- Success"));
     get->Release();
