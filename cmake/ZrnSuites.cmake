@@ -1,27 +1,28 @@
 # Run by CTest before the tests (through the TEST_INCLUDE_FILES of a test folder): registers one
 # CTest test per GoogleTest suite of a test program, so that a program starts once per suite
 # instead of once per test. The suites are listed again only when the program is newer than the
-# list made last time.
+# list made last time (or than this file).
 #
 # Set by the caller: ZRN_EXE (the program), ZRN_LIST (the generated list of tests), ZRN_NAME (the
-# program's name), ZRN_TIMEOUT (seconds per test; a suite gets it once per test it holds, up to
-# half an hour).
+# program's name), ZRN_SESSION (tests/support/own-session.sh), ZRN_TIMEOUT (seconds per test; a
+# suite gets it once per test it holds, up to half an hour).
 #
 # The properties come from the suite's name: one ending in "Peer" starts a real peer on loopback
 # (label peer; "FixedPortPeer": one fixed loopback port, one such suite at a time), one ending in
-# "Gui" needs the display (label gui; "ClipboardGui": the display's one clipboard, one at a time;
-# "ScreenGui": reads pixels or the input focus off the display, with no other test beside it),
-# one ending in "E2e" runs a whole program through its own start-up against real peers (label e2e;
-# one such suite at a time, since the programs hold the session bus's names; "ScreenE2e": also
-# reads pixels or the input focus off the display, with no other test beside it), every other
-# suite is a unit test (label unit).
+# "Gui" needs the display (label gui), one ending in "E2e" runs a whole program through its own
+# start-up against real peers (label e2e). What a suite would share with the tests beside it runs
+# in a display, a session bus and user folders of the suite's own (ZRN_SESSION, in front of the
+# program): the suites ending in "ScreenGui" or "ScreenE2e" (they read pixels or the input focus
+# off the display), in "ClipboardGui" (the display's one clipboard) and in "E2e" (the programs
+# own their names on the session bus). Every other suite is a unit test (label unit).
 
 if(NOT EXISTS "${ZRN_EXE}")
   add_test("${ZRN_NAME}.NotBuilt" "${ZRN_EXE}")
   return()
 endif()
 
-if(NOT EXISTS "${ZRN_LIST}" OR "${ZRN_EXE}" IS_NEWER_THAN "${ZRN_LIST}")
+if(NOT EXISTS "${ZRN_LIST}" OR "${ZRN_EXE}" IS_NEWER_THAN "${ZRN_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${ZRN_LIST}")
   execute_process(COMMAND "${ZRN_EXE}" --gtest_list_tests
                   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
   set(script "")
@@ -58,24 +59,23 @@ if(NOT EXISTS "${ZRN_LIST}" OR "${ZRN_EXE}" IS_NEWER_THAN "${ZRN_LIST}")
       string(REGEX REPLACE "/[0-9]+$" "" base "${suite}")
       string(REGEX REPLACE "^.*/" "" base "${base}")
       set(properties "TIMEOUT ${timeout}")
-      if(base MATCHES "ScreenE2e$")
-        string(APPEND properties " LABELS e2e RUN_SERIAL TRUE")
-      elseif(base MATCHES "E2e$")
-        string(APPEND properties " LABELS e2e RESOURCE_LOCK program_session")
+      set(session "")
+      if(base MATCHES "E2e$")
+        string(APPEND properties " LABELS e2e")
+        set(session "[=[${ZRN_SESSION}]=] ")
       elseif(base MATCHES "FixedPortPeer$")
         string(APPEND properties " LABELS peer RESOURCE_LOCK fixed_loopback_port")
       elseif(base MATCHES "Peer$")
         string(APPEND properties " LABELS peer")
-      elseif(base MATCHES "ScreenGui$")
-        string(APPEND properties " LABELS gui RUN_SERIAL TRUE")
-      elseif(base MATCHES "ClipboardGui$")
-        string(APPEND properties " LABELS gui RESOURCE_LOCK display_clipboard")
+      elseif(base MATCHES "(Screen|Clipboard)Gui$")
+        string(APPEND properties " LABELS gui")
+        set(session "[=[${ZRN_SESSION}]=] ")
       elseif(base MATCHES "Gui$")
         string(APPEND properties " LABELS gui")
       else()
         string(APPEND properties " LABELS unit")
       endif()
-      string(APPEND script "add_test([=[${suite}]=] [=[${ZRN_EXE}]=] [=[--gtest_filter=${suite}.*]=])\n")
+      string(APPEND script "add_test([=[${suite}]=] ${session}[=[${ZRN_EXE}]=] [=[--gtest_filter=${suite}.*]=])\n")
       string(APPEND script "set_tests_properties([=[${suite}]=] PROPERTIES ${properties})\n")
     endforeach()
   endif()
