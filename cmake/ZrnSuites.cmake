@@ -14,7 +14,10 @@
 # in a display, a session bus and user folders of the suite's own (ZRN_SESSION, in front of the
 # program): the suites ending in "ScreenGui" or "ScreenE2e" (they read pixels or the input focus
 # off the display), in "ClipboardGui" (the display's one clipboard) and in "E2e" (the programs
-# own their names on the session bus). Every other suite is a unit test (label unit).
+# own their names on the session bus). A whole program, or a suite that draws and reads the
+# display back, keeps more than one core busy (the program, its peers, Xvfb): such a suite counts
+# as two of CTest's parallel jobs, so that the suites beside it keep the time they wait for.
+# Every other suite is a unit test (label unit).
 
 if(NOT EXISTS "${ZRN_EXE}")
   add_test("${ZRN_NAME}.NotBuilt" "${ZRN_EXE}")
@@ -60,16 +63,17 @@ if(NOT EXISTS "${ZRN_LIST}" OR "${ZRN_EXE}" IS_NEWER_THAN "${ZRN_LIST}"
       string(REGEX REPLACE "^.*/" "" base "${base}")
       set(properties "TIMEOUT ${timeout}")
       set(session "")
-      if(base MATCHES "E2e$")
-        string(APPEND properties " LABELS e2e")
+      if(base MATCHES "(E2e|ScreenGui|ClipboardGui)$")
         set(session "[=[${ZRN_SESSION}]=] ")
+      endif()
+      if(base MATCHES "E2e$")
+        string(APPEND properties " LABELS e2e PROCESSORS 2")
       elseif(base MATCHES "FixedPortPeer$")
         string(APPEND properties " LABELS peer RESOURCE_LOCK fixed_loopback_port")
       elseif(base MATCHES "Peer$")
         string(APPEND properties " LABELS peer")
-      elseif(base MATCHES "(Screen|Clipboard)Gui$")
-        string(APPEND properties " LABELS gui")
-        set(session "[=[${ZRN_SESSION}]=] ")
+      elseif(base MATCHES "ScreenGui$")
+        string(APPEND properties " LABELS gui PROCESSORS 2")
       elseif(base MATCHES "Gui$")
         string(APPEND properties " LABELS gui")
       else()
