@@ -139,6 +139,8 @@ public:
     void SetPresetNameAnswerIndex(int index) { Locked([&] { m_nameAnswerIndex = index; }); }
     // The text of the version reply (at most 25 characters).
     void SetModelText(const std::string& text) { Locked([&] { m_model = text; }); }
+    // The text of the serial number reply (at most 7 characters; a shorter one goes unpadded).
+    void SetSerialNumber(const std::string& text) { Locked([&] { m_serialNumber = text; }); }
     // The next answer to an address query addressed to this unit comes so late that it arrives
     // in place of the answer to the version query that follows.
     void SetLateAddressAnswer(bool late) { Locked([&] { m_lateAddress = late; }); }
@@ -557,7 +559,7 @@ private:
         if (c == "cWLS") return "cWL0";
         if (c == "mPS") return "mP12.3";
         if (c == "mTS") return "mT25";
-        if (c == "mSs") return "mS0001234";
+        if (c == "mSs") return "mS" + m_serialNumber.substr(0, 7);
         if (c == "mL1") return "mL000000000001";
         if (c == "mRTS") return "mRT" + (m_clock.empty() ? std::string(12, '0') : m_clock);
         if (c == "mLSd" || c == "mL3") {
@@ -643,6 +645,7 @@ private:
     std::map<int, std::string> m_names;
     int m_nameAnswerIndex = -1;
     std::string m_model = "CV390P-H.264 5.2.10";
+    std::string m_serialNumber = "0001234";
     bool m_lateAddress = false;
     bool m_lateAddressHeld = false;
     bool m_passThrough = false;

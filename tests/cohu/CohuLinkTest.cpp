@@ -84,6 +84,20 @@ TEST_P(CohuLinkPeer, ReplyOfTheWrongLengthIsRefusedAndTheResentQuerySucceeds) {
     EXPECT_EQ(2000, m_camera.Camera().GetTilt());
 }
 
+// A serial number shorter than the longest its reply allows ends at its checksum: the query is
+// answered on its first send, and the next command on the link finds no bytes left over.
+TEST_P(CohuLinkPeer, ShortSerialNumberEndsAtItsChecksum) {
+    m_far.SetSerialNumber("SN42");
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_SERIAL_NUMBER_GET));
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.LastFinishedStatus());
+    std::wstring serial;
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.Camera().GetSerialNumber(serial));
+    EXPECT_EQ(L"SN42", serial);
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_ZOOM_STOP));
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.LastFinishedStatus());
+    EXPECT_EQ((std::vector<std::string>{"mSs", "ZS"}), m_far.Commands());
+}
+
 TEST_P(CohuLinkPeer, SilentCameraTimesOutAfterThreeSends) {
     ZRN_Clock::SetScale(10);
     m_far.SetSilent(true);
