@@ -96,6 +96,11 @@ public:
     void SetRefuseNext() { Locked([&] { m_refuseNext = true; }); }
     // Bytes sent in front of the next answer.
     void SetJunkBeforeNextAnswer(std::vector<uint8_t> junk) { Locked([&] { m_junk = std::move(junk); }); }
+    // Bytes sent right behind the next answer.
+    void SetJunkAfterNextAnswer(std::vector<uint8_t> junk) { Locked([&] { m_junkAfter = std::move(junk); }); }
+    // The next answer goes out in two writes (two datagrams on UDP), its first so many bytes and
+    // 20 ms later the rest.
+    void SetSplitNextAnswer(size_t firstBytes) { Locked([&] { m_splitAt = firstBytes; }); }
     // The next reply frame goes out with a checksum that is off by one.
     void SetBadChecksumOnNextReply() { Locked([&] { m_badChecksum = true; }); }
     // The next reply frame carries one more payload byte (with its own correct checksum).
@@ -391,6 +396,7 @@ private:
     // One frame that the line carried: the answers of the units it reaches.
     void Take(const Frame& frame) {
         std::vector<uint8_t> out;
+        size_t splitAt = 0;
         std::function<void()> takeover;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -432,12 +438,22 @@ private:
             for (size_t i = 0; i < longest; ++i)
                 for (const Frame& a : answers)
                     if (i < a.size()) out.push_back(a[i]);
+            out.insert(out.end(), m_junkAfter.begin(), m_junkAfter.end());
+            m_junkAfter.clear();
+            splitAt = std::min(m_splitAt, out.size());
+            m_splitAt = 0;
         }
         if (takeover) {
             takeover();
             m_handedOver = true;
         }
-        Send(out);
+        if (splitAt == 0) {
+            Send(out);
+            return;
+        }
+        Send(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(splitAt)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Send(std::vector<uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(splitAt), out.end()));
     }
 
     // Under the lock: the main unit's answer to one command (empty: none).
@@ -630,6 +646,8 @@ private:
     bool m_badChecksum = false;
     bool m_longer = false;
     std::vector<uint8_t> m_junk;
+    std::vector<uint8_t> m_junkAfter;
+    size_t m_splitAt = 0;
     std::vector<std::string> m_ignored;
     double m_pan = 0, m_tilt = 0, m_panTarget = 0, m_tiltTarget = 0;
     double m_zoom = 0, m_zoomTarget = 0, m_focus = 0;
