@@ -311,10 +311,15 @@ ZRN_Status ZRN_MessageCohu::CalculateMinBytesToReadForResponse(uint8_t* buffer, 
     if (position > 0) ThrowAwayBuffer(text, buffer, count, position);
 
     // 4. A text, clock, log or serial number reply is complete at its checksum, even before its
-    // full length.
-    if (EndsAtItsChecksum(kind) && count >= 2 && count < expected &&
-        buffer[count - 1] == CohuChecksum(buffer, count - 1))
-        expected = count;
+    // full length: at the first checksum byte of its body, when that byte is its checksum.
+    // Bytes behind it stay for the next scan.
+    if (EndsAtItsChecksum(kind) && count > 0 && buffer[0] == COHU_START) {
+        for (uint32_t end = 2; end < count && end + 1 < expected; ++end) {
+            if (!IsChecksumByte(buffer[end])) continue;
+            if (buffer[end] == CohuChecksum(buffer, end)) expected = end + 1;
+            break;
+        }
+    }
 
     // 5. What is still missing.
     bytesNeeded = expected > count ? expected - count : 0;

@@ -511,6 +511,8 @@ TEST(CohuReplyFraming, LengthStreams) {
     // A serial number of fewer than its seven characters, whole and cut before its checksum.
     const Frame serial = CohuFrame(1, "mS12345");
     const Frame serialCut(serial.begin(), serial.end() - 1);
+    Frame serialAndMore = serial;
+    serialAndMore.insert(serialAndMore.end(), {'x', 0x85, 'y'});
     const struct Case {
         uint32_t id;
         std::vector<Arg> args;
@@ -534,6 +536,7 @@ TEST(CohuReplyFraming, LengthStreams) {
         {131, {0u}, Ack(partial), 30, 24, partial, true, nullptr},
         {212, {}, Ack(serial), 10, 0, serial, true, nullptr},
         {212, {}, Ack(serialCut), 12, 3, serialCut, true, nullptr},
+        {212, {}, Ack(serialAndMore), 10, 0, serialAndMore, true, nullptr},  // what follows stays
         {212, {}, Ack(CohuFrame(1, "mS1234567")), 12, 0, CohuFrame(1, "mS1234567"), true, nullptr},
         {0x5004, {std::wstring(L"A?")}, Ack(CohuFrame(1, "A001")), 7, 0, CohuFrame(1, "A001"), true, nullptr},
     };
