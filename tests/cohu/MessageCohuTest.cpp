@@ -508,7 +508,8 @@ TEST(CohuReplyFraming, LengthStreams) {
     Frame gate = CohuFrame(1, "dP\x10Gate");
     Frame partial = gate;
     partial.resize(6);
-    // A serial number of fewer than its seven characters, whole and cut before its checksum.
+    // A serial number of fewer than its seven characters: whole, cut before its checksum, and with
+    // bytes behind it.
     const Frame serial = CohuFrame(1, "mS12345");
     const Frame serialCut(serial.begin(), serial.end() - 1);
     Frame serialAndMore = serial;
