@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <string>
@@ -244,6 +245,52 @@ TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
     EXPECT_EQ(o.status, ZRN_STATUS_OK);
     EXPECT_EQ(o.value, 8u);
     EXPECT_EQ(o.tries, 2);
+    EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+    m_camera.m_params.GetTransport()->Stop();
+    server.join();
+    close(listener);
+}
+
+// A peer that answers and then closes the connection while the link is idle: the next request
+// finds the connection gone, and goes out again on a new one, whichever thread wrote it first.
+TEST_F(TransportTcpPeer, PeerThatClosesWhileTheLinkIsIdleGetsTheNextRequestOnANewConnection) {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    listen(listener, 4);
+    const int port = LocalPort(listener);
+    std::atomic<bool> firstClosed{false};
+    std::thread server([listener, &firstClosed] {
+        for (int round = 0; round < 2; ++round) {
+            struct pollfd p {listener, POLLIN, 0};
+            if (poll(&p, 1, 10000) != 1) return;
+            int c = accept(listener, nullptr, nullptr);
+            char frame[4];
+            struct pollfd q {c, POLLIN, 0};
+            if (poll(&q, 1, 10000) == 1 && recv(c, frame, sizeof(frame), MSG_WAITALL) == 4)
+                send(c, frame, sizeof(frame), MSG_NOSIGNAL);
+            if (round == 1) {
+                struct pollfd r {c, POLLIN, 0};
+                poll(&r, 1, 10000);  // until the link closes its side
+            }
+            close(c);
+            if (round == 0) firstClosed.store(true);
+        }
+    });
+    Link(port, 1000);
+    for (uint8_t v : {5, 6}) {
+        m_camera.Start(m_camera.Send(v));
+        Outcome o;
+        ASSERT_TRUE(m_camera.WaitDone(o));
+        EXPECT_EQ(o.status, ZRN_STATUS_OK) << int(v);
+        EXPECT_EQ(o.value, v);
+        // The closed connection costs the second request one try.
+        EXPECT_EQ(o.tries, v == 5 ? 1 : 2);
+        for (int i = 0; i < 500 && !firstClosed.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
     EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
     m_camera.m_params.GetTransport()->Stop();
     server.join();
