@@ -343,7 +343,7 @@ bool ZRN_Transport::WriteOnIdleLink(ZRN_MessagePhysical* message) {
     // The thread is busy with the link, or a message is in flight: the message waits its turn.
     if (!link.owns_lock() || !m_socketWatched || m_written || IsStopRequested()) return false;
     if (message->GetChildCount() != 0 || message->GetResponseCount() == 0 || !message->HasTriesLeft()) return false;
-    if (!m_connected.load() || m_connectedAddress != message->GetAddress() || !CanWriteWithoutWaiting()) return false;
+    if (!m_connected.load() || m_connectedAddress != message->GetAddress()) return false;
     uint32_t wait = 0;
     if (!PassSendGap(message->GetSendGap(), false, wait)) return false;
 
@@ -515,8 +515,6 @@ ZRN_Status ZRN_Transport::ReadResponse(ZRN_MessagePhysical* message) {
 uint32_t ZRN_Transport::ReadRequestSize(uint32_t) const { return BUFFER_SIZE; }
 
 int ZRN_Transport::GetIdleWaitHandle() { return -1; }
-
-bool ZRN_Transport::CanWriteWithoutWaiting() { return true; }
 
 ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
     const wchar_t* name = GetName().c_str();

@@ -27,8 +27,8 @@ class ZRN_TransportCallback;
 // Callbacks are added before the thread starts, or while it is paused, and run on the thread
 // (a write from a queueing thread, below, runs them there).
 //
-// A network link's thread waits while idle in one poll over its socket and its wake-up. A
-// message queued then, on a link connected to its address whose send gap has passed, is written
+// A UDP link's thread waits while idle in one poll over its socket and its wake-up. A message
+// queued then, on a link connected to its address whose send gap has passed, is written
 // by the thread that queues it, with the link held as the transport thread would hold it (the
 // write's callbacks and logs therefore run on that thread); the transport thread wakes on the
 // answer, or on the time-out, and goes on from there as if it had written the message itself.
@@ -84,15 +84,13 @@ public:
     // just what completes the frame.
     virtual uint32_t ReadRequestSize(uint32_t needed) const;
     // The descriptor the idle thread waits on together with its wake-up, so that a queueing
-    // thread may write to an idle link; -1 (the default): the thread waits on its queue and
-    // writes every message itself.
+    // thread may write to an idle link (a datagram socket, whose writes never wait for the
+    // peer); -1 (the default): the thread waits on its queue and writes every message itself.
     virtual int GetIdleWaitHandle();
-    // False while a write from a queueing thread could wait for the peer; true by default.
-    virtual bool CanWriteWithoutWaiting();
 
-    // Appends the message to the queue, or writes it at once on an idle network link (see
-    // above); after a stop request it completes the message with ZRN_STATUS_SHUTTING_DOWN
-    // instead and answers that.
+    // Appends the message to the queue, or writes it at once on an idle UDP link (see above);
+    // after a stop request it completes the message with ZRN_STATUS_SHUTTING_DOWN instead and
+    // answers that.
     ZRN_Status Queue(ZRN_MessagePhysical* message);
     ZRN_Status AddCallback(ZRN_TransportCallback* callback);
     ZRN_Status CopyCallbacks(const ZRN_Transport* other);
@@ -165,7 +163,7 @@ private:
     ZRN_Status RunMessage(ZRN_MessagePhysical* message, bool written);
     // The next message of the thread: a message written by a queueing thread (written true), or
     // the head of the queue; ZRN_STATUS_TIME_OUT after an idle wait with none. Called and
-    // returns with m_linkMutex held; a network link leaves it only in its idle wait.
+    // returns with m_linkMutex held; a UDP link leaves it only in its idle wait.
     ZRN_Status WaitForWork(std::unique_lock<std::recursive_mutex>& link, ZRN_MessagePhysical*& message,
                            bool& written);
     // Writes the message from the queueing thread while the link is idle: true when it did.

@@ -1,7 +1,5 @@
 #include "comm/TransportEthernetTcp.h"
-#include <linux/sockios.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <cerrno>
 #include "comm/CameraCommParams.h"
@@ -86,13 +84,6 @@ ZRN_Status ZRN_TransportEthernetTcp::Open(const ZRN_Address& address, ZRN_Messag
 ZRN_Status ZRN_TransportEthernetTcp::Close() { return CloseSocket(m_socket); }
 
 ZRN_Status ZRN_TransportEthernetTcp::PrepareDisconnect() { return SignalWakeUp(); }
-
-int ZRN_TransportEthernetTcp::GetIdleWaitHandle() { return m_socket.GetSocket(); }
-
-bool ZRN_TransportEthernetTcp::CanWriteWithoutWaiting() {
-    int unsent = 0;
-    return ioctl(m_socket.GetSocket(), SIOCOUTQ, &unsent) == 0 && unsent == 0;
-}
 
 ZRN_Status ZRN_TransportEthernetTcp::WaitForData(const timeval& wait, bool& ready) {
     return WaitForSocketData(m_socket, wait, ready);

@@ -275,7 +275,7 @@ TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
 }
 
 // A peer that answers and then closes the connection while the link is idle: the next request
-// finds the connection gone, and goes out again on a new one, whichever thread wrote it first.
+// finds the connection gone, and goes out again on a new one.
 TEST_F(TransportTcpPeer, PeerThatClosesWhileTheLinkIsIdleGetsTheNextRequestOnANewConnection) {
     TwoConnectionPeer peer(true);
     Link(peer.Port(), 1000);
