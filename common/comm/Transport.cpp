@@ -292,7 +292,7 @@ ZRN_Status ZRN_Transport::WaitForWork(std::unique_lock<std::recursive_mutex>& li
     written = false;
     const int handle = GetIdleWaitHandle();
     const int wakeUp = m_wakeUp.GetSocket();
-    // A link without a descriptor to wait on (a serial link, a closed socket) waits on its queue.
+    // A link without a descriptor to wait on (serial, TCP, a closed socket) waits on its queue.
     if (handle < 0 || wakeUp < 0) return m_queue.WaitPop(QUEUE_WAIT_MS, message);
 
     if (m_queue.WaitPop(0, message) == ZRN_STATUS_OK) return ZRN_STATUS_OK;
