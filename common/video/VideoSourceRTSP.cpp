@@ -387,7 +387,9 @@ void ZRN_VideoSourceRTSP::CloseSession(bool sendTeardown) {
         } else {
             m_teardownAnswered.store(true);
         }
-        m_subsession->sink = nullptr;
+        // An answer handled while the TEARDOWN waited (a SETUP that failed) may have closed the
+        // session already.
+        if (m_subsession) m_subsession->sink = nullptr;
         m_subsession = nullptr;
     }
     if (m_sink) {

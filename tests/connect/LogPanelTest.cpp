@@ -116,6 +116,7 @@ TEST_F(LogPanelGui, TenLinesOntoAFullViewKeep2048) {
 // the first of them timed from the line before it.
 TEST_F(LogPanelGui, ABatchBeyondTheViewShowsItsNewest2048Lines) {
     ZRN_Clock::SetTickCount(100000);
+    ZRN_Clock::Freeze();  // the deltas are the test's own, however slowly the entries are made
     std::vector<ZRN_LogEntry*> entries;
     for (int i = 0; i < 2100; ++i) {
         ZRN_Clock::AdvanceTick(static_cast<uint32_t>(i % 7));

@@ -123,9 +123,11 @@ TEST_F(ThreadsFileSourcePeer, FramesFollowTheFilesRateOnTheClock) {
     const uint32_t elapsed = ZRN_Clock::GetTickCount() - start;
     ZRN_Clock::Reset();
     EXPECT_EQ(player.source->GetFramesSent(), 50u);
-    // 49 frame intervals of 40 ms: the clip is not played faster than it was recorded.
+    // 49 frame intervals of 40 ms: the clip is not played faster than it was recorded, and its
+    // pace follows the program's clock (real-time pacing would take 19,600 clock milliseconds; the
+    // margin below that is for a sanitizer build on a loaded machine).
     EXPECT_GE(elapsed, 1900u);
-    EXPECT_LE(elapsed, 6000u);
+    EXPECT_LT(elapsed, 19000u);
     EXPECT_NE(player.scene.PeekChannelFrame(player.source), nullptr);
 }
 

@@ -17,8 +17,8 @@ import sys
 import termios
 import tty
 
-WAIT_FIRST = 0.4   # seconds for the first byte of a reply
-WAIT_GAP = 0.05    # silence that ends a reply
+WAIT_FIRST = 1.0   # seconds for the first byte of a reply (a sanitizer build on a loaded machine)
+WAIT_GAP = 0.3     # silence that ends a reply: the answers to several requests in one write come one by one
 
 
 def frame(text):

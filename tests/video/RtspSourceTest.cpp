@@ -556,8 +556,11 @@ private:
     SlicedClips() {
         std::vector<std::string> mounts;
         for (int slices : {1, 2, 4, 8}) {
-            // Intra pictures now and then, no B pictures: as cameras send them.
-            if (!RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=30",
+            // Intra pictures now and then, no B pictures: as cameras send them. Ten pictures a
+            // second: the server sends at the clip's rate, and a decoder that falls eleven pictures
+            // behind (an ASan build on a loaded machine) cuts the burst back to the newest, as it
+            // should for live video, which would leave a picture out here.
+            if (!RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=10",
                           "-frames:v", std::to_string(kPictures), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
                           "veryfast", "-bf", "0", "-g", "10", "-x264-params", "slices=" + std::to_string(slices),
                           File(slices)},
@@ -666,6 +669,7 @@ TEST_P(SlicedStreamPeer, EveryPictureIsDecodedOnceAndWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         path.Stop();
         pictures = path.scene.Pictures();
+        EXPECT_EQ(log.Count(L"VideoDecoder - Throwing away"), 0u) << "the decoder fell behind the stream";
     }
     // The server ends the session with the clip, and the source connects again: pictures after the
     // clip's last can only be the clip again, from its start.

@@ -82,20 +82,35 @@ struct Controller {
     std::unique_ptr<ZRN_MainFrame> frame;
 };
 
-// Lays out and draws a panel grid, as a repaint of its window does.
+// Lays out and draws a panel grid, as a repaint of its window does, on one canvas for every
+// drawing rather than a new picture for each panel and size.
 void Draw(ZRN_ComponentHost* host) {
+    static QImage canvas(1600, 1200, QImage::Format_RGB32);
     host->Relayout();
-    QImage image(std::max(1, host->width()), std::max(1, host->height()), QImage::Format_RGB32);
-    QPainter painter(&image);
+    QPainter painter(&canvas);
     host->render(&painter);
+}
+
+// The frame is made once, for the first input, and lives to the end of the process.
+Controller* TheController() {
+    static Controller* controller = new Controller;
+    return controller;
 }
 
 }  // namespace
 
+#if defined(ZRN_FUZZ_LIBFUZZER)
+// Making the frame takes seconds: made here, it does not count against the first input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheController();
+    return 0;
+}
+#endif
+
 ZRN_FUZZ_TARGET(LayoutFileFuzz) {
     // Files past the largest layout are refused before they are read (a test shows it).
     if (size > ZRN_ConfigUI::ZRN_MAX_FILE_SIZE) return 0;
-    static Controller* controller = new Controller;  // lives to the end of the process
+    Controller* controller = TheController();
     const std::string path = controller->home.Path() + "/user/Fuzzed.xml";
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
