@@ -104,10 +104,8 @@ void BM_CohuSerialRoundTrip(benchmark::State& state) {
             break;
         }
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     // Request and answer: 6 and 14 bytes for the query, 5 and 1 for the zoom stop.
-    state.counters["wire_ms"] = ZRN_BenchSerialLink::WireMilliseconds(query ? 6.0 + 14.0 : 5.0 + 1.0);
-    state.counters["software_ms"] = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
+    ZRN_BenchSerialLink::ReportShare(state, query ? 6.0 + 14.0 : 5.0 + 1.0, start);
     state.SetLabel(query ? "pan/tilt query" : "zoom stop");
 }
 BENCHMARK(BM_CohuSerialRoundTrip)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()
@@ -138,14 +136,9 @@ void BM_CohuSequenceOnPty(benchmark::State& state) {
             break;
         }
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     // Model get: "A?" (5 bytes) and its answer (1 + 7), "RS" (5) and its answer (1 + 23). Tour
     // get: twice a request of 7 bytes and its answer of 1 + 39.
-    const double wire = ZRN_BenchSerialLink::WireMilliseconds(id == 16 ? 5.0 + 8.0 + 5.0 + 24.0 : 2 * (7.0 + 40.0));
-    const double software = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
-    state.counters["wire_ms"] = wire;
-    state.counters["software_ms"] = software;
-    state.counters["software_share"] = wire > 0 ? software / wire : 0;  // target: under 0.1
+    ZRN_BenchSerialLink::ReportShare(state, id == 16 ? 5.0 + 8.0 + 5.0 + 24.0 : 2 * (7.0 + 40.0), start);
     state.SetLabel(id == 16 ? "model get" : "tour get");
 }
 BENCHMARK(BM_CohuSequenceOnPty)->Arg(16)->Arg(145)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()

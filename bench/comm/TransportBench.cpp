@@ -1,7 +1,7 @@
 // One request and its answer through the UDP transport to a responder on loopback: from Queue
 // on the transport to the parent's notification on the Worker. The path holds no fixed sleep or
-// poll interval: the transport thread wakes on its queue, the answer wakes its wait for data,
-// and the Worker wakes on the notify task. BM_UdpRequestAndAnswerRatio times the same exchange
+// poll interval: the queueing thread writes the request on the idle link, the answer wakes the
+// transport thread's idle wait, and the Worker wakes on the notify task. BM_UdpRequestAndAnswerRatio times the same exchange
 // over a plain socket to the same responder in the same iterations (target: at most 2x).
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>

@@ -61,13 +61,8 @@ void BM_HitachiSerialRoundTrip(benchmark::State& state) {
             break;
         }
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     // 8 request and 8 reply characters.
-    const double wire = ZRN_BenchSerialLink::WireMilliseconds(16.0);
-    const double software = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
-    state.counters["wire_ms"] = wire;
-    state.counters["software_ms"] = software;
-    state.counters["software_share"] = software / wire;
+    ZRN_BenchSerialLink::ReportShare(state, 16.0, start);
 }
 BENCHMARK(BM_HitachiSerialRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

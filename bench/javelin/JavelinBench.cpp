@@ -66,10 +66,8 @@ void BM_JavelinSerialRoundTrip(benchmark::State& state) {
             break;
         }
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     // 8 request and 7 reply bytes.
-    state.counters["wire_ms"] = ZRN_BenchSerialLink::WireMilliseconds(15.0);
-    state.counters["software_ms"] = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
+    ZRN_BenchSerialLink::ReportShare(state, 15.0, start);
 }
 BENCHMARK(BM_JavelinSerialRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

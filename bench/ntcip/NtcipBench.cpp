@@ -273,11 +273,8 @@ void BM_NtcipHdlcExchangeOnASerialLine(benchmark::State& state) {
             break;
         }
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     // Request and answer frames.
-    state.counters["wire_ms"] =
-        ZRN_BenchSerialLink::WireMilliseconds(static_cast<double>(answers.RequestBytes() + answers.AnswerBytes()));
-    state.counters["software_ms"] = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
+    ZRN_BenchSerialLink::ReportShare(state, static_cast<double>(answers.RequestBytes() + answers.AnswerBytes()), start);
 }
 BENCHMARK(BM_NtcipHdlcExchangeOnASerialLine)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

@@ -63,10 +63,8 @@ void BM_PelcoDSerialRoundTrip(benchmark::State& state) {
             break;
         }
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     // 7 request and 4 reply bytes.
-    state.counters["wire_ms"] = ZRN_BenchSerialLink::WireMilliseconds(11.0);
-    state.counters["software_ms"] = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
+    ZRN_BenchSerialLink::ReportShare(state, 11.0, start);
 }
 BENCHMARK(BM_PelcoDSerialRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
 #include "BenchLink.h"
 #include "BenchPtyResponder.h"
@@ -24,6 +26,17 @@ public:
 
     // The time of so many bytes of 10 bits each at 9600 baud.
     static double WireMilliseconds(double bytes) { return bytes * 10.0 * 1000.0 / 9600.0; }
+    // Reports the software's time per iteration since the start ("software_ms") beside the wire
+    // time of the bytes each iteration puts on the line and reads ("wire_ms"), and their ratio
+    // ("software_share"; the target is under 0.05).
+    static void ReportShare(benchmark::State& state, double wireBytes, std::chrono::steady_clock::time_point start) {
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        const double wire = WireMilliseconds(wireBytes);
+        const double software = state.iterations() ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
+        state.counters["wire_ms"] = wire;
+        state.counters["software_ms"] = software;
+        state.counters["software_share"] = wire > 0 ? software / wire : 0;
+    }
 
 private:
     ZRN_BenchLink m_link;

@@ -4,11 +4,17 @@
 // variant camera's install sends them. A pseudo terminal has no baud timing, so the time per
 // block is the software's own (ours and rx's); it adds to the block's wire time, 133 bytes of
 // 10 bits at 115200 baud (11.5 ms). The target is under 10% of that wire time.
+//
+// rx empties its input right after it acknowledges a block: a block that reaches it before that
+// (rx held off the processor in between) is lost and goes again after the response time-out. The
+// mean time per block holds those waits; the median time per block and the count of blocks sent
+// more than once show the software's own time apart from them.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -43,6 +49,7 @@ public:
 
     ZRN_Status OnChildDone(ZRN_Message* child) override {
         m_last.store(child->GetStatus());
+        m_tries.store(child->GetTries());
         uint32_t reply = 0;
         m_reply.store(child->GetResultUint(0, reply) == ZRN_STATUS_OK ? reply : 0xFFFFFFFFu);
         ChildDone(child);
@@ -61,6 +68,7 @@ public:
     ZRN_CameraCommParams m_params;
     std::atomic<ZRN_Status> m_last{ZRN_STATUS_OK};
     std::atomic<uint32_t> m_reply{0};
+    std::atomic<int32_t> m_tries{0};
 
 private:
     ZRN_Semaphore m_done{0, 0x7FFFFFFF};
@@ -102,6 +110,8 @@ void BM_BrennTransferToXmodemReceiver(benchmark::State& state) {
     std::string block(ZRN_MessageZovBrenn::BLOCK_SIZE, '\0');
     double blocksSeconds = 0;
     int64_t transfers = 0;
+    int64_t resent = 0;
+    std::vector<double> blockMicroseconds;
 
     for (auto _ : state) {
         // A new pair of names each time: the transport reopens its link for a new name.
@@ -132,6 +142,7 @@ void BM_BrennTransferToXmodemReceiver(benchmark::State& state) {
         }
         const auto start = std::chrono::steady_clock::now();
         for (uint32_t n = 1; n <= kBlocks && st == ZRN_STATUS_OK; ++n) {
+            const auto sent = std::chrono::steady_clock::now();
             for (uint32_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(n + i);
             st = CreateMessage(&link, ZRN_MessageZovBrenn::ZRN_MESSID_BRENN_BLOCK, m);
             if (st != ZRN_STATUS_OK) break;
@@ -139,6 +150,9 @@ void BM_BrennTransferToXmodemReceiver(benchmark::State& state) {
             m->AddArgString(block);
             m->SetMaxTries(10);
             st = link.Run(m, transport);
+            const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - sent;
+            blockMicroseconds.push_back(took.count());
+            if (link.m_tries.load() > 1) ++resent;
             if (st == ZRN_STATUS_OK && link.m_reply.load() != ZRN_MessageZovBrenn::BRENN_ACK) st = ZRN_STATUS_OPERATION_FAILED;
         }
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -162,9 +176,18 @@ void BM_BrennTransferToXmodemReceiver(benchmark::State& state) {
     }
     const double wireUs = 133.0 * 10.0 * 1e6 / 115200.0;
     const double blockUs = transfers ? blocksSeconds * 1e6 / static_cast<double>(transfers * kBlocks) : 0;
+    double medianUs = 0;
+    if (!blockMicroseconds.empty()) {
+        auto middle = blockMicroseconds.begin() + static_cast<std::ptrdiff_t>(blockMicroseconds.size() / 2);
+        std::nth_element(blockMicroseconds.begin(), middle, blockMicroseconds.end());
+        medianUs = *middle;
+    }
     state.counters["block_us"] = blockUs;
     state.counters["wire_us"] = wireUs;
     state.counters["share_of_wire_percent"] = blockUs * 100.0 / wireUs;
+    state.counters["median_block_us"] = medianUs;
+    state.counters["median_share_of_wire_percent"] = medianUs * 100.0 / wireUs;
+    state.counters["resent_blocks"] = static_cast<double>(resent);
     transport->Stop();
     struct Marker : ZRN_Task {
         explicit Marker(ZRN_Semaphore& done) : m_done(done) {}

@@ -25,6 +25,13 @@ ZRN_ObjectPool<ZRN_MessageCohu>& Pool() {
 
 bool IsChecksumByte(uint8_t b) { return b >= 0x80 && b <= 0x8F; }
 
+// Replies whose text may be shorter than their row allows. Their text is 7-bit, so the first byte
+// that is their checksum ends them.
+bool EndsAtItsChecksum(int32_t kind) {
+    return kind == ZRN_COHU_REPLY_INDEXED_TEXT || kind == ZRN_COHU_REPLY_TEXT || kind == ZRN_COHU_REPLY_CLOCK_OR_LOG ||
+           kind == ZRN_COHU_REPLY_SERIAL_NUMBER;
+}
+
 // Removes the byte at a position of a receive buffer, without a log line.
 void RemoveByteAt(uint8_t* buffer, uint32_t& count, uint32_t position) {
     if (position >= count) return;
@@ -303,11 +310,16 @@ ZRN_Status ZRN_MessageCohu::CalculateMinBytesToReadForResponse(uint8_t* buffer, 
     if (!stopped) position = count;
     if (position > 0) ThrowAwayBuffer(text, buffer, count, position);
 
-    // 4. A text, clock or log reply is complete at its checksum, even before its full length.
-    if ((kind == ZRN_COHU_REPLY_INDEXED_TEXT || kind == ZRN_COHU_REPLY_TEXT || kind == ZRN_COHU_REPLY_CLOCK_OR_LOG) &&
-        count >= 2 && count < expected &&
-        buffer[count - 1] == CohuChecksum(buffer, count - 1))
-        expected = count;
+    // 4. A text, clock, log or serial number reply is complete at its checksum, even before its
+    // full length: at the first checksum byte of its body, when that byte is its checksum.
+    // Bytes behind it stay for the next scan.
+    if (EndsAtItsChecksum(kind) && count > 0 && buffer[0] == COHU_START) {
+        for (uint32_t end = 2; end < count && end + 1 < expected; ++end) {
+            if (!IsChecksumByte(buffer[end])) continue;
+            if (buffer[end] == CohuChecksum(buffer, end)) expected = end + 1;
+            break;
+        }
+    }
 
     // 5. What is still missing.
     bytesNeeded = expected > count ? expected - count : 0;

@@ -24,6 +24,21 @@ ZRN_TickTimer g_sendGapTimer;
 
 unsigned long long PointerValue(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
 
+// Passes when the gap since the last send of any transport reaches gapMs, or when forced, and
+// restarts the shared send timer; otherwise wait becomes what is left of the gap.
+bool PassSendGap(uint32_t gapMs, bool force, uint32_t& wait) {
+    std::lock_guard<std::mutex> guard(g_sendGapMutex);
+    const uint32_t elapsed = g_sendGapTimer.ElapsedMilliseconds32();
+    if (!g_sendGapStarted || elapsed >= gapMs || force) {
+        // The check and the restart are one step, so two transports never both pass.
+        g_sendGapStarted = true;
+        g_sendGapTimer.Start();
+        return true;
+    }
+    wait = gapMs - elapsed;
+    return false;
+}
+
 timeval MillisecondsToWait(uint32_t ms) {
     timeval t {};
     t.tv_sec = 0;
@@ -60,7 +75,16 @@ ZRN_Status ZRN_Transport::Queue(ZRN_MessagePhysical* message) {
         message->Finish();
         return ZRN_STATUS_SHUTTING_DOWN;
     }
-    m_queue.Push(message);
+    if (WriteOnIdleLink(message)) return ZRN_STATUS_OK;
+    bool wake = false;
+    {
+        ZRN_Lock queue(m_queue.GetLock());
+        m_queue.Push(message);
+        wake = m_parked;
+        m_parked = false;
+    }
+    // A thread in its idle wait on the socket wakes on its wake-up; otherwise on the queue.
+    if (wake) m_wakeUp.Set();
     return ZRN_STATUS_OK;
 }
 
@@ -137,6 +161,7 @@ ZRN_Status ZRN_Transport::Stop() {
         const ZRN_Status st = WaitForExit(STOP_WAIT_MS);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
+    std::lock_guard<std::recursive_mutex> link(m_linkMutex);
     Close();
     ResetBuffers();
     m_connectedAddress.Clear();
@@ -160,22 +185,13 @@ ZRN_Status ZRN_Transport::AbortQueued() {
 void ZRN_Transport::KeepSendGap(uint32_t gapMs) {
     for (;;) {
         uint32_t wait = 0;
-        {
-            std::lock_guard<std::mutex> guard(g_sendGapMutex);
-            const uint32_t elapsed = g_sendGapTimer.ElapsedMilliseconds32();
-            if (!g_sendGapStarted || elapsed >= gapMs || IsStopRequested()) {
-                // The check and the restart are one step, so two transports never both pass.
-                g_sendGapStarted = true;
-                g_sendGapTimer.Start();
-                return;
-            }
-            wait = gapMs - elapsed;
-        }
+        if (PassSendGap(gapMs, IsStopRequested(), wait)) return;
         WaitForStop(wait);
     }
 }
 
 ZRN_Status ZRN_Transport::Run() {
+    std::unique_lock<std::recursive_mutex> link(m_linkMutex);
     m_idleTimer.Start();
     if (m_wakeUp.GetSocket() < 0) m_wakeUp.Open();
     SignalStarted();
@@ -184,7 +200,8 @@ ZRN_Status ZRN_Transport::Run() {
     while (!IsStopRequested()) {
         CheckPause();
         ZRN_MessagePhysical* message = nullptr;
-        ZRN_Status status = m_queue.WaitPop(QUEUE_WAIT_MS, message);
+        bool written = false;
+        ZRN_Status status = WaitForWork(link, message, written);
         if (status == ZRN_STATUS_TIME_OUT) {
             if (m_connected.load() && m_idleTimer.ElapsedMilliseconds() > m_idleTimeout.load()) {
                 ZRN_LOG(ZRN_LOG_EVENT, L"%S - Idle timeout, disconnecting from camera", name);
@@ -201,36 +218,7 @@ ZRN_Status ZRN_Transport::Run() {
             WaitForStop(1000);
             status = ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
         } else {
-            status = SendAndRead(message);
-
-            // Resend after a time-out while the message has tries left and nobody cancelled it.
-            bool timedOut = false;
-            if (!IsStopRequested() && status == ZRN_STATUS_TIME_OUT) {
-                timedOut = true;
-                if (!message->IsAborted() && message->HasTriesLeft() && message->GetChildCount() == 0) {
-                    message->AppendLogText(L"Resending Message.  ");
-                    m_queue.PushFront(message);
-                    continue;
-                }
-            }
-
-            // A codec that can answer the failure (a challenge to authenticate) sends once more.
-            if (!IsStopRequested() && status != ZRN_STATUS_OK && status != ZRN_STATUS_TIME_OUT && !message->IsAborted() &&
-                message->GetChildCount() == 0 && message->RetryAfterFailure(status)) {
-                m_queue.PushFront(message);
-                continue;
-            }
-
-            // Complete, or go back to the front of the queue for the next response. A failure
-            // completes the message at once: it is never resent under a lost status.
-            int32_t responses = message->GetResponseCount();
-            if (responses > 0) message->SetResponseCount(--responses);
-            if (timedOut || responses == 0 || status != ZRN_STATUS_OK) {
-                if (status == ZRN_STATUS_TIME_OUT && message->GetChildCount() > 0) status = ZRN_STATUS_OK;
-                Complete(message, status);
-            } else {
-                m_queue.PushFront(message);
-            }
+            status = RunMessage(message, written);
         }
 
         // Pause after failures other than time-outs and used-up tries.
@@ -239,7 +227,12 @@ ZRN_Status ZRN_Transport::Run() {
             WaitForStop(FAILURE_PAUSE_MS);
     }
 
-    // Everything still queued completes with the shutdown status.
+    // A message written while the stop came ends as one the thread was reading; everything still
+    // queued completes with the shutdown status.
+    if (ZRN_MessagePhysical* written = m_written) {
+        m_written = nullptr;
+        RunMessage(written, true);
+    }
     ZRN_MessagePhysical* message = nullptr;
     while (m_queue.WaitPop(0, message) == ZRN_STATUS_OK) {
         if (!message) continue;
@@ -250,9 +243,130 @@ ZRN_Status ZRN_Transport::Run() {
     return ZRN_STATUS_OK;
 }
 
+ZRN_Status ZRN_Transport::RunMessage(ZRN_MessagePhysical* message, bool written) {
+    ZRN_Status status;
+    if (!written) {
+        status = SendAndRead(message);
+    } else if (m_writtenStatus != ZRN_STATUS_OK) {
+        status = CloseIfBroken(m_writtenStatus);
+    } else {
+        status = ReadAfterSend(message);
+    }
+    m_responseStartSet = false;
+    // Whatever came in has been read: the next idle wait watches the socket again.
+    m_watchSocket = true;
+
+    // Resend after a time-out while the message has tries left and nobody cancelled it.
+    bool timedOut = false;
+    if (!IsStopRequested() && status == ZRN_STATUS_TIME_OUT) {
+        timedOut = true;
+        if (!message->IsAborted() && message->HasTriesLeft() && message->GetChildCount() == 0) {
+            message->AppendLogText(L"Resending Message.  ");
+            m_queue.PushFront(message);
+            return status;
+        }
+    }
+
+    // A codec that can answer the failure (a challenge to authenticate) sends once more.
+    if (!IsStopRequested() && status != ZRN_STATUS_OK && status != ZRN_STATUS_TIME_OUT && !message->IsAborted() &&
+        message->GetChildCount() == 0 && message->RetryAfterFailure(status)) {
+        m_queue.PushFront(message);
+        return ZRN_STATUS_OK;
+    }
+
+    // Complete, or go back to the front of the queue for the next response. A failure
+    // completes the message at once: it is never resent under a lost status.
+    int32_t responses = message->GetResponseCount();
+    if (responses > 0) message->SetResponseCount(--responses);
+    if (timedOut || responses == 0 || status != ZRN_STATUS_OK) {
+        if (status == ZRN_STATUS_TIME_OUT && message->GetChildCount() > 0) status = ZRN_STATUS_OK;
+        Complete(message, status);
+    } else {
+        m_queue.PushFront(message);
+    }
+    return status;
+}
+
+ZRN_Status ZRN_Transport::WaitForWork(std::unique_lock<std::recursive_mutex>& link, ZRN_MessagePhysical*& message,
+                                      bool& written) {
+    written = false;
+    const int handle = GetIdleWaitHandle();
+    const int wakeUp = m_wakeUp.GetSocket();
+    // A link without a descriptor to wait on (serial, TCP, a closed socket) waits on its queue.
+    if (handle < 0 || wakeUp < 0) return m_queue.WaitPop(QUEUE_WAIT_MS, message);
+
+    if (m_queue.WaitPop(0, message) == ZRN_STATUS_OK) return ZRN_STATUS_OK;
+    {
+        ZRN_Lock queue(m_queue.GetLock());
+        if (m_queue.GetCount() > 0) return m_queue.WaitPop(0, message);
+        m_parked = true;
+    }
+    const bool watch = handle >= 0 && m_watchSocket;
+    m_socketWatched = watch;
+    m_idleWaitEnd = ZRN_Clock::GetTickCount() + QUEUE_WAIT_MS;
+    struct pollfd fds[2] = {{wakeUp, POLLIN, 0}, {watch ? handle : -1, POLLIN | POLLPRI, 0}};
+    link.unlock();
+    int r;
+    do {
+        r = poll(fds, 2, static_cast<int>(ZRN_Clock::ToRealMilliseconds(QUEUE_WAIT_MS)));
+    } while (r < 0 && errno == EINTR);
+    const int error = errno;
+    link.lock();
+    m_socketWatched = false;
+    {
+        ZRN_Lock queue(m_queue.GetLock());
+        m_parked = false;
+    }
+    if (r < 0) {
+        errno = error;
+        ZRN_SITE.PrintSocketError(ZRN_LOG_ERROR);
+        ZRN_LOG(ZRN_LOG_ERROR, L"%S - Idle wait failed", GetName().c_str());
+        WaitForStop(QUEUE_WAIT_MS);
+    }
+    if (fds[0].revents & POLLIN) m_wakeUp.Reset();
+    if (m_written) {
+        message = m_written;
+        m_written = nullptr;
+        written = true;
+        return ZRN_STATUS_OK;
+    }
+    // Input with nothing in flight stays for the next message's read; until then the socket is
+    // left alone, so that it does not keep ending the wait.
+    if (fds[1].revents != 0) m_watchSocket = false;
+    if (m_queue.WaitPop(0, message) == ZRN_STATUS_OK) return ZRN_STATUS_OK;
+    return ZRN_STATUS_TIME_OUT;
+}
+
+bool ZRN_Transport::WriteOnIdleLink(ZRN_MessagePhysical* message) {
+    if (IsCurrentThread()) return false;
+    std::unique_lock<std::recursive_mutex> link(m_linkMutex, std::try_to_lock);
+    // The thread is busy with the link, or a message is in flight: the message waits its turn.
+    if (!link.owns_lock() || !m_socketWatched || m_written || IsStopRequested()) return false;
+    if (message->GetChildCount() != 0 || message->GetResponseCount() == 0 || !message->HasTriesLeft()) return false;
+    if (!m_connected.load() || m_connectedAddress != message->GetAddress()) return false;
+    uint32_t wait = 0;
+    if (!PassSendGap(message->GetSendGap(), false, wait)) return false;
+
+    // From here on the message is the thread's in-flight message, as if it had written it. A
+    // message queued from the write's callbacks goes to the queue.
+    m_socketWatched = false;
+    message->CountTry();
+    m_idleTimer.Start();
+    const ZRN_Status status = SendMessage(message);
+    m_written = message;
+    m_writtenStatus = status;
+    m_responseStartSet = status == ZRN_STATUS_OK;
+    const uint32_t started = m_responseStart.Start();
+    // The thread handles a failure at once, and a time-out that falls within its idle wait when
+    // it falls; otherwise it wakes on the answer or at the end of its wait.
+    const uint32_t timeout = message->GetTimeout();
+    if (status != ZRN_STATUS_OK || timeout >= 0x7FFFFFFFu || ZRN_TickTimer::IsEarlier(started + timeout, m_idleWaitEnd))
+        m_wakeUp.Set();
+    return true;
+}
+
 ZRN_Status ZRN_Transport::SendAndRead(ZRN_MessagePhysical* message) {
     const wchar_t* name = GetName().c_str();
-    ZRN_Status status = ZRN_STATUS_OK;
 
     // A message with an adopted response and more to come only reads.
     if (message->GetChildCount() == 0) {
@@ -266,39 +380,44 @@ ZRN_Status ZRN_Transport::SendAndRead(ZRN_MessagePhysical* message) {
         }
         if (!m_connected.load()) {
             ZRN_LOG(ZRN_LOG_EVENT, L"%S - Connecting to Camera on %S", name, address.GetText().c_str());
-            status = Open(address, message);
+            const ZRN_Status status = Open(address, message);
             if (status != ZRN_STATUS_OK) {
                 ZRN_FAIL(status);
-                goto failure;
+                return CloseIfBroken(status);
             }
         }
 
         KeepSendGap(message->GetSendGap());
-        status = message->GenerateRawSendBuffer();
-        if (status != ZRN_STATUS_OK) {
-            ZRN_FAIL(status);
-            goto failure;
-        }
-        if (message->GetByteCount() != 0) {
-            status = Write(message);
-            if (status != ZRN_STATUS_OK) {
-                ZRN_FAIL(status);
-                goto failure;
-            }
-            if (message->IsResponseComplete()) message->NotifyCallback(0, 100, ZRN_STATUS_OK);
-        }
+        const ZRN_Status status = SendMessage(message);
+        if (status != ZRN_STATUS_OK) return CloseIfBroken(status);
     }
+    return ReadAfterSend(message);
+}
 
+ZRN_Status ZRN_Transport::SendMessage(ZRN_MessagePhysical* message) {
+    ZRN_Status status = message->GenerateRawSendBuffer();
+    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+    if (message->GetByteCount() != 0) {
+        status = Write(message);
+        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+        if (message->IsResponseComplete()) message->NotifyCallback(0, 100, ZRN_STATUS_OK);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Transport::ReadAfterSend(ZRN_MessagePhysical* message) {
     if (message->GetResponseCount() == 0) return ZRN_STATUS_OK;  // send only
-    status = ReadResponse(message);
+    const ZRN_Status status = ReadResponse(message);
     if (message->GetByteCount() != 0 && status != ZRN_STATUS_OK) ZRN_FAIL(status);
+    return CloseIfBroken(status);
+}
 
-failure:
+ZRN_Status ZRN_Transport::CloseIfBroken(ZRN_Status status) {
     // A broken connection is closed and counts as a time-out, so the message goes out again on
     // a new one.
     if (status == ZRN_STATUS_SOCKET_ERROR || status == ZRN_STATUS_SOCKET_CLOSED) {
         Close();
-        status = ZRN_STATUS_TIME_OUT;
+        return ZRN_STATUS_TIME_OUT;
     }
     return status;
 }
@@ -395,12 +514,17 @@ ZRN_Status ZRN_Transport::ReadResponse(ZRN_MessagePhysical* message) {
 
 uint32_t ZRN_Transport::ReadRequestSize(uint32_t) const { return BUFFER_SIZE; }
 
+int ZRN_Transport::GetIdleWaitHandle() { return -1; }
+
 ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
     const wchar_t* name = GetName().c_str();
     const bool text = message->IsTextProtocol();
     const uint32_t timeout = message->GetTimeout();
     const uint32_t gap = message->GetGapTimeout();
     ZRN_TickTimer responseTimer;
+    // A message written by a queueing thread waits from the end of its write.
+    if (m_responseStartSet) responseTimer = m_responseStart;
+    m_responseStartSet = false;
     ZRN_TickTimer gapTimer;
     uint32_t elapsed = 0;
     ZRN_MessagePhysical* response = nullptr;

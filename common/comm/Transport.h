@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include "comm/Address.h"
 #include "comm/SelectEvent.h"
 #include "core/CollectionSafeWaitable.h"
@@ -23,7 +24,14 @@ class ZRN_TransportCallback;
 // ZRN_STATUS_SHUTTING_DOWN. The concrete links supply open, close, wait, write and read.
 //
 // Other threads only call Queue, AbortQueued, SignalStop, Stop and the read-only getters.
-// Callbacks are added before the thread starts and run on the thread.
+// Callbacks are added before the thread starts, or while it is paused, and run on the thread
+// (a write from a queueing thread, below, runs them there).
+//
+// A UDP link's thread waits while idle in one poll over its socket and its wake-up. A message
+// queued then, on a link connected to its address whose send gap has passed, is written
+// by the thread that queues it, with the link held as the transport thread would hold it (the
+// write's callbacks and logs therefore run on that thread); the transport thread wakes on the
+// answer, or on the time-out, and goes on from there as if it had written the message itself.
 class ZRN_Transport : public ZRN_Thread {
 public:
     enum : int32_t {
@@ -75,9 +83,14 @@ public:
     // (0 when it cannot tell). Datagram links take whole datagrams; a byte stream may ask for
     // just what completes the frame.
     virtual uint32_t ReadRequestSize(uint32_t needed) const;
+    // The descriptor the idle thread waits on together with its wake-up, so that a queueing
+    // thread may write to an idle link (a datagram socket, whose writes never wait for the
+    // peer); -1 (the default): the thread waits on its queue and writes every message itself.
+    virtual int GetIdleWaitHandle();
 
-    // Appends the message to the queue; after a stop request it completes the message with
-    // ZRN_STATUS_SHUTTING_DOWN instead and answers that.
+    // Appends the message to the queue, or writes it at once on an idle UDP link (see above);
+    // after a stop request it completes the message with ZRN_STATUS_SHUTTING_DOWN instead and
+    // answers that.
     ZRN_Status Queue(ZRN_MessagePhysical* message);
     ZRN_Status AddCallback(ZRN_TransportCallback* callback);
     ZRN_Status CopyCallbacks(const ZRN_Transport* other);
@@ -138,6 +151,41 @@ private:
     void FinishUnsentMessage(ZRN_MessagePhysical* message);
     // Steps of one pass of the thread: connect, send and read. Answers the pass's status.
     ZRN_Status SendAndRead(ZRN_MessagePhysical* message);
+    // Generates the message's first buffer and writes the message.
+    ZRN_Status SendMessage(ZRN_MessagePhysical* message);
+    // Reads the answers of a message that was sent.
+    ZRN_Status ReadAfterSend(ZRN_MessagePhysical* message);
+    // A broken connection is closed and counts as a time-out.
+    ZRN_Status CloseIfBroken(ZRN_Status status);
+    // One pass of the thread over a message (written is true when a queueing thread wrote it):
+    // send and read, then resend, keep for the next answer, or complete. Answers the pass's
+    // status.
+    ZRN_Status RunMessage(ZRN_MessagePhysical* message, bool written);
+    // The next message of the thread: a message written by a queueing thread (written true), or
+    // the head of the queue; ZRN_STATUS_TIME_OUT after an idle wait with none. Called and
+    // returns with m_linkMutex held; a UDP link leaves it only in its idle wait.
+    ZRN_Status WaitForWork(std::unique_lock<std::recursive_mutex>& link, ZRN_MessagePhysical*& message,
+                           bool& written);
+    // Writes the message from the queueing thread while the link is idle: true when it did.
+    bool WriteOnIdleLink(ZRN_MessagePhysical* message);
 
     ZRN_TickTimer m_idleTimer;
+
+    // Held by the thread except in its idle wait, and by a queueing thread that writes.
+    std::recursive_mutex m_linkMutex;
+    // Under m_linkMutex: the idle wait watches the socket, so a queueing thread may write; the
+    // wait ends by itself at m_idleWaitEnd (clock ticks).
+    bool m_socketWatched = false;
+    uint32_t m_idleWaitEnd = 0;
+    // Under m_linkMutex: a message that a queueing thread wrote, the status of its write, and
+    // the tick the write ended (where its response time starts).
+    ZRN_MessagePhysical* m_written = nullptr;
+    ZRN_Status m_writtenStatus = ZRN_STATUS_OK;
+    bool m_responseStartSet = false;
+    ZRN_TickTimer m_responseStart;
+    // The thread's own: false after input came while nothing was in flight (the idle wait then
+    // leaves the socket alone until the next message).
+    bool m_watchSocket = true;
+    // Under the queue's lock: the thread is in its idle wait, so Queue sets the wake-up.
+    bool m_parked = false;
 };

@@ -75,6 +75,8 @@ ZRN_Status ZRN_TransportEthernet::Close() { return CloseSocket(m_socket); }
 
 ZRN_Status ZRN_TransportEthernet::PrepareDisconnect() { return SignalWakeUp(); }
 
+int ZRN_TransportEthernet::GetIdleWaitHandle() { return m_socket.GetSocket(); }
+
 ZRN_Status ZRN_TransportEthernet::WaitForData(const timeval& wait, bool& ready) {
     return WaitForSocketData(m_socket, wait, ready);
 }

@@ -20,6 +20,7 @@ public:
     ZRN_Status WaitForData(const timeval& wait, bool& ready) override;
     ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) override;
     ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) override;
+    int GetIdleWaitHandle() override;
 
     // The mask (host order) of the sender addresses a link to the address takes answers from:
     // all ones for one camera's address, the network's mask for the broadcast address of a local

@@ -9,6 +9,12 @@
 
 // A queue of pointers that a consumer can wait on. The semaphore's count and the queue's length
 // move together. The collection does not own its elements.
+//
+// An element's count is released once the element is in the queue and the lock is left, so that
+// the waiter it wakes takes the lock at once instead of sleeping on it again. A removal that
+// comes in between takes the element without its count; the count that follows wakes a waiter
+// that finds one element fewer and waits again, as when a removal takes an element whose count a
+// waiter already holds.
 template <typename T, typename Container = std::deque<T>>
 class ZRN_CollectionSafeWaitable {
 public:
@@ -18,13 +24,17 @@ public:
     ZRN_CollectionSafeWaitable& operator=(const ZRN_CollectionSafeWaitable&) = delete;
 
     void Push(T element) {
-        ZRN_Lock lock(m_lock);
-        m_items.push_back(element);
+        {
+            ZRN_Lock lock(m_lock);
+            m_items.push_back(element);
+        }
         m_semaphore.Release(1);
     }
     void PushFront(T element) {
-        ZRN_Lock lock(m_lock);
-        m_items.push_front(element);
+        {
+            ZRN_Lock lock(m_lock);
+            m_items.push_front(element);
+        }
         m_semaphore.Release(1);
     }
     // Waits up to the given time for an element; 0 makes it a non-blocking take.
@@ -90,17 +100,19 @@ public:
     }
     // Inserts before the first element for which before(existing) is true, else appends.
     void InsertBefore(T element, const std::function<bool(const T&)>& before) {
-        ZRN_Lock lock(m_lock);
-        auto it = std::find_if(m_items.begin(), m_items.end(), before);
-        m_items.insert(it, element);
+        {
+            ZRN_Lock lock(m_lock);
+            auto it = std::find_if(m_items.begin(), m_items.end(), before);
+            m_items.insert(it, element);
+        }
         m_semaphore.Release(1);
     }
-    // Takes every element out at once (the counts are taken with them).
+    // Takes every element out at once, each with its count as a removal takes it.
     Container TakeAll() {
         ZRN_Lock lock(m_lock);
         Container out;
         while (!m_items.empty()) {
-            if (m_semaphore.Wait(0) != ZRN_STATUS_OK) break;
+            m_semaphore.Wait(0);
             out.push_back(m_items.front());
             m_items.pop_front();
         }

@@ -96,6 +96,11 @@ public:
     void SetRefuseNext() { Locked([&] { m_refuseNext = true; }); }
     // Bytes sent in front of the next answer.
     void SetJunkBeforeNextAnswer(std::vector<uint8_t> junk) { Locked([&] { m_junk = std::move(junk); }); }
+    // Bytes sent right behind the next answer.
+    void SetJunkAfterNextAnswer(std::vector<uint8_t> junk) { Locked([&] { m_junkAfter = std::move(junk); }); }
+    // The next answer goes out in two writes (two datagrams on UDP), its first so many bytes and
+    // 20 ms later the rest.
+    void SetSplitNextAnswer(size_t firstBytes) { Locked([&] { m_splitAt = firstBytes; }); }
     // The next reply frame goes out with a checksum that is off by one.
     void SetBadChecksumOnNextReply() { Locked([&] { m_badChecksum = true; }); }
     // The next reply frame carries one more payload byte (with its own correct checksum).
@@ -139,6 +144,8 @@ public:
     void SetPresetNameAnswerIndex(int index) { Locked([&] { m_nameAnswerIndex = index; }); }
     // The text of the version reply (at most 25 characters).
     void SetModelText(const std::string& text) { Locked([&] { m_model = text; }); }
+    // The text of the serial number reply (at most 7 characters; a shorter one goes unpadded).
+    void SetSerialNumber(const std::string& text) { Locked([&] { m_serialNumber = text; }); }
     // The next answer to an address query addressed to this unit comes so late that it arrives
     // in place of the answer to the version query that follows.
     void SetLateAddressAnswer(bool late) { Locked([&] { m_lateAddress = late; }); }
@@ -389,6 +396,7 @@ private:
     // One frame that the line carried: the answers of the units it reaches.
     void Take(const Frame& frame) {
         std::vector<uint8_t> out;
+        size_t splitAt = 0;
         std::function<void()> takeover;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -430,12 +438,22 @@ private:
             for (size_t i = 0; i < longest; ++i)
                 for (const Frame& a : answers)
                     if (i < a.size()) out.push_back(a[i]);
+            out.insert(out.end(), m_junkAfter.begin(), m_junkAfter.end());
+            m_junkAfter.clear();
+            splitAt = std::min(m_splitAt, out.size());
+            m_splitAt = 0;
         }
         if (takeover) {
             takeover();
             m_handedOver = true;
         }
-        Send(out);
+        if (splitAt == 0) {
+            Send(out);
+            return;
+        }
+        Send(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(splitAt)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Send(std::vector<uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(splitAt), out.end()));
     }
 
     // Under the lock: the main unit's answer to one command (empty: none).
@@ -557,7 +575,7 @@ private:
         if (c == "cWLS") return "cWL0";
         if (c == "mPS") return "mP12.3";
         if (c == "mTS") return "mT25";
-        if (c == "mSs") return "mS0001234";
+        if (c == "mSs") return "mS" + m_serialNumber.substr(0, 7);
         if (c == "mL1") return "mL000000000001";
         if (c == "mRTS") return "mRT" + (m_clock.empty() ? std::string(12, '0') : m_clock);
         if (c == "mLSd" || c == "mL3") {
@@ -628,6 +646,8 @@ private:
     bool m_badChecksum = false;
     bool m_longer = false;
     std::vector<uint8_t> m_junk;
+    std::vector<uint8_t> m_junkAfter;
+    size_t m_splitAt = 0;
     std::vector<std::string> m_ignored;
     double m_pan = 0, m_tilt = 0, m_panTarget = 0, m_tiltTarget = 0;
     double m_zoom = 0, m_zoomTarget = 0, m_focus = 0;
@@ -643,6 +663,7 @@ private:
     std::map<int, std::string> m_names;
     int m_nameAnswerIndex = -1;
     std::string m_model = "CV390P-H.264 5.2.10";
+    std::string m_serialNumber = "0001234";
     bool m_lateAddress = false;
     bool m_lateAddressHeld = false;
     bool m_passThrough = false;

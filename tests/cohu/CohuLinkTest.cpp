@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
 #include "CohuCameraHarness.h"
 #include "camera/MessageIds.h"
 #include "support/LogCapture.h"
@@ -82,6 +85,41 @@ TEST_P(CohuLinkPeer, ReplyOfTheWrongLengthIsRefusedAndTheResentQuerySucceeds) {
     EXPECT_EQ(2u, m_far.Frames().size());
     EXPECT_EQ(3000, m_camera.Camera().GetPan());
     EXPECT_EQ(2000, m_camera.Camera().GetTilt());
+}
+
+// A serial number shorter than the longest its reply allows ends at its checksum, also when it
+// comes in two pieces; bytes behind it wait for the next command, which drops them. Each query is
+// answered on its first send, and each zoom stop after it by its own acknowledgement.
+TEST_P(CohuLinkPeer, ShortReplyEndsAtItsChecksumWholeInPiecesOrWithBytesBehindIt) {
+    LogCapture log;
+    // The answer: ACK, F8 01 "mS" and the serial number, the checksum.
+    const struct Case {
+        const char* serial;
+        size_t splitAt;  // 0: one write
+        std::vector<uint8_t> after;
+    } cases[] = {
+        {"SN42", 0, {}},
+        {"SN43", 1, {}},          // the acknowledgement first
+        {"SN44", 7, {}},          // cut inside the text
+        {"SN45", 9, {}},          // cut right before the checksum
+        {"SN46", 0, {'x', 'y'}},  // stray bytes behind the reply
+    };
+    for (const Case& c : cases) {
+        m_far.SetSerialNumber(c.serial);
+        m_far.SetSplitNextAnswer(c.splitAt);
+        m_far.SetJunkAfterNextAnswer(c.after);
+        EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_SERIAL_NUMBER_GET)) << c.serial;
+        EXPECT_EQ(ZRN_STATUS_OK, m_camera.LastFinishedStatus()) << c.serial;
+        std::wstring serial;
+        EXPECT_EQ(ZRN_STATUS_OK, m_camera.Camera().GetSerialNumber(serial)) << c.serial;
+        EXPECT_EQ(std::wstring(c.serial, c.serial + 4), serial);
+        EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_ZOOM_STOP)) << c.serial;
+        EXPECT_EQ(ZRN_STATUS_OK, m_camera.LastFinishedStatus()) << c.serial;
+    }
+    std::vector<std::string> commands;
+    for (size_t i = 0; i < std::size(cases); ++i) commands.insert(commands.end(), {"mSs", "ZS"});
+    EXPECT_EQ(commands, m_far.Commands());
+    EXPECT_LE(1u, log.Count(L"Throwing away buffer of "));
 }
 
 TEST_P(CohuLinkPeer, SilentCameraTimesOutAfterThreeSends) {

@@ -508,6 +508,12 @@ TEST(CohuReplyFraming, LengthStreams) {
     Frame gate = CohuFrame(1, "dP\x10Gate");
     Frame partial = gate;
     partial.resize(6);
+    // A serial number of fewer than its seven characters: whole, cut before its checksum, and with
+    // bytes behind it.
+    const Frame serial = CohuFrame(1, "mS12345");
+    const Frame serialCut(serial.begin(), serial.end() - 1);
+    Frame serialAndMore = serial;
+    serialAndMore.insert(serialAndMore.end(), {'x', 0x85, 'y'});
     const struct Case {
         uint32_t id;
         std::vector<Arg> args;
@@ -529,6 +535,10 @@ TEST(CohuReplyFraming, LengthStreams) {
         {33, {}, {0x06, 0x41, 0x42}, 13, 13, {}, true, L"Throwing away buffer of 2 characters.  \"AB\""},
         {131, {0u}, Ack(gate), 10, 0, gate, true, nullptr},  // a text complete at its checksum
         {131, {0u}, Ack(partial), 30, 24, partial, true, nullptr},
+        {212, {}, Ack(serial), 10, 0, serial, true, nullptr},
+        {212, {}, Ack(serialCut), 12, 3, serialCut, true, nullptr},
+        {212, {}, Ack(serialAndMore), 10, 0, serialAndMore, true, nullptr},  // what follows stays
+        {212, {}, Ack(CohuFrame(1, "mS1234567")), 12, 0, CohuFrame(1, "mS1234567"), true, nullptr},
         {0x5004, {std::wstring(L"A?")}, Ack(CohuFrame(1, "A001")), 7, 0, CohuFrame(1, "A001"), true, nullptr},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <string>
@@ -211,33 +212,58 @@ TEST_F(TransportTcpPeer, IdleConnectionClosesAfterSixtySeconds) {
     EXPECT_FALSE(t->IsConnected());
 }
 
-TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
-    // A peer that takes one connection, reads the frame and closes without answering; the next
-    // connection gets the echo.
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    listen(listener, 4);
-    const int port = LocalPort(listener);
-    std::thread server([listener] {
+// A peer on loopback that takes two connections one after the other: on each it reads one frame
+// and closes, the second only after echoing the frame and once the link has closed its side. The
+// first echoes too when asked.
+class TwoConnectionPeer {
+public:
+    explicit TwoConnectionPeer(bool echoFirst) {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        listen(m_listener, 4);
+        m_port = LocalPort(m_listener);
+        m_thread = std::thread([this, echoFirst] { Serve(echoFirst); });
+    }
+    ~TwoConnectionPeer() {
+        m_thread.join();
+        close(m_listener);
+    }
+    int Port() const { return m_port; }
+    bool FirstClosed() const { return m_firstClosed.load(); }
+
+private:
+    void Serve(bool echoFirst) {
         for (int round = 0; round < 2; ++round) {
-            struct pollfd p {listener, POLLIN, 0};
+            struct pollfd p {m_listener, POLLIN, 0};
             if (poll(&p, 1, 10000) != 1) return;
-            int c = accept(listener, nullptr, nullptr);
+            int c = accept(m_listener, nullptr, nullptr);
             char frame[4];
             struct pollfd q {c, POLLIN, 0};
-            if (poll(&q, 1, 10000) == 1 && recv(c, frame, sizeof(frame), MSG_WAITALL) == 4 && round == 1)
+            if (poll(&q, 1, 10000) == 1 && recv(c, frame, sizeof(frame), MSG_WAITALL) == 4 && (round == 1 || echoFirst))
                 send(c, frame, sizeof(frame), MSG_NOSIGNAL);
             if (round == 1) {
                 struct pollfd r {c, POLLIN, 0};
                 poll(&r, 1, 10000);  // until the link closes its side
             }
             close(c);
+            if (round == 0) m_firstClosed.store(true);
         }
-    });
-    Link(port, 5000);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_firstClosed{false};
+    std::thread m_thread;
+};
+
+TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
+    // A peer that takes one connection, reads the frame and closes without answering; the next
+    // connection gets the echo.
+    TwoConnectionPeer peer(false);
+    Link(peer.Port(), 5000);
     m_camera.Start(m_camera.Send(8));
     Outcome o;
     ASSERT_TRUE(m_camera.WaitDone(o));
@@ -246,8 +272,26 @@ TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
     EXPECT_EQ(o.tries, 2);
     EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
     m_camera.m_params.GetTransport()->Stop();
-    server.join();
-    close(listener);
+}
+
+// A peer that answers and then closes the connection while the link is idle: the next request
+// finds the connection gone, and goes out again on a new one.
+TEST_F(TransportTcpPeer, PeerThatClosesWhileTheLinkIsIdleGetsTheNextRequestOnANewConnection) {
+    TwoConnectionPeer peer(true);
+    Link(peer.Port(), 1000);
+    for (uint8_t v : {5, 6}) {
+        m_camera.Start(m_camera.Send(v));
+        Outcome o;
+        ASSERT_TRUE(m_camera.WaitDone(o));
+        EXPECT_EQ(o.status, ZRN_STATUS_OK) << int(v);
+        EXPECT_EQ(o.value, v);
+        // The closed connection costs the second request one try.
+        EXPECT_EQ(o.tries, v == 5 ? 1 : 2);
+        for (int i = 0; i < 500 && !peer.FirstClosed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+    m_camera.m_params.GetTransport()->Stop();
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 #include <thread>
+#include "comm/TransportCallback.h"
 #include "comm/TransportEthernet.h"
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -300,6 +303,161 @@ TEST_F(TransportUdpPeer, StopCompletesTheMessageInFlightAndEveryQueuedOneWithShu
     Outcome o;
     ASSERT_TRUE(m_camera.WaitDone(o));
     EXPECT_EQ(o.status, ZRN_STATUS_SHUTTING_DOWN);
+}
+
+// Records a link's traffic reports in order, with whether each ran on the transport's thread.
+// The first write made off that thread can be held for a while, so that the answer arrives while
+// the write is still going on.
+class TrafficRecorder : public ZRN_TransportCallback {
+public:
+    void OnBytesSent(ZRN_Transport* t, uint32_t) override { Add(t, "bytes sent"); }
+    void OnBytesReceived(ZRN_Transport* t, uint32_t) override { Add(t, "bytes received"); }
+    void OnMessageSent(ZRN_Transport* t, uint32_t) override {
+        Add(t, "message sent");
+        if (!t->IsCurrentThread() && m_holdOffThreadWrite.exchange(false)) {
+            // The peer has the request; its answer has time to come back before the write ends.
+            for (int i = 0; i < 500 && m_responder->Received() < m_heldAfter; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Add(t, "write done");
+    }
+    void OnResponseReceived(ZRN_Transport* t, uint32_t) override { Add(t, "response received"); }
+    void OnSendError(ZRN_Transport* t, ZRN_Status) override { Add(t, "send error"); }
+    void OnReceiveError(ZRN_Transport* t, ZRN_Status) override { Add(t, "receive error"); }
+
+    // Adds the recorder to a running link while its thread is paused, as the controller does.
+    void Attach(ZRN_Transport* t) {
+        t->SetPause(true);
+        ASSERT_EQ(t->WaitForPaused(10000), ZRN_STATUS_OK);
+        t->AddCallback(this);
+        t->SetPause(false);
+    }
+    void HoldNextOffThreadWrite(const UdpResponder* responder) {
+        m_responder = responder;
+        m_heldAfter = responder->Received() + 1;
+        m_holdOffThreadWrite.store(true);
+    }
+    // The reports since the last call, and whether each ran on the transport's thread.
+    std::vector<std::pair<std::string, bool>> Take() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_events, {});
+    }
+
+private:
+    void Add(ZRN_Transport* t, const char* what) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.emplace_back(what, t->IsCurrentThread());
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::pair<std::string, bool>> m_events;
+    std::atomic<bool> m_holdOffThreadWrite{false};
+    const UdpResponder* m_responder = nullptr;
+    int m_heldAfter = 0;
+};
+
+std::vector<std::string> Names(const std::vector<std::pair<std::string, bool>>& events) {
+    std::vector<std::string> names;
+    for (const auto& e : events) names.push_back(e.first);
+    return names;
+}
+
+// Waits long enough for a link's thread to be back in its idle wait after an exchange.
+void LetTheLinkIdle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
+// A request queued on an idle, connected link is written by the thread that queues it; the link's
+// thread takes over from there. The wire, the tries, the time-outs and the reports stay those of
+// a request the link's thread writes: an answered one completes at once, a silent peer gets three
+// sends each waited out in full, whether the time-out ends within the thread's idle wait (short)
+// or after it (long).
+TEST_F(TransportUdpPeer, RequestQueuedOnAnIdleLinkKeepsItsTriesAndTimeOuts) {
+    struct Case {
+        const char* name;
+        bool answered;
+        uint32_t timeoutMs;
+    };
+    const Case cases[] = {{"answered", true, 1000}, {"silent, short time-out", false, 40},
+                          {"silent, long time-out", false, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> requests{0};
+        std::mutex mutex;
+        std::vector<std::string> datagrams;
+        UdpResponder responder([&](const std::string& request, const sockaddr_in& from) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                datagrams.push_back(request);
+            }
+            // The first request connects the link; the case decides about the second.
+            if (requests.fetch_add(1) == 0 || c.answered) return UdpResponder::Increment(request, from);
+            return std::vector<std::string>{};
+        });
+        TrafficRecorder traffic;
+        LinkCamera camera;
+        camera.m_params.SetResponseTimeout(c.timeoutMs);
+        ZRN_TransportEthernet* t = camera.Link<ZRN_TransportEthernet>(LoopbackAddress(responder.Port()));
+        traffic.Attach(t);
+        camera.Start(camera.Send(1));
+        Outcome first;
+        ASSERT_TRUE(camera.WaitDone(first));
+        ASSERT_EQ(first.status, ZRN_STATUS_OK);
+        const size_t resends = m_log.Count(L"Resending Message.  ");
+        const auto onThread = traffic.Take();
+        LetTheLinkIdle();
+
+        const uint32_t started = ZRN_Clock::GetTickCount();
+        camera.Start(camera.Send(7));
+        Outcome o;
+        ASSERT_TRUE(camera.WaitDone(o));
+        const uint32_t elapsed = ZRN_Clock::GetTickCount() - started;
+        const auto events = traffic.Take();
+        ASSERT_FALSE(events.empty());
+        EXPECT_FALSE(events.front().second) << "the first write ran on the link's thread";
+        if (c.answered) {
+            EXPECT_EQ(o.status, ZRN_STATUS_OK);
+            EXPECT_EQ(o.value, 8u);
+            EXPECT_EQ(o.tries, 1);
+            EXPECT_EQ(responder.Received(), 2);
+            // The same reports in the same order as the exchange the link's thread wrote.
+            EXPECT_EQ(Names(events), Names(onThread));
+        } else {
+            EXPECT_EQ(o.status, ZRN_STATUS_TIME_OUT);
+            EXPECT_EQ(o.tries, 3);
+            EXPECT_EQ(responder.Received(), 4);
+            EXPECT_EQ(m_log.Count(L"Resending Message.  ") - resends, 2u);
+            // Each of the three sends waited its whole time-out.
+            EXPECT_GE(elapsed, 3 * c.timeoutMs);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_GE(datagrams.size(), 2u);
+        for (size_t i = 1; i < datagrams.size(); ++i) EXPECT_EQ(datagrams[i], FrameCodec::Frame(kFrameId, 7)) << i;
+    }
+}
+
+// An answer that comes back while the queueing thread is still writing (its reports still
+// running) is read only after the write has ended, and completes the request.
+TEST_F(TransportUdpPeer, AnswerArrivingWhileTheRequestIsWrittenIsReadAfterTheWrite) {
+    UdpResponder responder(&UdpResponder::Increment);
+    ZRN_TransportEthernet* t = Link(responder.Port(), 1000);
+    TrafficRecorder traffic;
+    traffic.Attach(t);
+    ASSERT_EQ(Exchange(1).status, ZRN_STATUS_OK);
+    traffic.Take();
+    LetTheLinkIdle();
+    traffic.HoldNextOffThreadWrite(&responder);
+    const Outcome o = Exchange(20);
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 21u);
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_EQ(responder.Received(), 2);
+    const std::vector<std::pair<std::string, bool>> expected = {{"bytes sent", false},
+                                                                {"message sent", false},
+                                                                {"write done", false},
+                                                                {"bytes received", true},
+                                                                {"response received", true}};
+    EXPECT_EQ(traffic.Take(), expected);
+    ASSERT_EQ(t->Stop(), ZRN_STATUS_OK);
 }
 
 TEST_F(TransportUdpPeer, IdleLinkClosesAfterSixSeconds) {

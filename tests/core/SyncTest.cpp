@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <thread>
 #include <vector>
 #include "core/Clock.h"
@@ -231,6 +232,35 @@ TEST(ThreadsQueue, RemovalsRacingWaitersNeitherLoseNorDuplicateElements) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(popped.load() + removed.load(), static_cast<long long>(kCount) * (kCount + 1) / 2);
     EXPECT_EQ(q.WaitPop(0, v), ZRN_STATUS_TIME_OUT);
+}
+
+// A count is released after the lock is left, so a taking of everything may meet an element whose
+// count is still to come or already held by a waiter: it takes the element all the same, and the
+// waiter finds the queue empty and waits on for the next one.
+TEST(ThreadsQueue, TakeAllTakesAnElementWhoseCountAWaiterHolds) {
+    ZRN_CollectionSafeWaitable<intptr_t> q;
+    std::atomic<intptr_t> got{0};
+    std::thread waiter([&] {
+        intptr_t v = 0;
+        if (q.WaitPop(ZRN_INFINITE, v) == ZRN_STATUS_OK) got = v;
+    });
+    std::deque<intptr_t> taken;
+    {
+        ZRN_Lock lock(q.GetLock());
+        // Push until the waiter, not this thread, holds the element's count.
+        for (;;) {
+            q.Push(7);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            intptr_t v = 0;
+            if (q.WaitPop(0, v) != ZRN_STATUS_OK) break;
+        }
+        taken = q.TakeAll();
+    }
+    q.Push(8);
+    waiter.join();
+    EXPECT_EQ(taken, std::deque<intptr_t>{7});
+    EXPECT_EQ(got.load(), 8);
+    EXPECT_EQ(q.GetCount(), 0u);
 }
 
 TEST(CoreClock, FrozenTickMovesOnlyWhenAdvanced) {

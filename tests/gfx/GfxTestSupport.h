@@ -52,6 +52,8 @@ inline QApplication* GfxApp(bool privateDisplay = false) {
         static char name[] = "gfx_tests";
         static char* argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
+        // The tests read back what the devices presented.
+        ZRN_VideoDeviceGL::SetKeepPresentedPictures(true);
     }
     return app;
 }

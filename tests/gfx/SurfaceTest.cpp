@@ -584,3 +584,80 @@ TEST(DeviceSurfacesGui, SurfacesCopyAndComeFromBitmapsAndImageFiles) {
         picture = nullptr;
     }
 }
+
+TEST(DevicePresentScreenGui, WindowShowsWhatIsReadBackBeforeAndAfterThePresent) {
+    // Drawn straight into the window when the back buffer has its size, else offscreen and
+    // stretched into it; either way upright, and read back the same before and after the present.
+    struct Row {
+        const char* name;
+        int32_t cx, cy;
+        bool intoWindow;
+    };
+    for (const Row row : {Row{"window's size", 320, 240, true}, Row{"twice the window's size", 640, 480, false}}) {
+        SCOPED_TRACE(row.name);
+        GfxDevice g(320, 240);
+        ASSERT_NE(g.device, nullptr);
+        ASSERT_EQ(g.device->Resize(row.cx, row.cy), ZRN_STATUS_OK);
+        // Quadrants by colour fills, and a stretched two-pixel picture in a band across the top.
+        ZRN_Surface* pair = nullptr;
+        ASSERT_EQ(g.device->CreateOffscreenSurface(2, 1, ZRN_PF_ARGB_8888, false, pair), ZRN_STATUS_OK);
+        uint8_t* bits = nullptr;
+        ZRN_VideoFormatInfo f;
+        ASSERT_EQ(pair->Lock(bits, f), ZRN_STATUS_OK);
+        // Bytes blue, green, red, alpha: yellow, then cyan.
+        const uint8_t pixels[8] = {0, 255, 255, 255, 255, 255, 0, 255};
+        std::memcpy(bits, pixels, sizeof(pixels));
+        const ZRN_Color yellow(255, 255, 0, 255), cyan(0, 255, 255, 255);
+        pair->Unlock(bits);
+        const int32_t w = row.cx, h = row.cy;
+        const ZRN_Color red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), white(255, 255, 255, 255);
+        BeginPixels(g);
+        EXPECT_EQ(g.device->IsDrawingIntoWindow(), row.intoWindow);
+        const ZRN_Rect quadrants[4] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
+        const ZRN_Color colours[4] = {red, green, blue, white};
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(g.device->ColorFill(colours[i], &quadrants[i]), ZRN_STATUS_OK);
+        ASSERT_EQ(g.device->StretchSurface(pair, 0, 0, w, h / 8, 0, 0, 0, 0), ZRN_STATUS_OK);
+        g.device->EndScene();
+        const std::vector<uint32_t> drawn = g.Read(0, 0, w, h);
+        ASSERT_EQ(g.device->Present(nullptr), ZRN_STATUS_OK);
+        EXPECT_EQ(g.Read(0, 0, w, h), drawn);
+        struct Point {
+            int32_t x, y;  // in back-buffer pixels
+            ZRN_Color colour;
+        };
+        const Point points[] = {{w / 4, h / 16, yellow}, {3 * w / 4, h / 16, cyan},
+                                {w / 4, h / 4, red},  {3 * w / 4, h / 4, green},
+                                {w / 4, 3 * h / 4, blue}, {3 * w / 4, 3 * h / 4, white}};
+        for (const Point& p : points)
+            EXPECT_TRUE(Near(ZRN_Color(drawn[size_t(p.y) * size_t(w) + size_t(p.x)]), p.colour, 0)) << p.x << ", " << p.y;
+        // The window's own pixels, as the X server has them.
+        auto shown = [&](const Point& p) {
+            const QImage grab =
+                g.window->screen()->grabWindow(g.window->winId(), p.x * 320 / w, p.y * 240 / h, 1, 1).toImage();
+            const QColor c = grab.isNull() ? QColor() : grab.pixelColor(0, 0);
+            return ZRN_Color(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()), 255);
+        };
+        bool allShown = false;
+        for (int i = 0; i < 250 && !allShown; ++i) {
+            allShown = true;
+            for (const Point& p : points) allShown = allShown && Near(shown(p), p.colour, 2);
+            if (!allShown) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        for (const Point& p : points) EXPECT_TRUE(Near(shown(p), p.colour, 2)) << p.x << ", " << p.y << ColorText(shown(p));
+        if (row.intoWindow) {
+            // A picture swapped into the window is read back only while presented pictures are kept.
+            ZRN_VideoDeviceGL::SetKeepPresentedPictures(false);
+            ASSERT_EQ(g.device->Present(nullptr), ZRN_STATUS_OK);
+            std::vector<uint32_t> none;
+            {
+                LogCapture log;
+                EXPECT_EQ(g.device->ReadBackBuffer(0, 0, w, h, none), ZRN_STATUS_INVALID_CALL);
+            }
+            ZRN_VideoDeviceGL::SetKeepPresentedPictures(true);
+            // Drawing again reads what is drawn.
+            BeginPixels(g);
+            EXPECT_TRUE(Near(g.Pixel(w / 4, h / 4), ZRN_Color(0, 0, 0, 255), 0));
+        }
+        delete pair;
+    }
+}

@@ -10,6 +10,7 @@
 #include "VideoSceneEdit.h"
 #include "VideoSceneElementOverlay.h"
 #include "overlay/VideoOverlayObjectText.h"
+#include "platform/gfx/VideoDeviceGL.h"
 #include "platform/ui/Resources.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesVideo.h"
@@ -34,6 +35,8 @@ class SceneFixture : public testing::Test {
 protected:
     void SetUp() override {
         ZrnTestApp();
+        // The tests read back what the devices presented.
+        ZRN_VideoDeviceGL::SetKeepPresentedPictures(true);
         HeldModifiers() = 0;
         ZRN_KeyboardState::SetQuery(&QueryHeldModifiers);
         ASSERT_EQ(ZRN_STATUS_OK, m_resources.Load(QString::fromUtf8(ZRN_SOURCE_DIR "/quorrel/Quorrel.rc")));

@@ -12,6 +12,7 @@
 #include "VideoSceneEdit.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
+#include "platform/gfx/VideoDeviceGL.h"
 #include "platform/ui/CmdUI.h"
 #include "quorrel/ModelTestSupport.h"
 #include "xml/SettingsQuorrel.h"
@@ -22,6 +23,8 @@ class VideoPanelFixture : public ModelFixture {
 protected:
     void SetUp() override {
         ModelFixture::SetUp();
+        // The tests read back what the panel presented.
+        ZRN_VideoDeviceGL::SetKeepPresentedPictures(true);
         ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
         m_savedTcp = settings.m_streamOverTCP.Value();
         m_savedLowPower = settings.m_videoLowPower.Value();

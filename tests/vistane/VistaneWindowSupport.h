@@ -11,6 +11,7 @@
 #include "display/SettingsVistane.h"
 #include "display/VistaneDoc.h"
 #include "display/VistaneView.h"
+#include "platform/gfx/VideoDeviceGL.h"
 #include "scene/VideoSceneMultiChannel.h"
 #include "support/TempFolder.h"
 #include "support/UIHooksRecorder.h"
@@ -37,6 +38,8 @@ inline std::string Element(int column, int row, const std::string& url) {
 class Window {
 public:
     explicit Window(const std::string& file = {}) {
+        // The tests read back what the program presented.
+        ZRN_VideoDeviceGL::SetKeepPresentedPictures(true);
         settings.m_mainWnd.Set({-1, -1, -1, -1});
         settings.m_mainWndMax.Set(0);
         frame = std::make_unique<CMainFrame>(&doc);

@@ -8,8 +8,10 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_matrix;
-out vec4 v_color;
-out vec2 v_uv;
+// Every drawing is flat (w stays 1): values are interpolated in screen space, which spares the
+// software renderer a division per pixel and gives the same values.
+noperspective out vec4 v_color;
+noperspective out vec2 v_uv;
 void main() {
     gl_Position = u_matrix * vec4(a_position, 1.0);
     v_color = a_color;
@@ -28,8 +30,8 @@ vec3 YuvToRgb(float y, float u, float v) {
 )";
 
 const char* const kFragmentHead = R"(#version 330 core
-in vec4 v_color;
-in vec2 v_uv;
+noperspective in vec4 v_color;
+noperspective in vec2 v_uv;
 uniform sampler2D u_plane0;
 uniform sampler2D u_plane1;
 uniform sampler2D u_plane2;

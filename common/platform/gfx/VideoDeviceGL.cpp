@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include "core/LogSite.h"
 #include "core/TextUtf.h"
@@ -19,6 +21,12 @@
 #include "platform/gfx/TextureGL.h"
 
 ZRN_SOURCE_FILE();
+
+namespace {
+std::atomic<bool> g_keepPresentedPictures{false};
+}  // namespace
+
+void ZRN_VideoDeviceGL::SetKeepPresentedPictures(bool keep) { g_keepPresentedPictures = keep; }
 
 ZRN_VideoDeviceGL::ZRN_VideoDeviceGL() : m_sourceBlend(GL_ONE), m_destBlend(GL_ZERO) {}
 
@@ -253,25 +261,11 @@ bool ZRN_VideoDeviceGL::CreateBackBuffer(std::wstring& reason) {
         reason = text;
         return false;
     }
-    if (m_framebuffer) m_gl->glDeleteFramebuffers(1, &m_framebuffer);
-    if (m_framebufferTexture) m_gl->glDeleteTextures(1, &m_framebufferTexture);
-    m_framebuffer = m_framebufferTexture = 0;
-    m_gl->glGenTextures(1, &m_framebufferTexture);
-    m_gl->glBindTexture(GL_TEXTURE_2D, m_framebufferTexture);
-    m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_backBuffer.m_cx, m_backBuffer.m_cy, 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, nullptr);
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
-    m_gl->glGenFramebuffers(1, &m_framebuffer);
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    m_gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_framebufferTexture, 0);
-    const GLenum status = m_gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (!CheckGLError(L"ZRN_VideoDeviceGL::CreateBackBuffer", __LINE__) || status != GL_FRAMEBUFFER_COMPLETE) {
-        wchar_t text[80];
-        std::swprintf(text, 80, L"the back buffer is incomplete (0x%04X)", status);
-        reason = text;
-        return false;
-    }
+    DeleteOffscreen(m_framebuffer, m_framebufferTexture);
+    DeleteOffscreen(m_keptFramebuffer, m_keptTexture);
+    m_presented = m_kept = false;
+    if (!ChooseTarget(reason)) return false;
+    BindTarget();
     m_gl->glDisable(GL_SCISSOR_TEST);
     m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     m_gl->glClear(GL_COLOR_BUFFER_BIT);
@@ -282,11 +276,60 @@ bool ZRN_VideoDeviceGL::CreateBackBuffer(std::wstring& reason) {
     return true;
 }
 
+bool ZRN_VideoDeviceGL::ChooseTarget(std::wstring& reason) {
+    const qreal ratio = m_window->devicePixelRatio();
+    m_intoWindow = !m_presentedElsewhere && static_cast<int32_t>(m_window->width() * ratio) == m_backBuffer.m_cx &&
+                   static_cast<int32_t>(m_window->height() * ratio) == m_backBuffer.m_cy;
+    if (m_intoWindow) {
+        DeleteOffscreen(m_framebuffer, m_framebufferTexture);
+        return true;
+    }
+    return m_framebuffer || MakeOffscreen(m_framebuffer, m_framebufferTexture, reason);
+}
+
+bool ZRN_VideoDeviceGL::MakeOffscreen(uint32_t& framebuffer, uint32_t& texture, std::wstring& reason) {
+    m_gl->glGenTextures(1, &texture);
+    m_gl->glBindTexture(GL_TEXTURE_2D, texture);
+    m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_backBuffer.m_cx, m_backBuffer.m_cy, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, nullptr);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    m_gl->glGenFramebuffers(1, &framebuffer);
+    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    m_gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const GLenum status = m_gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (!CheckGLError(L"ZRN_VideoDeviceGL::MakeOffscreen", __LINE__) || status != GL_FRAMEBUFFER_COMPLETE) {
+        wchar_t text[80];
+        std::swprintf(text, 80, L"the back buffer is incomplete (0x%04X)", status);
+        reason = text;
+        DeleteOffscreen(framebuffer, texture);
+        return false;
+    }
+    m_gl->glDisable(GL_SCISSOR_TEST);
+    m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
+void ZRN_VideoDeviceGL::DeleteOffscreen(uint32_t& framebuffer, uint32_t& texture) {
+    if (framebuffer) m_gl->glDeleteFramebuffers(1, &framebuffer);
+    if (texture) m_gl->glDeleteTextures(1, &texture);
+    framebuffer = texture = 0;
+}
+
+void ZRN_VideoDeviceGL::BindTarget() {
+    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_intoWindow ? m_context->defaultFramebufferObject() : m_framebuffer);
+}
+
+int32_t ZRN_VideoDeviceGL::TargetRow(int32_t y, int32_t height) const {
+    return m_intoWindow ? m_backBuffer.m_cy - y - height : y;
+}
+
 void ZRN_VideoDeviceGL::DestroyResources() {
     if (!m_gl) return;
     m_programs.Destroy(m_gl);
-    if (m_framebuffer) m_gl->glDeleteFramebuffers(1, &m_framebuffer);
-    if (m_framebufferTexture) m_gl->glDeleteTextures(1, &m_framebufferTexture);
+    DeleteOffscreen(m_framebuffer, m_framebufferTexture);
+    DeleteOffscreen(m_keptFramebuffer, m_keptTexture);
     if (m_vertexBuffer) m_gl->glDeleteBuffers(1, &m_vertexBuffer);
     if (m_vertexArray) m_gl->glDeleteVertexArrays(1, &m_vertexArray);
     const uint32_t samplers[3] = {m_samplerTexture, m_samplerNearest, m_samplerLinear};
@@ -297,7 +340,8 @@ void ZRN_VideoDeviceGL::DestroyResources() {
 
 void ZRN_VideoDeviceGL::ForgetResources() {
     m_programs.Forget();
-    m_framebuffer = m_framebufferTexture = m_vertexBuffer = m_vertexArray = 0;
+    m_framebuffer = m_framebufferTexture = m_keptFramebuffer = m_keptTexture = m_vertexBuffer = m_vertexArray = 0;
+    m_intoWindow = m_presented = m_kept = false;
     m_samplerTexture = m_samplerNearest = m_samplerLinear = 0;
 }
 
@@ -463,8 +507,21 @@ ZRN_Status ZRN_VideoDeviceGL::Present(void* window) {
         return ZRN_STATUS_OK;
     }
     FlushPendingDeletes();
-    // The whole back buffer into the window: pixel for pixel when it has the window's size (the
-    // usual case), stretched while a resize has not reached the device yet.
+    if (m_intoWindow && target == m_window) {
+        m_kept = g_keepPresentedPictures && KeepPresentedPicture();
+        m_context->swapBuffers(target);
+        m_presented = true;
+        return ZRN_STATUS_OK;
+    }
+    if (m_intoWindow) {
+        // Drawn into the device's own window but shown in another: drawn again offscreen, for it.
+        m_presentedElsewhere = true;
+        QCoreApplication::postEvent(target, new QEvent(QEvent::UpdateRequest));
+        return ZRN_STATUS_OK;
+    }
+    m_presentedElsewhere = target != m_window;
+    // The whole back buffer into the window: pixel for pixel when it has the window's size, stretched
+    // while a resize has not reached the device yet.
     const qreal ratio = target->devicePixelRatio();
     const GLsizei width = static_cast<GLsizei>(target->width() * ratio);
     const GLsizei height = static_cast<GLsizei>(target->height() * ratio);
@@ -490,8 +547,23 @@ ZRN_Status ZRN_VideoDeviceGL::Present(void* window) {
     m_context->swapBuffers(target);
     // Drawing goes on in the device's own window, which outlives any other it presents to.
     if (target != m_window) m_context->makeCurrent(m_window);
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    BindTarget();
     return ZRN_STATUS_OK;
+}
+
+bool ZRN_VideoDeviceGL::KeepPresentedPicture() {
+    std::wstring reason;
+    if (!m_keptFramebuffer && !MakeOffscreen(m_keptFramebuffer, m_keptTexture, reason)) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"OpenGL - Failed to keep the presented picture: %s", reason.c_str());
+        return false;
+    }
+    const GLint w = m_backBuffer.m_cx, h = m_backBuffer.m_cy;
+    m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_context->defaultFramebufferObject());
+    m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_keptFramebuffer);
+    m_gl->glDisable(GL_SCISSOR_TEST);
+    m_gl->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BindTarget();
+    return CheckGLError(L"ZRN_VideoDeviceGL::KeepPresentedPicture", __LINE__);
 }
 
 void ZRN_VideoDeviceGL::ForceContextLoss() {
@@ -516,11 +588,23 @@ ZRN_Status ZRN_VideoDeviceGL::ReadBackBuffer(int32_t x, int32_t y, int32_t width
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > m_backBuffer.m_cx || y + height > m_backBuffer.m_cy)
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     if (!EnsureCurrent()) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    // The offscreen back buffer keeps its rows from the top; the window and the kept copy of what
+    // was swapped into it keep them from the bottom.
+    uint32_t source = m_framebuffer;
+    if (m_intoWindow && m_presented && !m_kept) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_VideoDeviceGL::ReadBackBuffer: the picture presented was not kept");
+        return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    }
+    if (m_intoWindow) source = m_presented ? m_keptFramebuffer : m_context->defaultFramebufferObject();
     pixels.resize(size_t(width) * size_t(height));
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, source);
     m_gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // Rows are kept from the top, so OpenGL's first row is the picture's top row.
-    m_gl->glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    m_gl->glReadPixels(x, TargetRow(y, height), width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    BindTarget();
     if (!CheckGLError(L"ZRN_VideoDeviceGL::ReadBackBuffer", __LINE__)) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    if (m_intoWindow)
+        for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + ptrdiff_t(top) * width, pixels.begin() + ptrdiff_t(top + 1) * width,
+                             pixels.begin() + ptrdiff_t(bottom) * width);
     return ZRN_STATUS_OK;
 }

@@ -25,13 +25,15 @@ typedef struct FT_LibraryRec_* FT_Library;
 // The rendering device of a video window over OpenGL 3.3 core.
 //
 // The native window of a device is a QWindow whose surface type is OpenGL (a video window's
-// surface, see ZRN_VideoHostWindow); its context is made current on that window. Everything is
-// drawn into a back buffer, an offscreen framebuffer of the window's size (the virtual desktop's
-// until the window gives its own through Resize), which Present copies whole into the window it
-// is given, once per drawing. Each new window size makes a new back buffer of exactly that size,
-// smaller or larger, so that pictures are drawn once at the size they are shown; the surfaces
-// and textures stay. One device serves a docked window and a full-screen one: the window that
-// shows it gives its size.
+// surface, see ZRN_VideoHostWindow); its context is made current on that window. The back buffer
+// has the window's size (the virtual desktop's until the window gives its own through Resize).
+// While the device's window has that size in pixels, which is the usual case, the back buffer is
+// the window's own framebuffer: each picture is drawn once, straight into the window, and Present
+// swaps it in. While the sizes differ (a resize that has not reached the device yet, another
+// window presented to), the back buffer is an offscreen framebuffer that Present stretches into
+// the window it is given. Each new window size makes a new back buffer of exactly that size, so
+// that pictures are drawn once at the size they are shown; the surfaces and textures stay. One
+// device serves a docked window and a full-screen one: the window that shows it gives its size.
 //
 // Surfaces and textures are pictures in memory (ZRN_SurfaceGL, ZRN_TextureGL): the pipeline's
 // threads create, lock, fill and release them without any OpenGL call, and the painting thread
@@ -124,8 +126,16 @@ public:
     static std::wstring GetGLErrorName(uint32_t code);
 
     // Read-back and test seams.
-    // Copies back-buffer pixels (rows from the top, each pixel a ZRN_Color word).
+    // Copies back-buffer pixels (rows from the top, each pixel a ZRN_Color word): what is drawn so
+    // far, or after a Present the picture presented. A picture swapped into the window directly is
+    // kept for this only while SetKeepPresentedPictures is on (a window's buffer after a swap is the
+    // window system's); otherwise reads between a Present and the next drawing fail.
     ZRN_Status ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
+    // Every device of the program keeps a copy of each picture it swaps into its window, for
+    // ReadBackBuffer (screen tests); off by default, since the copy is a second pass.
+    static void SetKeepPresentedPictures(bool keep);
+    // Whether the back buffer is the window's own framebuffer now (else an offscreen one).
+    bool IsDrawingIntoWindow() const { return m_intoWindow; }
     // Throws the context away as a driver reset would; the next Present finds it lost.
     void ForceContextLoss();
     bool IsSurfaceFilteringOn();
@@ -150,6 +160,18 @@ private:
     bool CreateContext(std::wstring& reason);
     bool CreateResources(std::wstring& reason);
     bool CreateBackBuffer(std::wstring& reason);
+    // Draws into the window when it has the back buffer's size and was presented to last, else
+    // into an offscreen framebuffer (made here when missing). False when that cannot be made.
+    bool ChooseTarget(std::wstring& reason);
+    bool MakeOffscreen(uint32_t& framebuffer, uint32_t& texture, std::wstring& reason);
+    void DeleteOffscreen(uint32_t& framebuffer, uint32_t& texture);
+    // Copies the window's picture into the kept copy, before it is swapped in.
+    bool KeepPresentedPicture();
+    // Binds the framebuffer drawn into.
+    void BindTarget();
+    // The OpenGL row of a band of rows counted from the top: the window's framebuffer keeps its
+    // rows from the bottom, the offscreen one from the top.
+    int32_t TargetRow(int32_t y, int32_t height) const;
     void DestroyResources();
     void ForgetResources();
     bool EnsureCurrent();
@@ -194,12 +216,22 @@ private:
     uint32_t m_generation = 0;
 
     ZRN_Size m_backBuffer;
+    // Drawing goes straight into the device's window.
+    bool m_intoWindow = false;
+    // The last Present went to another window than the device's: draw offscreen, to stretch.
+    bool m_presentedElsewhere = false;
+    // Nothing was drawn since the last Present; with m_kept, the copy holds that picture.
+    bool m_presented = false;
+    bool m_kept = false;
     ZRN_Size m_target;
     ZRN_VideoViewport m_viewport;
 
-    // OpenGL objects of the current context.
+    // OpenGL objects of the current context: the offscreen back buffer (none while drawing into
+    // the window) and the copy of the picture presented last (only while pictures are kept).
     uint32_t m_framebuffer = 0;
     uint32_t m_framebufferTexture = 0;
+    uint32_t m_keptFramebuffer = 0;
+    uint32_t m_keptTexture = 0;
     uint32_t m_vertexArray = 0;
     uint32_t m_vertexBuffer = 0;
     uint32_t m_samplerTexture = 0;

@@ -20,15 +20,17 @@ uint32_t BlendFactor(int32_t mode) {
 
 }  // namespace
 
-// Back-buffer rows are kept from the top: clip-space y is turned over, so that row 0 of the
-// framebuffer is the picture's top row and a viewport's y counts from the top as well.
+// Pixel rows count from the top. The offscreen back buffer keeps its rows from the top as well:
+// there clip-space y is turned over, so that row 0 of the framebuffer is the picture's top row.
+// The window's framebuffer keeps OpenGL's own order, from the bottom.
 void ZRN_VideoDeviceGL::PixelMatrix(float x, float y, float width, float height, float* m) const {
+    const float down = m_intoWindow ? -1.0f : 1.0f;
     std::fill(m, m + 16, 0.0f);
     m[0] = 2.0f / width;
-    m[5] = 2.0f / height;
+    m[5] = down * 2.0f / height;
     m[10] = -1.0f / 256.0f;
     m[12] = -2.0f * x / width - 1.0f;
-    m[13] = -2.0f * y / height - 1.0f;
+    m[13] = down * (-2.0f * y / height - 1.0f);
     m[15] = 1.0f;
 }
 
@@ -40,14 +42,15 @@ void ZRN_VideoDeviceGL::SceneMatrix(float* m) const {
     // No projection: positions are clip coordinates with y up.
     std::fill(m, m + 16, 0.0f);
     m[0] = 1.0f;
-    m[5] = -1.0f;
+    m[5] = m_intoWindow ? 1.0f : -1.0f;
     m[10] = 1.0f;
     m[15] = 1.0f;
 }
 
 void ZRN_VideoDeviceGL::ApplyViewport() {
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    m_gl->glViewport(static_cast<GLint>(m_viewport.m_x), static_cast<GLint>(m_viewport.m_y),
+    BindTarget();
+    m_gl->glViewport(static_cast<GLint>(m_viewport.m_x),
+                     TargetRow(static_cast<int32_t>(m_viewport.m_y), static_cast<int32_t>(m_viewport.m_height)),
                      static_cast<GLsizei>(m_viewport.m_width), static_cast<GLsizei>(m_viewport.m_height));
 }
 
@@ -61,6 +64,7 @@ void ZRN_VideoDeviceGL::DrawVertices(ZRN_GLPrograms::ZRN_eProgram program, const
         m_gl->glDisable(GL_BLEND);
     }
     m_programs.Use(m_gl, program, matrix, alphaScale, pictureWidth);
+    m_presented = false;
     m_gl->glBindVertexArray(m_vertexArray);
     m_gl->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     m_gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Vertex)) * count, vertices, GL_STREAM_DRAW);
@@ -92,6 +96,10 @@ bool ZRN_VideoDeviceGL::PrepareTexture(ZRN_TextureGL* texture, ZRN_GLPicture*& p
 ZRN_Status ZRN_VideoDeviceGL::BeginScene() {
     if (!EnsureCurrent()) return ZRN_STATUS_OK;
     FlushPendingDeletes();
+    // Into the window, or offscreen while the window's size differs.
+    std::wstring reason;
+    if (!ChooseTarget(reason))
+        ZRN_LOG(ZRN_LOG_ERROR, L"OpenGL - Failed to make the back buffer: %s", reason.c_str());
     ApplyViewport();
     return ZRN_STATUS_OK;
 }
@@ -131,12 +139,14 @@ ZRN_Status ZRN_VideoDeviceGL::Clear(bool target, uint32_t deviceColor, float) {
     ApplyViewport();
     // Only the viewport is cleared.
     m_gl->glEnable(GL_SCISSOR_TEST);
-    m_gl->glScissor(static_cast<GLint>(m_viewport.m_x), static_cast<GLint>(m_viewport.m_y),
+    m_gl->glScissor(static_cast<GLint>(m_viewport.m_x),
+                    TargetRow(static_cast<int32_t>(m_viewport.m_y), static_cast<int32_t>(m_viewport.m_height)),
                     static_cast<GLsizei>(m_viewport.m_width), static_cast<GLsizei>(m_viewport.m_height));
     m_gl->glClearColor(float((deviceColor >> 16) & 0xFF) / 255.0f, float((deviceColor >> 8) & 0xFF) / 255.0f,
                        float(deviceColor & 0xFF) / 255.0f, float(deviceColor >> 24) / 255.0f);
     m_gl->glClear(GL_COLOR_BUFFER_BIT);
     m_gl->glDisable(GL_SCISSOR_TEST);
+    m_presented = false;
     return ZRN_STATUS_OK;
 }
 
@@ -150,13 +160,14 @@ ZRN_Status ZRN_VideoDeviceGL::ColorFill(const ZRN_Color& color, const ZRN_Rect* 
         r.m_bottom = std::clamp(rect->m_bottom, r.m_top, m_backBuffer.m_cy);
     }
     if (r.IsEmpty()) return ZRN_STATUS_OK;
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    BindTarget();
     m_gl->glEnable(GL_SCISSOR_TEST);
-    m_gl->glScissor(r.m_left, r.m_top, r.Width(), r.Height());
+    m_gl->glScissor(r.m_left, TargetRow(r.m_top, r.Height()), r.Width(), r.Height());
     m_gl->glClearColor(float(color.GetRed()) / 255.0f, float(color.GetGreen()) / 255.0f,
                        float(color.GetBlue()) / 255.0f, float(color.GetAlpha()) / 255.0f);
     m_gl->glClear(GL_COLOR_BUFFER_BIT);
     m_gl->glDisable(GL_SCISSOR_TEST);
+    m_presented = false;
     return ZRN_STATUS_OK;
 }
 

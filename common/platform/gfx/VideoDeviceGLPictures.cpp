@@ -285,7 +285,7 @@ bool ZRN_VideoDeviceGL::DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& pictu
     float matrix[16];
     PixelMatrix(0.0f, 0.0f, float(m_backBuffer.m_cx), float(m_backBuffer.m_cy), matrix);
     // A stretch ignores the viewport and the render states.
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    BindTarget();
     m_gl->glViewport(0, 0, m_backBuffer.m_cx, m_backBuffer.m_cy);
     picture.Bind(m_gl);
     for (GLuint unit = 0; unit < 3; ++unit) m_gl->glBindSampler(unit, linear ? m_samplerLinear : m_samplerNearest);

@@ -219,7 +219,7 @@ ZRN_Status ZRN_VideoDeviceGL::DrawText(const std::wstring& text, ZRN_Rect& rect,
                                                 m_backBuffer.m_cy);
             if (r <= l || b <= t) return;
             m_gl->glEnable(GL_SCISSOR_TEST);
-            m_gl->glScissor(l, t, r - l, b - t);
+            m_gl->glScissor(l, TargetRow(t, b - t), r - l, b - t);
         }
         DrawVertices(ZRN_GLPrograms::ZRN_PROGRAM_GLYPH, vertices.data(), static_cast<int32_t>(vertices.size()), matrix,
                      1.0f, 0, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
