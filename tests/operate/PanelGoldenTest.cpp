@@ -58,8 +58,16 @@ TEST_F(PanelGoldenGui, EachPanelMatchesItsReference) {
         // Without the input focus: whether the window got it, and the blink of a text cursor,
         // are no part of how the panel looks.
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(MatchesGolden(panel->grab().toImage(), std::string("tests/operate/golden/") + p.name + ".png"));
+        // The toolbars take their commands' enabled states from update passes of the event loop:
+        // on a loaded machine the first grab may come before the last of them.
+        const std::string golden = std::string("tests/operate/golden/") + p.name + ".png";
+        ::testing::AssertionResult matches = ::testing::AssertionFailure();
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents();
+            if ((matches = MatchesGolden(panel->grab().toImage(), golden))) break;
+            QTest::qWait(100);
+        }
+        EXPECT_TRUE(matches);
         panel->SetModel(nullptr, nullptr);
         delete panel;
     }
