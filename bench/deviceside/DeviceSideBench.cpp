@@ -357,33 +357,30 @@ private:
     pid_t m_bus = -1, m_program = -1;
 };
 
-// The log settings of a first start: while a camera is connected the log is suspended (the
-// diagnostic log is off), so that the requests are not logged.
-void BM_SnmpGetAnswersStartedController(benchmark::State& state) {
+// Gets answered by the started controller, one controller per setting of its diagnostic log,
+// started at its first run and kept for the repetitions.
+template <bool DiagnosticLog>
+void GetAnswersStartedController(benchmark::State& state) {
     static StartedController controller;
     static const uint16_t port = ZRN_BenchSnmpd::FreePort();
     static std::string why;
-    static const bool started = controller.Start(port, false, why);
+    static const bool started = controller.Start(port, DiagnosticLog, why);
     if (!started) {
         state.SkipWithError(why.c_str());
         return;
     }
     GetAnswers(state, port);
 }
+
+// The log settings of a first start: while a camera is connected the log is suspended (the
+// diagnostic log is off), so that the requests are not logged.
+void BM_SnmpGetAnswersStartedController(benchmark::State& state) { GetAnswersStartedController<false>(state); }
 BENCHMARK(BM_SnmpGetAnswersStartedController)->Arg(1)->Arg(16)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 // The diagnostic log on ("LogEnableDiagnosticLog"), with the default categories: each Get logs
 // the request and the answer parsed and the answer's bytes, to the log file and the Log panel.
 void BM_SnmpGetAnswersStartedControllerDiagnosticLog(benchmark::State& state) {
-    static StartedController controller;
-    static const uint16_t port = ZRN_BenchSnmpd::FreePort();
-    static std::string why;
-    static const bool started = controller.Start(port, true, why);
-    if (!started) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    GetAnswers(state, port);
+    GetAnswersStartedController<true>(state);
 }
 BENCHMARK(BM_SnmpGetAnswersStartedControllerDiagnosticLog)
     ->Arg(1)

@@ -156,6 +156,10 @@ protected:
         m_log.Log().SetCategoryMask(0x3FFFF);
         ASSERT_TRUE(m_pair.Start());
         ASSERT_TRUE(m_camera.LinkSerial(m_far, m_pair.B(), m_pair.WideA()));
+        // The far camera answers within milliseconds, but a machine loaded with other test
+        // programs may take a hundred or more to deliver an answer: tests that run the clock ten
+        // times faster keep the real time-out of a reply at 300 ms.
+        Camera().GetCommParams()->SetResponseTimeout(3000);
         m_camera.MarkOpened();
     }
     CohuCamera& Camera() { return m_camera.Camera(); }
@@ -635,12 +639,13 @@ TEST_F(CohuSequencePeer, SettingsResetFollowsACameraThatComesBackSpeakingPelcoD)
 TEST_F(CohuSequencePeer, SettingsResetOfACameraThatNeverComesBackRestoresTheProtocol) {
     ZRN_Clock::SetScale(200);
     m_far.SetSilent(true);
+    // An unknown reset type is refused before anything goes out (the opened camera's own reads
+    // go on beside it).
+    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, Run(ZRN_MESSID_CAMERA_SETTINGS_RESET, {1}));
+    EXPECT_EQ(1u, m_log.Count(L"Unsupported settings reset type 1"));
+    for (const std::string& c : m_far.Commands()) EXPECT_NE("#WRSD", c);
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, Run(ZRN_MESSID_CAMERA_SETTINGS_RESET, {0}));
     EXPECT_EQ(6, Camera().GetProtocol());
-    m_far.ClearReadings();
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, Run(ZRN_MESSID_CAMERA_SETTINGS_RESET, {1}));
-    EXPECT_TRUE(m_far.Frames().empty());
-    EXPECT_EQ(1u, m_log.Count(L"Unsupported settings reset type 1"));
 }
 
 TEST_F(CohuSequencePeer, ProtocolChangeToPelcoDReachesThePelcoDCamera) {

@@ -18,12 +18,28 @@ using namespace linktest;
 
 namespace {
 
-// A loopback port that was free a moment ago.
-int FreeTcpPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
+// The loopback address with the given port (0: a free one, chosen at bind).
+sockaddr_in Loopback(int port = 0) {
     sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    return a;
+}
+
+// A TCP socket listening on a free loopback port.
+int ListenOnLoopback(int backlog) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = Loopback();
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    listen(s, backlog);
+    return s;
+}
+
+// A loopback port that was free a moment ago.
+int FreeTcpPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = Loopback();
     bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
     const int port = LocalPort(s);
     close(s);
@@ -32,10 +48,7 @@ int FreeTcpPort() {
 
 bool CanConnect(int port) {
     int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
+    sockaddr_in a = Loopback(port);
     const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
     close(s);
     return ok;
@@ -46,14 +59,9 @@ bool CanConnect(int port) {
 class FullListener {
 public:
     FullListener() {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        listen(m_socket, 0);
+        m_socket = ListenOnLoopback(0);
         m_port = LocalPort(m_socket);
-        a.sin_port = htons(static_cast<uint16_t>(m_port));
+        sockaddr_in a = Loopback(m_port);
         for (int i = 0; i < 3; ++i) {
             int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             connect(c, reinterpret_cast<sockaddr*>(&a), sizeof(a));
@@ -218,12 +226,7 @@ TEST_F(TransportTcpPeer, IdleConnectionClosesAfterSixtySeconds) {
 class TwoConnectionPeer {
 public:
     explicit TwoConnectionPeer(bool echoFirst) {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        listen(m_listener, 4);
+        m_listener = ListenOnLoopback(4);
         m_port = LocalPort(m_listener);
         m_thread = std::thread([this, echoFirst] { Serve(echoFirst); });
     }

@@ -39,7 +39,8 @@ protected:
         ASSERT_EQ(ZRN_STATUS_OK, panel->Create());
         panel->show();
         panel->SetModel(m_model.get(), &m_controller);
-        QTest::qWait(150);
+        // The panel fills its lists on a timer after it gets the model, and enables Connect then.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel->GetDlgItem(ZRN_Dialog::ZRN_IDOK)->isEnabled(); }, 5000));
     }
     void TearDown() override {
         if (m_model->IsConnecting()) m_model->StopLearn();

@@ -10,9 +10,9 @@
 
 namespace {
 
-class IPAddressCtrlGui : public ::testing::Test {
+class IPAddressCtrlScreenGui : public ::testing::Test {
 protected:
-    IPAddressCtrlGui() {
+    IPAddressCtrlScreenGui() {
         ZrnTestApp();
         m_window = std::make_unique<QWidget>();
         m_window->resize(200, 40);
@@ -35,7 +35,7 @@ void Type(const QString& keys) {
 
 }  // namespace
 
-TEST_F(IPAddressCtrlGui, TextInAndOut) {
+TEST_F(IPAddressCtrlScreenGui, TextInAndOut) {
     struct Case {
         const wchar_t* in;
         const wchar_t* out;
@@ -55,7 +55,7 @@ TEST_F(IPAddressCtrlGui, TextInAndOut) {
     EXPECT_EQ(L"0.7.0.0", m_control->GetText()) << "an empty field reads 0 once another holds a number";
 }
 
-TEST_F(IPAddressCtrlGui, TypingMovesThroughTheFieldsAndKeepsTheCaretPerField) {
+TEST_F(IPAddressCtrlScreenGui, TypingMovesThroughTheFieldsAndKeepsTheCaretPerField) {
     m_control->SetFieldFocus(0);
     const int before = m_changes;
     Type(QStringLiteral("192.168.1.999"));

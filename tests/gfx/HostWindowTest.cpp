@@ -62,9 +62,9 @@ public:
 
 // A top-level widget made a video window, shown and focused, with the clock 100 times faster. The
 // focus and the pointer are the display's own: a program that starts here gets a display to itself.
-class HostWindowGui : public ::testing::Test {
+class HostWindowScreenGui : public ::testing::Test {
 protected:
-    HostWindowGui() : app(GfxApp(true)) {}
+    HostWindowScreenGui() : app(GfxApp(true)) {}
     void SetUp() override {
         ZRN_Clock::SetScale(100);
         window.resize(200, 150);
@@ -115,7 +115,7 @@ protected:
 
 }  // namespace
 
-TEST_F(HostWindowGui, CursorHidesAfterIdleTimeAndComesBackWithTheMouse) {
+TEST_F(HostWindowScreenGui, CursorHidesAfterIdleTimeAndComesBackWithTheMouse) {
     PointerInside();
     Move();
     EXPECT_TRUE(host.IsCursorShown());
@@ -136,7 +136,7 @@ TEST_F(HostWindowGui, CursorHidesAfterIdleTimeAndComesBackWithTheMouse) {
     EXPECT_TRUE(host.IsCursorShown());
 }
 
-TEST_F(HostWindowGui, CursorStaysWhileAnotherWindowHasTheFocusOrThePointerIsOutside) {
+TEST_F(HostWindowScreenGui, CursorStaysWhileAnotherWindowHasTheFocusOrThePointerIsOutside) {
     PointerInside();
     QWidget other;
     other.resize(100, 100);
@@ -160,7 +160,7 @@ TEST_F(HostWindowGui, CursorStaysWhileAnotherWindowHasTheFocusOrThePointerIsOuts
     EXPECT_FALSE(host.IsTimerRunning(ZRN_VideoHostWindow::ZRN_TIMER_CURSOR));
 }
 
-TEST_F(HostWindowGui, SceneTimerOfAHostWithoutItsOwnHandlerStopsAtItsFirstExpiry) {
+TEST_F(HostWindowScreenGui, SceneTimerOfAHostWithoutItsOwnHandlerStopsAtItsFirstExpiry) {
     SquareScene scene;
     scene.SetHost(host.GetSceneHost());
     int32_t id = 0;
@@ -175,7 +175,7 @@ TEST_F(HostWindowGui, SceneTimerOfAHostWithoutItsOwnHandlerStopsAtItsFirstExpiry
     scene.ClearHost();
 }
 
-TEST_F(HostWindowGui, PaintsTheSceneWhenInvalidatedFromAnyThreadAndAgainAfterALostContext) {
+TEST_F(HostWindowScreenGui, PaintsTheSceneWhenInvalidatedFromAnyThreadAndAgainAfterALostContext) {
     ZRN_VideoDisplayGL display;
     ASSERT_EQ(display.Open(), ZRN_STATUS_OK);
     ZRN_VideoDevice* device = nullptr;

@@ -270,6 +270,8 @@ TEST_F(JavelinSequencePeer, ResetWithWaitProbesUntilTheCameraIsBack) {
 }
 
 TEST_F(JavelinSequencePeer, ResetOfACameraThatNeverReturnsEndsWithinTheBound) {
+    // The bound leaves room for one more model get of short time-outs.
+    Camera().GetCommParams()->SetResponseTimeout(1000);
     ZRN_Clock::SetScale(100);
     m_far.SetRestartTime(Ms(600000));
     const uint32_t start = ZRN_Clock::GetTickCount();

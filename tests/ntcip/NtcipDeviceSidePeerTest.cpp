@@ -226,8 +226,11 @@ TEST_F(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
         PeerProcess bridge;
         ASSERT_TRUE(bridge.Start({"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), pair.B(), "--manager",
                                   std::to_string(port), std::to_string(c.deviceId), answers}));
+        // A request sent before the bridge listens is refused at once: wait for it (a python
+        // program may take seconds to start on a loaded machine).
+        for (int i = 0; i < 200 && !zrntest::IsLoopbackUdpPortBound(port); ++i) SleepMilliseconds(50);
         std::string out;
-        for (int attempt = 0; attempt < 20; ++attempt) {  // until the bridge listens
+        for (int attempt = 0; attempt < 20; ++attempt) {  // until an answer comes
             CommandOutput run;
             run.Run({"snmpset", "-v1", "-c", "kobalt", "-On", "-r0", "-t", "1", "127.0.0.1:" + std::to_string(port),
                      Oid("7.3.2.0"), "i", "9"},

@@ -12,7 +12,7 @@ using namespace operatetest;
 
 namespace {
 
-class PanTiltWindowGui : public ModelFixture {
+class PanTiltWindowScreenGui : public ModelFixture {
 public:  // the table of drag endings reaches in
     void SetUp() override {
         ModelFixture::SetUp();
@@ -64,7 +64,7 @@ public:  // the table of drag endings reaches in
 
 }  // namespace
 
-TEST_F(PanTiltWindowGui, PointerSetsSpeedsBeyondTheDeadBand) {
+TEST_F(PanTiltWindowScreenGui, PointerSetsSpeedsBeyondTheDeadBand) {
     struct Case {
         QPoint at;
         bool commanded;
@@ -90,15 +90,15 @@ TEST_F(PanTiltWindowGui, PointerSetsSpeedsBeyondTheDeadBand) {
     }
 }
 
-TEST_F(PanTiltWindowGui, EndingTheDragStopsTheAxes) {
-    const std::function<void(PanTiltWindowGui&)> endings[] = {
-        [](PanTiltWindowGui& t) { t.Mouse(QEvent::MouseButtonRelease, QPoint(500, 400)); },  // outside the pad
-        [](PanTiltWindowGui& t) {  // another window takes the grab
+TEST_F(PanTiltWindowScreenGui, EndingTheDragStopsTheAxes) {
+    const std::function<void(PanTiltWindowScreenGui&)> endings[] = {
+        [](PanTiltWindowScreenGui& t) { t.Mouse(QEvent::MouseButtonRelease, QPoint(500, 400)); },  // outside the pad
+        [](PanTiltWindowScreenGui& t) {  // another window takes the grab
             t.m_other->grabMouse();
             QEvent lost(QEvent::UngrabMouse);
             QApplication::sendEvent(t.m_pad, &lost);
         },
-        [](PanTiltWindowGui& t) { t.m_other->setFocus(Qt::OtherFocusReason); },  // the focus leaves
+        [](PanTiltWindowScreenGui& t) { t.m_other->setFocus(Qt::OtherFocusReason); },  // the focus leaves
     };
     int n = 0;
     for (const auto& end : endings) {
@@ -115,7 +115,7 @@ TEST_F(PanTiltWindowGui, EndingTheDragStopsTheAxes) {
     }
 }
 
-TEST_F(PanTiltWindowGui, WheelNotchesZoomAndShowTheImageForHalfASecond) {
+TEST_F(PanTiltWindowScreenGui, WheelNotchesZoomAndShowTheImageForHalfASecond) {
     struct Case {
         int32_t delta, digital;
         int32_t target;  // -1: nothing sent
@@ -143,7 +143,7 @@ TEST_F(PanTiltWindowGui, WheelNotchesZoomAndShowTheImageForHalfASecond) {
     }
 }
 
-TEST_F(PanTiltWindowGui, CtrlRepeatsTheCommandOnEveryMove) {
+TEST_F(PanTiltWindowScreenGui, CtrlRepeatsTheCommandOnEveryMove) {
     Drag(QPoint(200, 100));
     m_camera.MarkSent();
     Mouse(QEvent::MouseMove, QPoint(200, 101));  // same speeds
@@ -154,7 +154,7 @@ TEST_F(PanTiltWindowGui, CtrlRepeatsTheCommandOnEveryMove) {
     EXPECT_EQ(65535, Speed(kPan));
 }
 
-TEST_F(PanTiltWindowGui, WheelWhileDraggingKeepsPanAndTiltMoving) {
+TEST_F(PanTiltWindowScreenGui, WheelWhileDraggingKeepsPanAndTiltMoving) {
     Drag(QPoint(200, 0));
     m_camera.Axis(kZoom).m_readPosition = 100;
     Wheel(120);
@@ -166,7 +166,7 @@ TEST_F(PanTiltWindowGui, WheelWhileDraggingKeepsPanAndTiltMoving) {
     EXPECT_EQ(400, m_camera.Axis(kZoom).m_position.load());
 }
 
-TEST_F(PanTiltWindowGui, APadUnderThreePixelsSendsNothing) {
+TEST_F(PanTiltWindowScreenGui, APadUnderThreePixelsSendsNothing) {
     for (int32_t side : {0, 1, 2}) {
         SCOPED_TRACE(side);
         m_pad->resize(side, side);

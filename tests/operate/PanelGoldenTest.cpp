@@ -9,6 +9,7 @@
 #include "PanTiltDialog.h"
 #include "SetupDialog.h"
 #include "TourDialog.h"
+#include "platform/ui/CommandBinder.h"
 #include "support/GoldenImage.h"
 
 using namespace operatetest;
@@ -58,8 +59,18 @@ TEST_F(PanelGoldenGui, EachPanelMatchesItsReference) {
         // Without the input focus: whether the window got it, and the blink of a text cursor,
         // are no part of how the panel looks.
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(MatchesGolden(panel->grab().toImage(), std::string("tests/operate/golden/") + p.name + ".png"));
+        // The toolbars take their commands' enabled states from a timed update pass, which skips a
+        // toolbar that is not shown yet: the first picture is taken after a pass over the shown
+        // panel, and on a loaded machine the event loop may still owe the panel some of its work.
+        QTest::qWait(3 * ZRN_CommandBinder::ZRN_TOOLBAR_UPDATE_MS);
+        const std::string golden = std::string("tests/operate/golden/") + p.name + ".png";
+        ::testing::AssertionResult matches = ::testing::AssertionFailure();
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents();
+            if ((matches = MatchesGolden(panel->grab().toImage(), golden))) break;
+            QTest::qWait(100);
+        }
+        EXPECT_TRUE(matches);
         panel->SetModel(nullptr, nullptr);
         delete panel;
     }

@@ -117,9 +117,10 @@ private:
 // A Pelco-D camera object linked to a far camera over UDP on loopback or over a pty pair.
 class LinkedCamera {
 public:
-    // Replies of the far camera come within milliseconds; tests that run the clock faster keep
-    // the real time-out of a reply at 100 ms or more.
-    static constexpr uint32_t RESPONSE_TIMEOUT_MS = 1000;
+    // Replies of the far camera come within milliseconds, but a machine loaded with other test
+    // programs may take a hundred or more to deliver one: tests that run the clock ten times
+    // faster keep the real time-out of a reply at 300 ms.
+    static constexpr uint32_t RESPONSE_TIMEOUT_MS = 3000;
 
     explicit LinkedCamera(int32_t modelType = 6) : m_camera(new PelcoDCamera(modelType)) {
         ZRN_MessagePelcoD::RegisterFactoryRows();

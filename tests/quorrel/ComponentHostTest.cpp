@@ -9,6 +9,7 @@
 #include "ShellTestSupport.h"
 #include "core/BufferRam.h"
 #include "platform/ui/CommandBinder.h"
+#include "support/ActiveWindow.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 #include "support/UIHooksRecorder.h"
@@ -29,8 +30,7 @@ protected:
             ASSERT_EQ(ZRN_STATUS_OK, host->AddComponent(p.name, p.column, p.row, 100, 100, 1));
         host->resize(size);
         host->show();
-        host->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        ASSERT_TRUE(MakeActiveWindow(host.get()));
         host->Relayout();
     }
     ShellTestComponent* Get(const wchar_t* name) { return static_cast<ShellTestComponent*>(host->FindComponent(name)); }
@@ -94,9 +94,10 @@ struct CaptionClickCase {
     Placement second;
 };
 
-class ComponentHostCaptionGui : public ComponentHostGui, public ::testing::WithParamInterface<CaptionClickCase> {};
+// Reads the input focus, which another program's window on the display may take.
+class ComponentHostCaptionScreenGui : public ComponentHostGui, public ::testing::WithParamInterface<CaptionClickCase> {};
 
-TEST_P(ComponentHostCaptionGui, ClickContractsAndMovesTheFocusOn) {
+TEST_P(ComponentHostCaptionScreenGui, ClickContractsAndMovesTheFocusOn) {
     Open({{L"Dialog_Log", 0, 0}, GetParam().second});
     Click(CaptionPoint(L"Dialog_Log"));
     EXPECT_EQ(ZRN_Component::ZRN_STATE_CONTRACTED, Get(L"Dialog_Log")->GetState());
@@ -107,7 +108,7 @@ TEST_P(ComponentHostCaptionGui, ClickContractsAndMovesTheFocusOn) {
     EXPECT_FALSE(Get(L"Dialog_Log")->Window()->isHidden());
 }
 
-INSTANTIATE_TEST_SUITE_P(Neighbours, ComponentHostCaptionGui,
+INSTANTIATE_TEST_SUITE_P(Neighbours, ComponentHostCaptionScreenGui,
                          ::testing::Values(CaptionClickCase{"Below", {L"Dialog_Lens", 0, 1}},
                                            CaptionClickCase{"Right", {L"Dialog_Lens", 1, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -161,7 +162,10 @@ TEST_F(ComponentHostGui, KeyboardContextMenuListsTheRegistryInKeyOrder) {
     menu->close();
 }
 
-TEST_F(ComponentHostGui, TogglingOffTheOnlyComponentOfARowRemovesTheRow) {
+// Reads the input focus too.
+class ComponentHostFocusScreenGui : public ComponentHostGui {};
+
+TEST_F(ComponentHostFocusScreenGui, TogglingOffTheOnlyComponentOfARowRemovesTheRow) {
     Open({{L"Dialog_Log", 0, 0}, {L"Dialog_Lens", 0, 1}, {L"Dialog_PanTiltJoystick", 0, 2}});
     EXPECT_TRUE(host->ExecuteCommand(33060));  // Lens off
     EXPECT_FALSE(host->HasComponent(L"Dialog_Lens"));
@@ -172,7 +176,7 @@ TEST_F(ComponentHostGui, TogglingOffTheOnlyComponentOfARowRemovesTheRow) {
     EXPECT_TRUE(Get(L"Dialog_Lens")->HasFocus());
 }
 
-TEST_F(ComponentHostGui, ContextHelpOpensThePageOfTheFocusedComponent) {
+TEST_F(ComponentHostFocusScreenGui, ContextHelpOpensThePageOfTheFocusedComponent) {
     UIHooksRecorder hooks;
     Open({{L"Dialog_Log", 0, 0}, {L"Dialog_PanTiltJoystick", 0, 1}});
     Get(L"Dialog_PanTiltJoystick")->SetFocus();

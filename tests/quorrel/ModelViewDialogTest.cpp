@@ -16,6 +16,7 @@
 #include "ModelViewDialog.h"
 #include "ModelViewDialogToolBar.h"
 #include "QuorrelModel.h"
+#include "support/ActiveWindow.h"
 #include "support/LogCapture.h"
 #include "app/ModelSettingEvent.h"
 #include "ShellTestSupport.h"
@@ -80,8 +81,7 @@ protected:
         EXPECT_EQ(ZRN_STATUS_OK, host->AddComponent(L"Dialog_Status", 0, 0, 100, 100, 1));
         frame.resize(500, 300);
         frame.show();
-        frame.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+        EXPECT_TRUE(MakeActiveWindow(&frame));
         host->Relayout();
         component = static_cast<ZRN_ComponentModelViewDialog*>(host->FindComponent(L"Dialog_Status"));
         panel = static_cast<TestPanel*>(component->GetPanel());

@@ -232,11 +232,12 @@ TEST_P(ConnectPanelE2e, ConnectsOpensMovesRecallsAPresetAndDisconnects) {
     // The first press of the pad (the Lens panel's zoom button where the camera has no pan/tilt)
     // moves the camera at once.
     const size_t before = far->Motions();
+    const auto moved = [&] { return far->Motions() > before; };
     if (far->HasPanTilt())
-        PressPadRight();
+        PressPadRight(300, moved);
     else
-        HoldLensButton(1028);
-    EXPECT_TRUE(Until([&] { return far->Motions() > before; }, 1500)) << "the press did not move the camera";
+        HoldLensButton(1028, 300, moved);
+    EXPECT_TRUE(Until(moved, 1500)) << "the press did not move the camera";
 
     // A preset saved here, the camera moved away and the preset recalled.
     if (far->HasPresets()) {
@@ -280,8 +281,9 @@ TEST_F(RecentDeviceE2e, TheFileMenusRecentDeviceConnectsTheCameraAgain) {
         ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
         ExpectOpen(far->TitleBracket());
         const size_t before = far->Motions();
-        PressPadRight();
-        EXPECT_TRUE(Until([&] { return far->Motions() > before; }, 1500)) << "the pad press did not move the camera";
+        const auto moved = [&] { return far->Motions() > before; };
+        PressPadRight(300, moved);
+        EXPECT_TRUE(Until(moved, 1500)) << "the pad press did not move the camera";
         DisconnectAndExpectIdle();
     }
 }

@@ -46,8 +46,9 @@ TEST_F(OnvifCameraE2e, BroughtOverTheBusAndAgainAsARecentDeviceMovedAndItsPreset
 
     // The first press moves the camera at once.
     int before = m_responder.CountCaptured("ContinuousMove", 1);
-    PressPadRight();
-    EXPECT_TRUE(Until([&] { return m_responder.CountCaptured("ContinuousMove", 1) > before; }, 1500))
+    const auto moved = [&] { return m_responder.CountCaptured("ContinuousMove", 1) > before; };
+    PressPadRight(300, moved);
+    EXPECT_TRUE(Until(moved, 1500))
         << "the pad press did not move the camera";
 
     // Preset 6 is new: the camera makes it with a token of its own (its lowest free number, "2",
@@ -73,8 +74,8 @@ TEST_F(OnvifCameraE2e, BroughtOverTheBusAndAgainAsARecentDeviceMovedAndItsPreset
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(1, m_responder.CountCaptured("GetPresets", sent + 1));
     before = m_responder.CountCaptured("ContinuousMove", 1);
-    PressPadRight();
-    EXPECT_TRUE(Until([&] { return m_responder.CountCaptured("ContinuousMove", 1) > before; }, 1500))
+    PressPadRight(300, moved);
+    EXPECT_TRUE(Until(moved, 1500))
         << "the pad press did not move the camera";
     const size_t journaled = PresetJournal().size();
     PresetCommand(19, 33128);

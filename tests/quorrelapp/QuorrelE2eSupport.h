@@ -244,8 +244,16 @@ protected:
         ADD_FAILURE() << "no panel item " << QString::fromStdWString(caption).toStdString() << " in the menus";
     }
 
-    // Presses the pad right of its centre for a moment and lets go.
-    void PressPadRight(int holdMs = 300) {
+    // Holds for a moment; with until, on (up to five seconds) until it holds: on a loaded machine
+    // the camera's thread may come to a move only after a short press has ended, and the release
+    // then replaces the move that was never sent.
+    void Hold(int holdMs, const std::function<bool()>& until) {
+        QTest::qWait(holdMs);
+        if (until) Until(until, 5000);
+    }
+
+    // Presses the pad right of its centre for a moment and lets go; until as for Hold.
+    void PressPadRight(int holdMs = 300, const std::function<bool()>& until = {}) {
         auto* panel = FindPanel<ZRN_PanTiltDialog>();
         ASSERT_NE(nullptr, panel);
         ZRN_PanTiltWindow* pad = panel->GetPad();
@@ -253,12 +261,13 @@ protected:
         const QPoint centre = pad->rect().center();
         const QPoint right(pad->width() - 3, centre.y());
         QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, right);
-        QTest::qWait(holdMs);
+        Hold(holdMs, until);
         QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, right);
     }
 
-    // Holds a button of the Lens panel (1028 zoom in, 1029 zoom out) for a moment and lets go.
-    void HoldLensButton(int32_t id, int holdMs = 300) {
+    // Holds a button of the Lens panel (1028 zoom in, 1029 zoom out) for a moment and lets go;
+    // until as for Hold.
+    void HoldLensButton(int32_t id, int holdMs = 300, const std::function<bool()>& until = {}) {
         auto* panel = FindPanel<ZRN_LensDialog>();
         ASSERT_NE(nullptr, panel) << "no Lens panel shows";
         QWidget* button = panel->GetDlgItem(id);
@@ -266,7 +275,7 @@ protected:
         ASSERT_TRUE(button->isEnabled()) << "the Lens panel's button " << id << " is off";
         const QPoint centre = button->rect().center();
         QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::qWait(holdMs);
+        Hold(holdMs, until);
         QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, centre);
     }
 
