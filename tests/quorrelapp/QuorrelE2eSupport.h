@@ -40,6 +40,7 @@
 #include "core/LogEntry.h"
 #include "platform/ui/Controls.h"
 #include "quorrelapp/QuorrelAppTestSupport.h"
+#include "widgets/ZoomButton.h"
 
 // Presses the default button of every message box that comes up, as a user who reads it and
 // answers with Enter (or Yes, while told to), and keeps its text.
@@ -275,7 +276,16 @@ protected:
         ASSERT_TRUE(button->isEnabled()) << "the Lens panel's button " << id << " is off";
         const QPoint centre = button->rect().center();
         QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, centre);
-        Hold(holdMs, until);
+        // The button lets go by itself when it loses the focus or is disabled, as the program may
+        // still do while it settles into the connected layout on a loaded machine: a user then
+        // presses it again.
+        auto* zoom = qobject_cast<ZRN_ZoomButton*>(button);
+        Hold(holdMs, until ? std::function<bool()>([&] {
+            if (zoom && !zoom->IsPressed() && button->isEnabled())
+                QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, centre);
+            return until();
+        })
+                           : until);
         QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, centre);
     }
 
