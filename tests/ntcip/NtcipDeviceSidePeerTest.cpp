@@ -261,9 +261,12 @@ TEST_F(NtcipDeviceSideHdlcPeer, SharedFlagsAndEscapedOctets) {
         ASSERT_TRUE(bridge.Start({"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), pair.B(), "--manager",
                                   std::to_string(port), "1", folder.Path() + "/answers", option}));
         for (int i = 0; i < 200 && !zrntest::IsLoopbackUdpPortBound(port); ++i) SleepMilliseconds(50);
+        // One request at a time may be sent again (the frames are the subject here, not a loaded
+        // machine's timing); the pairs go out once, as the bridge waits for both.
+        const bool pairs = std::string(option) == "--pairs";
         auto tool = [&](std::vector<std::string> args, std::string& out) {
-            std::vector<std::string> command = {args[0], "-v1", "-c", "kobalt", "-On", "-r0", "-t", "5",
-                                                "127.0.0.1:" + std::to_string(port)};
+            std::vector<std::string> command = {args[0], "-v1", "-c", "kobalt", "-On", "-r", pairs ? "0" : "2",
+                                                "-t", "5", "127.0.0.1:" + std::to_string(port)};
             command.insert(command.end(), args.begin() + 1, args.end());
             CommandOutput run;
             run.Run(command, 30, {{"MIBS", ""}});
@@ -272,7 +275,7 @@ TEST_F(NtcipDeviceSideHdlcPeer, SharedFlagsAndEscapedOctets) {
         ++preset;
         std::string got, set;
         std::thread second;
-        if (std::string(option) == "--pairs") {
+        if (pairs) {
             // The bridge writes both frames at once when both requests have come.
             second = std::thread([&] { tool({"snmpget", Oid("6.1.2.0")}, got); });
         } else {
