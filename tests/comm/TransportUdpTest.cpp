@@ -395,13 +395,16 @@ TEST_F(TransportUdpPeer, RequestQueuedOnAnIdleLinkKeepsItsTriesAndTimeOuts) {
         });
         TrafficRecorder traffic;
         LinkCamera camera;
-        camera.m_params.SetResponseTimeout(c.timeoutMs);
+        // The first request is answered: a loaded machine may take longer than the case's short
+        // time-out to deliver that answer, and the request would go out again.
+        camera.m_params.SetResponseTimeout(1000);
         ZRN_TransportEthernet* t = camera.Link<ZRN_TransportEthernet>(LoopbackAddress(responder.Port()));
         traffic.Attach(t);
         camera.Start(camera.Send(1));
         Outcome first;
         ASSERT_TRUE(camera.WaitDone(first));
         ASSERT_EQ(first.status, ZRN_STATUS_OK);
+        camera.m_params.SetResponseTimeout(c.timeoutMs);
         const size_t resends = m_log.Count(L"Resending Message.  ");
         const auto onThread = traffic.Take();
         LetTheLinkIdle();

@@ -239,8 +239,11 @@ class FileCamera:
             self.commits += 1
             if percent >= 100 and f is not None:
                 name = "%d.%s" % (f[0], "erased" if f[5] else "bin")
-                with open(os.path.join(o["store"], name), "wb") as out:
+                # Whole or not at all: the tests read the store while the camera runs.
+                path = os.path.join(o["store"], name)
+                with open(path + ".part", "wb") as out:
                     out.write(bytes(f[4]))
+                os.replace(path + ".part", path)
                 for ftype, item, value in o["after_commit"]:
                     if ftype == f[0]:
                         self.items[item] = value
