@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWindow>
 #include <cstdint>
 #include <cstdlib>
@@ -65,7 +66,8 @@ inline std::unique_ptr<QWindow> MakeGLWindow(int width = 320, int height = 240) 
     window->setFormat(ZRN_VideoDeviceGL::GetSurfaceFormat());
     window->resize(width, height);
     window->show();
-    for (int i = 0; i < 200 && !window->isExposed(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Drawn before the X server maps it, a picture would be lost: the window would show black.
+    if (!QTest::qWaitForWindowExposed(window.get(), 10000)) ADD_FAILURE() << "the window was never exposed";
     return window;
 }
 
