@@ -280,12 +280,12 @@ protected:
         // still do while it settles into the connected layout on a loaded machine: a user then
         // presses it again.
         auto* zoom = qobject_cast<ZRN_ZoomButton*>(button);
-        Hold(holdMs, until ? std::function<bool()>([&] {
+        const std::function<bool()> pressedUntil = [&] {
             if (zoom && !zoom->IsPressed() && button->isEnabled())
                 QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, centre);
             return until();
-        })
-                           : until);
+        };
+        Hold(holdMs, until ? pressedUntil : until);
         QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, centre);
     }
 
