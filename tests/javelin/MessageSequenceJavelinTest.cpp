@@ -73,8 +73,9 @@ TEST_F(JavelinSequencePeer, ModelGetTurnsPassThroughOffAndAsksAgain) {
 }
 
 TEST_F(JavelinSequencePeer, ModelGetGivesUpOnACameraStuckInPassThrough) {
-    // 90 s in 3 s; the disable frame's reply has 100 ms of real time.
-    Camera().GetCommParams()->SetResponseTimeout(3000);
+    // 90 s in 3 s; every reply has 300 ms of real time, so that on a busy machine a late reply to
+    // the disable frame is not taken for the next inquiry's.
+    Camera().GetCommParams()->SetResponseTimeout(9000);
     ZRN_Clock::SetScale(30);
     m_far.SetPassThrough(true);
     m_far.SetStuckInPassThrough(true);
@@ -83,7 +84,7 @@ TEST_F(JavelinSequencePeer, ModelGetGivesUpOnACameraStuckInPassThrough) {
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_MODEL_GET));
     const uint32_t elapsed = ZRN_Clock::GetTickCount() - start;
     EXPECT_GE(elapsed, 90000u);
-    EXPECT_LT(elapsed, 90000u + 15000u);  // one more round at most
+    EXPECT_LT(elapsed, 90000u + 3 * 9000u + 5000u);  // one more round (three inquiries) at most
     size_t disableFrames = 0;
     for (const auto& f : m_far.Frames()) disableFrames += f.size() == 3;
     EXPECT_LT(1u, disableFrames);

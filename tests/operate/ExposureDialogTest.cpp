@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QSlider>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include "ExposureDialog.h"
 #include "OperateTestSupport.h"
@@ -101,9 +102,20 @@ TEST_F(ExposureDialogCodecGui, ReportsLeaveASliderTheUserIsDragging) {
         slider->setSliderDown(true);
         slider->setSliderPosition(c.drag);  // a drag step: the panel writes it
         slider->setSliderDown(c.held);
-        ASSERT_TRUE(Settle([] { return !SentWithId(ZRN_MESSID_BRIGHTNESS_GET).empty(); }));
+        // The camera stores the report before it posts it to the panel: a slider that is let go
+        // is waited for, a held one is given a few more passes to move wrongly.
+        const bool settled = Settle([&] {
+            return !SentWithId(ZRN_MESSID_BRIGHTNESS_GET).empty() &&
+                   m_camera->GetBrightness() == static_cast<int32_t>(c.report) &&
+                   (c.held || slider->value() == c.expected);
+        });
+        EXPECT_TRUE(settled) << "the camera took the report";
+        if (c.held) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            Settle([&] { return std::chrono::steady_clock::now() >= end; });
+        }
         ASSERT_EQ(1u, SentWithId(ZRN_MESSID_BRIGHTNESS_SET).size());
-        EXPECT_EQ(static_cast<int32_t>(c.report), m_camera->GetBrightness()) << "the camera took the report";
+        EXPECT_EQ(static_cast<int32_t>(c.report), m_camera->GetBrightness());
         EXPECT_EQ(c.expected, slider->value());
         slider->setSliderDown(false);
     }
