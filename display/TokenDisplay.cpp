@@ -1,7 +1,7 @@
 #include "display/TokenDisplay.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kDisplayTokens[] = {
     {L"display", 0, nullptr},
     {L"window", 1, nullptr},
     {L"view", 2, nullptr},
@@ -9,4 +9,4 @@ const TokenTableEntry kTable[] = {
 };
 }  // namespace
 
-const TokenTableEntry* ZRN_TokenDisplay::GetTokenTable() const { return kTable; }
+const TokenTableEntry* ZRN_TokenDisplay::GetTokenTable() const { return kDisplayTokens; }

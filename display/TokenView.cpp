@@ -1,7 +1,7 @@
 #include "display/TokenView.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kViewTokens[] = {
     {L"view", 0, nullptr},
     {L"site", 1, nullptr},
     {L"matrix", 2, nullptr},
@@ -11,4 +11,4 @@ const TokenTableEntry kTable[] = {
 };
 }  // namespace
 
-const TokenTableEntry* ZRN_TokenView::GetTokenTable() const { return kTable; }
+const TokenTableEntry* ZRN_TokenView::GetTokenTable() const { return kViewTokens; }

@@ -1,7 +1,7 @@
 #include "display/TokenViewElement.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kViewElementTokens[] = {
     {L"element", 0, nullptr},
     {L"location", 1, nullptr},
     {L"size", 2, nullptr},
@@ -11,4 +11,4 @@ const TokenTableEntry kTable[] = {
 };
 }  // namespace
 
-const TokenTableEntry* ZRN_TokenViewElement::GetTokenTable() const { return kTable; }
+const TokenTableEntry* ZRN_TokenViewElement::GetTokenTable() const { return kViewElementTokens; }

@@ -1,7 +1,7 @@
 #include "display/TokenWindow.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kWindowTokens[] = {
     {L"window", 0, nullptr},
     {L"location", 1, nullptr},
     {L"maximized", 2, nullptr},
@@ -11,4 +11,4 @@ const TokenTableEntry kTable[] = {
 };
 }  // namespace
 
-const TokenTableEntry* ZRN_TokenWindow::GetTokenTable() const { return kTable; }
+const TokenTableEntry* ZRN_TokenWindow::GetTokenTable() const { return kWindowTokens; }

@@ -33,4 +33,4 @@ ZRN_MessageSequenceCohuCameraPowerSet::ZRN_MessageSequenceCohuCameraPowerSet() =
 
 ZRN_MessageSequenceCohuCameraPowerSet::~ZRN_MessageSequenceCohuCameraPowerSet() = default;
 
-ZRN_Status ZRN_MessageSequenceCohuCameraPowerSet::RunStep() { return RunLatchToggle(g_zrnSourceFile, *Shape(), m_state, m_request); }
+ZRN_Status ZRN_MessageSequenceCohuCameraPowerSet::RunStep() { return RunLatchToggle(ZRN_THIS_SOURCE_FILE, *Shape(), m_state, m_request); }

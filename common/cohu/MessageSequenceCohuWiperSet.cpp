@@ -33,4 +33,4 @@ ZRN_MessageSequenceCohuWiperSet::ZRN_MessageSequenceCohuWiperSet() = default;
 
 ZRN_MessageSequenceCohuWiperSet::~ZRN_MessageSequenceCohuWiperSet() = default;
 
-ZRN_Status ZRN_MessageSequenceCohuWiperSet::RunStep() { return RunLatchToggle(g_zrnSourceFile, *Shape(), m_state, m_request); }
+ZRN_Status ZRN_MessageSequenceCohuWiperSet::RunStep() { return RunLatchToggle(ZRN_THIS_SOURCE_FILE, *Shape(), m_state, m_request); }

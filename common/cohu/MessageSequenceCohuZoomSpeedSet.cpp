@@ -34,4 +34,4 @@ ZRN_MessageSequenceCohuZoomSpeedSet::ZRN_MessageSequenceCohuZoomSpeedSet() = def
 
 ZRN_MessageSequenceCohuZoomSpeedSet::~ZRN_MessageSequenceCohuZoomSpeedSet() = default;
 
-ZRN_Status ZRN_MessageSequenceCohuZoomSpeedSet::RunStep() { return RunLatchToggle(g_zrnSourceFile, *Shape(), m_state, m_request); }
+ZRN_Status ZRN_MessageSequenceCohuZoomSpeedSet::RunStep() { return RunLatchToggle(ZRN_THIS_SOURCE_FILE, *Shape(), m_state, m_request); }

@@ -31,7 +31,7 @@ private:
 };
 
 // The site of the current line in a file that declared ZRN_SOURCE_FILE().
-#define ZRN_SITE ZRN_LogSite(g_zrnSourceFile, __LINE__)
+#define ZRN_SITE ZRN_LogSite(ZRN_THIS_SOURCE_FILE, __LINE__)
 // Logs one line in a category.
 #define ZRN_LOG(category, ...) ZRN_SITE.Print((category), __VA_ARGS__)
 // Logs the error line for a status and yields the status: return ZRN_FAIL(st);

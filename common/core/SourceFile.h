@@ -22,5 +22,16 @@ private:
 #define ZRN_WIDEN2(x) L##x
 #define ZRN_WIDEN(x) ZRN_WIDEN2(x)
 
+#define ZRN_CONCAT2(a, b) a##b
+#define ZRN_CONCAT(a, b) ZRN_CONCAT2(a, b)
+
+// The file's ZRN_SourceFile. Where the files of a library compile in batches (ZRN_UNITY), the
+// build defines ZRN_UNITY_ID anew in front of every file of a batch, so that each file keeps its own.
+#ifdef ZRN_UNITY_ID
+#define ZRN_THIS_SOURCE_FILE ZRN_CONCAT(g_zrnSourceFile_, ZRN_UNITY_ID)
+#else
+#define ZRN_THIS_SOURCE_FILE g_zrnSourceFile
+#endif
+
 // Declares the file's ZRN_SourceFile; put once at the top of every .cpp that logs.
-#define ZRN_SOURCE_FILE() static ZRN_SourceFile g_zrnSourceFile(ZRN_WIDEN(__FILE__))
+#define ZRN_SOURCE_FILE() static ZRN_SourceFile ZRN_THIS_SOURCE_FILE(ZRN_WIDEN(__FILE__))

@@ -89,7 +89,7 @@ bool DecodeSequence(const unsigned char*& p, uint32_t& value) {
 
 ZRN_Status Finish(const Replacer& replacer, int line) {
     if (!replacer.Failed()) return ZRN_STATUS_OK;
-    if (replacer.Logged()) return static_cast<ZRN_Status>(ZRN_LogSite(g_zrnSourceFile, line).Error(ZRN_STATUS_OPERATION_FAILED));
+    if (replacer.Logged()) return static_cast<ZRN_Status>(ZRN_LogSite(ZRN_THIS_SOURCE_FILE, line).Error(ZRN_STATUS_OPERATION_FAILED));
     return ZRN_STATUS_OPERATION_FAILED;
 }
 

@@ -1,7 +1,7 @@
 #include "xml/TokenAccessControl.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kAccessControlTokens[] = {
     {L"accesscontrol", 0, nullptr},
     {L"enabled", 1, nullptr},
     {L"authrealm", 2, nullptr},
@@ -12,5 +12,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenAccessControl::GetTokenTable() const {
-    return kTable;
+    return kAccessControlTokens;
 }

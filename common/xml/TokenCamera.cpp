@@ -1,7 +1,7 @@
 #include "xml/TokenCamera.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kCameraTokens[] = {
     {L"camera", 0, nullptr},
     {L"properties", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenCamera::GetTokenTable() const {
-    return kTable;
+    return kCameraTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenCommunications.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kCommunicationsTokens[] = {
     {L"communications", 0, nullptr},
     {L"ipconfigmode", 1, nullptr},
     {L"address", 2, nullptr},
@@ -45,5 +45,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenCommunications::GetTokenTable() const {
-    return kTable;
+    return kCommunicationsTokens;
 }

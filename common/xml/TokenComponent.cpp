@@ -1,7 +1,7 @@
 #include "xml/TokenComponent.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kComponentTokens[] = {
     {L"component", 0, nullptr},
     {L"id", 1, nullptr},
     {L"row", 2, nullptr},
@@ -16,5 +16,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenComponent::GetTokenTable() const {
-    return kTable;
+    return kComponentTokens;
 }

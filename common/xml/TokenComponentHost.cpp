@@ -1,7 +1,7 @@
 #include "xml/TokenComponentHost.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kComponentHostTokens[] = {
     {L"componenthost", 0, nullptr},
     {L"panel", 1, nullptr},
     {L"uniqueid", 2, nullptr},
@@ -12,5 +12,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenComponentHost::GetTokenTable() const {
-    return kTable;
+    return kComponentHostTokens;
 }

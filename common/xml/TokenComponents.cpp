@@ -1,7 +1,7 @@
 #include "xml/TokenComponents.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kComponentsTokens[] = {
     {L"components", 0, nullptr},
     {L"component", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenComponents::GetTokenTable() const {
-    return kTable;
+    return kComponentsTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenConfig.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kConfigTokens[] = {
     {L"zovconfiguration", 0, nullptr},
     {L"version", 1, nullptr},
     {L"device", 2, nullptr},
@@ -12,5 +12,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenConfig::GetTokenTable() const {
-    return kTable;
+    return kConfigTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenCorvane.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kCorvaneTokens[] = {
     {L"corvane", 0, nullptr},
     {L"camera", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenCorvane::GetTokenTable() const {
-    return kTable;
+    return kCorvaneTokens;
 }

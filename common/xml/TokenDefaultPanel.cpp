@@ -1,7 +1,7 @@
 #include "xml/TokenDefaultPanel.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kDefaultPanelTokens[] = {
     {L"defaultpanel", 0, nullptr},
     {L"uniqueid", 1, nullptr},
     {L"component", 2, nullptr},
@@ -10,5 +10,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenDefaultPanel::GetTokenTable() const {
-    return kTable;
+    return kDefaultPanelTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenDevice.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kDeviceTokens[] = {
     {L"device", 0, nullptr},
     {L"publicaddress", 1, nullptr},
     {L"simulator", 2, nullptr},
@@ -11,5 +11,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenDevice::GetTokenTable() const {
-    return kTable;
+    return kDeviceTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenDockBarState.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kDockBarStateTokens[] = {
     {L"dockbar", 0, nullptr},
     {L"uniqueid", 1, nullptr},
     {L"visible", 2, nullptr},
@@ -23,5 +23,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenDockBarState::GetTokenTable() const {
-    return kTable;
+    return kDockBarStateTokens;
 }

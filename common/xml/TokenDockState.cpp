@@ -1,7 +1,7 @@
 #include "xml/TokenDockState.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kDockStateTokens[] = {
     {L"dockstate", 0, nullptr},
     {L"screensize", 1, nullptr},
     {L"appsize", 2, nullptr},
@@ -11,5 +11,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenDockState::GetTokenTable() const {
-    return kTable;
+    return kDockStateTokens;
 }

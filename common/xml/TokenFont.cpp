@@ -1,7 +1,7 @@
 #include "xml/TokenFont.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kFontTokens[] = {
     {L"font", 0, nullptr},
     {L"name", 1, nullptr},
     {L"pointsize", 2, nullptr},
@@ -16,5 +16,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenFont::GetTokenTable() const {
-    return kTable;
+    return kFontTokens;
 }

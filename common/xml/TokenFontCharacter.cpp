@@ -1,7 +1,7 @@
 #include "xml/TokenFontCharacter.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kFontCharacterTokens[] = {
     {L"character", 0, nullptr},
     {L"value", 1, nullptr},
     {L"bitmapoffsetx", 2, nullptr},
@@ -15,5 +15,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenFontCharacter::GetTokenTable() const {
-    return kTable;
+    return kFontCharacterTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenFontCharacterCompressed.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kFontCharacterCompressedTokens[] = {
     {L"chr", 0, nullptr},
     {L"v", 1, nullptr},
     {L"ox", 2, nullptr},
@@ -15,5 +15,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenFontCharacterCompressed::GetTokenTable() const {
-    return kTable;
+    return kFontCharacterCompressedTokens;
 }

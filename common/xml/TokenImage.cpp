@@ -1,7 +1,7 @@
 #include "xml/TokenImage.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kImageTokens[] = {
     {L"image", 0, nullptr},
     {L"width", 1, nullptr},
     {L"height", 2, nullptr},
@@ -14,5 +14,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenImage::GetTokenTable() const {
-    return kTable;
+    return kImageTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenImageBitmap.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kImageBitmapTokens[] = {
     {L"bitmap", 0, nullptr},
     {L"image", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenImageBitmap::GetTokenTable() const {
-    return kTable;
+    return kImageBitmapTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenImageList.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kImageListTokens[] = {
     {L"imagelist", 0, nullptr},
     {L"names", 1, nullptr},
     {L"image", 2, nullptr},
@@ -11,5 +11,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenImageList::GetTokenTable() const {
-    return kTable;
+    return kImageListTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenMainView.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kMainViewTokens[] = {
     {L"mainview", 0, nullptr},
     {L"componenthost", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenMainView::GetTokenTable() const {
-    return kTable;
+    return kMainViewTokens;
 }

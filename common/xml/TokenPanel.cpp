@@ -1,7 +1,7 @@
 #include "xml/TokenPanel.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kPanelTokens[] = {
     {L"panel", 0, nullptr},
     {L"componenthost", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenPanel::GetTokenTable() const {
-    return kTable;
+    return kPanelTokens;
 }

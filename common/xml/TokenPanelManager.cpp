@@ -1,7 +1,7 @@
 #include "xml/TokenPanelManager.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kPanelManagerTokens[] = {
     {L"panelmanager", 0, nullptr},
     {L"panel", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenPanelManager::GetTokenTable() const {
-    return kTable;
+    return kPanelManagerTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenProperties.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kPropertiesTokens[] = {
     {L"properties", 0, nullptr},
     {L"name", 1, nullptr},
     {L"communications", 8, nullptr},
@@ -28,5 +28,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenProperties::GetTokenTable() const {
-    return kTable;
+    return kPropertiesTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenPropertiesBase.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kPropertiesBaseTokens[] = {
     {L"id", 0, nullptr},
     {L"name", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenPropertiesBase::GetTokenTable() const {
-    return kTable;
+    return kPropertiesBaseTokens;
 }

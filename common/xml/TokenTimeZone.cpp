@@ -1,7 +1,7 @@
 #include "xml/TokenTimeZone.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kTimeZoneTokens[] = {
     {L"tz", 0, nullptr},
     {L"dyndst", 1, nullptr},
     {L"bias", 2, nullptr},
@@ -15,5 +15,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenTimeZone::GetTokenTable() const {
-    return kTable;
+    return kTimeZoneTokens;
 }

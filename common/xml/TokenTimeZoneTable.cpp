@@ -1,7 +1,7 @@
 #include "xml/TokenTimeZoneTable.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kTimeZoneTableTokens[] = {
     {L"tztable", 0, nullptr},
     {L"tz", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenTimeZoneTable::GetTokenTable() const {
-    return kTable;
+    return kTimeZoneTableTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenTimeZones.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kTimeZonesTokens[] = {
     {L"timezones", 0, nullptr},
     {L"tztable", 1, nullptr},
     {L"tz", 2, nullptr},
@@ -12,5 +12,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenTimeZones::GetTokenTable() const {
-    return kTable;
+    return kTimeZonesTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenUI.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kUITokens[] = {
     {L"userinterface", 0, nullptr},
     {L"dockstate", 2, nullptr},
     {L"panelmanager", 1, nullptr},
@@ -12,5 +12,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenUI::GetTokenTable() const {
-    return kTable;
+    return kUITokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenUser.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kUserTokens[] = {
     {L"user", 0, nullptr},
     {L"username", 1, nullptr},
     {L"password", 2, nullptr},
@@ -12,5 +12,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenUser::GetTokenTable() const {
-    return kTable;
+    return kUserTokens;
 }

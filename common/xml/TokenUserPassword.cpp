@@ -1,7 +1,7 @@
 #include "xml/TokenUserPassword.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kUserPasswordTokens[] = {
     {L"password", 0, nullptr},
     {L"type", 1, nullptr},
     {L"value", 2, nullptr},
@@ -10,5 +10,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenUserPassword::GetTokenTable() const {
-    return kTable;
+    return kUserPasswordTokens;
 }

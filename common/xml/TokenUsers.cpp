@@ -1,7 +1,7 @@
 #include "xml/TokenUsers.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kUsersTokens[] = {
     {L"users", 0, nullptr},
     {L"user", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenUsers::GetTokenTable() const {
-    return kTable;
+    return kUsersTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenVideo.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kVideoTokens[] = {
     {L"video", 0, nullptr},
     {L"encoder", 4, nullptr},
     {L"profile", 1, nullptr},
@@ -18,5 +18,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenVideo::GetTokenTable() const {
-    return kTable;
+    return kVideoTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenVideoDisplay.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kVideoDisplayTokens[] = {
     {L"display", 0, nullptr},
     {L"enabled", 1, nullptr},
     {L"resolution", 2, nullptr},
@@ -13,5 +13,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenVideoDisplay::GetTokenTable() const {
-    return kTable;
+    return kVideoDisplayTokens;
 }

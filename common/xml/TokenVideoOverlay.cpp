@@ -1,7 +1,7 @@
 #include "xml/TokenVideoOverlay.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kVideoOverlayTokens[] = {
     {L"overlay", 0, nullptr},
     {L"font", 1, nullptr},
     {L"image", 2, nullptr},
@@ -13,5 +13,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenVideoOverlay::GetTokenTable() const {
-    return kTable;
+    return kVideoOverlayTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenVideoOverlayObject.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kVideoOverlayObjectTokens[] = {
     {L"object", 0, nullptr},
     {L"x", 1, nullptr},
     {L"y", 2, nullptr},
@@ -18,5 +18,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenVideoOverlayObject::GetTokenTable() const {
-    return kTable;
+    return kVideoOverlayObjectTokens;
 }

@@ -1,7 +1,7 @@
 #include "xml/TokenVideoOverlayObjectImage.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kVideoOverlayObjectImageTokens[] = {
     {L"image", 0, nullptr},
     {L"object", 1, nullptr},
     {L"colorkey", 2, nullptr},
@@ -11,5 +11,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenVideoOverlayObjectImage::GetTokenTable() const {
-    return kTable;
+    return kVideoOverlayObjectImageTokens;
 }

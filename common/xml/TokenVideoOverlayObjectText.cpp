@@ -1,7 +1,7 @@
 #include "xml/TokenVideoOverlayObjectText.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kVideoOverlayObjectTextTokens[] = {
     {L"text", 0, nullptr},
     {L"object", 1, nullptr},
     {L"fontindex", 2, nullptr},
@@ -15,5 +15,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenVideoOverlayObjectText::GetTokenTable() const {
-    return kTable;
+    return kVideoOverlayObjectTextTokens;
 }

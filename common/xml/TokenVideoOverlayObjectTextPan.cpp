@@ -1,7 +1,7 @@
 #include "xml/TokenVideoOverlayObjectTextPan.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kVideoOverlayObjectTextPanTokens[] = {
     {L"textpan", 0, nullptr},
     {L"text", 1, nullptr},
     {nullptr, -1, nullptr},
@@ -9,5 +9,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenVideoOverlayObjectTextPan::GetTokenTable() const {
-    return kTable;
+    return kVideoOverlayObjectTextPanTokens;
 }

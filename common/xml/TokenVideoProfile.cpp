@@ -1,7 +1,7 @@
 #include "xml/TokenVideoProfile.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kVideoProfileTokens[] = {
     {L"profile", 0, nullptr},
     {L"source", 1, nullptr},
     {L"encoder", 2, nullptr},
@@ -11,5 +11,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenVideoProfile::GetTokenTable() const {
-    return kTable;
+    return kVideoProfileTokens;
 }

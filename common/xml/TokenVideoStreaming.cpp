@@ -1,7 +1,7 @@
 #include "xml/TokenVideoStreaming.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kVideoStreamingTokens[] = {
     {L"encoder", 0, nullptr},
     {L"videocodec", 1, nullptr},
     {L"videocodecprofile", 2, nullptr},
@@ -22,5 +22,5 @@ const TokenTableEntry kTable[] = {
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenVideoStreaming::GetTokenTable() const {
-    return kTable;
+    return kVideoStreamingTokens;
 }

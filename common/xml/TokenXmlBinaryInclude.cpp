@@ -2,12 +2,12 @@
 #include "xml/NamespaceUris.h"
 
 namespace {
-const TokenTableEntry kTable[] = {
+const TokenTableEntry kXmlBinaryIncludeTokens[] = {
     {L"href", 0, &ZRN_NAMESPACE_XOP},
     {nullptr, -1, nullptr},
 };
 }  // namespace
 
 const TokenTableEntry* ZRN_TokenXmlBinaryInclude::GetTokenTable() const {
-    return kTable;
+    return kXmlBinaryIncludeTokens;
 }
