@@ -22,15 +22,16 @@ function(zrn_library target)
   endif()
 endfunction()
 
-# zrn_unity(<library>)
-# With ZRN_UNITY (on in the test and tsan presets) the sources of the library compile in batches of
-# eight, as the test programs' files do: a library source is small, and most of its compile time
-# went to starting the compiler and reading the headers that the files of its folder share. The
-# build defines ZRN_UNITY_ID anew in front of every file of a batch (core/SourceFile.h keeps each
-# file's own name with it). Names in a file's anonymous namespace meet those of the other files of
-# its batch: give them names of their own, or list a file that must keep its names in its folder's
-# SKIP_UNITY_BUILD_INCLUSION line. The release and fuzz presets compile each file on its own, so a
-# file that leans on what another file of its batch includes still fails there.
+# zrn_unity(<target>)
+# With ZRN_UNITY (on in the test and tsan presets) the sources of a library or of a fuzz replay
+# program compile in batches of eight, as the test programs' files do: such a source is small, and
+# most of its compile time went to starting the compiler and reading the headers that the files of
+# its folder share. The build defines ZRN_UNITY_ID anew in front of every file of a batch
+# (core/SourceFile.h keeps each file's own name with it). Names in a file's anonymous namespace
+# meet those of the other files of its batch: give them names of their own, or list a file that
+# must keep its names in its folder's SKIP_UNITY_BUILD_INCLUSION line. The release and fuzz
+# presets compile each file on its own, so a file that leans on what another file of its batch
+# includes still fails there.
 function(zrn_unity target)
   if(ZRN_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
