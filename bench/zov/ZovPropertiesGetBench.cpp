@@ -14,11 +14,9 @@
 #include <thread>
 #include <vector>
 #include "camera/Camera.h"
-#include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageParent.h"
 #include "comm/MessageSequenceUnsupported.h"
-#include "comm/TransportEthernet.h"
 #include "core/Condition.h"
 #include "properties/DeviceProperties.h"
 #include "zov/MessageSequenceZovPropertiesGet.h"
@@ -29,6 +27,7 @@
 namespace {
 
 using zovbench::BenchCamera;
+using zovbench::LinkOverUdp;
 using zovbench::Root;
 using zovbench::ZovFarCamera;
 
@@ -65,14 +64,7 @@ struct Factories {
 // The camera object on a UDP transport to the far camera; closed at the end.
 class GetThroughCamera {
 public:
-    explicit GetThroughCamera(int port) {
-        ZRN_Address address;
-        address.Parse(L"127.0.0.1:" + std::to_wstring(port));
-        auto* transport = new ZRN_TransportEthernet;
-        m_camera.GetCommParams()->SetResponseTimeout(2000);
-        m_camera.SetAddressAndTransport(transport, address);
-        transport->Start();
-    }
+    explicit GetThroughCamera(int port) { LinkOverUdp(m_camera, port); }
     ~GetThroughCamera() { m_camera.Close(); }
     GetThroughCamera(const GetThroughCamera&) = delete;
     GetThroughCamera& operator=(const GetThroughCamera&) = delete;

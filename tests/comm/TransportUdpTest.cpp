@@ -329,10 +329,11 @@ public:
 
 // A finished message reaches its parent on the Worker, never on the thread of the link that read
 // its answer, so that the parent may end that link in its completion: whether the request went
-// out through the Worker or was queued straight on the idle link by another thread.
+// out through the Worker or was queued straight on the link by another thread (which writes it
+// itself while the link is idle).
 TEST_F(TransportUdpPeer, CompletionRunsOnTheWorkerWhereItMayEndItsOwnLink) {
     for (const bool throughWorker : {true, false}) {
-        SCOPED_TRACE(throughWorker ? "started through the Worker" : "queued on the idle link");
+        SCOPED_TRACE(throughWorker ? "started through the Worker" : "queued on the link by the test");
         UdpResponder responder(&UdpResponder::Increment);
         LinkEndingCamera camera;
         camera.m_params.SetResponseTimeout(2000);
