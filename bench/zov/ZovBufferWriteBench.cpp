@@ -12,11 +12,9 @@
 #include <thread>
 #include <vector>
 #include "camera/Camera.h"
-#include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageParent.h"
 #include "comm/MessageSequenceUnsupported.h"
-#include "comm/TransportEthernet.h"
 #include "core/BufferRam.h"
 #include "core/Condition.h"
 #include "zov/MessageZov.h"
@@ -25,6 +23,7 @@
 namespace {
 
 using zovbench::BenchCamera;
+using zovbench::LinkOverUdp;
 using zovbench::Root;
 using zovbench::ZovFarCamera;
 
@@ -54,12 +53,7 @@ void BM_BufferWrite4MiB(benchmark::State& state) {
     ZRN_MessageSequenceUnsupported::Register();
     const std::string data = Data();
     BenchCamera camera;
-    ZRN_Address address;
-    address.Parse(L"127.0.0.1:" + std::to_wstring(port));
-    auto* transport = new ZRN_TransportEthernet;
-    camera.GetCommParams()->SetResponseTimeout(2000);
-    camera.SetAddressAndTransport(transport, address);
-    transport->Start();
+    LinkOverUdp(camera, port);
     for (auto _ : state) {
         auto* buffer = new ZRN_BufferRam;
         uint32_t n = kFileSize;

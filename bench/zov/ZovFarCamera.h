@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 #include "camera/Camera.h"
+#include "comm/Address.h"
+#include "comm/CameraCommParams.h"
 #include "comm/MessageParent.h"
+#include "comm/TransportEthernet.h"
 #include "core/Condition.h"
 #include "zov/MessageZov.h"
 
@@ -71,6 +74,17 @@ public:
     BenchCamera() : ZRN_Camera(6, ZRN_MessageZov::ZRN_PROTOCOL_ZOV) {}
     ZRN_Status VerifyModelReply(ZRN_Message*) override { return ZRN_STATUS_OK; }
 };
+
+// Links the camera to the far camera's port over a UDP transport of its own (owned by the
+// camera's link parameters), started, with a response time-out of 2 s.
+inline void LinkOverUdp(BenchCamera& camera, int port) {
+    ZRN_Address address;
+    address.Parse(L"127.0.0.1:" + std::to_wstring(port));
+    auto* transport = new ZRN_TransportEthernet;
+    camera.GetCommParams()->SetResponseTimeout(2000);
+    camera.SetAddressAndTransport(transport, address);
+    transport->Start();
+}
 
 // Takes one finished message and signals its end.
 class Root : public ZRN_MessageParent {

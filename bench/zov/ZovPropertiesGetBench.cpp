@@ -2,7 +2,8 @@
 // tests/peers/zov_file_camera.py on loopback (the 177-item get, then a name and a password get per
 // user, answers applied to the camera's device properties), against the same request frames sent
 // as bare request-and-answer round trips to the same far camera, in the same run. The sequence's
-// own share is the first time over the second (target: at most 3x).
+// own share is the first time over the second (target: at most 3x); BM_PropertiesGetRatio times
+// both in the same iterations.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -13,20 +14,20 @@
 #include <thread>
 #include <vector>
 #include "camera/Camera.h"
-#include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageParent.h"
 #include "comm/MessageSequenceUnsupported.h"
-#include "comm/TransportEthernet.h"
 #include "core/Condition.h"
 #include "properties/DeviceProperties.h"
 #include "zov/MessageSequenceZovPropertiesGet.h"
 #include "zov/MessageZov.h"
+#include "BenchRatio.h"
 #include "ZovFarCamera.h"
 
 namespace {
 
 using zovbench::BenchCamera;
+using zovbench::LinkOverUdp;
 using zovbench::Root;
 using zovbench::ZovFarCamera;
 
@@ -49,39 +50,53 @@ ZovFarCamera& ConfiguredCamera() {
     return camera;
 }
 
+// The message rows and the device properties' factory, installed before a camera is made (it
+// makes its device properties through the factory) and removed after it is gone.
+struct Factories {
+    Factories() {
+        ZRN_MessageZov::RegisterFactoryRows();
+        ZRN_MessageSequenceUnsupported::Register();
+        ZRN_DeviceProperties::InstallFactory();
+    }
+    ~Factories() { ZRN_IDeviceProperties::SetFactory(nullptr); }
+};
+
+// The camera object on a UDP transport to the far camera; closed at the end.
+class GetThroughCamera {
+public:
+    explicit GetThroughCamera(int port) { LinkOverUdp(m_camera, port); }
+    ~GetThroughCamera() { m_camera.Close(); }
+    GetThroughCamera(const GetThroughCamera&) = delete;
+    GetThroughCamera& operator=(const GetThroughCamera&) = delete;
+    // One whole get started and waited for; false when it failed.
+    bool Get() {
+        ZRN_Message* get = nullptr;
+        if (CreateMessage(&m_camera, 18, get) != ZRN_STATUS_OK) return false;
+        Root root;
+        root.AddChild(get);
+        get->Start(0);
+        root.m_done.Wait(60000);
+        return root.m_status == ZRN_STATUS_OK;
+    }
+
+private:
+    Factories m_factories;
+    BenchCamera m_camera;
+};
+
 void BM_PropertiesGetThreeUsers(benchmark::State& state) {
     const int port = ConfiguredCamera().Port();
     if (port == 0) {
         state.SkipWithError("no far camera");
         return;
     }
-    ZRN_MessageZov::RegisterFactoryRows();
-    ZRN_MessageSequenceUnsupported::Register();
-    ZRN_DeviceProperties::InstallFactory();
-    BenchCamera camera;
-    ZRN_Address address;
-    address.Parse(L"127.0.0.1:" + std::to_wstring(port));
-    auto* transport = new ZRN_TransportEthernet;
-    camera.GetCommParams()->SetResponseTimeout(2000);
-    camera.SetAddressAndTransport(transport, address);
-    transport->Start();
+    GetThroughCamera camera(port);
     for (auto _ : state) {
-        ZRN_Message* get = nullptr;
-        if (CreateMessage(&camera, 18, get) != ZRN_STATUS_OK) {
-            state.SkipWithError("create");
-            break;
-        }
-        Root root;
-        root.AddChild(get);
-        get->Start(0);
-        root.m_done.Wait(60000);
-        if (root.m_status != ZRN_STATUS_OK) {
+        if (!camera.Get()) {
             state.SkipWithError("properties get failed");
             break;
         }
     }
-    camera.Close();
-    ZRN_IDeviceProperties::SetFactory(nullptr);
 }
 BENCHMARK(BM_PropertiesGetThreeUsers)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -110,40 +125,74 @@ std::vector<uint8_t> GetFrame(uint32_t seq, const std::vector<uint32_t>& items) 
     return frame;
 }
 
+// The get's request frames (the items, then a name and a password get per user) sent over a
+// plain UDP socket, each answer awaited before the next request.
+class BareRoundTrips {
+public:
+    explicit BareRoundTrips(int port) {
+        const uint32_t* ids = ZRN_MessageSequenceZovPropertiesGet::GetItemIds();
+        m_requests.emplace_back(ids, ids + ZRN_MessageSequenceZovPropertiesGet::ITEM_COUNT);
+        for (uint32_t user = 0; user < 3; ++user) {
+            m_requests.push_back({235 + user * 65536});
+            m_requests.push_back({236 + user * 65536});
+        }
+        m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+        timeval wait{2, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        m_to.sin_family = AF_INET;
+        m_to.sin_port = htons(static_cast<uint16_t>(port));
+        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    ~BareRoundTrips() { close(m_socket); }
+    BareRoundTrips(const BareRoundTrips&) = delete;
+    BareRoundTrips& operator=(const BareRoundTrips&) = delete;
+    // Every request answered; false at the first one left unanswered.
+    bool RoundTrips() {
+        for (const auto& items : m_requests) {
+            const std::vector<uint8_t> frame = GetFrame(m_seq++, items);
+            sendto(m_socket, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&m_to), sizeof(m_to));
+            uint8_t answer[8192];
+            if (recv(m_socket, answer, sizeof(answer), 0) <= 0) return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::vector<uint32_t>> m_requests;
+    int m_socket = -1;
+    sockaddr_in m_to{};
+    uint32_t m_seq = 0;
+};
+
 void BM_BareRoundTripsThreeUsers(benchmark::State& state) {
     const int port = ConfiguredCamera().Port();
     if (port == 0) {
         state.SkipWithError("no far camera");
         return;
     }
-    std::vector<std::vector<uint32_t>> requests;
-    const uint32_t* ids = ZRN_MessageSequenceZovPropertiesGet::GetItemIds();
-    requests.emplace_back(ids, ids + ZRN_MessageSequenceZovPropertiesGet::ITEM_COUNT);
-    for (uint32_t user = 0; user < 3; ++user) {
-        requests.push_back({235 + user * 65536});
-        requests.push_back({236 + user * 65536});
-    }
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    timeval wait{2, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    uint32_t seq = 0;
+    BareRoundTrips bare(port);
     for (auto _ : state) {
-        for (const auto& items : requests) {
-            const std::vector<uint8_t> frame = GetFrame(seq++, items);
-            sendto(s, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-            uint8_t answer[8192];
-            if (recv(s, answer, sizeof(answer), 0) <= 0) {
-                state.SkipWithError("no answer");
-                break;
-            }
+        if (!bare.RoundTrips()) {
+            state.SkipWithError("no answer");
+            break;
         }
     }
-    close(s);
 }
 BENCHMARK(BM_BareRoundTripsThreeUsers)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Both in each iteration, one after the other, to the same far camera, so that both meet the
+// same load of the machine.
+void BM_PropertiesGetRatio(benchmark::State& state) {
+    const int port = ConfiguredCamera().Port();
+    if (port == 0) {
+        state.SkipWithError("no far camera");
+        return;
+    }
+    GetThroughCamera camera(port);
+    BareRoundTrips bare(port);
+    ZRN_BenchRatio(state, "properties_get", "bare_round_trips", 3.0, [&] { return camera.Get(); },
+                   [&] { return bare.RoundTrips(); });
+}
+BENCHMARK(BM_PropertiesGetRatio)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace

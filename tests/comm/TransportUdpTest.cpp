@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/LogEntry.h"
 #include "core/TickTimer.h"
+#include "core/WorkerThread.h"
 #include "support/LogCapture.h"
 #include "TransportTestSupport.h"
 
@@ -303,6 +304,57 @@ TEST_F(TransportUdpPeer, StopCompletesTheMessageInFlightAndEveryQueuedOneWithShu
     Outcome o;
     ASSERT_TRUE(m_camera.WaitDone(o));
     EXPECT_EQ(o.status, ZRN_STATUS_SHUTTING_DOWN);
+}
+
+// A camera that can end the link of a finished message in its completion, as a search ends a
+// link that found nothing: it stops the link's transport there and deletes it. Records whether
+// each completion ran on the Worker and what the stop answered.
+class LinkEndingCamera : public LinkCamera {
+public:
+    ZRN_Status OnChildDone(ZRN_Message* child) override {
+        if (!ZRN_WorkerThread::IsWorkerThread()) m_offWorker.fetch_add(1);
+        ZRN_Transport* t = m_params.GetTransport();
+        if (m_endLink.load() && t) {
+            m_params.SetTransport(nullptr);
+            m_stopStatus.store(t->Stop());
+            delete t;
+        }
+        return LinkCamera::OnChildDone(child);
+    }
+
+    std::atomic<bool> m_endLink{false};
+    std::atomic<int> m_offWorker{0};
+    std::atomic<ZRN_Status> m_stopStatus{ZRN_STATUS_INTERNAL_ERROR};
+};
+
+// A finished message reaches its parent on the Worker, never on the thread of the link that read
+// its answer, so that the parent may end that link in its completion: whether the request went
+// out through the Worker or was queued straight on the link by another thread (which writes it
+// itself while the link is idle).
+TEST_F(TransportUdpPeer, CompletionRunsOnTheWorkerWhereItMayEndItsOwnLink) {
+    for (const bool throughWorker : {true, false}) {
+        SCOPED_TRACE(throughWorker ? "started through the Worker" : "queued on the link by the test");
+        UdpResponder responder(&UdpResponder::Increment);
+        LinkEndingCamera camera;
+        camera.m_params.SetResponseTimeout(2000);
+        ZRN_TransportEthernet* t = camera.Link<ZRN_TransportEthernet>(LoopbackAddress(responder.Port()));
+        Outcome o;
+        // The first exchange connects the link; the second one's completion ends it.
+        for (const uint8_t value : {uint8_t{10}, uint8_t{20}}) {
+            camera.m_endLink.store(value == 20);
+            FrameCodec* m = camera.Send(value);
+            if (throughWorker)
+                camera.Start(m);
+            else
+                ASSERT_EQ(t->Queue(m), ZRN_STATUS_OK);
+            ASSERT_TRUE(camera.WaitDone(o));
+            EXPECT_EQ(o.status, ZRN_STATUS_OK);
+            EXPECT_EQ(o.value, value + 1u);
+        }
+        EXPECT_EQ(camera.m_offWorker.load(), 0);
+        EXPECT_EQ(camera.m_stopStatus.load(), ZRN_STATUS_OK);
+        EXPECT_EQ(camera.m_params.GetTransport(), nullptr);
+    }
 }
 
 // Records a link's traffic reports in order, with whether each ran on the transport's thread.
