@@ -26,7 +26,7 @@ private:
 #define ZRN_CONCAT(a, b) ZRN_CONCAT2(a, b)
 
 // The file's ZRN_SourceFile. Where the files of a library compile in batches (ZRN_UNITY), the
-// build defines ZRN_UNITY_ID anew in front of every file of a batch, so that each file keeps its own.
+// build defines ZRN_UNITY_ID anew in front of every file of a batch: each file keeps its own.
 #ifdef ZRN_UNITY_ID
 #define ZRN_THIS_SOURCE_FILE ZRN_CONCAT(g_zrnSourceFile_, ZRN_UNITY_ID)
 #else
