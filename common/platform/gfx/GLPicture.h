@@ -9,7 +9,7 @@ class ZRN_PictureConverter;
 
 // The OpenGL side of a picture that lives in memory (a surface or a texture): one texture per
 // plane, uploaded from the picture's rows and drawn by the program of its pixel type; or, when the
-// upload is given a converter, a 4:2:0 picture converted to one BGRA texture on the processor and
+// upload is given a conversion, a 4:2:0 picture converted on the processor into one BGRA texture,
 // drawn as an RGB picture. Used only on the thread that paints, with the device's context current.
 class ZRN_GLPicture {
 public:
@@ -61,8 +61,9 @@ public:
     // Whether the texture holds the picture converted to BGRA, and its size.
     bool IsConverted() const { return m_converted; }
     int32_t GetTextureWidth() const { return m_textureWidth; }
-    uint32_t GetTexture(int32_t plane) const { return plane >= 0 && plane < m_planeCount ? m_planes[plane] : 0; }
     int32_t GetTextureHeight() const { return m_textureHeight; }
+    // The texture name of a plane (0: none).
+    uint32_t GetTexture(int32_t plane) const { return plane >= 0 && plane < m_planeCount ? m_planes[plane] : 0; }
 
     // Hands the texture names over (for deletion where their context is current) and forgets them.
     void TakeNames(std::vector<uint32_t>& names);

@@ -40,8 +40,9 @@ typedef struct FT_LibraryRec_* FT_Library;
 // threads create, lock, fill and release them without any OpenGL call, and the painting thread
 // uploads a picture when it stretches or draws it. YUV420P, NV12 and UYVY become RGB in shaders;
 // on a renderer that draws in software (what the driver reports when the context is made), the
-// 4:2:0 pictures become RGB on the processor instead, once per picture, and are drawn as RGB
-// textures (ZRN_PictureConverter).
+// 4:2:0 pictures become RGB on the processor instead (ZRN_PictureConverter): a whole picture is
+// converted once at the size it is shown at and copied into the back buffer, so that no shader
+// runs over its pixels.
 //
 // Threads: the context lives on the thread that paints (the thread that created the device, or the
 // one it was moved to); drawing, Present, Resize and the context's lifetime belong to that thread.

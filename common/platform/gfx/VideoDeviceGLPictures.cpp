@@ -287,12 +287,11 @@ ZRN_Status ZRN_VideoDeviceGL::PreloadSurface(ZRN_Surface* source) {
     if (!EnsureCurrent()) return ZRN_STATUS_OK;
     // A picture that cannot be uploaded here fails again, and is reported, when it is stretched.
     // A picture converted on the processor is converted at the size it was last shown at, which
-    // is the size it is usually shown at next.
+    // is the size it is usually shown at next; one not shown yet waits for its stretch.
     ZRN_GLPicture::Conversion conversion;
-    const bool converted = picture->IsConverted();
-    const bool convert = GetConversion(surface->m_pixelType, converted ? picture->GetTextureWidth() : surface->m_width,
-                                       converted ? picture->GetTextureHeight() : surface->m_height,
+    const bool convert = GetConversion(surface->m_pixelType, picture->GetTextureWidth(), picture->GetTextureHeight(),
                                        m_surfaceFilter != 0, conversion);
+    if (convert && !picture->IsConverted()) return ZRN_STATUS_OK;
     uint32_t glError = GL_NO_ERROR;
     UploadSurface(surface, *picture, convert ? &conversion : nullptr, glError);
     return ZRN_STATUS_OK;
