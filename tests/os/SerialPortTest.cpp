@@ -205,6 +205,26 @@ TEST_F(SerialPortPeer, CarriesBytesBothWays) {
     EXPECT_EQ(got, in);
 }
 
+// A link closed on its idle time and opened again: the pseudo terminal already holds all it can
+// take of 8 bits with even parity, and refuses the request as one that changes nothing.
+TEST_F(SerialPortPeer, OpensAgainWithAParityItCannotTakeAndCarriesBytes) {
+    FarEnd far(m_pair.B());
+    ASSERT_TRUE(far.IsOpen());
+    for (int open = 0; open < 3; ++open) {
+        SCOPED_TRACE(open);
+        ZRN_SerialPort port;
+        ASSERT_EQ(port.Open(m_pair.WideA()), ZRN_STATUS_OK);
+        ASSERT_EQ(port.Configure(38400, 8, ZRN_SerialPort::ZRN_SERIAL_PARITY_EVEN, ZRN_SerialPort::ZRN_SERIAL_STOPBITS_ONE),
+                  ZRN_STATUS_OK);
+        const struct termios tio = Attributes(port);
+        EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B38400));
+        const std::string out(":RE1ED00");
+        uint32_t count = static_cast<uint32_t>(out.size());
+        ASSERT_EQ(port.Write(out.data(), count), ZRN_STATUS_OK);
+        EXPECT_EQ(far.Read(out.size()), out);
+    }
+}
+
 TEST_F(SerialPortPeer, ReadOfASilentLineReturnsNothingAfterTheTotalTime) {
     ZRN_SerialPort port;
     ASSERT_EQ(port.Open(m_pair.WideA()), ZRN_STATUS_OK);

@@ -199,6 +199,14 @@ ZRN_Status ZRN_SerialPort::BuildAttributes(const struct termios& current, int32_
     return ZRN_STATUS_OK;
 }
 
+bool ZRN_SerialPort::HoldsAllButLineBits(const struct termios& held, const struct termios& wanted) {
+    const tcflag_t lineBits = CSIZE | PARENB | PARODD | CSTOPB;
+    return cfgetospeed(&held) == cfgetospeed(&wanted) && cfgetispeed(&held) == cfgetispeed(&wanted) &&
+           held.c_iflag == wanted.c_iflag && held.c_oflag == wanted.c_oflag && held.c_lflag == wanted.c_lflag &&
+           (held.c_cflag & ~lineBits) == (wanted.c_cflag & ~lineBits) && held.c_cc[VMIN] == wanted.c_cc[VMIN] &&
+           held.c_cc[VTIME] == wanted.c_cc[VTIME];
+}
+
 ZRN_Status ZRN_SerialPort::Configure(int32_t baudRate, int32_t byteSize, int32_t parity, int32_t stopBits) {
     if (m_handle == INVALID_HANDLE) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     m_error = 0;
@@ -213,8 +221,15 @@ ZRN_Status ZRN_SerialPort::Configure(int32_t baudRate, int32_t byteSize, int32_t
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
     if (tcsetattr(m_handle, TCSANOW, &tio) != 0) {
-        m_error = errno;
-        return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        // The system refuses a request of which it can take nothing new: a pseudo terminal opened
+        // again, which already holds everything but the parity it cannot give, refuses that
+        // parity. Such a port is set as far as it can be.
+        const int error = errno;
+        struct termios now {};
+        if (error != EINVAL || tcgetattr(m_handle, &now) != 0 || !HoldsAllButLineBits(now, tio)) {
+            m_error = error;
+            return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        }
     }
     // tcsetattr succeeds when any part was taken: the speed must have been. A pseudo terminal
     // always keeps 8 bits without parity, which only matters on a real line.

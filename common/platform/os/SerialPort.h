@@ -79,6 +79,9 @@ public:
     static uint32_t SpeedCodeOf(int32_t baudRate);
 
 private:
+    // Whether a port holding the first attributes has every setting of the second but the
+    // character format (size, parity, stop bits).
+    static bool HoldsAllButLineBits(const struct termios& held, const struct termios& wanted);
     ZRN_Status ReadBytes(void* buffer, uint32_t& count, bool endAtFirstBytes);
 
     int m_handle = INVALID_HANDLE;
