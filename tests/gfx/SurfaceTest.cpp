@@ -177,7 +177,9 @@ TEST(DeviceVideoGui, YuvFramesShowTheColourBarsOfFfmpegsOwnConversion) {
             GfxDevice g(dx + dw + 8, dy + dh + 8);
             ASSERT_NE(g.device, nullptr);
             EXPECT_EQ(g.device->IsConvertingOnProcessor(), conversion == ZRN_VideoDeviceGL::ZRN_CONVERSION_ON_PROCESSOR);
-            if (layout.intoWindow) ASSERT_EQ(g.device->Resize(dx + dw + 8, dy + dh + 8), ZRN_STATUS_OK);
+            if (layout.intoWindow) {
+                ASSERT_EQ(g.device->Resize(dx + dw + 8, dy + dh + 8), ZRN_STATUS_OK);
+            }
             for (int i = 0; i < 3; ++i) {
                 const VideoRow& row = formats[i];
                 SCOPED_TRACE(std::string(row.ffmpegFormat) + ", " + layout.name + ", conversion " +
