@@ -101,18 +101,47 @@ bool ZRN_VideoObjectLiveVideo::HasFrame() {
     return m_frame != nullptr;
 }
 
-ZRN_Status ZRN_VideoObjectLiveVideo::CopyFrame(ZRN_VideoFrame* frame) {
+ZRN_Status ZRN_VideoObjectLiveVideo::TakeFrame(ZRN_VideoFrame* frame) {
     ZRN_Lock lock(m_lock);
     if (!m_frame || !frame) return ZRN_STATUS_OK;
-    const ZRN_Status st = m_frame->CopyFrom(frame);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    ++m_copiedFrames;
+    if (frame->GetSurface() && !frame->GetTexture()) {
+        // A surface is stretched whole, whatever its size: the frame serves as it is.
+        if (frame != m_frame) {
+            frame->AddRef();
+            m_frame->Release();
+            m_frame = frame;
+        }
+    } else {
+        // A copy goes into a frame of the own allocator, never into a frame held from elsewhere.
+        if (m_frame->GetAllocator() != m_allocator) {
+            if (!m_allocator) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+            ZRN_VideoFrame* own = nullptr;
+            const ZRN_Status st = m_allocator->Allocate(0, m_textureFormat, true, own);
+            if (st != ZRN_STATUS_OK || !own) return ZRN_FAIL(st != ZRN_STATUS_OK ? st : ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+            m_frame->Release();
+            m_frame = own;
+        }
+        const ZRN_Status st = m_frame->CopyFrom(frame);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        ++m_copiedFrames;
+    }
+    ++m_takenFrames;
     return ZRN_STATUS_OK;
 }
 
+ZRN_VideoFrame* ZRN_VideoObjectLiveVideo::GetFrame() {
+    ZRN_Lock lock(m_lock);
+    return m_frame;
+}
+
+uint64_t ZRN_VideoObjectLiveVideo::GetTakenFrameCount() {
+    ZRN_Lock lock(m_lock);
+    return m_takenFrames;
+}
+
 void ZRN_VideoObjectLiveVideo::CountDrawnLocked() {
-    if (m_lastDrawnCopy == m_copiedFrames) return;
-    m_lastDrawnCopy = m_copiedFrames;
+    if (m_lastDrawnTaken == m_takenFrames) return;
+    m_lastDrawnTaken = m_takenFrames;
     ++m_drawnFrames;
 }
 

@@ -6,10 +6,12 @@
 
 class ZRN_VideoFrame;
 
-// The live picture of a single-channel scene: one frame of the scene's own allocator into which
-// every presented frame is copied, drawn as a textured quad over the display area or stretched
-// from its surface. The lock guards the frame, the texture format and the vertices, because the
-// output's thread copies frames in while the UI thread draws.
+// The live picture of a single-channel scene, drawn as a textured quad over the display area or
+// stretched from its surface. A presented frame whose picture is a surface is held as it is (a
+// reference, no copy) until the next one replaces it; a presented texture is copied into a frame
+// of the scene's own allocator, whose texture has the sizes the quad's coordinates are made for.
+// The lock guards the frame, the texture format and the vertices, because the output's thread
+// takes frames in while the UI thread draws.
 class ZRN_VideoObjectLiveVideo : public ZRN_VideoSceneElement {
 public:
     ZRN_VideoObjectLiveVideo();
@@ -24,12 +26,16 @@ public:
     ZRN_Status RefreshFrame();
     // Drops the frame; the next presented frame obtains a new one first.
     void ReleaseFrame();
-    // Copies a presented frame into the own frame (nothing without one).
-    ZRN_Status CopyFrame(ZRN_VideoFrame* frame);
+    // Takes a presented frame in: held when its picture is a surface, else copied into the own
+    // frame (nothing without one).
+    ZRN_Status TakeFrame(ZRN_VideoFrame* frame);
     bool NeedsRefresh() const { return m_refresh; }
     bool HasFrame();
-    // Frames copied in since the element was made, and how many of them were drawn (a frame
-    // replaced before the next draw is never drawn).
+    // The frame drawn now (null: none); for tests.
+    ZRN_VideoFrame* GetFrame();
+    // Frames taken in since the element was made, how many of them were copied, and how many
+    // were drawn (a frame replaced before the next draw is never drawn).
+    uint64_t GetTakenFrameCount();
     uint64_t GetCopiedFrameCount();
     uint64_t GetDrawnFrameCount();
     const ZRN_VideoFormatInfo& GetTextureFormat() const { return m_textureFormat; }
@@ -45,7 +51,8 @@ private:
     ZRN_CriticalSection m_lock;
     ZRN_VideoDeviceVertex m_vertices[4];
     bool m_refresh = false;
+    uint64_t m_takenFrames = 0;
     uint64_t m_copiedFrames = 0;
     uint64_t m_drawnFrames = 0;
-    uint64_t m_lastDrawnCopy = 0;
+    uint64_t m_lastDrawnTaken = 0;
 };

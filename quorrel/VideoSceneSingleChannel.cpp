@@ -228,7 +228,7 @@ ZRN_Status ZRN_VideoSceneSingleChannel::OnFrame(ZRN_VideoComponent* component, Z
     {
         ZRN_Lock lock(m_lock);
         if (m_liveVideo.NeedsRefresh()) m_liveVideo.RefreshFrame();
-        m_liveVideo.CopyFrame(frame);
+        m_liveVideo.TakeFrame(frame);
     }
     ZRN_VideoStatistics::CountRenderedFrame();
     Invalidate(nullptr);

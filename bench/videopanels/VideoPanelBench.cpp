@@ -179,12 +179,12 @@ bool MeasurePanel(Rig& rig, int seconds, Figures& figures, std::string& error) {
             panel->GetDlgItem(ZRN_VideoDialog::IDC_VIDEO)->installEventFilter(&counter);
             Pump(3000);
             const uint64_t paints0 = counter.paints;
-            const uint64_t copied0 = live.GetCopiedFrameCount(), drawn0 = live.GetDrawnFrameCount();
+            const uint64_t taken0 = live.GetTakenFrameCount(), drawn0 = live.GetDrawnFrameCount();
             const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
             Pump(seconds * 1000);
             figures.cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
             figures.wall = Seconds(CLOCK_MONOTONIC) - wall0;
-            figures.arrived = live.GetCopiedFrameCount() - copied0;
+            figures.arrived = live.GetTakenFrameCount() - taken0;
             figures.presented = live.GetDrawnFrameCount() - drawn0;
             figures.paints = counter.paints - paints0;
             const ZRN_Size back = panel->GetDevice()->GetBackBufferSize();

@@ -71,6 +71,17 @@ inline std::unique_ptr<QWindow> MakeGLWindow(int width = 320, int height = 240) 
     return window;
 }
 
+// Where the devices made while it lives convert 4:2:0 pictures to RGB; back to the renderer's
+// choice afterwards.
+struct ConversionScope {
+    explicit ConversionScope(ZRN_VideoDeviceGL::ZRN_eConversion conversion) {
+        ZRN_VideoDeviceGL::SetConversion(conversion);
+    }
+    ~ConversionScope() { ZRN_VideoDeviceGL::SetConversion(ZRN_VideoDeviceGL::ZRN_CONVERSION_BY_RENDERER); }
+    ConversionScope(const ConversionScope&) = delete;
+    ConversionScope& operator=(const ConversionScope&) = delete;
+};
+
 // A display and a device on a window of its own.
 struct GfxDevice {
     GfxDevice(int width = 320, int height = 240) {

@@ -2,6 +2,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -137,16 +139,13 @@ void LoadRawFrame(const std::string& raw, uint8_t* bits, const ZRN_VideoFormatIn
 }  // namespace
 
 TEST(DeviceVideoGui, YuvFramesShowTheColourBarsOfFfmpegsOwnConversion) {
-    GfxDevice g;
-    ASSERT_NE(g.device, nullptr);
     TempFolder folder;
     ASSERT_FALSE(folder.Path().empty());
     const int32_t w = 320, h = 240;
-    // Stretched from 320 x 240 to 400 x 300, as a viewport shows a frame.
-    const int32_t dx = 16, dy = 8, dw = 400, dh = 300;
-    const VideoRow rows[] = {{"yuv420p", ZRN_PF_YUV420P}, {"nv12", ZRN_PF_NV12}, {"uyvy422", ZRN_PF_UYVY_422}};
-    for (const VideoRow& row : rows) {
-        SCOPED_TRACE(row.ffmpegFormat);
+    const VideoRow formats[] = {{"yuv420p", ZRN_PF_YUV420P}, {"nv12", ZRN_PF_NV12}, {"uyvy422", ZRN_PF_UYVY_422}};
+    std::string raws[3], rgbs[3];
+    for (int i = 0; i < 3; ++i) {
+        const VideoRow& row = formats[i];
         const std::string yuvPath = folder.Path() + "/frame." + row.ffmpegFormat;
         const std::string rgbPath = folder.Path() + "/frame." + row.ffmpegFormat + ".rgb";
         CommandOutput make, convert;
@@ -158,54 +157,130 @@ TEST(DeviceVideoGui, YuvFramesShowTheColourBarsOfFfmpegsOwnConversion) {
                                  "-s", "320x240", "-i", yuvPath, "-pix_fmt", "rgb24", "-f", "rawvideo", rgbPath},
                                 60));
         ASSERT_EQ(convert.exitCode, 0) << convert.text;
-        const std::string raw = ReadFile(yuvPath), rgb = ReadFile(rgbPath);
-        ASSERT_EQ(rgb.size(), size_t(w) * h * 3);
+        raws[i] = ReadFile(yuvPath);
+        rgbs[i] = ReadFile(rgbPath);
+        ASSERT_EQ(rgbs[i].size(), size_t(w) * h * 3);
+    }
+    // Stretched as a viewport shows a frame: into an offscreen back buffer larger than the window,
+    // and straight into a window of the back buffer's size, an odd number of pixels wide.
+    struct Layout {
+        const char* name;
+        bool intoWindow;
+        int32_t dx, dy, dw, dh;
+    };
+    const Layout layouts[] = {{"offscreen", false, 16, 8, 400, 300}, {"into the window", true, 16, 8, 401, 299}};
+    for (const ZRN_VideoDeviceGL::ZRN_eConversion conversion :
+         {ZRN_VideoDeviceGL::ZRN_CONVERSION_IN_SHADERS, ZRN_VideoDeviceGL::ZRN_CONVERSION_ON_PROCESSOR}) {
+        const ConversionScope scope(conversion);
+        for (const Layout& layout : layouts) {
+            const int32_t dx = layout.dx, dy = layout.dy, dw = layout.dw, dh = layout.dh;
+            GfxDevice g(dx + dw + 8, dy + dh + 8);
+            ASSERT_NE(g.device, nullptr);
+            EXPECT_EQ(g.device->IsConvertingOnProcessor(), conversion == ZRN_VideoDeviceGL::ZRN_CONVERSION_ON_PROCESSOR);
+            if (layout.intoWindow) {
+                ASSERT_EQ(g.device->Resize(dx + dw + 8, dy + dh + 8), ZRN_STATUS_OK);
+            }
+            for (int i = 0; i < 3; ++i) {
+                const VideoRow& row = formats[i];
+                SCOPED_TRACE(std::string(row.ffmpegFormat) + ", " + layout.name + ", conversion " +
+                             std::to_string(int(conversion)));
+                const std::string& rgb = rgbs[i];
+                ZRN_Surface* surface = nullptr;
+                ASSERT_EQ(g.device->CreateOffscreenSurface(w, h, row.type, false, surface), ZRN_STATUS_OK);
+                uint8_t* bits = nullptr;
+                ZRN_VideoFormatInfo f;
+                ASSERT_EQ(surface->Lock(bits, f), ZRN_STATUS_OK);
+                LoadRawFrame(raws[i], bits, f);
+                surface->Unlock(bits);
 
-        ZRN_Surface* surface = nullptr;
-        ASSERT_EQ(g.device->CreateOffscreenSurface(w, h, row.type, false, surface), ZRN_STATUS_OK);
-        uint8_t* bits = nullptr;
-        ZRN_VideoFormatInfo f;
-        ASSERT_EQ(surface->Lock(bits, f), ZRN_STATUS_OK);
-        LoadRawFrame(raw, bits, f);
-        surface->Unlock(bits);
+                LogCapture log;
+                BeginPixels(g);
+                EXPECT_EQ(g.device->IsDrawingIntoWindow(), layout.intoWindow);
+                g.device->SetSurfaceFiltering(true);
+                EXPECT_EQ(g.device->StretchSurface(surface, dx, dy, dw, dh, 0, 0, 0, 0), ZRN_STATUS_OK);
+                g.device->EndScene();
+                // UYVY packs two pixels in a texel and is never filtered: filtering goes off for good.
+                const bool unfiltered = row.type == ZRN_PF_UYVY_422;
+                EXPECT_EQ(g.device->IsSurfaceFilteringOn(), !unfiltered);
+                EXPECT_EQ(log.Count(L"Disabling surface filtering"), unfiltered ? 1u : 0u);
+                const std::vector<uint32_t> picture = g.Read(0, 0, dx + dw, dy + dh);
+                ASSERT_EQ(picture.size(), size_t(dx + dw) * size_t(dy + dh));
 
-        LogCapture log;
-        BeginPixels(g);
-        g.device->SetSurfaceFiltering(true);
-        EXPECT_EQ(g.device->StretchSurface(surface, dx, dy, dw, dh, 0, 0, 0, 0), ZRN_STATUS_OK);
-        g.device->EndScene();
-        // UYVY packs two pixels in a texel and is never filtered: filtering goes off for good.
-        const bool unfiltered = row.type == ZRN_PF_UYVY_422;
-        EXPECT_EQ(g.device->IsSurfaceFilteringOn(), !unfiltered);
-        EXPECT_EQ(log.Count(L"Disabling surface filtering"), unfiltered ? 1u : 0u);
-        const std::vector<uint32_t> picture = g.Read(0, 0, dx + dw, dy + dh);
-
-        // Every flat patch of ffmpeg's picture: the same colour in the stretched frame.
-        auto reference = [&](int32_t x, int32_t y) {
-            const uint8_t* p = reinterpret_cast<const uint8_t*>(rgb.data()) + (size_t(y) * w + size_t(x)) * 3;
-            return ZRN_Color(p[0], p[1], p[2], 255);
-        };
-        int checked = 0;
-        std::set<uint32_t> colours;
-        for (int32_t sy = 6; sy < h - 6; sy += 6) {
-            for (int32_t sx = 6; sx < w - 6; sx += 6) {
-                const ZRN_Color centre = reference(sx, sy);
-                bool flat = true;
-                for (int32_t oy = -5; oy <= 5 && flat; ++oy)
-                    for (int32_t ox = -5; ox <= 5 && flat; ++ox) flat = Near(reference(sx + ox, sy + oy), centre, 1);
-                if (!flat) continue;
-                const int32_t px = dx + (2 * sx + 1) * dw / (2 * w), py = dy + (2 * sy + 1) * dh / (2 * h);
-                const ZRN_Color shown(picture[size_t(py) * size_t(dx + dw) + size_t(px)]);
-                EXPECT_TRUE(Near(shown, centre, 4)) << sx << ", " << sy << ": " << ColorText(shown) << " against "
-                                                    << ColorText(centre);
-                ++checked;
-                colours.insert(centre.GetValue() & 0xF0F0F0u);
+                // Every flat patch of ffmpeg's picture: the same colour in the stretched frame.
+                auto reference = [&](int32_t x, int32_t y) {
+                    const uint8_t* p = reinterpret_cast<const uint8_t*>(rgb.data()) + (size_t(y) * w + size_t(x)) * 3;
+                    return ZRN_Color(p[0], p[1], p[2], 255);
+                };
+                int checked = 0;
+                std::set<uint32_t> colours;
+                for (int32_t sy = 6; sy < h - 6; sy += 6) {
+                    for (int32_t sx = 6; sx < w - 6; sx += 6) {
+                        const ZRN_Color centre = reference(sx, sy);
+                        bool flat = true;
+                        for (int32_t oy = -5; oy <= 5 && flat; ++oy)
+                            for (int32_t ox = -5; ox <= 5 && flat; ++ox) flat = Near(reference(sx + ox, sy + oy), centre, 1);
+                        if (!flat) continue;
+                        const int32_t px = dx + (2 * sx + 1) * dw / (2 * w), py = dy + (2 * sy + 1) * dh / (2 * h);
+                        const ZRN_Color shown(picture[size_t(py) * size_t(dx + dw) + size_t(px)]);
+                        EXPECT_TRUE(Near(shown, centre, 4)) << sx << ", " << sy << ": " << ColorText(shown)
+                                                            << " against " << ColorText(centre);
+                        ++checked;
+                        colours.insert(centre.GetValue() & 0xF0F0F0u);
+                    }
+                }
+                EXPECT_GT(checked, 200);
+                EXPECT_GE(colours.size(), 8u);
+                // Nothing is drawn outside the picture's rectangle.
+                for (const auto& [x, y] : {std::pair{dx - 1, dy + dh / 2}, std::pair{dx + dw / 2, dy - 1}})
+                    EXPECT_EQ(ZRN_Color(picture[size_t(y) * size_t(dx + dw) + size_t(x)]).GetValue() & 0xFFFFFFu, 0u)
+                        << x << ", " << y;
+                delete surface;
             }
         }
-        EXPECT_GT(checked, 200);
-        EXPECT_GE(colours.size(), 8u);
-        delete surface;
     }
+}
+
+TEST(DeviceVideoGui, ConversionFollowsTheRendererAndIsLoggedOnce) {
+    struct Row {
+        const char* renderer;
+        bool software;
+    };
+    const Row rows[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                        {"softpipe", true},
+                        {"Software Rasterizer", true},
+                        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+                        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+                        {"", false}};
+    for (const Row& row : rows) EXPECT_EQ(ZRN_VideoDeviceGL::IsSoftwareRenderer(row.renderer), row.software) << row.renderer;
+
+    // This display's renderer draws in software: the programs' choice converts on the processor,
+    // said once however many devices are made, and said again when a device chooses otherwise.
+    {
+        const ConversionScope scope(ZRN_VideoDeviceGL::ZRN_CONVERSION_ON_PROCESSOR);
+        GfxDevice g;
+        ASSERT_NE(g.device, nullptr);
+        EXPECT_TRUE(g.device->IsConvertingOnProcessor());
+    }
+    LogCapture log;
+    {
+        const ConversionScope scope(ZRN_VideoDeviceGL::ZRN_CONVERSION_IN_SHADERS);
+        GfxDevice g;
+        ASSERT_NE(g.device, nullptr);
+        EXPECT_FALSE(g.device->IsConvertingOnProcessor());
+    }
+    for (int i = 0; i < 2; ++i) {
+        GfxDevice g;
+        ASSERT_NE(g.device, nullptr);
+        const GLubyte* renderer = nullptr;
+        ASSERT_TRUE(g.device->MakeCurrent());
+        renderer = g.device->GetContext()->functions()->glGetString(GL_RENDERER);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(g.device->IsConvertingOnProcessor(),
+                  ZRN_VideoDeviceGL::IsSoftwareRenderer(reinterpret_cast<const char*>(renderer)));
+    }
+    EXPECT_EQ(log.Count(L"video pictures become RGB in shaders"), 1u);
+    EXPECT_EQ(log.Count(L"video pictures become RGB on the processor"), 1u);
 }
 
 TEST(DeviceLifetimeGui, BackBufferTakesEveryWindowSizeAndKeepsTheSurfaces) {

@@ -121,10 +121,19 @@ TEST_F(VideoSceneGoldenGui, TestPatternWithTwoTextOverlays) {
     ZRN_VideoFrame* frame = TestPatternFrame(source);
     ASSERT_NE(nullptr, frame);
     ASSERT_EQ(ZRN_STATUS_OK, Scene().OnFrame(nullptr, frame));
+    // A surface is shown as it is: the live video holds the presented frame instead of a copy.
+    ZRN_VideoObjectLiveVideo& live = Scene().GetLiveVideo();
+    EXPECT_EQ(frame, live.GetFrame());
+    EXPECT_EQ(2, frame->GetRefCount());
+    EXPECT_EQ(1u, live.GetTakenFrameCount());
+    EXPECT_EQ(0u, live.GetCopiedFrameCount());
     frame->Release();
 
     Scene().SetEditMode(false);
     EXPECT_TRUE(MatchesGolden(Draw(), "tests/quorrel/golden/scene_dimmed.png"));
     Scene().SetEditMode(true);
     EXPECT_TRUE(MatchesGolden(Draw(), "tests/quorrel/golden/scene_edit.png"));
+    // The frame goes back to its allocator before the allocator goes.
+    live.ReleaseFrame();
+    EXPECT_EQ(1u, source.GetIdleCount());
 }

@@ -45,7 +45,7 @@ TEST_F(VideoPanelRestartPeer, ShowRestartsTheVideoOnlyAfterPlay) {
         Pump(50);
         EXPECT_EQ(c.runsAfterShow, panel->GetPipeline() != nullptr);
         if (c.runsAfterShow) {
-            EXPECT_TRUE(WaitFor([&] { return panel->GetScene()->GetLiveVideo().GetCopiedFrameCount() > 0; }, 30000))
+            EXPECT_TRUE(WaitFor([&] { return panel->GetScene()->GetLiveVideo().GetTakenFrameCount() > 0; }, 30000))
                 << "the restarted video shows frames";
         }
     }

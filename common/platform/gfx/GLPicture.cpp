@@ -1,5 +1,6 @@
 #include "platform/gfx/GLPicture.h"
 #include <QOpenGLFunctions_3_3_Core>
+#include "platform/gfx/PictureConverter.h"
 #include "video/PixelFormat.h"
 
 namespace {
@@ -98,7 +99,8 @@ ZRN_GLPrograms::ZRN_eProgram ZRN_GLPicture::GetProgram(int32_t pixelType) {
 }
 
 bool ZRN_GLPicture::Upload(QOpenGLFunctions_3_3_Core* gl, const uint8_t* bits, const ZRN_VideoFormatInfo& format,
-                           uint64_t version, uint32_t generation, uint32_t& glError) {
+                           uint64_t version, uint32_t generation, const Conversion* conversion,
+                           uint32_t& glError) {
     Plane planes[3];
     const int32_t count = format.m_pitch > 0 && bits ? GetPlanes(format, planes) : 0;
     const uint8_t* starts[3] = {};
@@ -107,33 +109,53 @@ bool ZRN_GLPicture::Upload(QOpenGLFunctions_3_3_Core* gl, const uint8_t* bits, c
         starts[i] = bits + planes[i].offset;
         pitches[i] = planes[i].pitch;
     }
-    return UploadFrom(gl, starts, pitches, format, version, generation, glError);
+    return UploadFrom(gl, starts, pitches, format, version, generation, conversion, glError);
 }
 
 bool ZRN_GLPicture::UploadPlanes(QOpenGLFunctions_3_3_Core* gl, const uint8_t* const planes[3],
                                  const int32_t lineSizes[3], const ZRN_VideoFormatInfo& format, uint64_t version,
-                                 uint32_t generation, uint32_t& glError) {
+                                 uint32_t generation, const Conversion* conversion, uint32_t& glError) {
     if (format.m_pixelType != ZRN_PF_YUV420P) {
         glError = GL_INVALID_ENUM;
         return false;
     }
-    return UploadFrom(gl, planes, lineSizes, format, version, generation, glError);
+    return UploadFrom(gl, planes, lineSizes, format, version, generation, conversion, glError);
 }
 
-bool ZRN_GLPicture::UploadFrom(QOpenGLFunctions_3_3_Core* gl, const uint8_t* const starts[3], const int32_t pitches[3],
-                               const ZRN_VideoFormatInfo& format, uint64_t version, uint32_t generation,
-                               uint32_t& glError) {
+bool ZRN_GLPicture::UploadFrom(QOpenGLFunctions_3_3_Core* gl, const uint8_t* const sources[3],
+                               const int32_t sourcePitches[3], const ZRN_VideoFormatInfo& format, uint64_t version,
+                               uint32_t generation, const Conversion* conversion, uint32_t& glError) {
     glError = GL_NO_ERROR;
     // Names of an earlier context mean nothing in this one.
     if (m_planeCount && m_generation != generation) Forget();
     Plane planes[3];
-    const int32_t count = format.m_pitch > 0 ? GetPlanes(format, planes) : 0;
-    if (count == 0 || !starts[0]) {
+    int32_t count = format.m_pitch > 0 ? GetPlanes(format, planes) : 0;
+    if (count == 0 || !sources[0]) {
         glError = GL_INVALID_ENUM;
         return false;
     }
+    const uint8_t* starts[3] = {sources[0], sources[1], sources[2]};
+    int32_t pitches[3] = {sourcePitches[0], sourcePitches[1], sourcePitches[2]};
+    const bool convert = conversion && ZRN_PictureConverter::IsConvertible(format.m_pixelType);
+    if (convert) {
+        // The picture goes up as one BGRA texture of the conversion's size. An unsized internal
+        // format lets the driver keep the texels in the order they come in, so that nothing is
+        // swizzled on the way.
+        ZRN_PictureConverter& converter = *conversion->converter;
+        if (!converter.Convert(format.m_pixelType, format.m_width, format.m_height, starts, pitches, conversion->width,
+                               conversion->height, conversion->linear)) {
+            glError = GL_INVALID_OPERATION;
+            return false;
+        }
+        count = 1;
+        planes[0] = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, 4, conversion->width, conversion->height, 0,
+                     converter.GetPitch(), false};
+        starts[0] = converter.GetRows();
+        pitches[0] = converter.GetPitch();
+    }
     if (m_planeCount != count || m_width != format.m_width || m_height != format.m_height ||
-        m_pixelType != format.m_pixelType) {
+        m_pixelType != format.m_pixelType || m_converted != convert || m_textureWidth != planes[0].width ||
+        m_textureHeight != planes[0].height) {
         if (m_planeCount) gl->glDeleteTextures(m_planeCount, m_planes);
         gl->glGenTextures(count, m_planes);
         for (int32_t i = 0; i < count; ++i) {
@@ -152,6 +174,9 @@ bool ZRN_GLPicture::UploadFrom(QOpenGLFunctions_3_3_Core* gl, const uint8_t* con
         m_width = format.m_width;
         m_height = format.m_height;
         m_pixelType = format.m_pixelType;
+        m_converted = convert;
+        m_textureWidth = planes[0].width;
+        m_textureHeight = planes[0].height;
         m_generation = generation;
         m_uploaded = false;
     }
@@ -178,7 +203,16 @@ bool ZRN_GLPicture::UploadFrom(QOpenGLFunctions_3_3_Core* gl, const uint8_t* con
     if (glError != GL_NO_ERROR) return false;
     m_uploaded = true;
     m_version = version;
+    m_linear = convert && conversion->linear;
     return true;
+}
+
+bool ZRN_GLPicture::IsCurrent(uint64_t version, uint32_t generation, const Conversion* conversion) const {
+    if (!m_uploaded || m_version != version || m_generation != generation) return false;
+    const bool convert = conversion && ZRN_PictureConverter::IsConvertible(m_pixelType);
+    if (convert != m_converted) return false;
+    return !convert || (m_textureWidth == conversion->width && m_textureHeight == conversion->height &&
+                        m_linear == conversion->linear);
 }
 
 void ZRN_GLPicture::Bind(QOpenGLFunctions_3_3_Core* gl) const {
@@ -196,6 +230,6 @@ void ZRN_GLPicture::TakeNames(std::vector<uint32_t>& names) {
 void ZRN_GLPicture::Forget() {
     for (uint32_t& plane : m_planes) plane = 0;
     m_planeCount = 0;
-    m_width = m_height = m_pixelType = 0;
-    m_uploaded = false;
+    m_width = m_height = m_pixelType = m_textureWidth = m_textureHeight = 0;
+    m_uploaded = m_converted = m_linear = false;
 }

@@ -17,6 +17,7 @@
 #include "core/TextUtf.h"
 #include "platform/gfx/DeviceFontGL.h"
 #include "platform/gfx/GLPicture.h"
+#include "platform/gfx/PictureConverter.h"
 #include "platform/gfx/SurfaceGL.h"
 #include "platform/gfx/TextureGL.h"
 
@@ -24,9 +25,35 @@ ZRN_SOURCE_FILE();
 
 namespace {
 std::atomic<bool> g_keepPresentedPictures{false};
+std::atomic<int32_t> g_conversion{ZRN_VideoDeviceGL::ZRN_CONVERSION_BY_RENDERER};
+// The choice last logged: -1 none yet, else whether pictures were converted on the processor.
+std::atomic<int32_t> g_conversionLogged{-1};
 }  // namespace
 
 void ZRN_VideoDeviceGL::SetKeepPresentedPictures(bool keep) { g_keepPresentedPictures = keep; }
+
+void ZRN_VideoDeviceGL::SetConversion(ZRN_eConversion conversion) { g_conversion = conversion; }
+
+bool ZRN_VideoDeviceGL::IsSoftwareRenderer(const std::string& renderer) {
+    // Mesa's software rasterizers name themselves so.
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
+void ZRN_VideoDeviceGL::ChooseConversion() {
+    const GLubyte* name = m_gl->glGetString(GL_RENDERER);
+    const std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+    const int32_t asked = g_conversion;
+    const bool onProcessor = asked == ZRN_CONVERSION_ON_PROCESSOR ||
+                             (asked == ZRN_CONVERSION_BY_RENDERER && IsSoftwareRenderer(renderer));
+    if (onProcessor && !m_converter) m_converter = std::make_unique<ZRN_PictureConverter>();
+    if (!onProcessor) m_converter.reset();
+    // Said once, and again only when a later device chooses otherwise.
+    if (g_conversionLogged.exchange(onProcessor ? 1 : 0) != (onProcessor ? 1 : 0))
+        ZRN_LOG(ZRN_LOG_INFO, L"OpenGL - Renderer '%s': video pictures become RGB %s", ZRN_Utf8ToWide(renderer).c_str(),
+                onProcessor ? L"on the processor" : L"in shaders");
+}
 
 ZRN_VideoDeviceGL::ZRN_VideoDeviceGL() : m_sourceBlend(GL_ONE), m_destBlend(GL_ZERO) {}
 
@@ -209,6 +236,7 @@ bool ZRN_VideoDeviceGL::CreateContext(std::wstring& reason) {
 }
 
 bool ZRN_VideoDeviceGL::CreateResources(std::wstring& reason) {
+    ChooseConversion();
     std::string error;
     if (!m_programs.Create(m_gl, error)) {
         reason = L"shader programs: " + ZRN_Utf8ToWide(error);
@@ -216,6 +244,7 @@ bool ZRN_VideoDeviceGL::CreateResources(std::wstring& reason) {
     }
     m_gl->glGenVertexArrays(1, &m_vertexArray);
     m_gl->glGenBuffers(1, &m_vertexBuffer);
+    m_gl->glGenFramebuffers(1, &m_readFramebuffer);
     m_gl->glBindVertexArray(m_vertexArray);
     m_gl->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     m_gl->glEnableVertexAttribArray(ZRN_GLPrograms::ZRN_ATTRIBUTE_POSITION);
@@ -330,6 +359,7 @@ void ZRN_VideoDeviceGL::DestroyResources() {
     m_programs.Destroy(m_gl);
     DeleteOffscreen(m_framebuffer, m_framebufferTexture);
     DeleteOffscreen(m_keptFramebuffer, m_keptTexture);
+    if (m_readFramebuffer) m_gl->glDeleteFramebuffers(1, &m_readFramebuffer);
     if (m_vertexBuffer) m_gl->glDeleteBuffers(1, &m_vertexBuffer);
     if (m_vertexArray) m_gl->glDeleteVertexArrays(1, &m_vertexArray);
     const uint32_t samplers[3] = {m_samplerTexture, m_samplerNearest, m_samplerLinear};
@@ -341,6 +371,7 @@ void ZRN_VideoDeviceGL::DestroyResources() {
 void ZRN_VideoDeviceGL::ForgetResources() {
     m_programs.Forget();
     m_framebuffer = m_framebufferTexture = m_keptFramebuffer = m_keptTexture = m_vertexBuffer = m_vertexArray = 0;
+    m_readFramebuffer = 0;
     m_intoWindow = m_presented = m_kept = false;
     m_samplerTexture = m_samplerNearest = m_samplerLinear = 0;
 }

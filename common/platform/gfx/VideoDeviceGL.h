@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include "core/CriticalSection.h"
+#include "platform/gfx/GLPicture.h"
 #include "platform/gfx/GLPrograms.h"
 #include "video/VideoDevice.h"
 
@@ -16,7 +17,7 @@ class QSurfaceFormat;
 class QThread;
 class QWindow;
 class ZRN_DeviceFontGL;
-class ZRN_GLPicture;
+class ZRN_PictureConverter;
 class ZRN_SurfaceGL;
 class ZRN_TextureGL;
 class ZRN_VideoDisplayGL;
@@ -37,7 +38,11 @@ typedef struct FT_LibraryRec_* FT_Library;
 //
 // Surfaces and textures are pictures in memory (ZRN_SurfaceGL, ZRN_TextureGL): the pipeline's
 // threads create, lock, fill and release them without any OpenGL call, and the painting thread
-// uploads a picture when it stretches or draws it. YUV420P, NV12 and UYVY become RGB in shaders.
+// uploads a picture when it stretches or draws it. YUV420P, NV12 and UYVY become RGB in shaders;
+// on a renderer that draws in software (what the driver reports when the context is made), the
+// 4:2:0 pictures become RGB on the processor instead (ZRN_PictureConverter): a whole picture is
+// converted once at the size it is shown at and copied into the back buffer, so that no shader
+// runs over its pixels.
 //
 // Threads: the context lives on the thread that paints (the thread that created the device, or the
 // one it was moved to); drawing, Present, Resize and the context's lifetime belong to that thread.
@@ -134,6 +139,19 @@ public:
     // Every device of the program keeps a copy of each picture it swaps into its window, for
     // ReadBackBuffer (screen tests); off by default, since the copy is a second pass.
     static void SetKeepPresentedPictures(bool keep);
+    // Where 4:2:0 pictures become RGB: chosen by the renderer (the programs' way), or, for tests
+    // of both paths on one renderer, always in shaders or always on the processor. Taken when a
+    // device makes its context.
+    enum ZRN_eConversion : int32_t {
+        ZRN_CONVERSION_BY_RENDERER,
+        ZRN_CONVERSION_IN_SHADERS,
+        ZRN_CONVERSION_ON_PROCESSOR,
+    };
+    static void SetConversion(ZRN_eConversion conversion);
+    // Whether the renderer of this name (GL_RENDERER) draws in software.
+    static bool IsSoftwareRenderer(const std::string& renderer);
+    // Whether this device's context converts 4:2:0 pictures on the processor.
+    bool IsConvertingOnProcessor() const { return m_converter != nullptr; }
     // Whether the back buffer is the window's own framebuffer now (else an offscreen one).
     bool IsDrawingIntoWindow() const { return m_intoWindow; }
     // Throws the context away as a driver reset would; the next Present finds it lost.
@@ -159,6 +177,8 @@ private:
     // Context and resources (VideoDeviceGL.cpp).
     bool CreateContext(std::wstring& reason);
     bool CreateResources(std::wstring& reason);
+    // Chooses where pictures become RGB for the context made (logged the first time).
+    void ChooseConversion();
     bool CreateBackBuffer(std::wstring& reason);
     // Draws into the window when it has the back buffer's size and was presented to last, else
     // into an offscreen framebuffer (made here when missing). False when that cannot be made.
@@ -197,7 +217,16 @@ private:
     ZRN_Status LookupSurface(ZRN_Surface* surface, ZRN_SurfaceGL*& found, ZRN_GLPicture*& picture);
     ZRN_Status MakeSurface(int32_t width, int32_t height, int32_t pixelType, ZRN_SurfaceGL*& surface);
     // Uploads the surface's pixels when the textures do not hold their version (device lock held).
-    bool UploadSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, uint32_t& glError);
+    bool UploadSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, const ZRN_GLPicture::Conversion* conversion,
+                       uint32_t& glError);
+    // The conversion of a picture of this type to this size while pictures are converted on the
+    // processor; false when the picture goes up as it is.
+    bool GetConversion(int32_t pixelType, int32_t width, int32_t height, bool linear,
+                       ZRN_GLPicture::Conversion& conversion) const;
+    // The width a picture shown this wide is converted at.
+    static int32_t ConvertedWidth(int32_t width);
+    // Copies a converted picture's top left width x height pixels to (x, y) of the back buffer.
+    void CopyConverted(const ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width, int32_t height);
     bool DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width,
                      int32_t height, int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                      bool linear, uint32_t& glError);
@@ -233,11 +262,15 @@ private:
     uint32_t m_keptFramebuffer = 0;
     uint32_t m_keptTexture = 0;
     uint32_t m_vertexArray = 0;
+    // Reads a picture converted on the processor when it is copied into the back buffer.
+    uint32_t m_readFramebuffer = 0;
     uint32_t m_vertexBuffer = 0;
     uint32_t m_samplerTexture = 0;
     uint32_t m_samplerNearest = 0;
     uint32_t m_samplerLinear = 0;
     ZRN_GLPrograms m_programs;
+    // Set while 4:2:0 pictures become RGB on the processor (painting thread).
+    std::unique_ptr<ZRN_PictureConverter> m_converter;
 
     std::map<ZRN_TextureGL*, std::unique_ptr<ZRN_GLPicture>> m_textures;
     std::map<ZRN_SurfaceGL*, std::unique_ptr<ZRN_GLPicture>> m_surfaces;

@@ -78,10 +78,13 @@ bool ZRN_VideoDeviceGL::PrepareTexture(ZRN_TextureGL* texture, ZRN_GLPicture*& p
     picture = found->second.get();
     bool ok = true;
     texture->m_semaphore.Wait(ZRN_INFINITE);
-    if (!picture->IsCurrent(texture->m_version, m_generation)) {
+    // A texture's picture is converted at its own size: the scene draws it with coordinates of its own.
+    ZRN_GLPicture::Conversion conversion;
+    const bool convert = GetConversion(texture->m_pixelType, texture->m_width, texture->m_height, false, conversion);
+    if (!picture->IsCurrent(texture->m_version, m_generation, convert ? &conversion : nullptr)) {
         uint32_t glError = 0;
         if (!picture->Upload(m_gl, texture->m_data, texture->GetLockedFormat(), texture->m_version, m_generation,
-                             glError)) {
+                             convert ? &conversion : nullptr, glError)) {
             LogGLError(L"ZRN_VideoDeviceGL::DrawTexture", __LINE__, glError);
             ok = false;
         }
@@ -249,7 +252,7 @@ ZRN_Status ZRN_VideoDeviceGL::DrawTriangle(const ZRN_VideoDeviceVertex& a, const
         stage = m_stageTexture;
     }
     if (stage && PrepareTexture(stage, picture)) {
-        program = ZRN_GLPicture::GetProgram(picture->GetPixelType());
+        program = picture->GetProgram();
         width = picture->GetWidth();
     }
     const float alphaScale = m_alphaModulate ? float(m_textureFactor.GetAlpha()) / 255.0f : 1.0f;
@@ -298,7 +301,7 @@ ZRN_Status ZRN_VideoDeviceGL::DrawTexture(ZRN_Texture* texture, float x, float y
                                     {x + width, y + height, 0, white, 1, 1},
                                     {x, y + height, 0, white, 0, 1}};
         const float alphaScale = m_alphaModulate ? float(m_textureFactor.GetAlpha()) / 255.0f : 1.0f;
-        DrawVertices(ZRN_GLPicture::GetProgram(picture->GetPixelType()), vertices, 6, matrix, alphaScale,
+        DrawVertices(picture->GetProgram(), vertices, 6, matrix, alphaScale,
                      picture->GetWidth(), m_blend, m_sourceBlend, m_destBlend);
     }
     ZRN_Lock lock(m_lock);

@@ -9,6 +9,7 @@
 #include <new>
 #include "core/LogSite.h"
 #include "platform/gfx/GLPicture.h"
+#include "platform/gfx/PictureConverter.h"
 #include "platform/gfx/SurfaceGL.h"
 #include "platform/gfx/TextureGL.h"
 #include "platform/gfx/VideoDeviceGL.h"
@@ -229,17 +230,49 @@ ZRN_Status ZRN_VideoDeviceGL::ColorFill(ZRN_Surface* surface, const ZRN_Color& c
     return ZRN_STATUS_OK;
 }
 
-bool ZRN_VideoDeviceGL::UploadSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, uint32_t& glError) {
+bool ZRN_VideoDeviceGL::GetConversion(int32_t pixelType, int32_t width, int32_t height, bool linear,
+                                      ZRN_GLPicture::Conversion& conversion) const {
+    if (!m_converter || !ZRN_PictureConverter::IsConvertible(pixelType)) return false;
+    conversion = {m_converter.get(), width, height, linear};
+    return true;
+}
+
+int32_t ZRN_VideoDeviceGL::ConvertedWidth(int32_t width) {
+    // FFmpeg's converter has no SIMD path for an odd width (about seven times slower): such a
+    // picture is converted one column wider, and that column is left out.
+    return width + (width & 1);
+}
+
+void ZRN_VideoDeviceGL::CopyConverted(const ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width,
+                                      int32_t height) {
+    // A copy of the rows, which a software renderer makes without running a shader over the
+    // pixels (drawn as a quad, the texture would be sampled for every pixel). The texture's rows
+    // run from the picture's top; so do the offscreen back buffer's, while the window's run from
+    // the bottom.
+    BindTarget();
+    m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
+    m_gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.GetTexture(0), 0);
+    m_gl->glDisable(GL_SCISSOR_TEST);
+    const int32_t top = m_intoWindow ? m_backBuffer.m_cy - y : y;
+    const int32_t bottom = m_intoWindow ? top - height : top + height;
+    m_gl->glBlitFramebuffer(0, 0, width, height, x, top, x + width, bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m_gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    m_presented = false;
+    BindTarget();
+}
+
+bool ZRN_VideoDeviceGL::UploadSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture,
+                                      const ZRN_GLPicture::Conversion* conversion, uint32_t& glError) {
     surface->m_semaphore.Wait(ZRN_INFINITE);
     bool ok = surface->m_data != nullptr;
-    if (ok && !picture.IsCurrent(surface->m_version, m_generation)) {
+    if (ok && !picture.IsCurrent(surface->m_version, m_generation, conversion)) {
         // A decoder's picture shown in place goes up from its own planes.
         if (surface->m_keeper)
             ok = picture.UploadPlanes(m_gl, surface->m_planes, surface->m_lineSizes, surface->GetLockedFormat(),
-                                      surface->m_version, m_generation, glError);
+                                      surface->m_version, m_generation, conversion, glError);
         else
             ok = picture.Upload(m_gl, surface->m_data, surface->GetLockedFormat(), surface->m_version, m_generation,
-                                glError);
+                                conversion, glError);
     }
     surface->m_semaphore.Release(1);
     return ok;
@@ -253,8 +286,14 @@ ZRN_Status ZRN_VideoDeviceGL::PreloadSurface(ZRN_Surface* source) {
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (!EnsureCurrent()) return ZRN_STATUS_OK;
     // A picture that cannot be uploaded here fails again, and is reported, when it is stretched.
+    // A picture converted on the processor is converted at the size it was last shown at, which
+    // is the size it is usually shown at next; one not shown yet waits for its stretch.
+    ZRN_GLPicture::Conversion conversion;
+    const bool convert = GetConversion(surface->m_pixelType, picture->GetTextureWidth(), picture->GetTextureHeight(),
+                                       m_surfaceFilter != 0, conversion);
+    if (convert && !picture->IsConverted()) return ZRN_STATUS_OK;
     uint32_t glError = GL_NO_ERROR;
-    UploadSurface(surface, *picture, glError);
+    UploadSurface(surface, *picture, convert ? &conversion : nullptr, glError);
     return ZRN_STATUS_OK;
 }
 
@@ -274,23 +313,34 @@ bool ZRN_VideoDeviceGL::DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& pictu
         glError = GL_INVALID_OPERATION;
         return false;
     }
-    if (!UploadSurface(surface, picture, glError)) return false;
-    const float w = float(surface->m_width), h = float(surface->m_height);
-    const float u0 = float(sourceX) / w, v0 = float(sourceY) / h;
-    const float u1 = float(sourceX + sourceWidth) / w, v1 = float(sourceY + sourceHeight) / h;
-    const float x0 = float(x), y0 = float(y), x1 = float(x + width), y1 = float(y + height);
-    const uint32_t white = 0xFFFFFFFFu;
-    const Vertex vertices[6] = {{x0, y0, 0, white, u0, v0}, {x1, y0, 0, white, u1, v0}, {x1, y1, 0, white, u1, v1},
-                                {x0, y0, 0, white, u0, v0}, {x1, y1, 0, white, u1, v1}, {x0, y1, 0, white, u0, v1}};
-    float matrix[16];
-    PixelMatrix(0.0f, 0.0f, float(m_backBuffer.m_cx), float(m_backBuffer.m_cy), matrix);
-    // A stretch ignores the viewport and the render states.
-    BindTarget();
-    m_gl->glViewport(0, 0, m_backBuffer.m_cx, m_backBuffer.m_cy);
-    picture.Bind(m_gl);
-    for (GLuint unit = 0; unit < 3; ++unit) m_gl->glBindSampler(unit, linear ? m_samplerLinear : m_samplerNearest);
-    DrawVertices(ZRN_GLPicture::GetProgram(surface->m_pixelType), vertices, 6, matrix, 1.0f, surface->m_width, false,
-                 GL_ONE, GL_ZERO);
+    // On the processor, the whole picture is converted at the size it is shown at and copied into
+    // the back buffer as it is; a part of it is converted at its own size and stretched.
+    const bool whole = sourceX == 0 && sourceY == 0 && sourceWidth == surface->m_width &&
+                       sourceHeight == surface->m_height;
+    ZRN_GLPicture::Conversion conversion;
+    const bool convert = GetConversion(surface->m_pixelType, whole ? ConvertedWidth(width) : surface->m_width,
+                                       whole ? height : surface->m_height, linear, conversion);
+    if (!UploadSurface(surface, picture, convert ? &conversion : nullptr, glError)) return false;
+    if (convert && whole) {
+        CopyConverted(picture, x, y, width, height);
+    } else {
+        const float w = float(surface->m_width), h = float(surface->m_height);
+        const float u0 = float(sourceX) / w, v0 = float(sourceY) / h;
+        const float u1 = float(sourceX + sourceWidth) / w, v1 = float(sourceY + sourceHeight) / h;
+        const float x0 = float(x), y0 = float(y), x1 = float(x + width), y1 = float(y + height);
+        const uint32_t white = 0xFFFFFFFFu;
+        const Vertex vertices[6] = {{x0, y0, 0, white, u0, v0}, {x1, y0, 0, white, u1, v0},
+                                    {x1, y1, 0, white, u1, v1}, {x0, y0, 0, white, u0, v0},
+                                    {x1, y1, 0, white, u1, v1}, {x0, y1, 0, white, u0, v1}};
+        float matrix[16];
+        PixelMatrix(0.0f, 0.0f, float(m_backBuffer.m_cx), float(m_backBuffer.m_cy), matrix);
+        // A stretch ignores the viewport and the render states.
+        BindTarget();
+        m_gl->glViewport(0, 0, m_backBuffer.m_cx, m_backBuffer.m_cy);
+        picture.Bind(m_gl);
+        for (GLuint unit = 0; unit < 3; ++unit) m_gl->glBindSampler(unit, linear ? m_samplerLinear : m_samplerNearest);
+        DrawVertices(picture.GetProgram(), vertices, 6, matrix, 1.0f, surface->m_width, false, GL_ONE, GL_ZERO);
+    }
     ApplyViewport();
     glError = m_gl->glGetError();
     return glError == GL_NO_ERROR;
