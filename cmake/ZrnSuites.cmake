@@ -5,8 +5,8 @@
 #
 # Set by the caller: ZRN_EXE (the program), ZRN_LIST (the generated list of tests), ZRN_NAME (the
 # program's name), ZRN_SESSION (tests/support/own-session.sh), ZRN_LEAK_RETRY
-# (tests/support/leak-check-retry.sh, in front of every suite that draws: a crash of the leak
-# checker's own tracer after all tests passed runs the suite once more), ZRN_TIMEOUT (seconds per
+# (tests/support/leak-check-retry.sh, in front of every suite that may draw or start a program:
+# a crash of the leak checker's own tracer after all tests passed runs the suite once more), ZRN_TIMEOUT (seconds per
 # test; a suite gets it once per test it holds, up to half an hour).
 #
 # The properties come from the suite's name: one ending in "Peer" starts a real peer on loopback
@@ -68,7 +68,7 @@ if(NOT EXISTS "${ZRN_LIST}" OR "${ZRN_EXE}" IS_NEWER_THAN "${ZRN_LIST}"
       if(base MATCHES "(E2e|ScreenGui|ClipboardGui)$")
         set(session "[=[${ZRN_SESSION}]=] ")
       endif()
-      if(base MATCHES "(Gui|E2e)$")
+      if(base MATCHES "(Gui|E2e|Peer)$")
         string(APPEND session "[=[${ZRN_LEAK_RETRY}]=] ")
       endif()
       if(base MATCHES "E2e$")

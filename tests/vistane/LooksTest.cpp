@@ -3,6 +3,7 @@
 // open its pages.
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -26,6 +27,10 @@ void ExpectDialogWhole(ZRN_Dialog& dialog, const std::string& name, UIHooksRecor
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // The reference shows the first control with the focus and its caret: the dialog is the active
+    // window (a display of the suite's own), and the caret does not blink.
+    QApplication::setCursorFlashTime(0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     const std::vector<std::string> findings = layoutcheck::Check(&dialog);
     EXPECT_TRUE(findings.empty()) << name << layoutcheck::Join(findings);
     if (picture) {
@@ -39,7 +44,7 @@ void ExpectDialogWhole(ZRN_Dialog& dialog, const std::string& name, UIHooksRecor
     dialog.reject();
 }
 
-TEST(VistaneLooksGui, ToolbarDialogsAndHelp) {
+TEST(VistaneLooksScreenGui, ToolbarDialogsAndHelp) {
     Window w;
     ASSERT_EQ(w.res.loaded, ZRN_STATUS_OK);
     QToolBar* bar = w.frame->GetToolBar();
