@@ -5,9 +5,9 @@
 #
 # Set by the caller: ZRN_EXE (the program), ZRN_LIST (the generated list of tests), ZRN_NAME (the
 # program's name), ZRN_SESSION (tests/support/own-session.sh), ZRN_LEAK_RETRY
-# (tests/support/leak-check-retry.sh, in front of every suite that may draw or start a program:
-# a crash of the leak checker's own tracer after all tests passed runs the suite once more), ZRN_TIMEOUT (seconds per
-# test; a suite gets it once per test it holds, up to half an hour).
+# (tests/support/leak-check-retry.sh, in front of every suite that may draw or start a program: a
+# crash of the leak checker's own tracer after all tests passed runs the suite once more),
+# ZRN_TIMEOUT (seconds per test; a suite gets it once per test it holds, up to half an hour).
 #
 # The properties come from the suite's name: one ending in "Peer" starts a real peer on loopback
 # (label peer; "FixedPortPeer": one fixed loopback port, one such suite at a time), one ending in
