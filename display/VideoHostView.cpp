@@ -1,5 +1,7 @@
 #include "display/VideoHostView.h"
+#include <QScreen>
 #include <QWidget>
+#include <thread>
 #include "core/LogSite.h"
 #include "display/VideoHostThread.h"
 #include "display/VistaneView.h"
@@ -26,6 +28,10 @@ ZRN_Status ZRN_VideoHostView::CreateDevice(ZRN_VideoDisplayGL* display, ZRN_Vide
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     auto* gl = static_cast<ZRN_VideoDeviceGL*>(device);
     if (m_window) gl->Resize(m_window->width(), m_window->height());
+    // A screen that states no refresh rate is taken as one of 60 Hz.
+    const QScreen* screen = m_window ? m_window->screen() : nullptr;
+    const double hertz = screen && screen->refreshRate() >= 1.0 ? screen->refreshRate() : 60.0;
+    m_refresh = std::chrono::microseconds(int64_t(1e6 / hertz));
     st = gl->MoveToThread(thread);
     if (st != ZRN_STATUS_OK) {
         display->ReleaseDevice(device);
@@ -35,11 +41,13 @@ ZRN_Status ZRN_VideoHostView::CreateDevice(ZRN_VideoDisplayGL* display, ZRN_Vide
     m_thread = thread;
     SetDisplay(display);
     SetDevice(device);
+    m_painting = true;
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_VideoHostView::ReleaseDevice() {
     if (!m_device) return ZRN_STATUS_OK;
+    m_painting = false;
     ZRN_VideoDevice* device = m_device;
     SetDevice(nullptr);
     ZRN_VideoDisplayGL* display = m_glDisplay;
@@ -56,7 +64,7 @@ void ZRN_VideoHostView::BindScene(ZRN_VideoScene* scene) {
         m_scene = scene;
         if (!scene) return;
         scene->SetDevice(m_device);
-        scene->SetHost(GetSceneHost());
+        scene->SetHost(&m_paintingHost);
     };
     if (m_device && m_thread && m_thread->IsRunning())
         m_thread->RunAndWait(bind);
@@ -94,17 +102,29 @@ ZRN_Status ZRN_VideoHostView::Flush() {
 
 ZRN_Status ZRN_VideoHostView::OnPaint(QWidget*) {
     if (!m_device || !m_thread) return ZRN_STATUS_OK;
-    // One queued paint at a time: it draws the newest state anyway.
-    if (m_paintQueued.exchange(true)) return ZRN_STATUS_OK;
-    void* native = GetNativeWindow();
-    if (!m_thread->Post([this, native] { PaintHere(native); })) m_paintQueued = false;
+    QueuePaint();
     return ZRN_STATUS_OK;
 }
 
+void ZRN_VideoHostView::Invalidate(const ZRN_Rect* rect) {
+    if (m_painting) QueuePaint();
+    else ZRN_VideoHostWindow::Invalidate(rect);
+}
+
+void ZRN_VideoHostView::QueuePaint() {
+    // One queued paint at a time: it draws the newest state anyway.
+    if (m_paintQueued.exchange(true)) return;
+    void* native = GetNativeWindow();
+    if (!m_thread->Post([this, native] { PaintHere(native); })) m_paintQueued = false;
+}
+
 void ZRN_VideoHostView::PaintHere(void* native) {
+    // Requests that come while this paint waits for the refresh are drawn by it.
+    std::this_thread::sleep_until(m_nextPaint);
     m_paintQueued = false;
     ZRN_VideoDevice* device = m_device;
     if (!device) return;
+    m_nextPaint = std::chrono::steady_clock::now() + m_refresh;
     device->BeginScene();
     device->Clear(true, ToDeviceColor(m_backgroundColor), 1.0f);
     {

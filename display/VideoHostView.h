@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include "core/Status.h"
 #include "platform/gfx/VideoHostWindow.h"
+#include "scene/VideoSceneWindowHostForwarderT.h"
 
 class CVistaneView;
 class ZRN_VideoDisplayGL;
@@ -12,7 +14,10 @@ class ZRN_VideoHostThread;
 // video host thread. Painting and sizing requests of the GUI thread become tasks of the host
 // thread, which draws the scene and presents it there; the device is made for the window on the
 // GUI thread, moved to the host thread at once and released there. Mouse and keyboard input goes
-// straight to the view.
+// straight to the view. While the device is there, the scene's repaints (a new picture of a
+// channel) go straight to the host thread, not through the GUI thread: one paint waits at a time,
+// and it draws no earlier than one refresh of the screen after the last present, so that each
+// present shows every picture that came in the meantime.
 class ZRN_VideoHostView : public ZRN_VideoHostWindow {
 public:
     ZRN_VideoHostView() = default;
@@ -39,6 +44,9 @@ public:
     ZRN_Status Flush();
     // Frames presented so far.
     uint32_t GetPresentCount() const { return m_presents; }
+    // Asks for a paint of the whole window (any thread); hides the window's own, which goes
+    // through the GUI thread, while the device is there.
+    void Invalidate(const ZRN_Rect* rect);
 
     ZRN_Status OnPaint(QWidget* window) override;
     void OnSize(QWidget* window, int32_t sizeType, int32_t cx, int32_t cy) override;
@@ -51,6 +59,7 @@ public:
     void OnKeyDown(QWidget* window, int32_t key, int32_t one, int32_t repeatCount, uint32_t flags) override;
 
 private:
+    void QueuePaint();
     void PaintHere(void* nativeWindow);
 
     CVistaneView* m_view = nullptr;
@@ -58,4 +67,12 @@ private:
     ZRN_VideoHostThread* m_thread = nullptr;
     std::atomic<bool> m_paintQueued{false};
     std::atomic<uint32_t> m_presents{0};
+    // Set while the host thread has the device.
+    std::atomic<bool> m_painting{false};
+    // The screen's refresh period (set before the device goes to the host thread) and the time
+    // the next paint may draw (host thread).
+    std::chrono::microseconds m_refresh{0};
+    std::chrono::steady_clock::time_point m_nextPaint;
+    // The scene's way to this view.
+    ZRN_VideoSceneWindowHostForwarderT<ZRN_VideoHostView> m_paintingHost{this};
 };

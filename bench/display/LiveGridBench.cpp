@@ -23,6 +23,8 @@
 #include "BenchClock.h"
 #include "BenchGstPipeline.h"
 #include "rtsp/PipedPeerProcess.h"
+#include "scene/VideoSceneMultiChannel.h"
+#include "video/VideoStatistics.h"
 #include "support/CommandOutput.h"
 #include "vistane/VistaneProgramSupport.h"
 
@@ -74,13 +76,22 @@ std::string GridDisplayFile(const TempFolder& folder, const std::string& window,
            "</view></display></zov>\r\n";
 }
 
+// Frames: for GStreamer the pictures of the whole grid its sink showed; for the display program
+// the pictures each cell showed, on average (a present draws every cell's newest picture), beside
+// its presents and the pictures a newer one replaced before they were drawn.
 struct Figures {
-    double cpu = 0, wall = 0, frames = 0, frameTime = 0;
+    double cpu = 0, wall = 0, frames = 0, frameTime = 0, presents = 0, replaced = 0;
+    // The display program's samples received and pictures decoded per cell and second.
+    double received = 0, decoded = 0;
     void Add(const Figures& o) {
+        received += o.received;
+        decoded += o.decoded;
         cpu += o.cpu;
         wall += o.wall;
         frames += o.frames;
         frameTime += o.frameTime;
+        presents += o.presents;
+        replaced += o.replaced;
     }
 };
 
@@ -107,14 +118,25 @@ bool MeasureOurs(const std::vector<std::string>& urls, int side, int seconds, Fi
     }
     video = p.Frame()->GetView()->GetVideoWindow()->size();
     ZRN_VideoHostView& host = p.Frame()->GetView()->GetVideoHost();
+    ZRN_VideoSceneMultiChannel& scene = *p.Doc()->GetScene();
     PumpEvents(kWarmUpMs);
     const uint32_t presents = host.GetPresentCount();
+    const ZRN_VideoSceneMultiChannel::PictureCounts pictures = scene.GetPictureCounts();
     const double cpu = ProcessCpuSeconds(), wall = Now();
     PumpEvents(seconds * 1000);
     figures.cpu = ProcessCpuSeconds() - cpu;
     figures.wall = Now() - wall;
-    figures.frames = double(host.GetPresentCount() - presents);
+    const ZRN_VideoSceneMultiChannel::PictureCounts counts = scene.GetPictureCounts();
+    figures.frames = double(counts.shown - pictures.shown) / double(urls.size());
+    figures.replaced = double(counts.replaced - pictures.replaced);
+    figures.presents = double(host.GetPresentCount() - presents);
     figures.frameTime = figures.wall;
+    // Over the last six seconds, in frames per second x 100.
+    uint32_t received = 0, decoded = 0;
+    ZRN_VideoStatistics::GetSourceFps(received);
+    ZRN_VideoStatistics::GetDecodedFps(decoded);
+    figures.received = received / 100.0 / double(urls.size());
+    figures.decoded = decoded / 100.0 / double(urls.size());
     p.Choose(CVistaneDoc::ID_STOP_ALL);
     p.Idle();
     p.Exit();
@@ -196,6 +218,10 @@ void LiveGrid1080p30(benchmark::State& state) {
     state.counters["compositor_cpu_s_per_s"] = compositor.cpu / compositor.wall;
     state.counters["glvideomixer_cpu_s_per_s"] = mixer.cpu / mixer.wall;
     state.counters["ours_shown_fps"] = ours.frames / ours.frameTime;
+    state.counters["ours_presents_per_s"] = ours.presents / ours.wall;
+    state.counters["ours_replaced_per_s"] = ours.replaced / ours.wall;
+    state.counters["ours_received_fps"] = ours.received / rounds;
+    state.counters["ours_decoded_fps"] = ours.decoded / rounds;
     state.counters["compositor_shown_fps"] = compositor.frames / compositor.frameTime;
     state.counters["glvideomixer_shown_fps"] = mixer.frames / mixer.frameTime;
     const double toCompositor = (ours.cpu / ours.wall) / (compositor.cpu / compositor.wall);

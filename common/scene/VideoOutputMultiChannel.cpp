@@ -71,6 +71,9 @@ ZRN_Status ZRN_VideoOutputMultiChannel::ReceiveFrame(ZRN_VideoComponent* sender,
         ++m_framesDropped;
         return ZRN_STATUS_OK;
     }
+    // The picture is readied for its cell here, on its input's thread, so that the inputs do
+    // that work side by side and the painting thread only copies it.
+    if (ZRN_VideoSceneMultiChannel* scene = GetChannels()) scene->PrepareFrame(sender, frame);
     return ZRN_VideoComponent::ReceiveFrame(sender, frame);
 }
 

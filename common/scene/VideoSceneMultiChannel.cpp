@@ -193,8 +193,10 @@ ZRN_Status ZRN_VideoSceneMultiChannel::OnFrame(ZRN_VideoComponent* component, ZR
             if (it != m_channels.end()) {
                 if (it->second.frame) it->second.frame->Release();
                 frame->AddRef();
+                if (it->second.fresh) ++m_pictures.replaced;
                 it->second.frame = frame;
                 it->second.waiting = false;
+                it->second.fresh = true;
                 accepted = true;
             }
         }
@@ -203,11 +205,27 @@ ZRN_Status ZRN_VideoSceneMultiChannel::OnFrame(ZRN_VideoComponent* component, ZR
     return ZRN_STATUS_OK;
 }
 
+void ZRN_VideoSceneMultiChannel::PrepareFrame(ZRN_VideoComponent* component, ZRN_VideoFrame* frame) {
+    ZRN_VideoDevice* device;
+    ZRN_Size size;
+    {
+        ZRN_Lock lock(m_lock);
+        auto it = m_channels.find(component);
+        if (it == m_channels.end()) return;
+        device = m_device;
+        size = it->second.drawn;
+    }
+    ZRN_Surface* picture = frame ? frame->GetSurface() : nullptr;
+    if (device && picture && size.m_cx > 0 && size.m_cy > 0 && picture->IsValid())
+        device->PrepareSurface(picture, size.m_cx, size.m_cy);
+}
+
 ZRN_Status ZRN_VideoSceneMultiChannel::Render(ZRN_VideoRenderContext& context) {
     ZRN_VideoDevice* device = context.m_device;
     if (!device) return ZRN_STATUS_OK;
     const ZRN_Size client = device->GetTargetSize();
-    bool waiting;
+    std::vector<ZRN_MultiViewport::Viewport> viewports;
+    std::vector<ZRN_VideoFrame*> pictures;
     {
         ZRN_Lock lock(m_lock);
         if (client.m_cx != m_grid.m_width || client.m_cy != m_grid.m_height) {
@@ -227,12 +245,15 @@ ZRN_Status ZRN_VideoSceneMultiChannel::Render(ZRN_VideoRenderContext& context) {
             m_viewportReset = false;
         }
         if (m_grid.m_dirty) m_grid.Layout();
-        PreloadPicturesLocked(device);
-        for (const ZRN_MultiViewport::Viewport& v : m_grid.GetViewports()) RenderCell(device, v);
-        waiting = AnyWaitingLocked();
+        viewports = m_grid.GetViewports();
+        pictures = TakeNewPicturesLocked();
     }
-    if (waiting) {
-        ZRN_Lock lock(m_lock);
+    // The device works without the scene's lock, so that the channels' frames keep coming in (the
+    // output's thread waits for that lock) while pictures are uploaded and drawn.
+    PreloadPictures(device, pictures);
+    for (const ZRN_MultiViewport::Viewport& v : viewports) RenderCell(device, v);
+    ZRN_Lock lock(m_lock);
+    if (AnyWaitingLocked()) {
         const uint32_t now = ZRN_Clock::GetTickCount();
         if (now - m_animationTick > ANIMATION_STEP_MS) {
             FreeSurface(m_animationSurface);
@@ -243,50 +264,76 @@ ZRN_Status ZRN_VideoSceneMultiChannel::Render(ZRN_VideoRenderContext& context) {
     return ZRN_STATUS_OK;
 }
 
-const ZRN_VideoSceneMultiChannel::Channel* ZRN_VideoSceneMultiChannel::FindCellChannelLocked(int32_t column,
-                                                                                            int32_t row) const {
+ZRN_VideoSceneMultiChannel::Channel* ZRN_VideoSceneMultiChannel::FindCellChannelLocked(int32_t column, int32_t row) {
     auto cell = m_cells.find(std::make_pair(column, row));
     if (cell == m_cells.end() || !cell->second) return nullptr;
     auto it = m_channels.find(cell->second);
     return it != m_channels.end() ? &it->second : nullptr;
 }
 
-void ZRN_VideoSceneMultiChannel::PreloadPicturesLocked(ZRN_VideoDevice* device) {
+std::vector<ZRN_VideoFrame*> ZRN_VideoSceneMultiChannel::TakeNewPicturesLocked() {
+    std::vector<ZRN_VideoFrame*> pictures;
+    for (auto& [component, channel] : m_channels) {
+        if (!channel.fresh) continue;
+        channel.fresh = false;
+        ++m_pictures.shown;
+        channel.frame->AddRef();
+        pictures.push_back(channel.frame);
+    }
+    return pictures;
+}
+
+void ZRN_VideoSceneMultiChannel::PreloadPictures(ZRN_VideoDevice* device, std::vector<ZRN_VideoFrame*>& pictures) {
     // Every new picture goes to the device before the first cell is drawn: a device that draws
     // later than it is called can then take all cells of the frame in one go, instead of
     // finishing the cells drawn so far before each upload.
-    for (const ZRN_MultiViewport::Viewport& v : m_grid.GetViewports()) {
-        const Channel* channel = FindCellChannelLocked(v.column, v.row);
-        if (!channel || !channel->frame) continue;
-        ZRN_Surface* picture = channel->frame->GetSurface();
+    for (ZRN_VideoFrame* frame : pictures) {
+        ZRN_Surface* picture = frame->GetSurface();
         if (picture && picture->IsValid()) device->PreloadSurface(picture);
+        frame->Release();
     }
+    pictures.clear();
 }
 
 ZRN_Status ZRN_VideoSceneMultiChannel::RenderCell(ZRN_VideoDevice* device, const ZRN_MultiViewport::Viewport& v) {
-    ZRN_Lock lock(m_lock);
     const ZRN_Size surface = device->GetBackBufferSize();
     const ZRN_Size client = device->GetTargetSize();
     if (client.m_cx <= 0 || client.m_cy <= 0) return ZRN_STATUS_OK;
     const double sx = double(surface.m_cx) / client.m_cx;
     const double sy = double(surface.m_cy) / client.m_cy;
-    const Channel* channel = FindCellChannelLocked(v.column, v.row);
-    const bool selected = v.column == m_selectedColumn && v.row == m_selectedRow;
+    const ZRN_Rect r = Scaled(v.x, v.y, v.x + v.width, v.y + v.height, sx, sy);
+    ZRN_VideoFrame* frame = nullptr;
+    bool selected;
+    {
+        ZRN_Lock lock(m_lock);
+        Channel* channel = FindCellChannelLocked(v.column, v.row);
+        selected = v.column == m_selectedColumn && v.row == m_selectedRow;
+        if (channel && channel->frame) {
+            frame = channel->frame;
+            frame->AddRef();
+            channel->drawn = ZRN_Size(r.m_right - r.m_left, r.m_bottom - r.m_top);
+        } else {
+            RenderEmptyCellLocked(device, channel, v, sx, sy);
+        }
+    }
     const ZRN_Color color = selected ? BORDER_SELECTED : BORDER_NORMAL;
     const int32_t borderWidth = selected ? 2 : 1;
-    if (channel && channel->frame) {
-        ZRN_VideoFrame* frame = channel->frame;
-        ZRN_Surface* picture = frame->GetSurface();
-        ZRN_Texture* texture = frame->GetTexture();
-        if (picture && picture->IsValid()) {
-            const ZRN_Rect r = Scaled(v.x, v.y, v.x + v.width, v.y + v.height, sx, sy);
-            device->StretchSurface(picture, r.m_left, r.m_top, r.m_right - r.m_left, r.m_bottom - r.m_top, 0, 0, 0, 0);
-        } else if (texture && texture->IsValid()) {
-            device->DrawTexture(texture, float(v.x), float(v.y), float(v.width), float(v.height));
-        }
-        if (selected) DrawCellBorder(device, client, color, borderWidth, v);
-        return ZRN_STATUS_OK;
+    if (!frame) return DrawCellBorder(device, client, color, borderWidth, v);
+    // The frame's own reference keeps its picture while the channel's next frame replaces it.
+    ZRN_Surface* picture = frame->GetSurface();
+    ZRN_Texture* texture = frame->GetTexture();
+    if (picture && picture->IsValid()) {
+        device->StretchSurface(picture, r.m_left, r.m_top, r.m_right - r.m_left, r.m_bottom - r.m_top, 0, 0, 0, 0);
+    } else if (texture && texture->IsValid()) {
+        device->DrawTexture(texture, float(v.x), float(v.y), float(v.width), float(v.height));
     }
+    frame->Release();
+    if (selected) DrawCellBorder(device, client, color, borderWidth, v);
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_VideoSceneMultiChannel::RenderEmptyCellLocked(ZRN_VideoDevice* device, const Channel* channel,
+                                                       const ZRN_MultiViewport::Viewport& v, double sx, double sy) {
     if (channel && channel->error != ZRN_STATUS_OK) {
         if (m_errorSurface && !m_errorSurface->IsValid()) FreeSurface(m_errorSurface);
         if (!m_errorSurface && !m_errorIcon.empty())
@@ -314,7 +361,6 @@ ZRN_Status ZRN_VideoSceneMultiChannel::RenderCell(ZRN_VideoDevice* device, const
                                    0, 0, 0, 0);
         }
     }
-    return DrawCellBorder(device, client, color, borderWidth, v);
 }
 
 ZRN_Status ZRN_VideoSceneMultiChannel::DrawCellBorder(ZRN_VideoDevice* device, const ZRN_Size& client,
@@ -364,6 +410,11 @@ ZRN_VideoFrame* ZRN_VideoSceneMultiChannel::PeekChannelFrame(ZRN_VideoComponent*
     ZRN_Lock lock(m_lock);
     auto it = m_channels.find(component);
     return it != m_channels.end() ? it->second.frame : nullptr;
+}
+
+ZRN_VideoSceneMultiChannel::PictureCounts ZRN_VideoSceneMultiChannel::GetPictureCounts() {
+    ZRN_Lock lock(m_lock);
+    return m_pictures;
 }
 
 int32_t ZRN_VideoSceneMultiChannel::GetAnimationIndex() {

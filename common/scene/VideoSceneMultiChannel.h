@@ -17,7 +17,8 @@ class ZRN_Surface;
 //
 // Frames arrive on the output's thread and only swap a reference; drawing runs on the window's
 // thread. The scene lock guards the grid, the maps, the selection and the cached surfaces; no path
-// takes a component's lock while holding it.
+// takes a component's lock while holding it. A channel's picture is uploaded and drawn without
+// the lock, under a reference of its own, so that new frames never wait for the drawing.
 class ZRN_VideoSceneMultiChannel : public ZRN_VideoScene {
 public:
     // A picture of the waiting animation: rows of ARGB 8888 words, top row first.
@@ -53,6 +54,10 @@ public:
     ZRN_Status ReleaseDevice() override;
     void OnResize(ZRN_VideoDevice* device, int32_t width, int32_t height) override;
     ZRN_Status OnFrame(ZRN_VideoComponent* component, ZRN_VideoFrame* frame) override;
+    // Readies a channel's frame for its cell on the calling thread (the thread that made it), at
+    // the size its cell was drawn at last, before it comes in through OnFrame (see
+    // ZRN_VideoDevice::PrepareSurface).
+    void PrepareFrame(ZRN_VideoComponent* component, ZRN_VideoFrame* frame);
     ZRN_Status Render(ZRN_VideoRenderContext& context) override;
 
     virtual void ClearChannels();
@@ -67,6 +72,13 @@ public:
     ZRN_Status GetChannelError(ZRN_VideoComponent* channel);
     ZRN_VideoFrame* PeekChannelFrame(ZRN_VideoComponent* channel);
     int32_t GetAnimationIndex();
+    // Pictures of all channels drawn into their cells, and those that a newer picture of their
+    // channel replaced before they were drawn, since the scene was made.
+    struct PictureCounts {
+        uint64_t shown = 0;
+        uint64_t replaced = 0;
+    };
+    PictureCounts GetPictureCounts();
 
     static const ZRN_Color BORDER_NORMAL;
     static const ZRN_Color BORDER_SELECTED;
@@ -76,14 +88,24 @@ private:
         ZRN_VideoFrame* frame = nullptr;
         bool waiting = false;
         ZRN_Status error = ZRN_STATUS_OK;
+        // The frame came since the channel's cell was drawn last.
+        bool fresh = false;
+        // The size in back-buffer pixels its picture was drawn at last.
+        ZRN_Size drawn{0, 0};
     };
     // Under the lock.
     void ForgetChannelsLocked();
     void DeleteSurfacesLocked();
     void FreeSurface(ZRN_Surface*& surface);
     bool AnyWaitingLocked() const;
-    const Channel* FindCellChannelLocked(int32_t column, int32_t row) const;
-    void PreloadPicturesLocked(ZRN_VideoDevice* device);
+    Channel* FindCellChannelLocked(int32_t column, int32_t row);
+    // The channels' pictures that came since the last drawing, each with a reference of its own.
+    std::vector<ZRN_VideoFrame*> TakeNewPicturesLocked();
+    // Uploads the pictures (without the lock) and drops their references.
+    void PreloadPictures(ZRN_VideoDevice* device, std::vector<ZRN_VideoFrame*>& pictures);
+    // The error icon or the waiting animation of a cell without a frame.
+    void RenderEmptyCellLocked(ZRN_VideoDevice* device, const Channel* channel, const ZRN_MultiViewport::Viewport& v,
+                               double sx, double sy);
     bool IsHostVisible();
 
     ZRN_MultiViewport m_grid;
@@ -98,4 +120,5 @@ private:
     ZRN_Surface* m_errorSurface = nullptr;
     std::vector<Bitmap> m_animation;
     std::vector<uint8_t> m_errorIcon;
+    PictureCounts m_pictures;
 };

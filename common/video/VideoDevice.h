@@ -107,6 +107,16 @@ public:
         (void)surface;
         return ZRN_STATUS_OK;
     }
+    // Readies a surface's picture, on the calling thread (any thread), to be stretched whole to
+    // width x height later, so that the painting thread only copies it: the thread that made the
+    // picture does the work, and many such threads do it side by side. Devices that have nothing
+    // to ready do nothing.
+    virtual ZRN_Status PrepareSurface(ZRN_Surface* surface, int32_t width, int32_t height) {
+        (void)surface;
+        (void)width;
+        (void)height;
+        return ZRN_STATUS_OK;
+    }
     virtual ZRN_Status CreateOffscreenSurface(int32_t width, int32_t height, int32_t pixelType, bool clear,
                                               ZRN_Surface*& surface) = 0;
     virtual ZRN_Status ReleaseSurface(ZRN_Surface* surface) = 0;

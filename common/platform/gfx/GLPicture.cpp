@@ -142,7 +142,8 @@ bool ZRN_GLPicture::UploadFrom(QOpenGLFunctions_3_3_Core* gl, const uint8_t* con
         // format lets the driver keep the texels in the order they come in, so that nothing is
         // swizzled on the way.
         ZRN_PictureConverter& converter = *conversion->converter;
-        if (!converter.Convert(format.m_pixelType, format.m_width, format.m_height, starts, pitches, conversion->width,
+        if (!conversion->ready &&
+            !converter.Convert(format.m_pixelType, format.m_width, format.m_height, starts, pitches, conversion->width,
                                conversion->height, conversion->linear)) {
             glError = GL_INVALID_OPERATION;
             return false;

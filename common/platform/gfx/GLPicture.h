@@ -30,6 +30,8 @@ public:
         int32_t width;
         int32_t height;
         bool linear;
+        // The converter holds this picture converted so already.
+        bool ready = false;
     };
 
     // Uploads version `version` of a locked picture (its format carries the pitch) in the context of

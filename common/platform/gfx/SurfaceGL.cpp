@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 #include "core/LogSite.h"
+#include "platform/gfx/PictureConverter.h"
 #include "platform/gfx/VideoDeviceGL.h"
 #include "video/PixelFormat.h"
 

@@ -5,6 +5,7 @@
 #include "video/Surface.h"
 #include "video/SurfacePlanes.h"
 
+class ZRN_PictureConverter;
 class ZRN_VideoDeviceGL;
 
 // A surface of the OpenGL device: a picture in memory that the device uploads and draws when it
@@ -56,6 +57,16 @@ private:
     std::shared_ptr<const void> m_keeper;
     // Counts the changes of the pixels, so that the device uploads a picture only when it changed.
     uint64_t m_version = 0;
+    // The attached picture converted ahead of the painting thread (ZRN_VideoDeviceGL::PrepareSurface):
+    // the converter that holds its rows, and the version, size and filter they are of.
+    struct Prepared {
+        std::unique_ptr<ZRN_PictureConverter> converter;
+        uint64_t version = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        bool linear = false;
+    };
+    Prepared m_prepared;
     bool m_inDevice = false;  // in the device's surface map (device lock)
     ZRN_Semaphore m_semaphore{1, 1};
 };

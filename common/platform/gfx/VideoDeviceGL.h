@@ -99,6 +99,10 @@ public:
     ZRN_Status CreateTexture(int32_t width, int32_t height, int32_t pixelType, bool clear, ZRN_Texture*& texture) override;
     ZRN_Status ReleaseTexture(ZRN_Texture* texture) override;
     ZRN_Status PreloadSurface(ZRN_Surface* surface) override;
+    // While pictures are converted on the processor: converts a 4:2:0 decoder's picture shown in
+    // place to the size given, with a converter of the surface's own; the painting thread then
+    // uploads those rows when it draws that version of the picture at that size.
+    ZRN_Status PrepareSurface(ZRN_Surface* surface, int32_t width, int32_t height) override;
     ZRN_Status StretchSurface(ZRN_Surface* source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
                               int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight) override;
     ZRN_Status CopySurface(ZRN_Surface* destination, ZRN_Surface* source) override;

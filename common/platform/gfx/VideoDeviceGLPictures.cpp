@@ -266,6 +266,15 @@ bool ZRN_VideoDeviceGL::UploadSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& pic
     surface->m_semaphore.Wait(ZRN_INFINITE);
     bool ok = surface->m_data != nullptr;
     if (ok && !picture.IsCurrent(surface->m_version, m_generation, conversion)) {
+        // Rows converted ahead for this version at this size go up as they are.
+        const ZRN_SurfaceGL::Prepared& prepared = surface->m_prepared;
+        ZRN_GLPicture::Conversion ready;
+        if (conversion && surface->m_keeper && prepared.converter && prepared.version == surface->m_version &&
+            prepared.width == conversion->width && prepared.height == conversion->height &&
+            prepared.linear == conversion->linear) {
+            ready = {prepared.converter.get(), prepared.width, prepared.height, prepared.linear, true};
+            conversion = &ready;
+        }
         // A decoder's picture shown in place goes up from its own planes.
         if (surface->m_keeper)
             ok = picture.UploadPlanes(m_gl, surface->m_planes, surface->m_lineSizes, surface->GetLockedFormat(),
@@ -295,6 +304,47 @@ ZRN_Status ZRN_VideoDeviceGL::PreloadSurface(ZRN_Surface* source) {
     uint32_t glError = GL_NO_ERROR;
     UploadSurface(surface, *picture, convert ? &conversion : nullptr, glError);
     return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_VideoDeviceGL::PrepareSurface(ZRN_Surface* source, int32_t width, int32_t height) {
+    ZRN_SurfaceGL* surface = nullptr;
+    ZRN_GLPicture* picture = nullptr;
+    bool linear;
+    {
+        ZRN_Lock lock(m_lock);
+        // Only while pictures are converted on the processor.
+        if (!m_converter) return ZRN_STATUS_OK;
+        ZRN_Status st = LookupSurface(source, surface, picture);
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        linear = m_surfaceFilter != 0;
+    }
+    if (width <= 0 || height <= 0) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (!ZRN_PictureConverter::IsConvertible(surface->m_pixelType)) return ZRN_STATUS_OK;
+    // Converted as DrawSurface converts a whole picture shown at this size; without the device's
+    // lock, so that the painting thread and other pictures go on meanwhile.
+    width = ConvertedWidth(width);
+    ZRN_Status st = ZRN_STATUS_OK;
+    surface->m_semaphore.Wait(ZRN_INFINITE);
+    ZRN_SurfaceGL::Prepared& prepared = surface->m_prepared;
+    if (surface->m_data && surface->m_keeper &&
+        !(prepared.converter && prepared.version == surface->m_version && prepared.width == width &&
+          prepared.height == height && prepared.linear == linear)) {
+        prepared.version = 0;
+        if (!prepared.converter) prepared.converter.reset(new (std::nothrow) ZRN_PictureConverter());
+        if (!prepared.converter) {
+            st = ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+        } else if (prepared.converter->Convert(surface->m_pixelType, surface->m_width, surface->m_height,
+                                               surface->m_planes, surface->m_lineSizes, width, height, linear)) {
+            prepared.version = surface->m_version;
+            prepared.width = width;
+            prepared.height = height;
+            prepared.linear = linear;
+        } else {
+            st = ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+        }
+    }
+    surface->m_semaphore.Release(1);
+    return st;
 }
 
 bool ZRN_VideoDeviceGL::DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, int32_t x, int32_t y,
