@@ -8,9 +8,9 @@ class ZRN_VideoSceneMultiChannel;
 // The last stage of a display of several channels: every source chain connects its output here,
 // and each frame goes to the multi-channel scene as soon as this component's thread takes it, in
 // arrival order, without pacing; the scene readies each frame for its cell on the input's thread
-// first. Frames that arrive while as many are queued as there are inputs
-// are dropped at the door. Without frames the thread drives the scene's waiting animation every
-// 33 ms; the failures of the chains reach the scene as often.
+// first. Frames that arrive while as many are queued as there are inputs are dropped at the door.
+// Without frames the thread drives the scene's waiting animation every 33 ms; the failures of the
+// chains reach the scene as often.
 class ZRN_VideoOutputMultiChannel : public ZRN_VideoComponent {
 public:
     static constexpr uint32_t QUEUE_WAIT_MS = 33;

@@ -1,7 +1,11 @@
 // The multi-channel scene on the memory device and the multi-channel output in front of it.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <condition_variable>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include "core/Clock.h"
 #include "core/Color.h"
@@ -323,6 +327,151 @@ TEST_F(ThreadsMultiChannelOutput, WithoutFramesTheAnimationIsDrivenAtTheQueueWai
     const std::vector<uint32_t> ticks = host.Ticks();
     for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 30u) << i;
     EXPECT_EQ(scene.GetChannelCount(), 0u);
+    scene.ClearHost();
+}
+
+// A memory device that notes the pictures readied for it and can hold the drawing of a surface
+// until it is let go (or a second has passed).
+class HeldDevice : public ZRN_VideoDeviceMemory {
+public:
+    HeldDevice() : ZRN_VideoDeviceMemory(200, 100, 200, 100) {}
+    ZRN_Status PrepareSurface(ZRN_Surface* surface, int32_t width, int32_t height) override {
+        std::lock_guard<std::mutex> guard(mutex);
+        readied.push_back({surface, width, height});
+        return ZRN_STATUS_OK;
+    }
+    ZRN_Status StretchSurface(ZRN_Surface* source, int32_t x, int32_t y, int32_t width, int32_t height,
+                              int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight) override {
+        {
+            std::unique_lock<std::mutex> guard(mutex);
+            if (hold) {
+                drawing = true;
+                changed.notify_all();
+                changed.wait_for(guard, std::chrono::seconds(1), [this] { return !hold; });
+            }
+        }
+        return ZRN_VideoDeviceMemory::StretchSurface(source, x, y, width, height, sourceX, sourceY, sourceWidth,
+                                                     sourceHeight);
+    }
+    struct Readied {
+        ZRN_Surface* surface;
+        int32_t width, height;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold = false;
+    bool drawing = false;
+    std::vector<Readied> readied;
+};
+
+// Every picture that comes is drawn once or replaced before it is drawn, in the order it came; a
+// picture is readied at the size its cell was drawn at last.
+TEST(ThreadsMultiChannelScene, PicturesAreShownOnceInOrderAndReadiedAtTheirCellsSize) {
+    HeldDevice device;
+    ZRN_VideoSceneMultiChannel scene;
+    CountingHost host;
+    ZRN_VideoComponent a{1}, b{2}, unknown{3};
+    scene.SetGrid(2, 2);
+    scene.SetHost(&host);
+    scene.AddElement(&a, 0, 0, 1, 1);
+    scene.AddElement(&b, 1, 0, 1, 2);
+    scene.SetDevice(&device);
+    auto render = [&] {
+        device.Clear(true, 0xFF000000u, 1.0f);
+        ZRN_VideoRenderContext context(&device, 255);
+        scene.Render(context);
+    };
+    ZRN_VideoFrame* red = SolidFrame(device, kRed);
+    ZRN_VideoFrame* green = SolidFrame(device, kGreen);
+    ZRN_VideoFrame* blue = SolidFrame(device, kBlue);
+    // Before a cell is drawn its size is not known: nothing is readied.
+    scene.PrepareFrame(&a, red);
+    EXPECT_TRUE(device.readied.empty());
+    struct Step {
+        ZRN_VideoComponent* channel;
+        ZRN_VideoFrame* frame;  // null: a drawing
+        uint64_t shown, replaced;
+        ZRN_Color cellA;
+    };
+    const ZRN_Color black(0, 0, 0, 255);
+    const Step steps[] = {
+        {&a, red, 0, 0, black},   {&a, green, 0, 1, black},   {nullptr, nullptr, 1, 1, kGreen},
+        {nullptr, nullptr, 1, 1, kGreen}, {&b, blue, 1, 1, kGreen}, {&a, red, 1, 1, kGreen},
+        {nullptr, nullptr, 3, 1, kRed},   {nullptr, nullptr, 3, 1, kRed},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& step = steps[i];
+        if (step.frame) scene.OnFrame(step.channel, step.frame);
+        else render();
+        const ZRN_VideoSceneMultiChannel::PictureCounts counts = scene.GetPictureCounts();
+        EXPECT_EQ(counts.shown, step.shown);
+        EXPECT_EQ(counts.replaced, step.replaced);
+        if (!step.frame) EXPECT_TRUE(Same(device.GetPixel(50, 25), step.cellA));
+    }
+    EXPECT_TRUE(Same(device.GetPixel(150, 50), kBlue));
+    // Readied at the size of the channel's cell, on the caller's thread; a channel not shown here
+    // is not readied.
+    scene.PrepareFrame(&a, green);
+    scene.PrepareFrame(&b, blue);
+    scene.PrepareFrame(&unknown, red);
+    ASSERT_EQ(device.readied.size(), 2u);
+    EXPECT_EQ(device.readied[0].surface, green->GetSurface());
+    EXPECT_EQ(device.readied[0].width, 100);
+    EXPECT_EQ(device.readied[0].height, 50);
+    EXPECT_EQ(device.readied[1].surface, blue->GetSurface());
+    EXPECT_EQ(device.readied[1].width, 100);
+    EXPECT_EQ(device.readied[1].height, 100);
+    red->Release();
+    green->Release();
+    blue->Release();
+    scene.ClearChannels();
+    scene.ClearHost();
+}
+
+// A picture being drawn does not hold up the next one: it comes in, and replaces the one drawn,
+// while the device still draws; the one drawn stays alive until the drawing is done.
+TEST(ThreadsMultiChannelScene, ANewPictureComesInWhileTheCellIsBeingDrawn) {
+    HeldDevice device;
+    ZRN_VideoSceneMultiChannel scene;
+    CountingHost host;
+    ZRN_VideoComponent a{1};
+    scene.SetGrid(1, 1);
+    scene.SetHost(&host);
+    scene.AddElement(&a, 0, 0, 1, 1);
+    scene.SetDevice(&device);
+    ZRN_VideoFrame* red = SolidFrame(device, kRed);
+    ZRN_VideoFrame* green = SolidFrame(device, kGreen);
+    scene.OnFrame(&a, red);
+    red->Release();
+    device.hold = true;
+    std::thread painter([&] {
+        ZRN_VideoRenderContext context(&device, 255);
+        scene.Render(context);
+    });
+    bool cameInWhileDrawing = false;
+    {
+        std::unique_lock<std::mutex> guard(device.mutex);
+        ASSERT_TRUE(device.changed.wait_for(guard, std::chrono::seconds(10), [&] { return device.drawing; }));
+    }
+    scene.OnFrame(&a, green);
+    {
+        std::lock_guard<std::mutex> guard(device.mutex);
+        cameInWhileDrawing = device.hold;
+        device.hold = false;
+        device.changed.notify_all();
+    }
+    painter.join();
+    EXPECT_TRUE(cameInWhileDrawing);
+    EXPECT_TRUE(Same(device.GetPixel(100, 50), kRed));
+    EXPECT_EQ(scene.PeekChannelFrame(&a), green);
+    ZRN_VideoRenderContext context(&device, 255);
+    scene.Render(context);
+    EXPECT_TRUE(Same(device.GetPixel(100, 50), kGreen));
+    EXPECT_EQ(scene.GetPictureCounts().shown, 2u);
+    EXPECT_EQ(scene.GetPictureCounts().replaced, 0u);
+    green->Release();
+    scene.ClearChannels();
     scene.ClearHost();
 }
 
