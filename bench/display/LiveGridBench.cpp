@@ -4,8 +4,10 @@
 // size: compositor ! ximagesink, and glvideomixer ! glimagesink. The three run one after the
 // other in each round, in the same run, so that they meet the same load; each is measured after
 // a warm-up, over the same time. Reported: processor seconds per second and frames shown per
-// second of each, and our processor time over each reference's with the target ratio (at most
-// 1.5 against compositor ! ximagesink, at most 1.0 against glvideomixer ! glimagesink).
+// second of each (for the display program the pictures each cell showed, with its presents, the
+// pictures replaced before they were drawn, and the samples received and pictures decoded per
+// cell), and our processor time over each reference's with the target ratio (at most 1.5 against
+// compositor ! ximagesink, at most 1.0 against glvideomixer ! glimagesink).
 //
 // Needs an X display with OpenGL (Xvfb with 24-bit colour; Mesa's llvmpipe here), the ffmpeg
 // tool (it makes the clip) and GStreamer's gl, x and libav plugins. ZRN_LIVE_GRID_SECONDS and
@@ -24,8 +26,8 @@
 #include "BenchGstPipeline.h"
 #include "rtsp/PipedPeerProcess.h"
 #include "scene/VideoSceneMultiChannel.h"
-#include "video/VideoStatistics.h"
 #include "support/CommandOutput.h"
+#include "video/VideoStatistics.h"
 #include "vistane/VistaneProgramSupport.h"
 
 namespace {
@@ -84,14 +86,14 @@ struct Figures {
     // The display program's samples received and pictures decoded per cell and second.
     double received = 0, decoded = 0;
     void Add(const Figures& o) {
-        received += o.received;
-        decoded += o.decoded;
         cpu += o.cpu;
         wall += o.wall;
         frames += o.frames;
         frameTime += o.frameTime;
         presents += o.presents;
         replaced += o.replaced;
+        received += o.received;
+        decoded += o.decoded;
     }
 };
 
