@@ -1,6 +1,7 @@
 #include "display/VideoHostView.h"
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <thread>
 #include "core/LogSite.h"
 #include "display/VideoHostThread.h"
@@ -124,6 +125,8 @@ void ZRN_VideoHostView::PaintHere(void* native) {
     m_paintQueued = false;
     ZRN_VideoDevice* device = m_device;
     if (!device) return;
+    // A window that is not on the screen is painted once it is exposed (OnPaint).
+    if (native && !static_cast<QWindow*>(native)->isExposed()) return;
     m_nextPaint = std::chrono::steady_clock::now() + m_refresh;
     device->BeginScene();
     device->Clear(true, ToDeviceColor(m_backgroundColor), 1.0f);

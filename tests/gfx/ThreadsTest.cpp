@@ -165,7 +165,9 @@ TEST(ThreadsSurfacesGui, PictureReadiedOnItsDecodersThreadIsDrawnUntilANewerOneC
         Planes planes = picture(step.seed);
         ASSERT_EQ(attach(readied, planes), ZRN_STATUS_OK);
         ASSERT_EQ(attach(reference, picture(step.seed)), ZRN_STATUS_OK);
-        if (step.readyWidth) ASSERT_EQ(readyOnItsOwnThread(readied, step.readyWidth, step.readyHeight), ZRN_STATUS_OK);
+        if (step.readyWidth) {
+            ASSERT_EQ(readyOnItsOwnThread(readied, step.readyWidth, step.readyHeight), ZRN_STATUS_OK);
+        }
         const bool used = step.readyWidth == shownWidth;
         // Planes that change under a readied picture are not read again: what was readied is drawn.
         if (used) std::fill(planes->begin(), planes->end(), uint8_t(16));

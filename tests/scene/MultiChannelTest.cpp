@@ -402,12 +402,15 @@ TEST(ThreadsMultiChannelScene, PicturesAreShownOnceInOrderAndReadiedAtTheirCells
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         const Step& step = steps[i];
-        if (step.frame) scene.OnFrame(step.channel, step.frame);
-        else render();
+        if (step.frame) {
+            scene.OnFrame(step.channel, step.frame);
+        } else {
+            render();
+            EXPECT_TRUE(Same(device.GetPixel(50, 25), step.cellA));
+        }
         const ZRN_VideoSceneMultiChannel::PictureCounts counts = scene.GetPictureCounts();
         EXPECT_EQ(counts.shown, step.shown);
         EXPECT_EQ(counts.replaced, step.replaced);
-        if (!step.frame) EXPECT_TRUE(Same(device.GetPixel(50, 25), step.cellA));
     }
     EXPECT_TRUE(Same(device.GetPixel(150, 50), kBlue));
     // Readied at the size of the channel's cell, on the caller's thread; a channel not shown here
