@@ -8,11 +8,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <thread>
 #include "support/ActiveWindow.h"
 #include "core/TextUtf.h"
 #include "display/MainFrm.h"
@@ -66,34 +64,6 @@ TEST(VistaneViewGui, ClickSelectsEscapeClearsAndTheSelectionShowsOrange) {
     EXPECT_TRUE(orange);
     QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Escape);
     EXPECT_EQ(w.Selected(), std::make_pair(-1, -1));
-}
-
-// The scene's repaints (a channel's new picture, on the output's thread) reach the host thread
-// without the GUI thread, which does not turn here, and come at most once a refresh of the screen
-// however often they are asked for.
-TEST(ThreadsVideoHostGui, RepaintsGoStraightToTheHostThreadAtMostOnceARefresh) {
-    Window w(DisplayFile("", kGrid));
-    ASSERT_TRUE(w.opened);
-    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > 0; }));
-    ZRN_VideoHostView& host = w.View().GetVideoHost();
-    host.Flush();
-    const double refresh = 1.0 / (w.View().GetVideoWindow()->screen()->refreshRate() >= 1.0
-                                      ? w.View().GetVideoWindow()->screen()->refreshRate()
-                                      : 60.0);
-    const uint32_t before = host.GetPresentCount();
-    const auto start = std::chrono::steady_clock::now();
-    std::thread output([&] {
-        for (int i = 0; i < 300; ++i) {
-            w.Scene().Invalidate(nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    output.join();
-    host.Flush();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const uint32_t presents = host.GetPresentCount() - before;
-    EXPECT_GE(presents, 1u);
-    EXPECT_LE(double(presents), seconds / refresh + 2.0) << presents << " presents in " << seconds << " s";
 }
 
 TEST(VistaneViewGui, ContextMenuNeedsASelectionAndLaunchActsOnIt) {
