@@ -226,17 +226,19 @@ TEST(TransportIdleLinkPeer, RequestsFromSeveralThreadsGoOutInOrderOneAtATime) {
     }
 }
 
-// A request of many raw buffers (as a large HTTP body goes out): byte k is k * 7 mod 251.
+// A request of many raw buffers (as a large HTTP body goes out): byte k is k * 7 mod 251. The
+// buffers are not a whole fraction of the socket's segments, so the socket may take part of one.
 class BulkRequest : public FrameCodec {
 public:
     static constexpr uint32_t kBuffers = 1024;
-    static constexpr uint32_t kBytes = kBuffers * 4096;
+    static constexpr uint32_t kBufferBytes = 4000;
+    static constexpr uint32_t kBytes = kBuffers * kBufferBytes;
     static uint8_t ByteAt(uint32_t k) { return static_cast<uint8_t>(k * 7u % 251u); }
 
     ZRN_Status GenerateRawSendBuffer() override {
         if (m_next == kBuffers) m_next = 0;
-        uint8_t buffer[4096];
-        for (uint32_t i = 0; i < sizeof(buffer); ++i) buffer[i] = ByteAt(m_next * 4096u + i);
+        uint8_t buffer[kBufferBytes];
+        for (uint32_t i = 0; i < sizeof(buffer); ++i) buffer[i] = ByteAt(m_next * kBufferBytes + i);
         ++m_next;
         ClearRawBuffer();
         return WriteBytes(buffer, sizeof(buffer));
