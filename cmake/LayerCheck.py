@@ -24,6 +24,7 @@ from collections import defaultdict
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 TARGET = re.compile(r"\bzrn_\w+")
+COMMAND = re.compile(r"[A-Za-z_]\w*\s*\(")
 KNOWN_LINE = re.compile(r"^(\S+)\s*->\s*(\S+)\s*:\s*(\S.*)$")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".inl")
 
@@ -39,7 +40,7 @@ def cmake_commands(text):
             if i < 0:
                 break
             continue
-        m = re.compile(r"[A-Za-z_]\w*\s*\(").match(text, i)
+        m = COMMAND.match(text, i)
         if not m:
             i += 1
             continue
