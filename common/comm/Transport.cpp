@@ -247,6 +247,10 @@ ZRN_Status ZRN_Transport::RunMessage(ZRN_MessagePhysical* message, bool written)
     ZRN_Status status;
     if (!written) {
         status = SendAndRead(message);
+    } else if (m_writeUnfinished) {
+        // The rest of a write that a queueing thread began and that the socket did not take.
+        status = FinishWrite(message);
+        status = status == ZRN_STATUS_OK ? ReadAfterSend(message) : CloseIfBroken(status);
     } else if (m_writtenStatus != ZRN_STATUS_OK) {
         status = CloseIfBroken(m_writtenStatus);
     } else {
@@ -342,6 +346,11 @@ bool ZRN_Transport::WriteOnIdleLink(ZRN_MessagePhysical* message) {
     std::unique_lock<std::recursive_mutex> link(m_linkMutex, std::try_to_lock);
     // The thread is busy with the link, or a message is in flight: the message waits its turn.
     if (!link.owns_lock() || !m_socketWatched || m_written || IsStopRequested()) return false;
+    {
+        // A message queued since the thread went idle goes first.
+        ZRN_Lock queue(m_queue.GetLock());
+        if (!m_parked) return false;
+    }
     if (message->GetChildCount() != 0 || message->GetResponseCount() == 0 || !message->HasTriesLeft()) return false;
     if (!m_connected.load() || m_connectedAddress != message->GetAddress()) return false;
     uint32_t wait = 0;
@@ -352,7 +361,9 @@ bool ZRN_Transport::WriteOnIdleLink(ZRN_MessagePhysical* message) {
     m_socketWatched = false;
     message->CountTry();
     m_idleTimer.Start();
+    m_writeWithoutWaiting = true;
     const ZRN_Status status = SendMessage(message);
+    m_writeWithoutWaiting = false;
     m_written = message;
     m_writtenStatus = status;
     m_responseStartSet = status == ZRN_STATUS_OK;
@@ -395,13 +406,26 @@ ZRN_Status ZRN_Transport::SendAndRead(ZRN_MessagePhysical* message) {
 }
 
 ZRN_Status ZRN_Transport::SendMessage(ZRN_MessagePhysical* message) {
-    ZRN_Status status = message->GenerateRawSendBuffer();
+    const ZRN_Status status = message->GenerateRawSendBuffer();
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-    if (message->GetByteCount() != 0) {
-        status = Write(message);
-        if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-        if (message->IsResponseComplete()) message->NotifyCallback(0, 100, ZRN_STATUS_OK);
+    if (message->GetByteCount() == 0) return ZRN_STATUS_OK;
+    return EndWrite(message, Write(message));
+}
+
+ZRN_Status ZRN_Transport::FinishWrite(ZRN_MessagePhysical* message) {
+    m_writeUnfinished = false;
+    if (IsStopRequested()) {
+        FinishUnsentMessage(message);
+        return ZRN_STATUS_SHUTTING_DOWN;
     }
+    return EndWrite(message, WriteFrom(message, m_unsentOffset, m_unsentFirst));
+}
+
+ZRN_Status ZRN_Transport::EndWrite(ZRN_MessagePhysical* message, ZRN_Status status) {
+    // A write handed to the link's thread is no failure.
+    if (m_writeUnfinished) return status;
+    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+    if (message->IsResponseComplete()) message->NotifyCallback(0, 100, ZRN_STATUS_OK);
     return ZRN_STATUS_OK;
 }
 
@@ -422,14 +446,15 @@ ZRN_Status ZRN_Transport::CloseIfBroken(ZRN_Status status) {
     return status;
 }
 
-ZRN_Status ZRN_Transport::Write(ZRN_MessagePhysical* message) {
-    ZRN_Status st = WriteRawBuffer(message);
-    if (st != ZRN_STATUS_OK) {
-        FinishUnsentMessage(message);
-        return st;
+ZRN_Status ZRN_Transport::Write(ZRN_MessagePhysical* message) { return WriteFrom(message, 0, true); }
+
+ZRN_Status ZRN_Transport::WriteFrom(ZRN_MessagePhysical* message, uint32_t offset, bool first) {
+    ZRN_Status st = WriteRawBuffer(message, offset);
+    if (st != ZRN_STATUS_OK) return StopWrite(message, st, first);
+    if (first) {
+        NotifyMessageSent(1);
+        message->FlushLogText(ZRN_LOG_MSGPARSED2);
     }
-    NotifyMessageSent(1);
-    message->FlushLogText(ZRN_LOG_MSGPARSED2);
     message->DumpBytes(ZRN_SITE, ZRN_LOG_MSGHEX2, message->GetRawBuffer(), message->GetByteCount());
 
     // A message larger than one raw buffer (an HTTP body) is not complete after its first
@@ -451,14 +476,21 @@ ZRN_Status ZRN_Transport::Write(ZRN_MessagePhysical* message) {
             FinishUnsentMessage(message);
             return st;
         }
-        st = WriteRawBuffer(message);
-        if (st != ZRN_STATUS_OK) {
-            FinishUnsentMessage(message);
-            return st;
-        }
+        st = WriteRawBuffer(message, 0);
+        if (st != ZRN_STATUS_OK) return StopWrite(message, st, false);
         message->DumpBytes(ZRN_SITE, ZRN_LOG_MSGHEX2, message->GetRawBuffer(), message->GetByteCount());
     }
     return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Transport::StopWrite(ZRN_MessagePhysical* message, ZRN_Status status, bool first) {
+    // A write handed to the link's thread goes on there from where it stopped.
+    if (m_writeUnfinished) {
+        m_unsentFirst = first;
+        return status;
+    }
+    FinishUnsentMessage(message);
+    return status;
 }
 
 void ZRN_Transport::FinishUnsentMessage(ZRN_MessagePhysical* message) {
@@ -469,15 +501,21 @@ void ZRN_Transport::FinishUnsentMessage(ZRN_MessagePhysical* message) {
     }
 }
 
-ZRN_Status ZRN_Transport::WriteRawBuffer(ZRN_MessagePhysical* message) {
+ZRN_Status ZRN_Transport::WriteRawBuffer(ZRN_MessagePhysical* message, uint32_t offset) {
     const wchar_t* name = GetName().c_str();
     const uint32_t total = message->GetByteCount();
     const uint8_t* data = message->GetRawBuffer();
-    uint32_t written = 0;
+    uint32_t written = std::min(offset, total);
     while (written < total) {
         const uint32_t chunk = std::min(total - written, m_maxWrite);
         uint32_t count = chunk;
         ZRN_Status st = WriteBytes(data + written, count, message->GetAddress());
+        if (st == ZRN_STATUS_SOCKET_WOULDBLOCK && m_writeWithoutWaiting) {
+            // The socket takes no more now: the link's thread writes the rest, waiting as it may.
+            m_writeUnfinished = true;
+            m_unsentOffset = written;
+            return st;
+        }
         if (st == ZRN_STATUS_OK && count == 0) {
             // A link that takes nothing would keep this loop going for ever.
             ZRN_LOG(ZRN_LOG_ERROR, L"%S - Link took no bytes of %d", name, static_cast<int>(chunk));

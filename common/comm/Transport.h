@@ -27,11 +27,13 @@ class ZRN_TransportCallback;
 // Callbacks are added before the thread starts, or while it is paused, and run on the thread
 // (a write from a queueing thread, below, runs them there).
 //
-// A UDP link's thread waits while idle in one poll over its socket and its wake-up. A message
-// queued then, on a link connected to its address whose send gap has passed, is written
-// by the thread that queues it, with the link held as the transport thread would hold it (the
-// write's callbacks and logs therefore run on that thread); the transport thread wakes on the
-// answer, or on the time-out, and goes on from there as if it had written the message itself.
+// A network link's thread waits while idle in one poll over its socket and its wake-up. A
+// message queued then, on a link connected to its address whose send gap has passed, with
+// nothing queued before it, is written by the thread that queues it, with the link held as the
+// transport thread would hold it (the write's callbacks and logs therefore run on that thread);
+// the transport thread wakes on the answer, or on the time-out, and goes on from there as if it
+// had written the message itself. That write never waits for the peer: what a TCP socket does
+// not take at once, the transport thread writes, from where the queueing thread stopped.
 class ZRN_Transport : public ZRN_Thread {
 public:
     enum : int32_t {
@@ -84,13 +86,13 @@ public:
     // just what completes the frame.
     virtual uint32_t ReadRequestSize(uint32_t needed) const;
     // The descriptor the idle thread waits on together with its wake-up, so that a queueing
-    // thread may write to an idle link (a datagram socket, whose writes never wait for the
-    // peer); -1 (the default): the thread waits on its queue and writes every message itself.
+    // thread may write to an idle link (a network socket); -1 (the default): the thread waits
+    // on its queue and writes every message itself.
     virtual int GetIdleWaitHandle();
 
-    // Appends the message to the queue, or writes it at once on an idle UDP link (see above);
-    // after a stop request it completes the message with ZRN_STATUS_SHUTTING_DOWN instead and
-    // answers that.
+    // Appends the message to the queue, or writes it at once on an idle network link (see
+    // above); after a stop request it completes the message with ZRN_STATUS_SHUTTING_DOWN
+    // instead and answers that.
     ZRN_Status Queue(ZRN_MessagePhysical* message);
     ZRN_Status AddCallback(ZRN_TransportCallback* callback);
     ZRN_Status CopyCallbacks(const ZRN_Transport* other);
@@ -143,10 +145,23 @@ protected:
     std::atomic<uint32_t> m_bytesReceived{0};
     std::atomic<uint32_t> m_messagesSent{0};
     std::atomic<uint32_t> m_responsesReceived{0};
+    // Under m_linkMutex: true while a queueing thread writes. A link whose write would wait for
+    // the peer then answers ZRN_STATUS_SOCKET_WOULDBLOCK at once, without a log line.
+    bool m_writeWithoutWaiting = false;
 
 private:
-    // One raw buffer of the message onto the link.
-    ZRN_Status WriteRawBuffer(ZRN_MessagePhysical* message);
+    // The raw buffer of the message onto the link, from the byte offset on.
+    ZRN_Status WriteRawBuffer(ZRN_MessagePhysical* message, uint32_t offset);
+    // Write from the byte offset of the message's current raw buffer (first: the message's
+    // first buffer), then the further buffers it generates.
+    ZRN_Status WriteFrom(ZRN_MessagePhysical* message, uint32_t offset, bool first);
+    // The end of a write that failed or was handed to the link's thread (first as WriteFrom's).
+    ZRN_Status StopWrite(ZRN_MessagePhysical* message, ZRN_Status status, bool first);
+    // The report of a written message (the status of its write): 100 % to its progress callback.
+    // A write handed to the link's thread answers its status as it is.
+    ZRN_Status EndWrite(ZRN_MessagePhysical* message, ZRN_Status status);
+    // On the link's thread: the rest of a write that a queueing thread began.
+    ZRN_Status FinishWrite(ZRN_MessagePhysical* message);
     // Generates the rest of a message whose sending failed part-way, so its next try is whole.
     void FinishUnsentMessage(ZRN_MessagePhysical* message);
     // Steps of one pass of the thread: connect, send and read. Answers the pass's status.
@@ -163,7 +178,7 @@ private:
     ZRN_Status RunMessage(ZRN_MessagePhysical* message, bool written);
     // The next message of the thread: a message written by a queueing thread (written true), or
     // the head of the queue; ZRN_STATUS_TIME_OUT after an idle wait with none. Called and
-    // returns with m_linkMutex held; a UDP link leaves it only in its idle wait.
+    // returns with m_linkMutex held; a network link leaves it only in its idle wait.
     ZRN_Status WaitForWork(std::unique_lock<std::recursive_mutex>& link, ZRN_MessagePhysical*& message,
                            bool& written);
     // Writes the message from the queueing thread while the link is idle: true when it did.
@@ -183,6 +198,11 @@ private:
     ZRN_Status m_writtenStatus = ZRN_STATUS_OK;
     bool m_responseStartSet = false;
     ZRN_TickTimer m_responseStart;
+    // Under m_linkMutex: the queueing thread's write stopped where the socket took no more (at
+    // the byte offset of the current raw buffer; first: the message's first buffer).
+    bool m_writeUnfinished = false;
+    uint32_t m_unsentOffset = 0;
+    bool m_unsentFirst = true;
     // The thread's own: false after input came while nothing was in flight (the idle wait then
     // leaves the socket alone until the next message).
     bool m_watchSocket = true;

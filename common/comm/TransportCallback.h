@@ -5,7 +5,7 @@
 class ZRN_Transport;
 
 // An observer of a transport's traffic. Reports run on the transport's own thread, or, for the
-// write of a message queued on an idle UDP link, on the thread that queued it; never two at
+// write of a message queued on an idle network link, on the thread that queued it; never two at
 // once, and always in the order of the traffic. An observer hands further work to other threads
 // itself.
 class ZRN_TransportCallback {

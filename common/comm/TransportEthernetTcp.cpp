@@ -89,10 +89,14 @@ ZRN_Status ZRN_TransportEthernetTcp::WaitForData(const timeval& wait, bool& read
     return WaitForSocketData(m_socket, wait, ready);
 }
 
+int ZRN_TransportEthernetTcp::GetIdleWaitHandle() { return m_socket.GetSocket(); }
+
 ZRN_Status ZRN_TransportEthernetTcp::WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) {
     int32_t length = static_cast<int32_t>(count);
-    const ZRN_Status st = m_socket.SendWait(data, length, address, SEND_WAIT_MS);
+    const ZRN_Status st = m_writeWithoutWaiting ? m_socket.Send(data, length, address)
+                                                : m_socket.SendWait(data, length, address, SEND_WAIT_MS);
     count = static_cast<uint32_t>(length);
+    if (st == ZRN_STATUS_SOCKET_WOULDBLOCK && m_writeWithoutWaiting) return st;
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }

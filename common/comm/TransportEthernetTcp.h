@@ -23,6 +23,7 @@ public:
     ZRN_Status WaitForData(const timeval& wait, bool& ready) override;
     ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) override;
     ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) override;
+    int GetIdleWaitHandle() override;
 
 private:
     ZRN_Status WaitForConnection(ZRN_MessagePhysical* message);

@@ -3,8 +3,8 @@
 #include <vector>
 #include "core/Buffer.h"
 #include "core/BufferRamFixed.h"
+#include "core/ClipboardHook.h"
 #include "core/LogSite.h"
-#include "platform/os/ClipboardHook.h"
 
 ZRN_SOURCE_FILE();
 

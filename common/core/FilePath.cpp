@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <vector>
 #include "core/LogSite.h"
+#include "core/ProgramFolders.h"
 #include "core/StringHelpers.h"
 #include "core/TextUtf.h"
-#include "platform/os/ProgramFolders.h"
 
 ZRN_SOURCE_FILE();
 

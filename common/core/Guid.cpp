@@ -1,6 +1,6 @@
 #include "core/Guid.h"
 #include "core/LogSite.h"
-#include "platform/os/SystemRandom.h"
+#include "core/SystemRandom.h"
 
 ZRN_SOURCE_FILE();
 

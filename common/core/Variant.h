@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include "core/ObjectIdentifier.h"
 #include "core/Status.h"
-#include "ntcip/ObjectIdentifier.h"
 
 // Kinds of a ZRN_Variant (the tags follow the SNMP value types where one exists).
 enum ZRN_VariantType : int32_t {

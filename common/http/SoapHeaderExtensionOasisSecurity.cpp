@@ -7,7 +7,7 @@
 #include "core/HashSha1.h"
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
-#include "platform/os/SystemRandom.h"
+#include "core/SystemRandom.h"
 #include "http/WsSecurity200401TypesTables.h"
 #include "xml/NamespaceUris.h"
 #include "xml/XmlElement.h"

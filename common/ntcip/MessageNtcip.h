@@ -4,7 +4,7 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "comm/MessagePhysical.h"
-#include "ntcip/ObjectIdentifier.h"
+#include "core/ObjectIdentifier.h"
 #include "core/Variant.h"
 
 class ZRN_MibObject;

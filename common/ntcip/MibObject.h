@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "core/ObjectIdentifier.h"
 #include "core/Status.h"
 #include "core/Variant.h"
 #include "ntcip/MibObjectDefinition.h"
-#include "ntcip/ObjectIdentifier.h"
 
 // One registered SNMP object: its identifier (without index), number, name, syntax, access and
 // the value it holds (one per row for a table column). Built from a static definition; owned by

@@ -5,11 +5,11 @@
 #include <new>
 #include <string>
 #include <vector>
+#include "core/Base64.h"
 #include "core/LogSite.h"
 #include "core/TextUtf.h"
 #include "platform/os/NetworkAdapters.h"
 #include "platform/rtsp/Authenticator.h"
-#include "platform/rtsp/Base64.h"
 #include "platform/rtsp/MediaSession.h"
 #include "platform/rtsp/MediaSubsession.h"
 #include "platform/rtsp/RTCPInstance.h"

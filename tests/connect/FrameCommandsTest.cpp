@@ -21,7 +21,7 @@
 #include "platform/ui/Resources.h"
 #include "properties/ConfigValidator.h"
 #include "properties/DeviceProperties.h"
-#include "platform/os/ClipboardHook.h"
+#include "core/ClipboardHook.h"
 #include "platform/ui/ClipboardQt.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "core/HashSha1.h"
 #include "core/Hmac.h"
 #include "core/Random.h"
-#include "platform/rtsp/Base64.h"
 #include "support/CommandCapture.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"

@@ -7,8 +7,8 @@
 #include <vector>
 #include "core/BufferRam.h"
 #include "core/Clipboard.h"
+#include "core/ClipboardHook.h"
 #include "core/FilePath.h"
-#include "platform/os/ClipboardHook.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"

@@ -4,8 +4,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include "core/ObjectIdentifier.h"
 #include "core/Variant.h"
-#include "ntcip/ObjectIdentifier.h"
 
 namespace {
 

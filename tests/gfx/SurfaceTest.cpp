@@ -240,6 +240,76 @@ TEST(DeviceVideoGui, YuvFramesShowTheColourBarsOfFfmpegsOwnConversion) {
     }
 }
 
+// A scene as a video window paints it: what was there before, the clear, the picture over part or
+// all of the back buffer, and a translucent line over the picture. Each shows as drawn, in order,
+// whether pictures become RGB in shaders or on the processor (where the clear waits for the
+// picture and sets only the pixels around it).
+TEST(DeviceVideoGui, ClearPictureAndOverlayShowInTheOrderDrawn) {
+    const int32_t ww = 200, wh = 120;
+    const ZRN_Color before(255, 255, 255, 255), cleared(0, 0, 255, 255), shown(200, 40, 40, 255);
+    const ZRN_Color overlay(0, 255, 0, 128);
+    struct Layout {
+        const char* name;
+        bool intoWindow;
+        bool whole;
+    };
+    const Layout layouts[] = {{"offscreen, part", false, false},
+                              {"into the window, part", true, false},
+                              {"into the window, whole", true, true}};
+    for (const ZRN_VideoDeviceGL::ZRN_eConversion conversion :
+         {ZRN_VideoDeviceGL::ZRN_CONVERSION_IN_SHADERS, ZRN_VideoDeviceGL::ZRN_CONVERSION_ON_PROCESSOR}) {
+        const ConversionScope scope(conversion);
+        for (const Layout& layout : layouts) {
+            SCOPED_TRACE(std::string(layout.name) + ", conversion " + std::to_string(int(conversion)));
+            GfxDevice g(ww, wh);
+            ASSERT_NE(g.device, nullptr);
+            if (layout.intoWindow) {
+                ASSERT_EQ(g.device->Resize(ww, wh), ZRN_STATUS_OK);
+            }
+            const ZRN_Size back = g.device->GetBackBufferSize();
+            // Bands of the clear on all four sides of a part.
+            const ZRN_Rect r = layout.whole ? ZRN_Rect(0, 0, back.m_cx, back.m_cy) : ZRN_Rect(30, 20, 150, 90);
+            ZRN_Surface* surface = nullptr;
+            ASSERT_EQ(g.device->CreateOffscreenSurface(64, 48, ZRN_PF_YUV420P, false, surface), ZRN_STATUS_OK);
+            ASSERT_EQ(g.device->ColorFill(surface, shown, nullptr), ZRN_STATUS_OK);
+
+            // A clear with nothing drawn after it still shows when read.
+            g.device->BeginScene();
+            g.device->SetViewport(0, 0, 0, 0, 0.0f, 1.0f);
+            ASSERT_EQ(g.device->ColorFill(before, nullptr), ZRN_STATUS_OK);
+            g.device->Clear(true, 0xFF0000FFu, 1.0f);
+            EXPECT_EQ(g.Pixel(r.m_left + 5, r.m_top + 5).GetValue() & 0xFFFFFFu, cleared.GetValue() & 0xFFFFFFu);
+            ASSERT_EQ(g.device->ColorFill(before, nullptr), ZRN_STATUS_OK);
+
+            BeginPixels(g);
+            g.device->Clear(true, 0xFF0000FFu, 1.0f);
+            ASSERT_EQ(g.device->StretchSurface(surface, r.m_left, r.m_top, r.Width(), r.Height(), 0, 0, 0, 0),
+                      ZRN_STATUS_OK);
+            const float lineY = float(r.m_top + r.Height() / 2);
+            ASSERT_EQ(g.device->DrawLine({float(r.m_left), lineY, overlay}, {float(r.m_right), lineY, overlay}, 4.0),
+                      ZRN_STATUS_OK);
+            g.device->EndScene();
+
+            const ZRN_Color picture = g.Pixel(r.m_left + 5, r.m_top + 5);
+            EXPECT_TRUE(Near(picture, shown, 8)) << ColorText(picture);
+            // The line blended over the picture.
+            const auto blend = [&](int32_t over, int32_t under) { return (over * 128 + under * 127) / 255; };
+            const ZRN_Color mixed(uint8_t(blend(0, picture.GetRed())), uint8_t(blend(255, picture.GetGreen())),
+                                  uint8_t(blend(0, picture.GetBlue())), 255);
+            const ZRN_Color onLine = g.Pixel(r.m_left + r.Width() / 2, int32_t(lineY));
+            EXPECT_TRUE(Near(onLine, mixed, 3)) << ColorText(onLine) << " against " << ColorText(mixed);
+            // The clear's colour on every side of a part; nothing left of what was there before.
+            if (!layout.whole) {
+                for (const auto& [x, y] : {std::pair{r.m_left - 1, r.m_top + 5}, std::pair{r.m_right, r.m_top + 5},
+                                           std::pair{r.m_left + 5, r.m_top - 1}, std::pair{r.m_left + 5, r.m_bottom},
+                                           std::pair{0, 0}, std::pair{ww - 1, wh - 1}})
+                    EXPECT_EQ(g.Pixel(x, y).GetValue() & 0xFFFFFFu, cleared.GetValue() & 0xFFFFFFu) << x << ", " << y;
+            }
+            delete surface;
+        }
+    }
+}
+
 TEST(DeviceVideoGui, ConversionFollowsTheRendererAndIsLoggedOnce) {
     struct Row {
         const char* renderer;

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 #include "HttpTestSupport.h"
+#include "core/Base64.h"
 #include "core/BufferRam.h"
 #include "http/User.h"
-#include "platform/rtsp/Base64.h"
 #include "support/CommandCapture.h"
 #include "support/CommandOutput.h"
 #include "support/LogCapture.h"

@@ -2,9 +2,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "core/ObjectIdentifier.h"
 #include "ntcip/Mib.h"
 #include "ntcip/MibObject.h"
-#include "ntcip/ObjectIdentifier.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include "ShellTestSupport.h"
 #include "core/BufferRam.h"
-#include "platform/os/ClipboardHook.h"
+#include "core/ClipboardHook.h"
 #include "platform/ui/ClipboardQt.h"
 #include "support/CommandOutput.h"
 #include "support/TempFolder.h"

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 #include "VideoTestSupport.h"
+#include "core/Base64.h"
 #include "core/TextUtf.h"
-#include "platform/rtsp/Base64.h"
 #include "platform/rtsp/MD5.h"
 #include "rtsp/PipedPeerProcess.h"
 #include "rtsp/ScriptedResponder.h"

@@ -11,11 +11,11 @@
 #include <QProcessEnvironment>
 #include <fstream>
 #include "core/Clipboard.h"
+#include "core/ClipboardHook.h"
 #include "core/TextUtf.h"
 #include "display/MainFrm.h"
 #include "display/SettingsVistane.h"
 #include "display/VistaneApp.h"
-#include "platform/os/ClipboardHook.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/UIHooksRecorder.h"

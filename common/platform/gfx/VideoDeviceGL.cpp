@@ -292,7 +292,7 @@ bool ZRN_VideoDeviceGL::CreateBackBuffer(std::wstring& reason) {
     }
     DeleteOffscreen(m_framebuffer, m_framebufferTexture);
     DeleteOffscreen(m_keptFramebuffer, m_keptTexture);
-    m_presented = m_kept = false;
+    m_presented = m_kept = m_clearPending = false;
     if (!ChooseTarget(reason)) return false;
     BindTarget();
     m_gl->glDisable(GL_SCISSOR_TEST);
@@ -372,7 +372,7 @@ void ZRN_VideoDeviceGL::ForgetResources() {
     m_programs.Forget();
     m_framebuffer = m_framebufferTexture = m_keptFramebuffer = m_keptTexture = m_vertexBuffer = m_vertexArray = 0;
     m_readFramebuffer = 0;
-    m_intoWindow = m_presented = m_kept = false;
+    m_intoWindow = m_presented = m_kept = m_clearPending = false;
     m_samplerTexture = m_samplerNearest = m_samplerLinear = 0;
 }
 
@@ -538,6 +538,7 @@ ZRN_Status ZRN_VideoDeviceGL::Present(void* window) {
         return ZRN_STATUS_OK;
     }
     FlushPendingDeletes();
+    ClearPending();
     if (m_intoWindow && target == m_window) {
         m_kept = g_keepPresentedPictures && KeepPresentedPicture();
         m_context->swapBuffers(target);
@@ -619,6 +620,7 @@ ZRN_Status ZRN_VideoDeviceGL::ReadBackBuffer(int32_t x, int32_t y, int32_t width
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > m_backBuffer.m_cx || y + height > m_backBuffer.m_cy)
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     if (!EnsureCurrent()) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    ClearPending();
     // The offscreen back buffer keeps its rows from the top; the window and the kept copy of what
     // was swapped into it keep them from the bottom.
     uint32_t source = m_framebuffer;

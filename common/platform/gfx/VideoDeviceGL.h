@@ -193,6 +193,9 @@ private:
     bool KeepPresentedPicture();
     // Binds the framebuffer drawn into.
     void BindTarget();
+    // Runs the clear of the whole back buffer that waits for the first drawing (see m_clearPending),
+    // leaving out the rectangle given, which a picture covers.
+    void ClearPending(const ZRN_Rect* covered = nullptr);
     // The OpenGL row of a band of rows counted from the top: the window's framebuffer keeps its
     // rows from the bottom, the offscreen one from the top.
     int32_t TargetRow(int32_t y, int32_t height) const;
@@ -256,6 +259,12 @@ private:
     // Nothing was drawn since the last Present; with m_kept, the copy holds that picture.
     bool m_presented = false;
     bool m_kept = false;
+    // While pictures are converted on the processor, a clear of the whole back buffer waits for
+    // what is drawn next: a converted picture copied into the back buffer leaves only the pixels
+    // around it to clear, so that a renderer that draws in software does not fill the picture's
+    // area too. Anything else drawn, read or presented runs it first.
+    bool m_clearPending = false;
+    uint32_t m_clearColor = 0;
     ZRN_Size m_target;
     ZRN_VideoViewport m_viewport;
 

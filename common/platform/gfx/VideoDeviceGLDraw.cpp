@@ -57,6 +57,7 @@ void ZRN_VideoDeviceGL::ApplyViewport() {
 void ZRN_VideoDeviceGL::DrawVertices(ZRN_GLPrograms::ZRN_eProgram program, const Vertex* vertices, int32_t count,
                                      const float* matrix, float alphaScale, int32_t pictureWidth, bool blend,
                                      uint32_t sourceFactor, uint32_t destFactor) {
+    ClearPending();
     if (blend) {
         m_gl->glEnable(GL_BLEND);
         m_gl->glBlendFunc(sourceFactor, destFactor);
@@ -99,6 +100,8 @@ bool ZRN_VideoDeviceGL::PrepareTexture(ZRN_TextureGL* texture, ZRN_GLPicture*& p
 ZRN_Status ZRN_VideoDeviceGL::BeginScene() {
     if (!EnsureCurrent()) return ZRN_STATUS_OK;
     FlushPendingDeletes();
+    // A clear left from a scene never presented goes where it was asked for.
+    ClearPending();
     // Into the window, or offscreen while the window's size differs.
     std::wstring reason;
     if (!ChooseTarget(reason))
@@ -137,20 +140,57 @@ ZRN_Status ZRN_VideoDeviceGL::SetViewport(uint32_t x, uint32_t y, uint32_t width
     return ZRN_STATUS_OK;
 }
 
+namespace {
+void SetClearColor(QOpenGLFunctions_3_3_Core* gl, uint32_t deviceColor) {
+    gl->glClearColor(float((deviceColor >> 16) & 0xFF) / 255.0f, float((deviceColor >> 8) & 0xFF) / 255.0f,
+                     float(deviceColor & 0xFF) / 255.0f, float(deviceColor >> 24) / 255.0f);
+}
+}  // namespace
+
 ZRN_Status ZRN_VideoDeviceGL::Clear(bool target, uint32_t deviceColor, float) {
     if (!target || !EnsureCurrent()) return ZRN_STATUS_OK;
+    m_presented = false;
+    if (m_converter && m_viewport.m_x == 0 && m_viewport.m_y == 0 &&
+        int64_t(m_viewport.m_width) == m_backBuffer.m_cx && int64_t(m_viewport.m_height) == m_backBuffer.m_cy) {
+        m_clearPending = true;
+        m_clearColor = deviceColor;
+        return ZRN_STATUS_OK;
+    }
+    ClearPending();
     ApplyViewport();
     // Only the viewport is cleared.
     m_gl->glEnable(GL_SCISSOR_TEST);
     m_gl->glScissor(static_cast<GLint>(m_viewport.m_x),
                     TargetRow(static_cast<int32_t>(m_viewport.m_y), static_cast<int32_t>(m_viewport.m_height)),
                     static_cast<GLsizei>(m_viewport.m_width), static_cast<GLsizei>(m_viewport.m_height));
-    m_gl->glClearColor(float((deviceColor >> 16) & 0xFF) / 255.0f, float((deviceColor >> 8) & 0xFF) / 255.0f,
-                       float(deviceColor & 0xFF) / 255.0f, float(deviceColor >> 24) / 255.0f);
+    SetClearColor(m_gl, deviceColor);
     m_gl->glClear(GL_COLOR_BUFFER_BIT);
     m_gl->glDisable(GL_SCISSOR_TEST);
-    m_presented = false;
     return ZRN_STATUS_OK;
+}
+
+void ZRN_VideoDeviceGL::ClearPending(const ZRN_Rect* covered) {
+    if (!m_clearPending) return;
+    m_clearPending = false;
+    BindTarget();
+    SetClearColor(m_gl, m_clearColor);
+    if (!covered) {
+        m_gl->glDisable(GL_SCISSOR_TEST);
+        m_gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    // The bands above and below the covered rectangle, and those to its left and right.
+    const int32_t w = m_backBuffer.m_cx, h = m_backBuffer.m_cy;
+    const ZRN_Rect& c = *covered;
+    const ZRN_Rect bands[4] = {ZRN_Rect(0, 0, w, c.m_top), ZRN_Rect(0, c.m_bottom, w, h),
+                               ZRN_Rect(0, c.m_top, c.m_left, c.m_bottom), ZRN_Rect(c.m_right, c.m_top, w, c.m_bottom)};
+    m_gl->glEnable(GL_SCISSOR_TEST);
+    for (const ZRN_Rect& band : bands) {
+        if (band.Width() <= 0 || band.Height() <= 0) continue;
+        m_gl->glScissor(band.m_left, TargetRow(band.m_top, band.Height()), band.Width(), band.Height());
+        m_gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
+    m_gl->glDisable(GL_SCISSOR_TEST);
 }
 
 ZRN_Status ZRN_VideoDeviceGL::ColorFill(const ZRN_Color& color, const ZRN_Rect* rect) {
@@ -163,6 +203,7 @@ ZRN_Status ZRN_VideoDeviceGL::ColorFill(const ZRN_Color& color, const ZRN_Rect* 
         r.m_bottom = std::clamp(rect->m_bottom, r.m_top, m_backBuffer.m_cy);
     }
     if (r.IsEmpty()) return ZRN_STATUS_OK;
+    ClearPending();
     BindTarget();
     m_gl->glEnable(GL_SCISSOR_TEST);
     m_gl->glScissor(r.m_left, TargetRow(r.m_top, r.Height()), r.Width(), r.Height());

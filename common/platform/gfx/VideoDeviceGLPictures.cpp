@@ -258,6 +258,10 @@ void ZRN_VideoDeviceGL::CopyConverted(const ZRN_GLPicture& picture, int32_t x, i
     m_gl->glBlitFramebuffer(0, 0, width, height, x, top, x + width, bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     m_gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     m_presented = false;
+    // A clear still waiting sets only the pixels around the picture. After the copy, so that the
+    // renderer does not run the clear first to copy over it.
+    const ZRN_Rect covered(x, y, x + width, y + height);
+    ClearPending(&covered);
     BindTarget();
 }
 

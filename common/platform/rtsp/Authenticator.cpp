@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 #include <vector>
-#include "platform/rtsp/Base64.h"
+#include "core/Base64.h"
 #include "platform/rtsp/MD5.h"
 
 namespace {

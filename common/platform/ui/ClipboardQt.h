@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "platform/os/ClipboardHook.h"
+#include "core/ClipboardHook.h"
 
 // The system clipboard through Qt (QClipboard), for ZRN_Clipboard. Format 13 is Unicode text:
 // UTF-16LE with a terminating zero character, as the clipboard exchanges it; any other format

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <cstdlib>
 #include <string>
-#include "platform/os/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include <unistd.h>
-#include "ntcip/ObjectIdentifier.h"
+#include "core/ObjectIdentifier.h"
 #include "support/CommandOutput.h"
 #include "support/LogCapture.h"
 

@@ -1,9 +1,8 @@
 // Base64: any text decodes or is refused; the bytes of a decoded text encode to a text that
-// decodes to them again, with the core's encoder and the streaming client's alike.
+// decodes to them again, with either encoder.
 #include <string>
 #include <vector>
 #include "core/Base64.h"
-#include "platform/rtsp/Base64.h"
 #include "support/FuzzTarget.h"
 
 ZRN_FUZZ_TARGET(Base64Fuzz) {

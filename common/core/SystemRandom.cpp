@@ -1,4 +1,4 @@
-#include "platform/os/SystemRandom.h"
+#include "core/SystemRandom.h"
 #include <sys/random.h>
 #include <cerrno>
 #include <string>

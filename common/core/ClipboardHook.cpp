@@ -1,4 +1,4 @@
-#include "platform/os/ClipboardHook.h"
+#include "core/ClipboardHook.h"
 #include <atomic>
 
 namespace {

@@ -1,7 +1,7 @@
 // Object identifiers from BER content octets: every sub-identifier is read or refused; the text
 // of a well-formed identifier builds the same identifier again, and prefixes behave as prefixes.
 #include <string>
-#include "ntcip/ObjectIdentifier.h"
+#include "core/ObjectIdentifier.h"
 #include "support/FuzzTarget.h"
 
 ZRN_FUZZ_TARGET(ObjectIdentifierFuzz) {

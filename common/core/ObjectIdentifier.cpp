@@ -1,4 +1,4 @@
-#include "ntcip/ObjectIdentifier.h"
+#include "core/ObjectIdentifier.h"
 #include <charconv>
 #include <cstring>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "platform/os/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "platform/os/SystemRandom.h"
+#include "core/SystemRandom.h"
 
 TEST(OsSystemRandom, BytesDifferAndGuidsCarryVersionAndVariant) {
     std::vector<uint8_t> a(64, 0), b(64, 0);
