@@ -16,7 +16,7 @@ class ZRN_VideoHostThread;
 // GUI thread, moved to the host thread at once and released there. Mouse and keyboard input goes
 // straight to the view. While the device is there, the scene's repaints (a new picture of a
 // channel) go straight to the host thread, not through the GUI thread: one paint waits at a time,
-// and it draws no earlier than one refresh of the screen after the last present, so that each
+// and it draws no earlier than one refresh of the screen after the last one began, so that each
 // present shows every picture that came in the meantime.
 class ZRN_VideoHostView : public ZRN_VideoHostWindow {
 public:
