@@ -72,12 +72,7 @@ private:
 class TcpFramePeer : public FramePeer {
 public:
     TcpFramePeer() {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        listen(m_listener, 4);
+        m_listener = ListenOnLoopback();
         m_port = LocalPort(m_listener);
         m_thread = std::thread([this] { Serve(); });
     }
@@ -255,15 +250,8 @@ private:
 class SlowReadingPeer {
 public:
     SlowReadingPeer() {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
         // A small receive window, so that the link's socket fills up long before the request ends.
-        const int window = 8192;
-        setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &window, sizeof(window));
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        listen(m_listener, 4);
+        m_listener = ListenOnLoopback(8192);
         m_port = LocalPort(m_listener);
         m_thread = std::thread([this] { Serve(); });
     }

@@ -202,6 +202,19 @@ inline int LocalPort(int socket) {
     return ntohs(local.sin_port);
 }
 
+// A TCP socket listening on 127.0.0.1 at a port of the system's choice (LocalPort tells which);
+// a receiveWindow above 0 sets the receive buffer its connections start with.
+inline int ListenOnLoopback(int receiveWindow = 0) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveWindow > 0) setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveWindow, sizeof(receiveWindow));
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    listen(listener, 4);
+    return listener;
+}
+
 inline ZRN_Address LoopbackAddress(int port) {
     ZRN_Address a;
     a.Parse(L"127.0.0.1:" + std::to_wstring(port));
