@@ -20,6 +20,9 @@ public:
     int32_t GetModelType() override { return m_modelType; }
 
     ZRN_Status OnChildDone(ZRN_Message* child) override;
+    // As the camera object: its completion takes no lock another thread waits in and never ends
+    // the link, so its messages skip the Worker as the camera's do.
+    bool RunsChildrenOffTheWorker() const override { return true; }
     // Waits up to 10 s for the next finished child.
     ZRN_Status Wait() { return m_done.Wait(10000); }
     ZRN_Status LastStatus() const { return m_last.load(); }

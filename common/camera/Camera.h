@@ -55,7 +55,8 @@ class ZRN_XmlWriter;
 // callback and runs the scheduler again.
 //
 // Threads: setters and getters run on the UI thread (or the device side of a codec),
-// completions on the Worker, delayed re-reads on the camera's delay-queue thread. Every change
+// completions on the Worker or the thread of the link that completed the message, delayed
+// re-reads on the camera's delay-queue thread. Every change
 // that spans fields happens under the camera lock; single values are atomic, so getters of a
 // number read without the lock; getters of a text or a pair take the lock.
 class ZRN_Camera : public ZRN_MessageParent, public ZRN_CameraContext {
@@ -223,6 +224,10 @@ public:
     // ----- Virtual operations (subclasses override) -----
     // The response dispatcher.
     ZRN_Status OnChildDone(ZRN_Message* message) override;
+    // True: the dispatcher works under the camera lock, does not wait for other threads, and
+    // never stops or deletes the link (the owner closes the camera on its own thread), so a
+    // completion may run on the link's thread and a child start on the starter's.
+    bool RunsChildrenOffTheWorker() const override { return true; }
     // Fires setting 27 (refresh all).
     virtual ZRN_Status NotifyRefreshAll();
     // Stores the model type in the communication parameters and the camera parameters (clearing

@@ -20,8 +20,18 @@ public:
     ZRN_MessageParent(const ZRN_MessageParent&) = delete;
     ZRN_MessageParent& operator=(const ZRN_MessageParent&) = delete;
 
-    // A child finished (always called on the Worker).
+    // A child finished: called on the Worker, or, for a parent that runs its children off the
+    // Worker (below), on the thread of the link that completed it.
     virtual ZRN_Status OnChildDone(ZRN_Message* child) = 0;
+    // True for a parent whose link messages (physical children) may skip the Worker: one
+    // started on another thread runs there at once, and the thread of the link that completes
+    // it tells the parent itself (a wake-up less each way). Both happen only while the Worker
+    // has nothing pending, so that what was posted to it before keeps its place. Such a parent
+    // guards its state with a lock of its own (a completion may meet its other threads and a
+    // report posted to the Worker later), starts children only where a write on its link may
+    // happen at once, and in OnChildDone never blocks and never stops, deletes or waits for a
+    // link: its owner does that on a thread of its own.
+    virtual bool RunsChildrenOffTheWorker() const { return false; }
     // Signals the abort event of this node and of every node below it.
     virtual ZRN_Status CancelChildren();
 

@@ -5,6 +5,7 @@
 #include "core/Buffer.h"
 #include "core/Log.h"
 #include "core/LogSite.h"
+#include "core/WorkerThread.h"
 #include "comm/Transport.h"
 
 ZRN_SOURCE_FILE();
@@ -23,6 +24,17 @@ ZRN_Status QueueOnTransport(ZRN_CameraCommParams* params, ZRN_MessagePhysical* m
 ZRN_MessagePhysical::ZRN_MessagePhysical() { std::memset(m_raw, 0, sizeof(m_raw)); }
 
 ZRN_MessagePhysical::~ZRN_MessagePhysical() = default;
+
+ZRN_Status ZRN_MessagePhysical::Start(uint32_t linkKey) {
+    const ZRN_MessageParent* parent = GetParent();
+    if (!parent || !parent->RunsChildrenOffTheWorker() || !ZRN_WorkerThread::IsIdle())
+        return ZRN_Message::Start(linkKey);
+    // Nothing posted before waits on the Worker, so the message keeps its place on the link.
+    m_inheritedLinkKey = linkKey;
+    m_linkKey = linkKey;
+    Run();
+    return ZRN_STATUS_OK;
+}
 
 ZRN_Status ZRN_MessagePhysical::Run() {
     ZRN_CameraCommParams* params = GetCommParams();

@@ -19,6 +19,9 @@ public:
     ZRN_MessagePhysical();
     ~ZRN_MessagePhysical() override;
 
+    // Runs the message at once on this thread when its parent runs its children off the Worker
+    // (ZRN_MessageParent) and the Worker has nothing pending; otherwise as every message.
+    ZRN_Status Start(uint32_t linkKey) override;
     ZRN_Status Run() override;
     uint32_t GetTimeout() override;
     ZRN_Status Reset() override;

@@ -11,6 +11,7 @@
 #include "comm/TransportCallback.h"
 #include "core/Clock.h"
 #include "core/LogSite.h"
+#include "core/WorkerThread.h"
 
 ZRN_SOURCE_FILE();
 
@@ -77,11 +78,22 @@ ZRN_Status ZRN_Transport::Queue(ZRN_MessagePhysical* message) {
     }
     if (WriteOnIdleLink(message)) return ZRN_STATUS_OK;
     bool wake = false;
+    bool refused = false;
     {
         ZRN_Lock queue(m_queue.GetLock());
-        m_queue.Push(message);
-        wake = m_parked;
-        m_parked = false;
+        // A stop that came after the check above may have drained the queue already: nothing
+        // would take the message any more.
+        refused = m_drained;
+        if (!refused) {
+            m_queue.Push(message);
+            wake = m_parked;
+            m_parked = false;
+        }
+    }
+    if (refused) {
+        message->SetStatus(ZRN_STATUS_SHUTTING_DOWN);
+        message->Finish();
+        return ZRN_STATUS_SHUTTING_DOWN;
     }
     // A thread in its idle wait on the socket wakes on its wake-up; otherwise on the queue.
     if (wake) m_wakeUp.Set();
@@ -174,6 +186,19 @@ void ZRN_Transport::Complete(ZRN_MessagePhysical* message, ZRN_Status status) {
     message->Finish();
 }
 
+void ZRN_Transport::CompleteOnLink(ZRN_MessagePhysical* message, ZRN_Status status) {
+    const ZRN_MessageParent* parent = message->GetParent();
+    if (!parent || !parent->RunsChildrenOffTheWorker() || IsStopRequested() || !ZRN_WorkerThread::IsIdle()) {
+        Complete(message, status);
+        return;
+    }
+    // The parent hears of the message on this thread: nothing posted before waits on the
+    // Worker, so its reports keep their order. The message may be gone once it has heard.
+    message->NotifyCallback(1, 100, status);
+    message->SetStatus(status);
+    message->NotifyParent();
+}
+
 ZRN_Status ZRN_Transport::AbortQueued() {
     ZRN_MessagePhysical* message = nullptr;
     while (m_queue.RemoveIf([](ZRN_MessagePhysical* const& m) { return !m || !m->IsFlushQueues(); }, &message)) {
@@ -192,6 +217,10 @@ void ZRN_Transport::KeepSendGap(uint32_t gapMs) {
 
 ZRN_Status ZRN_Transport::Run() {
     std::unique_lock<std::recursive_mutex> link(m_linkMutex);
+    {
+        ZRN_Lock queue(m_queue.GetLock());
+        m_drained = false;
+    }
     m_idleTimer.Start();
     if (m_wakeUp.GetSocket() < 0) m_wakeUp.Open();
     SignalStarted();
@@ -233,8 +262,16 @@ ZRN_Status ZRN_Transport::Run() {
         m_written = nullptr;
         RunMessage(written, true);
     }
-    ZRN_MessagePhysical* message = nullptr;
-    while (m_queue.WaitPop(0, message) == ZRN_STATUS_OK) {
+    for (;;) {
+        ZRN_MessagePhysical* message = nullptr;
+        {
+            // Queue refuses what comes once the queue has been found empty here.
+            ZRN_Lock queue(m_queue.GetLock());
+            if (m_queue.WaitPop(0, message) != ZRN_STATUS_OK) {
+                m_drained = true;
+                break;
+            }
+        }
         if (!message) continue;
         ZRN_LOG(ZRN_LOG_DEV, L"%S - In progress message 0x%016llX being cancelled by parent 0x%016llX", name,
                 PointerValue(message), PointerValue(this));
@@ -284,7 +321,7 @@ ZRN_Status ZRN_Transport::RunMessage(ZRN_MessagePhysical* message, bool written)
     if (responses > 0) message->SetResponseCount(--responses);
     if (timedOut || responses == 0 || status != ZRN_STATUS_OK) {
         if (status == ZRN_STATUS_TIME_OUT && message->GetChildCount() > 0) status = ZRN_STATUS_OK;
-        Complete(message, status);
+        CompleteOnLink(message, status);
     } else {
         m_queue.PushFront(message);
     }

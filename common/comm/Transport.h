@@ -27,6 +27,11 @@ class ZRN_TransportCallback;
 // Callbacks are added before the thread starts, or while it is paused, and run on the thread
 // (a write from a queueing thread, below, runs them there).
 //
+// A finished exchange reaches the message's parent through the Worker, except for a parent that
+// takes completions on a link's thread (ZRN_MessageParent::RunsChildrenOffTheWorker): the
+// thread tells it itself while the Worker has nothing pending, so that the answer wakes one
+// thread less. Completions after a stop request always go through the Worker.
+//
 // A network link's thread waits while idle in one poll over its socket and its wake-up. A
 // message queued then, on a link connected to its address whose send gap has passed, with
 // nothing queued before it, is written by the thread that queues it, with the link held as the
@@ -91,8 +96,8 @@ public:
     virtual int GetIdleWaitHandle();
 
     // Appends the message to the queue, or writes it at once on an idle network link (see
-    // above); after a stop request it completes the message with ZRN_STATUS_SHUTTING_DOWN
-    // instead and answers that.
+    // above); after a stop request (or once the stopping thread has drained the queue) it
+    // completes the message with ZRN_STATUS_SHUTTING_DOWN instead and answers that.
     ZRN_Status Queue(ZRN_MessagePhysical* message);
     ZRN_Status AddCallback(ZRN_TransportCallback* callback);
     ZRN_Status CopyCallbacks(const ZRN_Transport* other);
@@ -127,6 +132,10 @@ protected:
     ZRN_Status CloseSocket(ZRN_IoHandleSocket& socket);
     // Completes a message with a status: progress report, status, Finish.
     static void Complete(ZRN_MessagePhysical* message, ZRN_Status status);
+    // Completes a message at the end of its exchange on the link's thread: its parent hears of
+    // it on this thread when it takes completions there (ZRN_MessageParent) and the Worker has
+    // nothing pending; otherwise as Complete. Not after a stop request.
+    void CompleteOnLink(ZRN_MessagePhysical* message, ZRN_Status status);
 
     int32_t m_transportType;
     ZRN_Address m_connectedAddress;
@@ -208,4 +217,7 @@ private:
     bool m_watchSocket = true;
     // Under the queue's lock: the thread is in its idle wait, so Queue sets the wake-up.
     bool m_parked = false;
+    // Under the queue's lock: the stopping thread found the queue empty; Queue refuses from
+    // then on.
+    bool m_drained = false;
 };

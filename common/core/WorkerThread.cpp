@@ -15,6 +15,7 @@ ZRN_WorkerThread::ZRN_WorkerThread() : ZRN_Thread(L"Worker") {}
 
 ZRN_WorkerThread::~ZRN_WorkerThread() {
     RequestStop();
+    m_pending.fetch_add(1);
     m_queue.Push(new ZRN_TaskNull);
     WaitForExit(30000);
     ZRN_Task* task = nullptr;
@@ -38,19 +39,28 @@ ZRN_WorkerThread* ZRN_WorkerThread::GetInstance() {
 
 ZRN_Status ZRN_WorkerThread::Post(ZRN_Task* task) {
     ZRN_Lock lock(g_workerLock);
-    GetInstance()->m_queue.Push(task);
+    ZRN_WorkerThread* worker = GetInstance();
+    worker->m_pending.fetch_add(1);
+    worker->m_queue.Push(task);
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_WorkerThread::PostFront(ZRN_Task* task) {
     ZRN_Lock lock(g_workerLock);
-    GetInstance()->m_queue.PushFront(task);
+    ZRN_WorkerThread* worker = GetInstance();
+    worker->m_pending.fetch_add(1);
+    worker->m_queue.PushFront(task);
     return ZRN_STATUS_OK;
 }
 
 bool ZRN_WorkerThread::IsWorkerThread() {
     ZRN_WorkerThread* w = g_running.load();
     return w && w->IsCurrentThread();
+}
+
+bool ZRN_WorkerThread::IsIdle() {
+    ZRN_WorkerThread* w = g_running.load();
+    return !w || w->m_pending.load() == 0;
 }
 
 ZRN_Status ZRN_WorkerThread::Run() {
@@ -64,6 +74,7 @@ ZRN_Status ZRN_WorkerThread::Run() {
             task->Run();
             task->Release();
         }
+        if (st == ZRN_STATUS_OK) m_pending.fetch_sub(1);
     }
     return st == ZRN_STATUS_TIME_OUT ? ZRN_STATUS_OK : st;
 }
@@ -76,6 +87,7 @@ ZRN_Status ZRN_WorkerThread::Shutdown() {
     }
     if (!worker) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     worker->RequestStop();
+    worker->m_pending.fetch_add(1);
     worker->m_queue.Push(new ZRN_TaskNull);
     ZRN_Status st = worker->WaitForExit(30000);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include "core/CollectionSafeWaitable.h"
 #include "core/Thread.h"
 
@@ -14,6 +16,9 @@ public:
     static ZRN_Status Shutdown();
     // True on the Worker's own thread.
     static bool IsWorkerThread();
+    // True when every task posted so far has run and been released (or no Worker exists): a
+    // report that another thread delivers itself then comes after every report posted before.
+    static bool IsIdle();
 
     ~ZRN_WorkerThread() override;
     ZRN_Status Run() override;
@@ -21,4 +26,6 @@ public:
 private:
     ZRN_WorkerThread();
     ZRN_CollectionSafeWaitable<ZRN_Task*> m_queue;
+    // Tasks posted and not yet released.
+    std::atomic<uint32_t> m_pending{0};
 };
