@@ -71,33 +71,30 @@ void ZRN_Transport::StopThread() {
 
 ZRN_Status ZRN_Transport::Queue(ZRN_MessagePhysical* message) {
     if (!message) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    if (IsStopRequested()) {
-        message->SetStatus(ZRN_STATUS_SHUTTING_DOWN);
-        message->Finish();
-        return ZRN_STATUS_SHUTTING_DOWN;
-    }
-    if (WriteOnIdleLink(message)) return ZRN_STATUS_OK;
-    bool wake = false;
-    bool refused = false;
-    {
-        ZRN_Lock queue(m_queue.GetLock());
-        // A stop that came after the check above may have drained the queue already: nothing
-        // would take the message any more.
-        refused = m_drained;
-        if (!refused) {
-            m_queue.Push(message);
-            wake = m_parked;
-            m_parked = false;
+    if (!IsStopRequested()) {
+        if (WriteOnIdleLink(message)) return ZRN_STATUS_OK;
+        bool queued = false;
+        bool wake = false;
+        {
+            ZRN_Lock queue(m_queue.GetLock());
+            // A stop that came after the check above may have drained the queue already:
+            // nothing would take the message any more.
+            queued = !m_drained;
+            if (queued) {
+                m_queue.Push(message);
+                wake = m_parked;
+                m_parked = false;
+            }
+        }
+        if (queued) {
+            // A thread in its idle wait on the socket wakes on its wake-up; otherwise on the queue.
+            if (wake) m_wakeUp.Set();
+            return ZRN_STATUS_OK;
         }
     }
-    if (refused) {
-        message->SetStatus(ZRN_STATUS_SHUTTING_DOWN);
-        message->Finish();
-        return ZRN_STATUS_SHUTTING_DOWN;
-    }
-    // A thread in its idle wait on the socket wakes on its wake-up; otherwise on the queue.
-    if (wake) m_wakeUp.Set();
-    return ZRN_STATUS_OK;
+    message->SetStatus(ZRN_STATUS_SHUTTING_DOWN);
+    message->Finish();
+    return ZRN_STATUS_SHUTTING_DOWN;
 }
 
 ZRN_Status ZRN_Transport::AddCallback(ZRN_TransportCallback* callback) {
