@@ -132,11 +132,7 @@ ZRN_Transport* ConnectedLink(LinkCamera& camera, const LinkKind& kind, int port)
     const ZRN_Address address = LoopbackAddress(port);
     ZRN_Transport* t = kind.tcp ? static_cast<ZRN_Transport*>(camera.Link<ZRN_TransportEthernetTcp>(address))
                                 : static_cast<ZRN_Transport*>(camera.Link<ZRN_TransportEthernet>(address));
-    camera.Start(camera.Send(1));
-    Outcome o;
-    EXPECT_TRUE(camera.WaitDone(o));
-    EXPECT_EQ(o.status, ZRN_STATUS_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(ConnectWithOneExchange(camera));
     return t;
 }
 

@@ -106,11 +106,7 @@ private:
 ZRN_TransportEthernet* ConnectOffWorker(OffWorkerCamera& camera, int port) {
     camera.m_params.SetResponseTimeout(5000);
     ZRN_TransportEthernet* t = camera.Link<ZRN_TransportEthernet>(LoopbackAddress(port));
-    camera.Start(camera.Send(1));
-    Outcome o;
-    EXPECT_TRUE(camera.WaitDone(o));
-    EXPECT_EQ(o.status, ZRN_STATUS_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(ConnectWithOneExchange(camera));
     return t;
 }
 

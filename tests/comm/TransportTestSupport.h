@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -194,6 +195,16 @@ private:
     size_t m_taken = 0;
     ZRN_Semaphore m_done{0, 0x7FFFFFFF};
 };
+
+// One exchange (value 1) that connects the camera's link; afterwards the link's thread is back in
+// its idle wait. True when it was answered.
+inline bool ConnectWithOneExchange(LinkCamera& camera) {
+    camera.Start(camera.Send(1));
+    Outcome o;
+    const bool done = camera.WaitDone(o);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return done && o.status == ZRN_STATUS_OK;
+}
 
 inline int LocalPort(int socket) {
     sockaddr_in local {};
