@@ -4,8 +4,9 @@
 
 class ZRN_Camera;
 
-// The camera owner's interface. Calls come on the thread that completed the operation (mostly
-// the Worker), under the camera's lock: an owner hands the event to its own thread.
+// The camera owner's interface. Calls come on the thread that completed the operation (the
+// Worker or the thread of the camera's link), under the camera's lock: an owner hands the event
+// to its own thread, and never closes the camera or stops its link from here.
 class ZRN_CameraCallback {
 public:
     virtual ~ZRN_CameraCallback() = default;
