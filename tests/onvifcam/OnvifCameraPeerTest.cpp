@@ -6,18 +6,22 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 #include "OnvifResponder.h"
+#include "camera/CameraCallback.h"
 #include "camera/CameraCorvane.h"
 #include "camera/CameraParameters.h"
 #include "camera/MessageIds.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"
+#include "comm/TransportCallback.h"
 #include "comm/TransportEthernetTcp.h"
 #include "core/Clock.h"
+#include "core/WorkerThread.h"
 #include "onvifcam/MessageOnvif.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
@@ -222,6 +226,61 @@ TEST_F(OnvifCameraPeer, TheDigestChallengeIsAnsweredUntilTheCameraAsksAgain) {
     EXPECT_GT(answered, 8);
     EXPECT_EQ((answered - 1) / 4, renewed) << refusals;
     EXPECT_EQ("", m_responder->Errors());
+}
+
+// The threads a camera's traffic and its reports ran on: whether each request was written on the
+// Worker, and, for each setting report, whether it came on the link's thread or the Worker.
+class ThreadsOfAMove : public ZRN_TransportCallback, public ZRN_CameraCallback {
+public:
+    explicit ThreadsOfAMove(ZRN_Transport* link) : m_link(link) {}
+    void OnMessageSent(ZRN_Transport*, uint32_t) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_writtenOnWorker.push_back(ZRN_WorkerThread::IsWorkerThread());
+    }
+    void OnSettingChanged(ZRN_Camera*, int32_t) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        (m_link->IsCurrentThread() ? m_onLink : ZRN_WorkerThread::IsWorkerThread() ? m_onWorker : m_elsewhere)++;
+    }
+    void OnBytesSent(ZRN_Transport*, uint32_t) override {}
+    void OnBytesReceived(ZRN_Transport*, uint32_t) override {}
+    void OnResponseReceived(ZRN_Transport*, uint32_t) override {}
+    void OnSendError(ZRN_Transport*, ZRN_Status) override {}
+    void OnReceiveError(ZRN_Transport*, ZRN_Status) override {}
+    void OnOpenState(ZRN_Camera*, int32_t, ZRN_Status) override {}
+    void OnPropertyChanged(ZRN_Camera*, void*, int32_t) override {}
+
+    std::mutex m_mutex;
+    std::vector<bool> m_writtenOnWorker;
+    int m_onLink = 0;
+    int m_onWorker = 0;
+    int m_elsewhere = 0;
+
+private:
+    ZRN_Transport* m_link;
+};
+
+// The read of a moved axis skips the Worker both ways while the Worker is idle: the camera's
+// delay queue, which starts it, writes it on its own thread, and the link's thread dispatches
+// the answers, so that no setting report of the move comes through the Worker.
+TEST_F(OnvifCameraPeer, TheReadAfterAMoveSkipsTheWorkerBothWays) {
+    ZRN_Camera& camera = Open({});
+    ZRN_Transport* link = Comm().GetTransport();
+    ThreadsOfAMove threads(link);
+    link->SetPause(true);
+    ASSERT_EQ(ZRN_STATUS_OK, link->WaitForPaused(10000));
+    link->AddCallback(&threads);
+    link->SetPause(false);
+    camera.SetCallback(&threads);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+
+    EXPECT_EQ(4321, MoveAndReadBack(kPan, 4321));
+    EXPECT_EQ("", m_responder->Errors());
+    // The camera and its link go before the recorder does.
+    Drop();
+    ASSERT_GE(threads.m_writtenOnWorker.size(), 2u);
+    EXPECT_FALSE(threads.m_writtenOnWorker.back());
+    EXPECT_GT(threads.m_onLink, 0);
+    EXPECT_EQ(threads.m_onWorker, 0);
 }
 
 }  // namespace
