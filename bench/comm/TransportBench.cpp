@@ -1,7 +1,8 @@
 // One request and its answer through the UDP transport to a responder on loopback: from Queue
-// on the transport to the parent's notification on the Worker. The path holds no fixed sleep or
-// poll interval: the queueing thread writes the request on the idle link, the answer wakes the
-// transport thread's idle wait, and the Worker wakes on the notify task. BM_UdpRequestAndAnswerRatio times the same exchange
+// on the transport to the parent's notification. The path holds no fixed sleep or poll
+// interval: the queueing thread writes the request on the idle link, the answer wakes the
+// transport thread's idle wait, and that thread tells the parent, which runs its messages off
+// the Worker as the camera object does. BM_UdpRequestAndAnswerRatio times the same exchange
 // over a plain socket to the same responder in the same iterations (target: at most 2x).
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>

@@ -32,7 +32,8 @@ struct ZRN_MessageSequenceGenerator {
 //
 // Life: created (factory, usually from a pool), adopted by its owner, Start (run task on the
 // Worker), Run, Finish by whoever completes it (notify task on the Worker), NotifyParent, the
-// parent's OnChildDone reads the results and calls Release.
+// parent's OnChildDone reads the results and calls Release. A link message of a parent that runs
+// its children off the Worker (ZRN_MessageParent) may skip both Worker tasks.
 class ZRN_Message : public ZRN_MessageParent {
 public:
     static constexpr size_t MAX_ARGS = 191;
