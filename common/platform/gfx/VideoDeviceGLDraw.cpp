@@ -189,8 +189,15 @@ void ZRN_VideoDeviceGL::ClearPending(const ZRN_Rect* covered) {
     const ZRN_Rect& c = *covered;
     const ZRN_Rect bands[4] = {ZRN_Rect(0, 0, w, c.m_top), ZRN_Rect(0, c.m_bottom, w, h),
                                ZRN_Rect(0, c.m_top, c.m_left, c.m_bottom), ZRN_Rect(c.m_right, c.m_top, w, c.m_bottom)};
+    // Where the renderer draws in software, bands no larger than the picture together are copied:
+    // its clear is a pass of its own, while a copy of rows as large as the whole back buffer would
+    // cost more than that pass.
+    int64_t bandArea = 0;
+    for (const ZRN_Rect& band : bands)
+        if (band.Width() > 0 && band.Height() > 0) bandArea += int64_t(band.Width()) * band.Height();
+    const bool copy = m_converter && bandArea <= int64_t(c.Width()) * c.Height();
     for (const ZRN_Rect& band : bands) {
-        if (band.Width() <= 0 || band.Height() <= 0 || (m_converter && CopyClearBand(band))) continue;
+        if (band.Width() <= 0 || band.Height() <= 0 || (copy && CopyClearBand(band))) continue;
         m_gl->glEnable(GL_SCISSOR_TEST);
         m_gl->glScissor(band.m_left, TargetRow(band.m_top, band.Height()), band.Width(), band.Height());
         m_gl->glClear(GL_COLOR_BUFFER_BIT);
