@@ -200,7 +200,7 @@ private:
     void ClearPending(const ZRN_Rect* covered = nullptr);
     // Sets a band of the back buffer to the pending clear's colour as a copy of rows of that colour,
     // where the renderer draws in software (a clear is a pass of its own there); false when it
-    // cannot.
+    // cannot (VideoDeviceGLLines.cpp).
     bool CopyClearBand(const ZRN_Rect& band);
     // The OpenGL row of a band of rows counted from the top: the window's framebuffer keeps its
     // rows from the bottom, the offscreen one from the top.
