@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 #include "gfx/GfxTestSupport.h"
 #include "video/PixelFormat.h"
+#include "video/Surface.h"
 #include "video/Texture.h"
 #include "video/VideoDeviceFont.h"
 
@@ -316,4 +318,103 @@ TEST(DeviceTextGui, FontsBelongToTheirDevice) {
     // Deleting the font takes it off its device.
     delete font;
     EXPECT_EQ(one.device->DrawText(L"x", r, font, kWhite, 1.0, 1.0, 0), ZRN_STATUS_INVALID_PARAMETER);
+}
+
+// Lines of a pixel's width along a row or down a column are blended into the back buffer on the
+// processor where pictures become RGB there; the same lines drawn by the renderer (where pictures
+// become RGB in shaders) leave the same pixels, over a picture of every channel value, at the back
+// buffer's edges and beyond them, offscreen and in the window. Lines of another kind are drawn by
+// the renderer in both.
+TEST(DeviceDrawingGui, LinesDrawnOnTheProcessorLeaveThePixelsTheRendererLeaves) {
+    const int32_t w = 300, h = 200;
+    // A picture of pseudo-random opaque pixels, the same for every device.
+    std::vector<uint32_t> noise(size_t(w) * size_t(h));
+    uint32_t seed = 12345;
+    for (uint32_t& pixel : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        pixel = (seed >> 8) | 0xFF000000u;
+    }
+    struct Line {
+        float x0, y0, x1, y1;
+        ZRN_Color color;
+        double width;
+        bool onProcessor;
+    };
+    const ZRN_Color cross(ZRN_Color::ZRN_COLOR_LIGHT_GREEN, 96);
+    const Line lines[] = {
+        // The centre cross of a video window.
+        {0, 100, 300, 100, cross, 1.0, true},
+        {150, 0, 150, 200, cross, 1.0, true},
+        // Other colours and alphas, the last row and column, ends beyond the edges.
+        {20, 30, 280, 30, ZRN_Color(255, 0, 0, 255), 1.0, true},
+        {40, 10, 40, 190, ZRN_Color(0, 0, 255, 128), 1.0, true},
+        {5, 50, 6, 50, ZRN_Color(255, 255, 255, 1), 1.0, true},
+        {70, 5, 70, 60, ZRN_Color(0, 0, 0, 0), 1.0, true},
+        {10, 199, 100, 199, ZRN_Color(30, 200, 90, 200), 1.0, true},
+        {299, 5, 299, 50, ZRN_Color(30, 200, 90, 200), 1.0, true},
+        {-20, 60, 400, 60, ZRN_Color(250, 250, 10, 64), 1.0, true},
+        {60, -10, 60, 250, ZRN_Color(250, 250, 10, 64), 1.0, true},
+        {-30, 120, -10, 120, cross, 1.0, true},
+        // Drawn by the renderer: backwards, slanted, wider, between pixels.
+        {280, 140, 20, 140, cross, 1.0, false},
+        {20, 150, 280, 190, cross, 1.0, false},
+        {20, 160, 280, 160, cross, 3.0, false},
+        {20.5f, 170, 280, 170, cross, 1.0, false},
+    };
+    struct Layout {
+        const char* name;
+        bool intoWindow;
+    };
+    for (const Layout layout : {Layout{"offscreen", false}, Layout{"into the window", true}}) {
+        std::vector<uint32_t> pictures[2];
+        int index = 0;
+        for (const ZRN_VideoDeviceGL::ZRN_eConversion conversion :
+             {ZRN_VideoDeviceGL::ZRN_CONVERSION_IN_SHADERS, ZRN_VideoDeviceGL::ZRN_CONVERSION_ON_PROCESSOR}) {
+            SCOPED_TRACE(std::string(layout.name) + ", conversion " + std::to_string(int(conversion)));
+            const ConversionScope scope(conversion);
+            GfxDevice g(w, h);
+            ASSERT_NE(g.device, nullptr);
+            if (layout.intoWindow) {
+                ASSERT_EQ(g.device->Resize(w, h), ZRN_STATUS_OK);
+            }
+            ZRN_Surface* surface = nullptr;
+            ASSERT_EQ(g.device->CreateBitmapSurface(reinterpret_cast<const uint8_t*>(noise.data()), w, h, w * 4, 0, 0,
+                                                    surface),
+                      ZRN_STATUS_OK);
+            // Twice: the second scene draws with the looks the first one found.
+            for (int scene = 0; scene < 2; ++scene) {
+                BeginPicture(g);
+                EXPECT_EQ(g.device->IsDrawingIntoWindow(), layout.intoWindow);
+                ASSERT_EQ(g.device->StretchSurface(surface, 0, 0, w, h, 0, 0, 0, 0), ZRN_STATUS_OK);
+                const uint32_t before = g.device->GetProcessorLineCount();
+                for (const Line& line : lines) {
+                    EXPECT_EQ(g.device->DrawLine({line.x0, line.y0, line.color}, {line.x1, line.y1, line.color},
+                                                 line.width),
+                              ZRN_STATUS_OK);
+                }
+                g.device->EndScene();
+                const uint32_t expected =
+                    conversion == ZRN_VideoDeviceGL::ZRN_CONVERSION_ON_PROCESSOR
+                        ? uint32_t(std::count_if(std::begin(lines), std::end(lines),
+                                                 [](const Line& line) { return line.onProcessor; }))
+                        : 0u;
+                EXPECT_EQ(g.device->GetProcessorLineCount() - before, expected);
+            }
+            pictures[index++] = g.Read(0, 0, w, h);
+            delete surface;
+        }
+        SCOPED_TRACE(layout.name);
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        int differing = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) {
+            if (pictures[0][i] == pictures[1][i]) continue;
+            if (++differing <= 5)
+                ADD_FAILURE() << "pixel " << i % size_t(w) << ", " << i / size_t(w) << ": "
+                              << ColorText(ZRN_Color(pictures[1][i])) << " against "
+                              << ColorText(ZRN_Color(pictures[0][i]));
+        }
+        EXPECT_EQ(differing, 0);
+        // The lines did draw: the opaque one covers the picture.
+        EXPECT_TRUE(Near(ZRN_Color(pictures[1][size_t(30) * size_t(w) + 100]), kRed, 0));
+    }
 }

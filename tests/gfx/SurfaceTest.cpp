@@ -310,6 +310,79 @@ TEST(DeviceVideoGui, ClearPictureAndOverlayShowInTheOrderDrawn) {
     }
 }
 
+// Where pictures become RGB on the processor, the clear's bands around a picture are copied rows
+// of the clear's colour: every pixel around pictures of several places and sizes, after clears of
+// several colours, is the pixel the renderer's own clear leaves where pictures become RGB in
+// shaders, offscreen and in the window.
+TEST(DeviceVideoGui, BandsAroundAPictureAreThePixelsOfTheClear) {
+    const int32_t ww = 240, wh = 160;
+    struct Scene {
+        uint32_t clear;
+        ZRN_Rect picture;
+    };
+    // Bands on all sides, above and below only, to the left and right only, a larger one again.
+    const Scene scenes[] = {{0xFF0000FFu, ZRN_Rect(30, 20, 150, 90)},
+                            {0x80FF8040u, ZRN_Rect(0, 35, ww, 125)},
+                            {0x00123456u, ZRN_Rect(50, 0, 190, wh)},
+                            {0xFFFFFFFFu, ZRN_Rect(10, 5, 200, 150)}};
+    for (const bool intoWindow : {false, true}) {
+        std::vector<uint32_t> pictures[2][std::size(scenes)];
+        int index = 0;
+        for (const ZRN_VideoDeviceGL::ZRN_eConversion conversion :
+             {ZRN_VideoDeviceGL::ZRN_CONVERSION_IN_SHADERS, ZRN_VideoDeviceGL::ZRN_CONVERSION_ON_PROCESSOR}) {
+            SCOPED_TRACE(std::string(intoWindow ? "into the window" : "offscreen") + ", conversion " +
+                         std::to_string(int(conversion)));
+            const ConversionScope scope(conversion);
+            GfxDevice g(ww, wh);
+            ASSERT_NE(g.device, nullptr);
+            if (intoWindow) {
+                ASSERT_EQ(g.device->Resize(ww, wh), ZRN_STATUS_OK);
+            }
+            ZRN_Surface* surface = nullptr;
+            ASSERT_EQ(g.device->CreateOffscreenSurface(64, 48, ZRN_PF_YUV420P, false, surface), ZRN_STATUS_OK);
+            ASSERT_EQ(g.device->ColorFill(surface, ZRN_Color(200, 40, 40, 255), nullptr), ZRN_STATUS_OK);
+            for (size_t i = 0; i < std::size(scenes); ++i) {
+                const ZRN_Rect& r = scenes[i].picture;
+                g.device->BeginScene();
+                g.device->SetViewport(0, 0, 0, 0, 0.0f, 1.0f);
+                g.device->Clear(true, scenes[i].clear, 1.0f);
+                ASSERT_EQ(g.device->StretchSurface(surface, r.m_left, r.m_top, r.Width(), r.Height(), 0, 0, 0, 0),
+                          ZRN_STATUS_OK);
+                g.device->EndScene();
+                EXPECT_EQ(g.device->IsDrawingIntoWindow(), intoWindow);
+                pictures[index][i] = g.Read(0, 0, ww, wh);
+            }
+            delete surface;
+            ++index;
+        }
+        for (size_t i = 0; i < std::size(scenes); ++i) {
+            const ZRN_Rect& r = scenes[i].picture;
+            ASSERT_EQ(pictures[0][i].size(), pictures[1][i].size());
+            int differing = 0, around = 0;
+            for (int32_t y = 0; y < wh; ++y) {
+                for (int32_t x = 0; x < ww; ++x) {
+                    if (x >= r.m_left && x < r.m_right && y >= r.m_top && y < r.m_bottom) continue;
+                    ++around;
+                    const size_t at = size_t(y) * size_t(ww) + size_t(x);
+                    if (pictures[0][i][at] == pictures[1][i][at]) continue;
+                    if (++differing <= 5)
+                        ADD_FAILURE() << "scene " << i << ", " << x << ", " << y << ": "
+                                      << ColorText(ZRN_Color(pictures[1][i][at])) << " against "
+                                      << ColorText(ZRN_Color(pictures[0][i][at]));
+                }
+            }
+            EXPECT_EQ(differing, 0) << "scene " << i;
+            EXPECT_GT(around, 0) << "scene " << i;
+            // The clear's colour, read as red, green and blue.
+            const uint32_t c = scenes[i].clear;
+            const ZRN_Color cleared((c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu, 255);
+            const size_t corner = r.m_left > 0 ? size_t(r.m_top) * size_t(ww) : size_t(ww) - 1;
+            EXPECT_TRUE(Near(ZRN_Color(pictures[1][i][corner]), cleared, 0))
+                << "scene " << i << ": " << ColorText(ZRN_Color(pictures[1][i][corner]));
+        }
+    }
+}
+
 TEST(DeviceVideoGui, ConversionFollowsTheRendererAndIsLoggedOnce) {
     struct Row {
         const char* renderer;

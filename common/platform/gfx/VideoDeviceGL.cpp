@@ -357,6 +357,7 @@ int32_t ZRN_VideoDeviceGL::TargetRow(int32_t y, int32_t height) const {
 void ZRN_VideoDeviceGL::DestroyResources() {
     if (!m_gl) return;
     m_programs.Destroy(m_gl);
+    DeleteLineResources();
     DeleteOffscreen(m_framebuffer, m_framebufferTexture);
     DeleteOffscreen(m_keptFramebuffer, m_keptTexture);
     if (m_readFramebuffer) m_gl->glDeleteFramebuffers(1, &m_readFramebuffer);
@@ -372,6 +373,9 @@ void ZRN_VideoDeviceGL::ForgetResources() {
     m_programs.Forget();
     m_framebuffer = m_framebufferTexture = m_keptFramebuffer = m_keptTexture = m_vertexBuffer = m_vertexArray = 0;
     m_readFramebuffer = 0;
+    for (CopiedRows& strip : m_lineStrips) strip = CopiedRows();
+    m_clearBand = CopiedRows();
+    m_lineLooks.clear();
     m_intoWindow = m_presented = m_kept = m_clearPending = false;
     m_samplerTexture = m_samplerNearest = m_samplerLinear = 0;
 }

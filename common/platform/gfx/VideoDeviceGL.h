@@ -163,6 +163,8 @@ public:
     bool IsSurfaceFilteringOn();
     // How many times the texture sampler's filters were sent to OpenGL.
     uint32_t GetSamplerUpdateCount() const { return m_samplerUpdates; }
+    // How many lines were blended into the back buffer on the processor.
+    uint32_t GetProcessorLineCount() const { return m_processorLines; }
 
     // Called by the destructors of this device's surfaces, textures and fonts.
     void OnSurfaceDeleted(ZRN_SurfaceGL* surface);
@@ -196,6 +198,10 @@ private:
     // Runs the clear of the whole back buffer that waits for the first drawing (see m_clearPending),
     // leaving out the rectangle given, which a picture covers.
     void ClearPending(const ZRN_Rect* covered = nullptr);
+    // Sets a band of the back buffer to the pending clear's colour as a copy of rows of that colour,
+    // where the renderer draws in software (a clear is a pass of its own there); false when it
+    // cannot (VideoDeviceGLLines.cpp).
+    bool CopyClearBand(const ZRN_Rect& band);
     // The OpenGL row of a band of rows counted from the top: the window's framebuffer keeps its
     // rows from the bottom, the offscreen one from the top.
     int32_t TargetRow(int32_t y, int32_t height) const;
@@ -213,6 +219,11 @@ private:
 
     // Drawing (VideoDeviceGLDraw.cpp).
     void PixelMatrix(float x, float y, float width, float height, float* matrix) const;
+    // The same for a framebuffer that keeps its rows from the bottom (the window's) or the top.
+    static void OrientedPixelMatrix(float x, float y, float width, float height, bool rowsFromBottom, float* matrix);
+    // The quad DrawLine draws for a line; false when the line has no length or width.
+    static bool LineQuad(const ZRN_VideoDeviceVertex& from, const ZRN_VideoDeviceVertex& to, double width,
+                         Vertex quad[6]);
     void SceneMatrix(float* matrix) const;
     void ApplyViewport();
     void DrawVertices(ZRN_GLPrograms::ZRN_eProgram program, const Vertex* vertices, int32_t count, const float* matrix,
@@ -232,11 +243,34 @@ private:
                        ZRN_GLPicture::Conversion& conversion) const;
     // The width a picture shown this wide is converted at.
     static int32_t ConvertedWidth(int32_t width);
+    // Copies a texture's top left width x height pixels (rows from the top) to (x, y) of the back
+    // buffer (VideoDeviceGLLines.cpp).
+    void CopyRows(uint32_t texture, int32_t x, int32_t y, int32_t width, int32_t height);
     // Copies a converted picture's top left width x height pixels to (x, y) of the back buffer.
     void CopyConverted(const ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width, int32_t height);
     bool DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width,
                      int32_t height, int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                      bool linear, uint32_t& glError);
+
+    // Lines on a renderer that draws in software (VideoDeviceGLLines.cpp). A line of one pixel's
+    // width along a row or a column is blended into the back buffer's pixels on the processor, as
+    // the renderer would draw it: a renderer that draws in software runs a pass of its own over the
+    // window for each drawing, where a copied picture and these lines take none. What the renderer
+    // does with a line of a colour is found once by drawing it offscreen (ProbeLineLook): the value
+    // each channel takes over each value under it, and which pixels on the line's ends it covers.
+    struct LineLook {
+        uint32_t color = 0;
+        bool rowsFromBottom = false;
+        // The probe found the line as such a line is drawn here; else the renderer draws it.
+        bool usable = false;
+        uint8_t blend[4][256] = {};  // red, green, blue, alpha
+        bool firstColumn = false, lastColumn = false, firstRow = false, lastRow = false;
+    };
+    // Draws the line on the processor; false, with nothing done, when it is not such a line.
+    bool DrawLineOnProcessor(const ZRN_VideoDeviceVertex& from, const ZRN_VideoDeviceVertex& to, double width);
+    const LineLook* FindLineLook(uint32_t color);
+    void ProbeLineLook(LineLook& look);
+    void DeleteLineResources();
 
     // Text (VideoDeviceGLText.cpp).
     bool HasFont(ZRN_VideoDeviceFont* font) const;
@@ -282,6 +316,20 @@ private:
     uint32_t m_samplerNearest = 0;
     uint32_t m_samplerLinear = 0;
     ZRN_GLPrograms m_programs;
+    // Lines drawn on the processor: the looks probed in this context, and a texture each for the
+    // pixels of a row and of a column, which go into the back buffer as a copy.
+    std::vector<LineLook> m_lineLooks;
+    struct CopiedRows {
+        uint32_t texture = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+    CopiedRows m_lineStrips[2];
+    // Rows of the pending clear's colour, copied into the bands around a converted picture.
+    CopiedRows m_clearBand;
+    uint32_t m_clearBandColor = 0;
+    std::vector<uint32_t> m_linePixels;
+    uint32_t m_processorLines = 0;
     // Set while 4:2:0 pictures become RGB on the processor (painting thread).
     std::unique_ptr<ZRN_PictureConverter> m_converter;
 

@@ -24,7 +24,12 @@ uint32_t BlendFactor(int32_t mode) {
 // there clip-space y is turned over, so that row 0 of the framebuffer is the picture's top row.
 // The window's framebuffer keeps OpenGL's own order, from the bottom.
 void ZRN_VideoDeviceGL::PixelMatrix(float x, float y, float width, float height, float* m) const {
-    const float down = m_intoWindow ? -1.0f : 1.0f;
+    OrientedPixelMatrix(x, y, width, height, m_intoWindow, m);
+}
+
+void ZRN_VideoDeviceGL::OrientedPixelMatrix(float x, float y, float width, float height, bool rowsFromBottom,
+                                            float* m) {
+    const float down = rowsFromBottom ? -1.0f : 1.0f;
     std::fill(m, m + 16, 0.0f);
     m[0] = 2.0f / width;
     m[5] = down * 2.0f / height;
@@ -184,9 +189,16 @@ void ZRN_VideoDeviceGL::ClearPending(const ZRN_Rect* covered) {
     const ZRN_Rect& c = *covered;
     const ZRN_Rect bands[4] = {ZRN_Rect(0, 0, w, c.m_top), ZRN_Rect(0, c.m_bottom, w, h),
                                ZRN_Rect(0, c.m_top, c.m_left, c.m_bottom), ZRN_Rect(c.m_right, c.m_top, w, c.m_bottom)};
-    m_gl->glEnable(GL_SCISSOR_TEST);
+    // Where the renderer draws in software, bands no larger than the picture together are copied:
+    // its clear is a pass of its own, while a copy of rows as large as the whole back buffer would
+    // cost more than that pass.
+    int64_t bandArea = 0;
+    for (const ZRN_Rect& band : bands)
+        if (band.Width() > 0 && band.Height() > 0) bandArea += int64_t(band.Width()) * band.Height();
+    const bool copy = m_converter && bandArea <= int64_t(c.Width()) * c.Height();
     for (const ZRN_Rect& band : bands) {
-        if (band.Width() <= 0 || band.Height() <= 0) continue;
+        if (band.Width() <= 0 || band.Height() <= 0 || (copy && CopyClearBand(band))) continue;
+        m_gl->glEnable(GL_SCISSOR_TEST);
         m_gl->glScissor(band.m_left, TargetRow(band.m_top, band.Height()), band.Width(), band.Height());
         m_gl->glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -301,20 +313,29 @@ ZRN_Status ZRN_VideoDeviceGL::DrawTriangle(const ZRN_VideoDeviceVertex& a, const
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_VideoDeviceGL::DrawLine(const ZRN_VideoDeviceVertex& from, const ZRN_VideoDeviceVertex& to,
-                                       double width) {
-    if (!EnsureCurrent()) return ZRN_STATUS_OK;
+bool ZRN_VideoDeviceGL::LineQuad(const ZRN_VideoDeviceVertex& from, const ZRN_VideoDeviceVertex& to, double width,
+                                 Vertex quad[6]) {
     // A quad of the width along the line, in back-buffer pixels whose centres lie on whole
     // coordinates; the colour is that of the first vertex.
     const double dx = double(to.m_x) - from.m_x, dy = double(to.m_y) - from.m_y;
     const double length = std::sqrt(dx * dx + dy * dy);
-    if (length <= 0.0 || width <= 0.0) return ZRN_STATUS_OK;
+    if (length <= 0.0 || width <= 0.0) return false;
     const float nx = float(-dy / length * width / 2.0), ny = float(dx / length * width / 2.0);
     const float x0 = from.m_x + 0.5f, y0 = from.m_y + 0.5f, x1 = to.m_x + 0.5f, y1 = to.m_y + 0.5f;
     const uint32_t color = from.m_color.GetValue();
     const Vertex vertices[6] = {{x0 + nx, y0 + ny, 0, color, 0, 0}, {x1 + nx, y1 + ny, 0, color, 0, 0},
                                 {x1 - nx, y1 - ny, 0, color, 0, 0}, {x0 + nx, y0 + ny, 0, color, 0, 0},
                                 {x1 - nx, y1 - ny, 0, color, 0, 0}, {x0 - nx, y0 - ny, 0, color, 0, 0}};
+    std::copy(vertices, vertices + 6, quad);
+    return true;
+}
+
+ZRN_Status ZRN_VideoDeviceGL::DrawLine(const ZRN_VideoDeviceVertex& from, const ZRN_VideoDeviceVertex& to,
+                                       double width) {
+    if (!EnsureCurrent()) return ZRN_STATUS_OK;
+    if (m_converter && DrawLineOnProcessor(from, to, width)) return ZRN_STATUS_OK;
+    Vertex vertices[6];
+    if (!LineQuad(from, to, width, vertices)) return ZRN_STATUS_OK;
     float matrix[16];
     PixelMatrix(float(m_viewport.m_x), float(m_viewport.m_y), float(m_viewport.m_width), float(m_viewport.m_height),
                 matrix);

@@ -245,18 +245,8 @@ int32_t ZRN_VideoDeviceGL::ConvertedWidth(int32_t width) {
 
 void ZRN_VideoDeviceGL::CopyConverted(const ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width,
                                       int32_t height) {
-    // A copy of the rows, which a software renderer makes without running a shader over the
-    // pixels (drawn as a quad, the texture would be sampled for every pixel). The texture's rows
-    // run from the picture's top; so do the offscreen back buffer's, while the window's run from
-    // the bottom.
-    BindTarget();
-    m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
-    m_gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.GetTexture(0), 0);
-    m_gl->glDisable(GL_SCISSOR_TEST);
-    const int32_t top = m_intoWindow ? m_backBuffer.m_cy - y : y;
-    const int32_t bottom = m_intoWindow ? top - height : top + height;
-    m_gl->glBlitFramebuffer(0, 0, width, height, x, top, x + width, bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    m_gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    // A copy of the rows (drawn as a quad, the texture would be sampled for every pixel).
+    CopyRows(picture.GetTexture(0), x, y, width, height);
     m_presented = false;
     // A clear still waiting sets only the pixels around the picture. After the copy, so that the
     // renderer does not run the clear first to copy over it.
