@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 #include "OnvifResponder.h"
-#include "camera/CameraCorvane.h"
 #include "camera/CameraParameters.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraCorvane.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"
