@@ -17,7 +17,7 @@
 #include "app/ModelLearnStatusEvent.h"
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
-#include "camera/LearnDeviceList.h"
+#include "cameras/LearnDeviceList.h"
 #include "comm/CameraCommParams.h"
 #include "comm/Message.h"
 #include "core/LogSite.h"

@@ -13,6 +13,7 @@
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
+#include "properties/CameraPropertyEdits.h"
 #include "xml/SettingsQuorrel.h"
 
 ZRN_SOURCE_FILE();
@@ -132,7 +133,7 @@ bool ZRN_DeveloperDialog::OnInitDialog() {
     AddCommand(ZRN_ID_ERASE_APP, [this] { Post(ZRN_CMD_ERASE_APP); });
     AddCommand(ZRN_ID_ERASE_KERNEL, [this] { Post(ZRN_CMD_ERASE_KERNEL); });
     AddCommand(ZRN_ID_APPLY, [this] {
-        if (m_camera) m_camera->SendVideoProperties();
+        if (m_camera) ZRN_CameraPropertyEdits(*m_camera).SendVideoProperties();
     });
     AddCommand(ZRN_ID_RESET, [this] {
         const int answer = ZRN_AppMessageBox(

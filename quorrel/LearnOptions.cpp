@@ -1,8 +1,8 @@
 // The records of a device search built from the chosen links and protocols.
 #include "LearnOptions.h"
 #include <arpa/inet.h>
-#include "camera/LearnDevice.h"
-#include "camera/LearnDeviceList.h"
+#include "cameras/LearnDevice.h"
+#include "cameras/LearnDeviceList.h"
 #include "comm/Address.h"
 #include "core/LogSite.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 #include "camera/Camera.h"
-#include "camera/ConfigSavedDevice.h"
+#include "cameras/ConfigSavedDevice.h"
 #include "core/BufferDiskFile.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"

@@ -6,6 +6,7 @@
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
 #include "camera/IDeviceOperationsLog.h"
+#include "cameras/CameraConfigurationImage.h"
 #include "core/BufferDiskFile.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
@@ -243,7 +244,7 @@ ZRN_Status ZRN_ModelController::InstallFile(ZRN_Camera* camera, int32_t installT
 
 ZRN_Status ZRN_ModelController::WriteConfiguration(ZRN_Camera* camera, ZRN_ModelEventSink* skip, uint32_t& token) {
     ZRN_Status st = StartTransfer(camera, true, ZRN_TRANSFER_CONFIGURATION, ZRN_DIRECTION_TO_DEVICE, skip, token, [&] {
-        return camera->SendConfigurationToDevice(m_model->GetFileCallback(), reinterpret_cast<uintptr_t>(camera));
+        return ZRN_CameraConfigurationImage::Send(*camera, m_model->GetFileCallback(), reinterpret_cast<uintptr_t>(camera));
     }, true);
     if (st == ZRN_STATUS_OK) m_model->RefreshBackup(camera);
     return st;

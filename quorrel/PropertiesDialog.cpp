@@ -21,6 +21,7 @@
 #include "core/StringConvert.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/Controls.h"
+#include "properties/CameraPropertyEdits.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesAccessControl.h"
 #include "properties/DevicePropertiesTimeZones.h"
@@ -411,7 +412,7 @@ void ZRN_PropertiesDialog::OnNameChanged() {
     ZRN_Camera* camera = CurrentCamera();
     if (m_updating || !camera) return;
     m_updating = true;
-    camera->SetDeviceName(ZRN_Controls::FromQString(m_name->text()));
+    ZRN_CameraPropertyEdits(*camera).SetDeviceName(ZRN_Controls::FromQString(m_name->text()));
     m_updating = false;
 }
 
@@ -420,7 +421,7 @@ void ZRN_PropertiesDialog::OnDhcpClicked() {
     if (m_updating || !camera) return;
     const bool dhcp = m_dhcp->isChecked();
     m_updating = true;
-    camera->SetIpConfigMode(dhcp ? 1 : 0);
+    ZRN_CameraPropertyEdits(*camera).SetIpConfigMode(dhcp ? 1 : 0);
     m_updating = false;
     for (ZRN_IPAddressCtrl* address : m_address) EnableControl(address, m_dhcp->isEnabled() && !dhcp);
     ValidateNetworkFields();
@@ -431,9 +432,9 @@ void ZRN_PropertiesDialog::OnAddressChanged(int32_t field) {
     if (m_updating || !camera) return;
     const std::wstring text = m_address[field]->GetText();
     m_updating = true;
-    if (field == FIELD_ADDRESS) camera->SetIpAddress(text);
-    if (field == FIELD_NETMASK) camera->SetNetMask(text);
-    if (field == FIELD_GATEWAY) camera->SetGateway(text);
+    if (field == FIELD_ADDRESS) ZRN_CameraPropertyEdits(*camera).SetIpAddress(text);
+    if (field == FIELD_NETMASK) ZRN_CameraPropertyEdits(*camera).SetNetMask(text);
+    if (field == FIELD_GATEWAY) ZRN_CameraPropertyEdits(*camera).SetGateway(text);
     m_updating = false;
     ValidateNetworkFields();
 }
@@ -442,7 +443,7 @@ void ZRN_PropertiesDialog::OnMtuChanged() {
     ZRN_Camera* camera = CurrentCamera();
     if (m_updating || !camera) return;
     m_updating = true;
-    camera->SetEthernetMtu(ReadUnsigned(m_mtu->text()));
+    ZRN_CameraPropertyEdits(*camera).SetEthernetMtu(ReadUnsigned(m_mtu->text()));
     m_updating = false;
     ValidateNetworkFields();
 }
@@ -457,7 +458,7 @@ void ZRN_PropertiesDialog::OnTimeZoneChanged() {
     }
     const ZRN_TimeZone zone = *selected;
     m_updating = true;
-    camera->SetTimeZone(zone);
+    ZRN_CameraPropertyEdits(*camera).SetTimeZone(zone);
     m_updating = false;
     EnableControl(m_autoDst, zone.HasDaylightRules());
 }
@@ -466,7 +467,7 @@ void ZRN_PropertiesDialog::OnAutoDstClicked() {
     ZRN_Camera* camera = CurrentCamera();
     if (m_updating || !camera) return;
     m_updating = true;
-    camera->SetTimeZoneAutoDst(m_autoDst->isChecked());
+    ZRN_CameraPropertyEdits(*camera).SetTimeZoneAutoDst(m_autoDst->isChecked());
     m_updating = false;
 }
 
@@ -613,8 +614,8 @@ void ZRN_PropertiesDialog::OnSerialProtocols() {
     dialog.m_cameraAddress = props->GetMultidropId();
     if (dialog.DoModal() != ZRN_IDOK) return;
     m_updating = true;
-    camera->SetSerialProtocol(dialog.m_serialProtocol);
-    camera->SetSerialBaudRate(static_cast<uint32_t>(dialog.m_baudRate));
+    ZRN_CameraPropertyEdits(*camera).SetSerialProtocol(dialog.m_serialProtocol);
+    ZRN_CameraPropertyEdits(*camera).SetSerialBaudRate(static_cast<uint32_t>(dialog.m_baudRate));
     m_updating = false;
     props = PropertiesOf(camera);
     if (!props) return;

@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <cstdio>
 #include "ModelController.h"
 #include "Quorrel.h"
 #include "QuorrelComponents.h"
@@ -12,6 +13,7 @@
 #include "QuorrelRegistration.h"
 #include "QuorrelView.h"
 #include "app/QuorrelAutomation.h"
+#include "camera/CameraFactory.h"
 #include "core/Log.h"
 #include "core/LogSite.h"
 #include "core/SourceFile.h"
@@ -104,6 +106,14 @@ bool ZRN_QuorrelApp::InitInstance() {
     // A protocol that cannot register leaves the others working: its cameras fail to connect
     // with the factory's status, which the log names.
     if (const ZRN_Status st = RegisterProtocols(); st != ZRN_STATUS_OK) ZRN_FAIL(st);
+    // The program's registrations also fill the camera factory's table; a start-up that left a
+    // camera class out could turn no device it finds into a camera, so it does not start.
+    if (!ZRN_CameraFactory::IsComplete()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Quorrel - The camera classes are not registered; the program does not start");
+        std::fputs("quorrel: the camera classes are not registered\n", stderr);
+        SetExitCode(1);
+        return false;
+    }
 
     if (log) {
         log->SetCategoryMask(static_cast<uint32_t>(settings.m_logFlags.Value()));

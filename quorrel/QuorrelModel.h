@@ -15,7 +15,7 @@
 #include "app/ModelEventTransportCallback.h"
 #include "app/ModelEventVideoStateCallback.h"
 #include "app/ModelLearnParent.h"
-#include "camera/LearnDevice.h"
+#include "cameras/LearnDevice.h"
 #include "core/Timestamp.h"
 
 class ZRN_BufferRam;

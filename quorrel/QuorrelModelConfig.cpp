@@ -6,7 +6,7 @@
 #include "VideoSceneEdit.h"
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
-#include "camera/ConfigSavedDevice.h"
+#include "cameras/ConfigSavedDevice.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
 #include "core/StringTable.h"

@@ -25,6 +25,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
+#include "properties/CameraPropertyEdits.h"
 #include "properties/ConfigValidator.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesVideo.h"
@@ -213,7 +214,7 @@ bool ZRN_VideoOutputsDialog::OnInitDialog() {
             ZRN_Camera* camera = CurrentCamera();
             if (ZRN_DevicePropertiesVideo* video = VideoGroup(camera)) {
                 m_updating = true;
-                camera->SetSnapshotUploadEnabled(video, upload->isChecked());
+                ZRN_CameraPropertyEdits(*camera).SetSnapshotUploadEnabled(video, upload->isChecked());
                 m_updating = false;
             }
             RefreshFtpEnables(true);
@@ -245,7 +246,7 @@ void ZRN_VideoOutputsDialog::ToggleOutput(int32_t column) {
     if (!camera || column < 1 || size_t(column) >= m_records.size()) return;
     const int32_t index = m_records[size_t(column)].index;
     m_updating = true;
-    camera->SetVideoOutputEnabled(index, !camera->IsVideoOutputEnabled(index));
+    ZRN_CameraPropertyEdits(*camera).SetVideoOutputEnabled(index, !camera->IsVideoOutputEnabled(index));
     m_records[size_t(column)].enabled = camera->IsVideoOutputEnabled(index);
     m_updating = false;
     RefreshTexts();
@@ -521,7 +522,7 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
     int32_t number = 0;
     switch (row) {
     case ROW_ENABLED:
-        camera->SetVideoOutputEnabled(r.index, data != 0);
+        ZRN_CameraPropertyEdits(*camera).SetVideoOutputEnabled(r.index, data != 0);
         r.enabled = camera->IsVideoOutputEnabled(r.index);
         break;
     case ROW_CODEC: {
@@ -558,7 +559,7 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
             answer = 1;
             break;
         }
-        camera->SetVideoDisplayResolution(r.output, resolution);
+        ZRN_CameraPropertyEdits(*camera).SetVideoDisplayResolution(r.output, resolution);
         r.resolution = resolution;
         break;
     }
@@ -686,7 +687,7 @@ void ZRN_VideoOutputsDialog::TestVideoOutputs() {
                                                                    ZRN_UIHooks::ZRN_MB_DEFBUTTON2) != ZRN_UIHooks::ZRN_IDYES)
             return;
     }
-    camera->SendVideoProperties();
+    ZRN_CameraPropertyEdits(*camera).SendVideoProperties();
 }
 
 void ZRN_VideoOutputsDialog::RefreshFtpEnables(bool loaded) {
@@ -780,7 +781,7 @@ void ZRN_VideoOutputsDialog::ApplyFtpUrl() {
     ZRN_UrlFtp ftp;
     ftp.SetParts(host, &port, &user, &password, &folder, &file, queryText);
     std::fill(password.begin(), password.end(), L'\0');
-    camera->SetSnapshotUploadUrl(video, ftp.GetText());
+    ZRN_CameraPropertyEdits(*camera).SetSnapshotUploadUrl(video, ftp.GetText());
     m_updating = false;
 }
 

@@ -21,8 +21,8 @@
 #include <iterator>
 #include <string>
 #include "../support/BenchSteadyHeap.h"
-#include "camera/CameraCorvane.h"
-#include "camera/ConfigSavedDevice.h"
+#include "cameras/CameraCorvane.h"
+#include "cameras/ConfigSavedDevice.h"
 #include "core/BufferRam.h"
 #include "platform/os/AtomicFile.h"
 #include "core/TextUtf.h"

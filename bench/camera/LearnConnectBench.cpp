@@ -6,10 +6,11 @@
 #include <chrono>
 #include "PelcoDFarCamera.h"
 #include "camera/Camera.h"
-#include "camera/CameraLearn.h"
-#include "camera/LearnDeviceList.h"
 #include "camera/MessageIds.h"
-#include "camera/MessageSequenceLearn.h"
+#include "cameras/CameraClasses.h"
+#include "cameras/CameraLearn.h"
+#include "cameras/LearnDeviceList.h"
+#include "cameras/MessageSequenceLearn.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"
@@ -27,6 +28,7 @@ double Since(Clock::time_point start) {
 
 void BM_LearnConnectPelcoDUdp(benchmark::State& state) {
     ZRN_MessagePelcoD::RegisterFactoryRows();
+    ZRN_RegisterCameraClasses();
     ZRN_MessageSequenceUnsupported::Register();
     pelcodtest::FarCamera far;
     if (!far.StartUdp()) {

@@ -14,7 +14,7 @@
 #include <vector>
 #include "BenchSerialLink.h"
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "cohu/MessageCohu.h"
 #include "comm/DeviceSideFeed.h"
 #include "comm/MessageSequenceUnsupported.h"

@@ -12,7 +12,7 @@
 #include "ModelController.h"
 #include "PropertiesDialog.h"
 #include "QuorrelModel.h"
-#include "camera/CameraCorvane.h"
+#include "cameras/CameraCorvane.h"
 #include "core/Log.h"
 #include "core/UIDispatcherPlain.h"
 #include "core/UIThread.h"

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/CameraCommParams.h"
 #include "comm/DeviceSideFeed.h"
 #include "comm/MessageSequenceUnsupported.h"

@@ -21,7 +21,7 @@
 #include "BenchRatio.h"
 #include "BenchSerialLink.h"
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/TransportEthernet.h"

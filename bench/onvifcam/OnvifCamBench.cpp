@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
 #include "camera/IDeviceProperties.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageCallback.h"
 #include "comm/MessageFactory.h"

@@ -25,7 +25,7 @@
 #include "QuorrelModel.h"
 #include "VideoDialog.h"
 #include "VideoSceneEdit.h"
-#include "camera/CameraCorvane.h"
+#include "cameras/CameraCorvane.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MacAddress.h"

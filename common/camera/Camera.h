@@ -34,14 +34,6 @@ class ZRN_Message;
 class ZRN_ThreadDelayQueue;
 class ZRN_Transport;
 class ZRN_VideoComponent;
-// ----- device-property edits -----
-class ZRN_DeviceProperties;
-class ZRN_DevicePropertiesVideo;
-class ZRN_DevicePropertiesVideoOutput;
-class ZRN_DevicePropertiesVideoStreaming;
-class ZRN_FrameRate;
-class ZRN_TimeZone;
-// ----- end of device-property edits -----
 // Camera XML and file transfers.
 class ZRN_MessageCallback;
 class ZRN_XmlReader;
@@ -317,6 +309,9 @@ public:
     ZRN_Status StartNextOperation();
     // Queues a ready-made message; it runs before any pending setting.
     ZRN_Status QueueMessage(ZRN_Message* message);
+    // Starts a ready-made message at once as the camera's child, under the camera lock; the
+    // camera's own operations and those made beside it (the video-properties set) start so.
+    ZRN_Status StartChild(ZRN_Message* message);
     // Re-reads the setting of this read state after the delay (one entry per read state).
     ZRN_Status ScheduleSettingRead(std::atomic<ZRN_Status>& readState, uint32_t delayMs);
     // 0 when the device is not responding; 310 with the feature; else a state other than 310 0.
@@ -632,12 +627,9 @@ public:
     ZRN_Status GetExposureModeList(std::vector<ZRN_stExposureMode>& modes, std::vector<int32_t>& numbers);
     ZRN_Status GetWhiteBalanceModeList(std::vector<ZRN_stWhiteBalanceMode>& modes);
 
-    // ----- Device-property edits and video properties (CameraPropertyEdits.cpp) -----
-    // Local edits of the configuration of the maker's cameras: each stores into the camera's
-    // ZRN_DeviceProperties (marking it modified) and tells the owner through OnPropertyChanged
-    // with the object that changed and the property id below. They reach the device when the
-    // configuration or the video properties are sent. A camera whose properties are the plain
-    // stand-in has nothing to edit: each edit logs and answers 102.
+    // ----- Device properties -----
+    // The property ids that the local edits of the device properties (ZRN_CameraPropertyEdits)
+    // tell the owner through OnPropertyChanged, with the object that changed.
     enum ZRN_eCameraProperty : int32_t {
         ZRN_PROPERTY_DEVICE = 0,
         ZRN_PROPERTY_OVERLAY_EDIT_DONE = 2,
@@ -693,70 +685,11 @@ public:
         ZRN_VERSION_INDEX_CONFIG = 3,
         ZRN_VERSION_INDEX_CORVANE = 4,
     };
-    // The configuration record, or null (logged, 102) when the camera holds the plain stand-in.
-    ZRN_Status GetDevicePropertiesRecord(ZRN_DeviceProperties*& record);
-    ZRN_Status SetDeviceName(const std::wstring& name);
-    ZRN_Status SetIpConfigMode(int32_t mode);
-    // A copy of the present address (or mask, gateway) whose text is replaced: port, kind and
-    // device id stay.
-    ZRN_Status SetIpAddress(const std::wstring& text);
-    ZRN_Status SetNetMask(const std::wstring& text);
-    ZRN_Status SetGateway(const std::wstring& text);
-    ZRN_Status SetSerialProtocol(int32_t protocol);
-    ZRN_Status SetSerialBaudRate(uint32_t rate);
-    ZRN_Status SetSerialMode(int32_t mode);
-    ZRN_Status SetSerialRxTerm(bool on);
-    ZRN_Status SetSerialTxTerm(bool on);
-    ZRN_Status SetSerialExpectResponse(bool on);
-    ZRN_Status SetMultidropId(uint32_t id);
-    // The output's resolution; when the video group has an overlay and the code is not -1, the
-    // overlay's coordinate space follows it.
-    ZRN_Status SetVideoDisplayResolution(ZRN_DevicePropertiesVideoOutput* output, int32_t resolution);
-    ZRN_Status SetVideoFrameRate(ZRN_DevicePropertiesVideoOutput* output, const ZRN_FrameRate& rate);
-    ZRN_Status SetVideoOverlayMode(ZRN_DevicePropertiesVideoOutput* output, int32_t mode);
-    ZRN_Status SetVideoCodec(ZRN_DevicePropertiesVideoStreaming* stream, int32_t codec);
-    ZRN_Status SetVideoCodecProfile(ZRN_DevicePropertiesVideoStreaming* stream, int32_t profile);
-    ZRN_Status SetVideoBitRate(ZRN_DevicePropertiesVideoStreaming* stream, int32_t rate);
-    // Fires 19, then 18 (the bit rate moves into the mode's limits).
-    ZRN_Status SetVideoBitRateMode(ZRN_DevicePropertiesVideoStreaming* stream, int32_t mode);
-    ZRN_Status SetVideoIdrInterval(ZRN_DevicePropertiesVideoStreaming* stream, int32_t frames);
-    ZRN_Status SetVideoTransmitMode(ZRN_DevicePropertiesVideoStreaming* stream, int32_t mode);
-    ZRN_Status SetVideoDestination(ZRN_DevicePropertiesVideoStreaming* stream, const ZRN_Address& destination);
-    ZRN_Status SetVideoContainer(ZRN_DevicePropertiesVideoStreaming* stream, int32_t container);
-    ZRN_Status SetVideoQuality(ZRN_DevicePropertiesVideoStreaming* stream, int32_t quality);
-    // Output index of the video group (at most the count; equal appends) made of the type (0
-    // encoder, 1 display), or kept when it has that type; a new output of a changed count gets
-    // the camera's model type. 200 when the index is above the count or creation fails.
-    ZRN_Status SetVideoOutputType(int32_t type, int32_t index, ZRN_DevicePropertiesVideoOutput** output);
-    ZRN_Status ClearVideoOutputs();
-    // A display takes the flag (22); an encoder is switched through the profiles that name it
-    // (70 per profile changed; 69 when a profile had to be added).
-    ZRN_Status SetVideoOutputEnabled(int32_t output, bool on);
-    // Stored without marking the record modified.
-    ZRN_Status SetSnapshotUploadEnabled(ZRN_DevicePropertiesVideo* video, bool on);
-    ZRN_Status SetSnapshotUploadUrl(ZRN_DevicePropertiesVideo* video, const std::wstring& url);
-    ZRN_Status SetEthernetMtu(uint32_t mtu);
-    ZRN_Status SetDnsHostName(const std::wstring& name);
-    ZRN_Status SetDnsDomain(const std::wstring& domain);
-    ZRN_Status SetDnsSearchDomains(const std::deque<std::wstring>& domains);
-    ZRN_Status SetDnsFromDhcp(bool on);
-    ZRN_Status SetDnsServers(const std::deque<std::wstring>& servers);
-    ZRN_Status SetNtpEnabled(bool on);
-    ZRN_Status SetNtpFromDhcp(bool on);
-    ZRN_Status SetNtpServers(const std::deque<std::wstring>& servers);
-    // Both create the time-zones group when it is missing; 102 (logged) when it still is.
-    ZRN_Status SetTimeZone(const ZRN_TimeZone& zone);
-    ZRN_Status SetTimeZoneAutoDst(bool on);
     // The choices the user interface offers, by model and block camera type (the list is
     // emptied first); 102 without camera parameters.
     ZRN_Status GetVideoOutputFormatList(std::vector<int32_t>& formats);
     ZRN_Status GetImageStabilizationModeList(std::vector<int32_t>& modes);
-    // Sends the video group's settings as one set (0x2004) to models 6, 9, 10 and 12 (else 201):
-    // the snapshot upload items from software 2.4.0, then per output (at most 8) enabled, frame
-    // rate (N x 65536 + M), resolution and, for encoders, codec, bit-rate mode, bit rate, IDR
-    // period, quality, transmit mode, destination, container and, from 2.6.0, the profile.
-    ZRN_Status SendVideoProperties();
-    // ----- end of device-property edits and video properties -----
+    // ----- end of device properties -----
 
     // ----- Text overlays of the maker's cameras: the text objects of the device properties'
     // overlay, addressed by index (the object's public index). Without an overlay every one of
@@ -784,7 +717,7 @@ public:
     ZRN_Status IsTextOverlayShown(int32_t index, int32_t& shown);
     // The rectangle scaled into a display of the given size; zero when it is unset.
     ZRN_Status GetTextOverlayRect(int32_t index, const ZRN_Size& display, ZRN_Rect& rect);
-    // ----- Camera XML, boot settings and configuration transfer -----
+    // ----- Camera XML, boot settings and file transfers -----
     // The caller's file types for installs and reads (1 boot loader, 2 kernel, 3 application or
     // RAM disk, 4 the fourth image, 5 the configuration, 7 the child application).
     // Reads the children of "camera" after its start tag, up to and including its end tag:
@@ -799,11 +732,6 @@ public:
     // device properties' IPv4 address, gateway and netmask; one that is not an IPv4 address is
     // 200 and leaves text empty.
     ZRN_Status BuildBootArguments(std::wstring& text, bool console, bool ipOff);
-    // The configuration image (a date item and the file "CvConfig" of type 72 holding the camera
-    // element) written into buffer, which is rewound.
-    ZRN_Status BuildConfigurationImage(ZRN_BufferRam& buffer);
-    // Builds the configuration image and installs it as file type 5.
-    ZRN_Status SendConfigurationToDevice(ZRN_MessageCallback* callback, uintptr_t cookie);
     // Installs a file on the device; the camera takes the buffer in every case (deleted when the
     // install cannot start). 200 for a type the model does not take, 201 for a model outside the
     // maker's line.
@@ -927,7 +855,6 @@ private:
     std::atomic<ZRN_Status>* AxisReadState(int32_t axis);
 
     // Scheduler helpers (under the lock, permit held).
-    ZRN_Status StartChild(ZRN_Message* message);
     ZRN_Status CreateAndStart(uint32_t id, ZRN_Message** started = nullptr);
     ZRN_Status StartRead(uint32_t id, std::atomic<ZRN_Status>& readState, int32_t settingId, bool& started);
     ZRN_Status StartRecordWrite(uint32_t id, ZRN_CameraSetting& setting, int32_t settingId, bool& started);

@@ -704,3 +704,36 @@ ZRN_Status ZRN_Camera::GetReadStateOf(uint32_t readId, ZRN_Status& state) {
     }
     return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
 }
+
+// ================================================== choices of the user interface
+
+ZRN_Status ZRN_Camera::GetVideoOutputFormatList(std::vector<int32_t>& formats) {
+    formats.clear();
+    if (!m_parameters) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The camera has no camera parameters");
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    const int32_t model = GetModelType();
+    int32_t block = -1;
+    GetBlockCameraType(block);
+    if (model == 11) {
+        formats = {0, 1, 2, 8, 9, 10, 12, 13, 15, 16, 17, 18};
+    } else if (model == 9 || model == 13) {
+        if (block == 1 || block == 2) formats = {17, 15, 12, 10, 9, 8, 1, 3, 0, 4, 7, 5};
+        else if (block == 9) formats = {14, 15, 11, 12, 9, 8, 3, 0, 6, 5};
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Camera::GetImageStabilizationModeList(std::vector<int32_t>& modes) {
+    modes.clear();
+    if (!m_parameters) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The camera has no camera parameters");
+        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    }
+    int32_t block = -1;
+    GetBlockCameraType(block);
+    if (block == 9) modes = {0, 1};
+    else if (block != 13) modes = {0, 1, 2};
+    return ZRN_STATUS_OK;
+}

@@ -1,15 +1,9 @@
-// ZRN_Camera: the configuration image, file installs on the device and reads of device buffers.
-#include <new>
+// ZRN_Camera: file installs on the device and reads of device buffers.
 #include "camera/Camera.h"
-#include "camera/IDeviceProperties.h"
 #include "comm/Message.h"
 #include "comm/MessageFactory.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
-#include "core/Timestamp.h"
-#include "xml/XmlWriter.h"
-#include "zov/DataEncodingBinaryDefault.h"
-#include "zov/FlashImageFile.h"
 
 ZRN_SOURCE_FILE();
 
@@ -17,8 +11,6 @@ namespace {
 
 constexpr uint32_t kConfigurationFileType = 72;
 constexpr uint32_t kDeviceDataFileType = 73;
-constexpr uint32_t kDateItemKey = 1;
-constexpr char kConfigurationFileName[] = "CvConfig";
 
 // The file type id (its letter) of a caller's type; 0 for none.
 uint32_t InstallLetter(int32_t type) {
@@ -37,56 +29,6 @@ bool IsIpModel(int32_t model) { return model == 6 || model == 9 || model == 10 |
 bool IsAnalogModel(int32_t model) { return model == 7 || model == 13 || model == 14 || model == 15; }
 
 }  // namespace
-
-ZRN_Status ZRN_Camera::BuildConfigurationImage(ZRN_BufferRam& buffer) {
-    ZRN_BufferRam* xml = new (std::nothrow) ZRN_BufferRam();
-    if (!xml) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
-    ZRN_Status st;
-    {
-        ZRN_XmlWriter writer;
-        st = writer.Begin(xml, 0);
-        if (st == ZRN_STATUS_OK) st = WriteXml(writer);
-        if (st == ZRN_STATUS_OK) st = writer.End();
-    }
-    if (st == ZRN_STATUS_OK) st = xml->RewindRead();
-    if (st != ZRN_STATUS_OK) {
-        delete xml;
-        return ZRN_FAIL(st);
-    }
-    ZRN_FlashImageFile image;
-    ZRN_Timestamp now;
-    now.SetUtcNow();
-    st = image.GetHeader().AddDateItem(kDateItemKey, now);
-    if (st != ZRN_STATUS_OK) {
-        delete xml;
-        return ZRN_FAIL(st);
-    }
-    st = image.AddFile(xml, kConfigurationFileType, kConfigurationFileName);
-    if (st != ZRN_STATUS_OK) {
-        delete xml;  // not taken by the image
-        return ZRN_FAIL(st);
-    }
-    ZRN_DataEncodingBinaryDefault encoding;
-    st = image.Write(buffer, encoding);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    st = buffer.RewindRead();
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    return ZRN_STATUS_OK;
-}
-
-ZRN_Status ZRN_Camera::SendConfigurationToDevice(ZRN_MessageCallback* callback, uintptr_t cookie) {
-    ZRN_BufferRam* buffer = new (std::nothrow) ZRN_BufferRam();
-    if (!buffer) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
-    ZRN_Status st = BuildConfigurationImage(*buffer);
-    if (st != ZRN_STATUS_OK) {
-        delete buffer;
-        return ZRN_FAIL(st);
-    }
-    st = InstallFile(5, buffer, callback, cookie);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    if (m_deviceProperties) m_deviceProperties->SetModified(false);
-    return ZRN_STATUS_OK;
-}
 
 ZRN_Status ZRN_Camera::InstallFile(int32_t type, ZRN_BufferRam* buffer, ZRN_MessageCallback* callback,
                                    uintptr_t cookie) {

@@ -4,10 +4,6 @@
 #include "camera/IDeviceProperties.h"
 #include "comm/Address.h"
 #include "core/LogSite.h"
-#include "properties/DeviceProperties.h"
-#include "properties/DevicePropertiesVideo.h"
-#include "properties/DevicePropertiesVideoOutput.h"
-#include "properties/DevicePropertiesVideoOverlay.h"
 #include "xml/TokenCamera.h"
 #include "xml/XmlElement.h"
 
@@ -24,8 +20,9 @@ const wchar_t kBootCommand[] =
     L"setenv readu 'zovfile read uimage'; setenv readr 'zovfile read ramdisk'; setenv bootmm 'bootm 0x80700000'; "
     L"run readu readr bootmm";
 
-ZRN_DeviceProperties* FullProperties(ZRN_IDeviceProperties* properties) {
-    return dynamic_cast<ZRN_DeviceProperties*>(properties);
+// The device properties when they are the maker's configuration record, else null.
+ZRN_IDeviceProperties* FullProperties(ZRN_IDeviceProperties* properties) {
+    return properties && properties->HasConfigurationRecord() ? properties : nullptr;
 }
 
 // The dotted text of an IPv4 address (an address never set counts as 0.0.0.0); 200 for anything
@@ -55,7 +52,7 @@ ZRN_Status ZRN_Camera::ReadXml(ZRN_XmlReader& reader) {
                     token.GetElement().GetName().c_str());
             return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
         }
-        ZRN_DeviceProperties* properties = FullProperties(m_deviceProperties);
+        ZRN_IDeviceProperties* properties = FullProperties(m_deviceProperties);
         if (!properties) {
             // A camera without the configuration model has nowhere to put the element.
             ZRN_LOG(ZRN_LOG_ERROR, L"Camera - No device properties to read; element passed over");
@@ -63,17 +60,13 @@ ZRN_Status ZRN_Camera::ReadXml(ZRN_XmlReader& reader) {
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             continue;
         }
-        st = properties->Read(reader, &token);
+        st = properties->ReadXmlElement(reader, &token);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        ZRN_DevicePropertiesVideo* video = properties->GetVideo();
-        ZRN_DevicePropertiesVideoOverlay* overlay = video ? video->GetOverlay() : nullptr;
-        ZRN_DevicePropertiesVideoOutput* output = video ? video->GetOutput(0) : nullptr;
-        if (overlay && output) overlay->UpdateNativeHeight(output->GetResolution());
     }
 }
 
 ZRN_Status ZRN_Camera::WriteXml(ZRN_XmlWriter& writer) {
-    ZRN_DeviceProperties* properties = FullProperties(m_deviceProperties);
+    ZRN_IDeviceProperties* properties = FullProperties(m_deviceProperties);
     const bool rebuild = properties && !IsDeveloperFlagSet(kKeepBootSettingsFlag);
     if (rebuild) {
         // All four command lines are made before anything changes or is written.
@@ -83,11 +76,8 @@ ZRN_Status ZRN_Camera::WriteXml(ZRN_XmlWriter& writer) {
             ZRN_Status st = BuildBootArguments(lines[i], kChoices[i][0], kChoices[i][1]);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
         }
-        properties->EditUbootCommand(true) = kBootCommand;
-        properties->EditUbootArgsConsole(true) = lines[0];
-        properties->EditUbootArgsNoConsole(true) = lines[1];
-        properties->EditUbootArgsDhcpConsole(true) = lines[2];
-        properties->EditUbootArgsDhcpNoConsole(true) = lines[3];
+        const ZRN_Status stored = properties->SetBootTexts(kBootCommand, lines);
+        if (stored != ZRN_STATUS_OK) return ZRN_FAIL(stored);
     } else if (properties) {
         ZRN_LOG(ZRN_LOG_DEV, L"Camera - Boot settings kept as loaded (developer flag 1); not written");
     }
@@ -96,7 +86,7 @@ ZRN_Status ZRN_Camera::WriteXml(ZRN_XmlWriter& writer) {
     ZRN_Status st = token.SetIdentifier(ID_CAMERA).WriteStart(writer);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (properties) {
-        st = properties->Write(writer, rebuild);
+        st = properties->WriteXmlElement(writer, rebuild);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
     st = token.WriteEnd(writer);
@@ -106,7 +96,7 @@ ZRN_Status ZRN_Camera::WriteXml(ZRN_XmlWriter& writer) {
 
 ZRN_Status ZRN_Camera::BuildBootArguments(std::wstring& text, bool console, bool ipOff) {
     text.clear();
-    ZRN_DeviceProperties* properties = FullProperties(m_deviceProperties);
+    ZRN_IDeviceProperties* properties = FullProperties(m_deviceProperties);
     if (!properties) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     const int32_t model = GetModelType();
 

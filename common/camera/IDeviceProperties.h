@@ -6,6 +6,9 @@
 
 class ZRN_Address;
 class ZRN_ITextOverlays;
+class ZRN_Token;
+class ZRN_XmlReader;
+class ZRN_XmlWriter;
 
 // What the camera needs of the configuration model of the maker's cameras: the loaded and
 // modified states, the model type, the video outputs, and the device's network identity that
@@ -88,4 +91,17 @@ public:
     }
     // The text objects of the video group's overlay; null without a video group or overlay.
     virtual ZRN_ITextOverlays* GetTextOverlays() { return nullptr; }
+
+    // ----- The "properties" element of the camera's XML and the boot settings rebuilt before it
+    // is written. Only the maker's configuration record has them; the plain properties do not
+    // (each of these logs and answers 201 there).
+    virtual bool HasConfigurationRecord() { return false; }
+    // Reads the element whose start tag the parent token has just read, up to its end tag, then
+    // sizes the overlay's coordinate space for video output 0.
+    virtual ZRN_Status ReadXmlElement(ZRN_XmlReader& reader, ZRN_Token* parent);
+    // Writes the element, with the boot settings or without them.
+    virtual ZRN_Status WriteXmlElement(ZRN_XmlWriter& writer, bool withBootTexts);
+    // Stores the boot command and the kernel command lines (console, no console, DHCP with console,
+    // DHCP without), marking the properties modified.
+    virtual ZRN_Status SetBootTexts(const std::wstring& command, const std::wstring (&lines)[4]);
 };

@@ -411,3 +411,26 @@ bool ZRN_DeviceProperties::GetFirstEncoderSummary(ZRN_stEncoderSummary& summary)
 ZRN_ITextOverlays* ZRN_DeviceProperties::GetTextOverlays() {
     return m_textOverlays.GetOverlay() ? &m_textOverlays : nullptr;
 }
+
+// ----- The camera's XML through the camera's interface.
+ZRN_Status ZRN_DeviceProperties::ReadXmlElement(ZRN_XmlReader& reader, ZRN_Token* parent) {
+    const ZRN_Status st = Read(reader, parent);
+    if (st != ZRN_STATUS_OK) return st;
+    ZRN_DevicePropertiesVideoOverlay* overlay = m_video ? m_video->GetOverlay() : nullptr;
+    ZRN_DevicePropertiesVideoOutput* output = m_video ? m_video->GetOutput(0) : nullptr;
+    if (overlay && output) overlay->UpdateNativeHeight(output->GetResolution());
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_DeviceProperties::WriteXmlElement(ZRN_XmlWriter& writer, bool withBootTexts) {
+    return Write(writer, withBootTexts);
+}
+
+ZRN_Status ZRN_DeviceProperties::SetBootTexts(const std::wstring& command, const std::wstring (&lines)[4]) {
+    EditUbootCommand(true) = command;
+    EditUbootArgsConsole(true) = lines[0];
+    EditUbootArgsNoConsole(true) = lines[1];
+    EditUbootArgsDhcpConsole(true) = lines[2];
+    EditUbootArgsDhcpNoConsole(true) = lines[3];
+    return ZRN_STATUS_OK;
+}

@@ -228,6 +228,13 @@ public:
     bool GetFirstEncoderSummary(ZRN_stEncoderSummary& summary) override;
     ZRN_ITextOverlays* GetTextOverlays() override;
 
+    // ----- The camera's XML through the camera's interface: this record is the "properties"
+    // element of the camera element and holds its boot settings.
+    bool HasConfigurationRecord() override { return true; }
+    ZRN_Status ReadXmlElement(ZRN_XmlReader& reader, ZRN_Token* parent) override;
+    ZRN_Status WriteXmlElement(ZRN_XmlWriter& writer, bool withBootTexts) override;
+    ZRN_Status SetBootTexts(const std::wstring& command, const std::wstring (&lines)[4]) override;
+
 private:
     ZRN_Status ReadElements(ZRN_XmlReader& reader, ZRN_Token* parent);
     // The "communications" element (DevicePropertiesCommunications.cpp).

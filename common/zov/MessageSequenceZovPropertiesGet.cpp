@@ -9,6 +9,7 @@
 #include "core/Variant.h"
 #include "core/Version.h"
 #include "http/User.h"
+#include "properties/CameraPropertyEdits.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesVideoDisplay.h"
 #include "properties/DevicePropertiesVideoStreaming.h"
@@ -262,7 +263,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyAnswerList(ZRN_MessageZov& 
         ZRN_LOG(ZRN_LOG_ERROR, L"RunPropertiesGet - The sequence has no camera");
         return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     }
-    if ((st = camera->GetDevicePropertiesRecord(record)) != ZRN_STATUS_OK) return st;
+    if ((st = ZRN_CameraPropertyEdits(*camera).GetDevicePropertiesRecord(record)) != ZRN_STATUS_OK) return st;
     bool modifiedBefore = false;
     {
         ZRN_Lock lock(camera->GetLock());
@@ -370,13 +371,13 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyOutputItem(ZRN_Camera& came
     if (item == ZRN_ZMGID_VIDEO_OUTPUT_VALID_COUNT) {
         m_outputCount = answer.GetInt32(value) == ZRN_STATUS_OK ? value : 8;
         ZRN_DeviceProperties* record = nullptr;
-        if ((st = camera.GetDevicePropertiesRecord(record)) != ZRN_STATUS_OK) return st;
+        if ((st = ZRN_CameraPropertyEdits(camera).GetDevicePropertiesRecord(record)) != ZRN_STATUS_OK) return st;
         size_t outputs = 0;
         {
             ZRN_Lock lock(camera.GetLock());
             outputs = record->GetVideo() ? record->GetVideo()->GetOutputCount() : 0;
         }
-        if (static_cast<size_t>(m_outputCount < 0 ? 0 : m_outputCount) != outputs) return camera.ClearVideoOutputs();
+        if (static_cast<size_t>(m_outputCount < 0 ? 0 : m_outputCount) != outputs) return ZRN_CameraPropertyEdits(camera).ClearVideoOutputs();
         return ZRN_STATUS_OK;
     }
     if (item == ZRN_ZMGID_VIDEO_OUTPUT_MAX_COUNT) return ZRN_STATUS_OK;
@@ -385,7 +386,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyOutputItem(ZRN_Camera& came
         if (k >= m_outputCount) return ZRN_STATUS_OK;
         if ((st = AnswerInt(item, answer, value)) != ZRN_STATUS_OK) return st;
         ZRN_DevicePropertiesVideoOutput* output = nullptr;
-        if ((st = camera.SetVideoOutputType(value, k, &output)) != ZRN_STATUS_OK) return st;
+        if ((st = ZRN_CameraPropertyEdits(camera).SetVideoOutputType(value, k, &output)) != ZRN_STATUS_OK) return st;
         if (!output) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
         return ZRN_STATUS_OK;
     }
@@ -426,27 +427,27 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyOutputItem(ZRN_Camera& came
         if (answer.GetUnicode(text) != ZRN_STATUS_OK) return ZRN_STATUS_OK;
         ZRN_Address destination;
         if (!text.empty()) destination.Parse(text);
-        return camera.SetVideoDestination(stream, destination);
+        return ZRN_CameraPropertyEdits(camera).SetVideoDestination(stream, destination);
     }
     if (answer.GetInt32(value) != ZRN_STATUS_OK) return ZRN_STATUS_OK;  // skipped
     switch (range->first) {
-        case ZRN_ZMGID_VIDEO_OUTPUT_ENABLED_0: return camera.SetVideoOutputEnabled(k, value != 0);
+        case ZRN_ZMGID_VIDEO_OUTPUT_ENABLED_0: return ZRN_CameraPropertyEdits(camera).SetVideoOutputEnabled(k, value != 0);
         case ZRN_ZMGID_VIDEO_OUTPUT_RESOLUTION_0:
-            return value == -1 ? ZRN_STATUS_OK : camera.SetVideoDisplayResolution(output, value);
+            return value == -1 ? ZRN_STATUS_OK : ZRN_CameraPropertyEdits(camera).SetVideoDisplayResolution(output, value);
         case ZRN_ZMGID_VIDEO_OUTPUT_FRAME_RATE_N_OF_M_0:
-            return value == 1 ? ZRN_STATUS_OK : camera.SetVideoFrameRate(output, Unpack(value));
+            return value == 1 ? ZRN_STATUS_OK : ZRN_CameraPropertyEdits(camera).SetVideoFrameRate(output, Unpack(value));
         case ZRN_ZMGID_VIDEO_OUTPUT_TRANSMIT_MODE_0:
-            return value == -1 ? ZRN_STATUS_OK : camera.SetVideoTransmitMode(stream, value);
-        case ZRN_ZMGID_VIDEO_OUTPUT_BIT_RATE_0: return camera.SetVideoBitRate(stream, value);
-        case ZRN_ZMGID_VIDEO_OUTPUT_IDR_PERIOD_0: return camera.SetVideoIdrInterval(stream, value);
-        case ZRN_ZMGID_VIDEO_OUTPUT_CODEC_0: return value == 0 ? ZRN_STATUS_OK : camera.SetVideoCodec(stream, value);
-        case ZRN_ZMGID_VIDEO_OUTPUT_QUALITY_0: return camera.SetVideoQuality(stream, value);
-        case ZRN_ZMGID_VIDEO_OUTPUT_CONTAINER_0: return camera.SetVideoContainer(stream, value);
+            return value == -1 ? ZRN_STATUS_OK : ZRN_CameraPropertyEdits(camera).SetVideoTransmitMode(stream, value);
+        case ZRN_ZMGID_VIDEO_OUTPUT_BIT_RATE_0: return ZRN_CameraPropertyEdits(camera).SetVideoBitRate(stream, value);
+        case ZRN_ZMGID_VIDEO_OUTPUT_IDR_PERIOD_0: return ZRN_CameraPropertyEdits(camera).SetVideoIdrInterval(stream, value);
+        case ZRN_ZMGID_VIDEO_OUTPUT_CODEC_0: return value == 0 ? ZRN_STATUS_OK : ZRN_CameraPropertyEdits(camera).SetVideoCodec(stream, value);
+        case ZRN_ZMGID_VIDEO_OUTPUT_QUALITY_0: return ZRN_CameraPropertyEdits(camera).SetVideoQuality(stream, value);
+        case ZRN_ZMGID_VIDEO_OUTPUT_CONTAINER_0: return ZRN_CameraPropertyEdits(camera).SetVideoContainer(stream, value);
         case ZRN_ZMGID_VIDEO_OUTPUT_BIT_RATE_MODE_0:
-            return value == -1 ? ZRN_STATUS_OK : camera.SetVideoBitRateMode(stream, value);
+            return value == -1 ? ZRN_STATUS_OK : ZRN_CameraPropertyEdits(camera).SetVideoBitRateMode(stream, value);
         case ZRN_ZMGID_VIDEO_OUTPUT_PROFILE_0:
             if (stream->GetVideoCodec() == ZRN_DevicePropertiesVideoStreaming::ZRN_CODEC_MJPEG || value != -1)
-                return camera.SetVideoCodecProfile(stream, value);
+                return ZRN_CameraPropertyEdits(camera).SetVideoCodecProfile(stream, value);
             return ZRN_STATUS_OK;
         default: return ZRN_STATUS_OK;
     }
@@ -471,30 +472,30 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyFirstOutputItem(ZRN_Camera&
     const bool integer = answer.GetInt32(value) == ZRN_STATUS_OK;
     switch (item) {
         case ZRN_ZMGID_VIDEO_STREAM_RESOLUTION:
-            return encoder && integer && value != -1 ? camera.SetVideoDisplayResolution(encoder, value) : ZRN_STATUS_OK;
+            return encoder && integer && value != -1 ? ZRN_CameraPropertyEdits(camera).SetVideoDisplayResolution(encoder, value) : ZRN_STATUS_OK;
         case ZRN_ZMGID_VIDEO_STREAM_BIT_RATE_MODE:
-            return encoder && integer && value != -1 ? camera.SetVideoBitRateMode(encoder, value) : ZRN_STATUS_OK;
+            return encoder && integer && value != -1 ? ZRN_CameraPropertyEdits(camera).SetVideoBitRateMode(encoder, value) : ZRN_STATUS_OK;
         case ZRN_ZMGID_VIDEO_STREAM_BIT_RATE:
-            return encoder && integer ? camera.SetVideoBitRate(encoder, value) : ZRN_STATUS_OK;
+            return encoder && integer ? ZRN_CameraPropertyEdits(camera).SetVideoBitRate(encoder, value) : ZRN_STATUS_OK;
         case ZRN_ZMGID_VIDEO_STREAM_IDR_PERIOD:
-            return encoder && integer ? camera.SetVideoIdrInterval(encoder, value) : ZRN_STATUS_OK;
+            return encoder && integer ? ZRN_CameraPropertyEdits(camera).SetVideoIdrInterval(encoder, value) : ZRN_STATUS_OK;
         case ZRN_ZMGID_VIDEO_TRANSMIT_MODE:
-            return encoder && integer && value != -1 ? camera.SetVideoTransmitMode(encoder, value) : ZRN_STATUS_OK;
+            return encoder && integer && value != -1 ? ZRN_CameraPropertyEdits(camera).SetVideoTransmitMode(encoder, value) : ZRN_STATUS_OK;
         case ZRN_ZMGID_VIDEO_STREAM_FRAME_RATE:
             return encoder && integer
-                       ? camera.SetVideoFrameRate(encoder, ZRN_DevicePropertiesVideoOutput::FrameRateFromLegacyIndex(value))
+                       ? ZRN_CameraPropertyEdits(camera).SetVideoFrameRate(encoder, ZRN_DevicePropertiesVideoOutput::FrameRateFromLegacyIndex(value))
                        : ZRN_STATUS_OK;
         case ZRN_ZMGID_VIDEO_STREAM_FRAME_RATE_N_OF_M:
-            return encoder && integer && value != 1 ? camera.SetVideoFrameRate(encoder, Unpack(value)) : ZRN_STATUS_OK;
+            return encoder && integer && value != 1 ? ZRN_CameraPropertyEdits(camera).SetVideoFrameRate(encoder, Unpack(value)) : ZRN_STATUS_OK;
         case ZRN_ZMGID_VIDEO_ANALOG_OUTPUT_ENABLED:
             if (!display || !integer) return ZRN_STATUS_OK;
             if (value == 0 && displayIndex >= 0) {
-                const ZRN_Status st = camera.SetVideoOutputEnabled(displayIndex, false);
+                const ZRN_Status st = ZRN_CameraPropertyEdits(camera).SetVideoOutputEnabled(displayIndex, false);
                 if (st != ZRN_STATUS_OK) return st;
             }
-            return camera.SetVideoFrameRate(display, value != 0 ? ZRN_FrameRate(1, 1) : ZRN_FrameRate(0, 1));
+            return ZRN_CameraPropertyEdits(camera).SetVideoFrameRate(display, value != 0 ? ZRN_FrameRate(1, 1) : ZRN_FrameRate(0, 1));
         case ZRN_ZMGID_VIDEO_ANALOG_OUTPUT_FRAME_RATE_N_OF_M:
-            return display && integer && value != 1 ? camera.SetVideoFrameRate(display, Unpack(value)) : ZRN_STATUS_OK;
+            return display && integer && value != 1 ? ZRN_CameraPropertyEdits(camera).SetVideoFrameRate(display, Unpack(value)) : ZRN_STATUS_OK;
         default:
             known = false;
             return ZRN_STATUS_OK;
@@ -531,10 +532,10 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyNetworkItem(ZRN_Camera& cam
                 ZRN_Lock lock(camera.GetLock());
                 record.EditDeviceName(false) = text;
             }
-            return camera.SetDeviceName(text);
+            return ZRN_CameraPropertyEdits(camera).SetDeviceName(text);
         case ZRN_ZMGID_IP_CONFIG_MODE:
             if ((st = AnswerInt(item, answer, value)) != ZRN_STATUS_OK) return st;
-            return camera.SetIpConfigMode(value);
+            return ZRN_CameraPropertyEdits(camera).SetIpConfigMode(value);
         case ZRN_ZMGID_IP_ADDRESS:
         case ZRN_ZMGID_IP_GATEWAY:
         case ZRN_ZMGID_IP_NET_MASK: {
@@ -547,9 +548,9 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyNetworkItem(ZRN_Camera& cam
                 else if (item == ZRN_ZMGID_IP_GATEWAY) record.EditGateway(address);
                 else record.EditNetmask(address);
             }
-            if (item == ZRN_ZMGID_IP_ADDRESS) return camera.SetIpAddress(text);
-            if (item == ZRN_ZMGID_IP_GATEWAY) return camera.SetGateway(text);
-            return camera.SetNetMask(text);
+            if (item == ZRN_ZMGID_IP_ADDRESS) return ZRN_CameraPropertyEdits(camera).SetIpAddress(text);
+            if (item == ZRN_ZMGID_IP_GATEWAY) return ZRN_CameraPropertyEdits(camera).SetGateway(text);
+            return ZRN_CameraPropertyEdits(camera).SetNetMask(text);
         }
         case ZRN_ZMGID_MAC_ADDRESS:
             if (answer.GetUnicode(text) != ZRN_STATUS_OK || text.empty()) return ZRN_STATUS_OK;
@@ -576,17 +577,17 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyNetworkItem(ZRN_Camera& cam
                 else if (item == ZRN_ZMGID_SERIAL_RX_TERMINATOR) record.EditSerialRxTerm(false) = value != 0;
                 else record.EditSerialTxTerm(false) = value != 0;
             }
-            if (item == ZRN_ZMGID_SERIAL_PROTOCOL) return camera.SetSerialProtocol(value);
-            if (item == ZRN_ZMGID_SERIAL_BAUD_RATE) return camera.SetSerialBaudRate(static_cast<uint32_t>(value));
-            if (item == ZRN_ZMGID_SERIAL_MODE) return camera.SetSerialMode(value);
-            if (item == ZRN_ZMGID_SERIAL_RX_TERMINATOR) return camera.SetSerialRxTerm(value != 0);
-            return camera.SetSerialTxTerm(value != 0);
+            if (item == ZRN_ZMGID_SERIAL_PROTOCOL) return ZRN_CameraPropertyEdits(camera).SetSerialProtocol(value);
+            if (item == ZRN_ZMGID_SERIAL_BAUD_RATE) return ZRN_CameraPropertyEdits(camera).SetSerialBaudRate(static_cast<uint32_t>(value));
+            if (item == ZRN_ZMGID_SERIAL_MODE) return ZRN_CameraPropertyEdits(camera).SetSerialMode(value);
+            if (item == ZRN_ZMGID_SERIAL_RX_TERMINATOR) return ZRN_CameraPropertyEdits(camera).SetSerialRxTerm(value != 0);
+            return ZRN_CameraPropertyEdits(camera).SetSerialTxTerm(value != 0);
         case ZRN_ZMGID_SERIAL_EXPECT_RESPONSE:
             if ((st = AnswerInt(item, answer, value)) != ZRN_STATUS_OK) return st;
-            return camera.SetSerialExpectResponse(value != 0);
+            return ZRN_CameraPropertyEdits(camera).SetSerialExpectResponse(value != 0);
         case ZRN_ZMGID_MULTIDROP_ID:
             if ((st = AnswerInt(item, answer, value)) != ZRN_STATUS_OK) return st;
-            return camera.SetMultidropId(static_cast<uint32_t>(value));
+            return ZRN_CameraPropertyEdits(camera).SetMultidropId(static_cast<uint32_t>(value));
         case ZRN_ZMGID_ETHERNET_PORT_ZOV: return port(&ZRN_DeviceProperties::EditPortZov, false);
         case ZRN_ZMGID_ETHERNET_PORT_NTCIP: return port(&ZRN_DeviceProperties::EditPortNtcip, false);
         case ZRN_ZMGID_ETHERNET_PORT_PELCO_D: return port(&ZRN_DeviceProperties::EditPortPelcoD, false);
@@ -620,7 +621,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyNetworkItem(ZRN_Camera& cam
             return ZRN_STATUS_OK;
         case ZRN_ZMGID_ETHERNET_MTU:
             if (answer.GetInt32(value) != ZRN_STATUS_OK) return ZRN_STATUS_OK;
-            return camera.SetEthernetMtu(static_cast<uint32_t>(value));
+            return ZRN_CameraPropertyEdits(camera).SetEthernetMtu(static_cast<uint32_t>(value));
         default:
             known = false;
             return ZRN_STATUS_OK;
@@ -694,18 +695,18 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyServiceItem(ZRN_Camera& cam
         }
         case ZRN_ZMGID_SNAPSHOT_UPLOAD_ENABLED:
             if ((st = AnswerInt(item, answer, value)) != ZRN_STATUS_OK) return st;
-            return camera.SetSnapshotUploadEnabled(video, value != 0);
+            return ZRN_CameraPropertyEdits(camera).SetSnapshotUploadEnabled(video, value != 0);
         case ZRN_ZMGID_SNAPSHOT_UPLOAD_URL:
             if ((st = AnswerText(item, answer, text)) != ZRN_STATUS_OK) return st;
-            return camera.SetSnapshotUploadUrl(video, text);
-        case ZRN_ZMGID_DNS_HOSTNAME: return isText ? camera.SetDnsHostName(text) : ZRN_STATUS_OK;
-        case ZRN_ZMGID_DNS_DOMAIN: return isText ? camera.SetDnsDomain(text) : ZRN_STATUS_OK;
-        case ZRN_ZMGID_DNS_SEARCHDOMAINS: return isText ? camera.SetDnsSearchDomains(SplitList(text)) : ZRN_STATUS_OK;
-        case ZRN_ZMGID_DNS_SERVER_ADDRESSES: return isText ? camera.SetDnsServers(SplitList(text)) : ZRN_STATUS_OK;
-        case ZRN_ZMGID_NTP_SERVER_ADDRESSES: return isText ? camera.SetNtpServers(SplitList(text)) : ZRN_STATUS_OK;
-        case ZRN_ZMGID_DNS_FROM_DHCP: return integer ? camera.SetDnsFromDhcp(value != 0) : ZRN_STATUS_OK;
-        case ZRN_ZMGID_NTP_ENABLED: return integer ? camera.SetNtpEnabled(value != 0) : ZRN_STATUS_OK;
-        case ZRN_ZMGID_NTP_FROM_DHCP: return integer ? camera.SetNtpFromDhcp(value != 0) : ZRN_STATUS_OK;
+            return ZRN_CameraPropertyEdits(camera).SetSnapshotUploadUrl(video, text);
+        case ZRN_ZMGID_DNS_HOSTNAME: return isText ? ZRN_CameraPropertyEdits(camera).SetDnsHostName(text) : ZRN_STATUS_OK;
+        case ZRN_ZMGID_DNS_DOMAIN: return isText ? ZRN_CameraPropertyEdits(camera).SetDnsDomain(text) : ZRN_STATUS_OK;
+        case ZRN_ZMGID_DNS_SEARCHDOMAINS: return isText ? ZRN_CameraPropertyEdits(camera).SetDnsSearchDomains(SplitList(text)) : ZRN_STATUS_OK;
+        case ZRN_ZMGID_DNS_SERVER_ADDRESSES: return isText ? ZRN_CameraPropertyEdits(camera).SetDnsServers(SplitList(text)) : ZRN_STATUS_OK;
+        case ZRN_ZMGID_NTP_SERVER_ADDRESSES: return isText ? ZRN_CameraPropertyEdits(camera).SetNtpServers(SplitList(text)) : ZRN_STATUS_OK;
+        case ZRN_ZMGID_DNS_FROM_DHCP: return integer ? ZRN_CameraPropertyEdits(camera).SetDnsFromDhcp(value != 0) : ZRN_STATUS_OK;
+        case ZRN_ZMGID_NTP_ENABLED: return integer ? ZRN_CameraPropertyEdits(camera).SetNtpEnabled(value != 0) : ZRN_STATUS_OK;
+        case ZRN_ZMGID_NTP_FROM_DHCP: return integer ? ZRN_CameraPropertyEdits(camera).SetNtpFromDhcp(value != 0) : ZRN_STATUS_OK;
         case ZRN_ZMGID_TIME_ZONE: {
             if ((st = AnswerText(item, answer, text)) != ZRN_STATUS_OK) return st;
             const size_t split = text.find(L';');
@@ -716,11 +717,11 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyServiceItem(ZRN_Camera& cam
                 return ZRN_FAIL(st);
             }
             if (split != std::wstring::npos) zone.SetDisplayName(text.substr(split + 1));
-            return camera.SetTimeZone(zone);
+            return ZRN_CameraPropertyEdits(camera).SetTimeZone(zone);
         }
         case ZRN_ZMGID_TIME_ZONE_AUTO_DST:
             if ((st = AnswerInt(item, answer, value)) != ZRN_STATUS_OK) return st;
-            return camera.SetTimeZoneAutoDst(value != 0);
+            return ZRN_CameraPropertyEdits(camera).SetTimeZoneAutoDst(value != 0);
         default:
             known = false;
             return ZRN_STATUS_OK;

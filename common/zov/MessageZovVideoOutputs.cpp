@@ -1,6 +1,7 @@
 // The video output that a per-output item of the maker's protocol addresses.
 #include "camera/Camera.h"
 #include "core/LogSite.h"
+#include "properties/CameraPropertyEdits.h"
 #include "properties/DeviceProperties.h"
 #include "zov/MessageZov.h"
 
@@ -13,7 +14,7 @@ ZRN_Status ZRN_MessageZov::GetVideoOutputForItem(ZRN_Message* message, uint32_t 
     ZRN_Camera* camera = message ? dynamic_cast<ZRN_Camera*>(message->GetCamera()) : nullptr;
     if (!camera) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     ZRN_DeviceProperties* record = nullptr;
-    ZRN_Status st = camera->GetDevicePropertiesRecord(record);
+    ZRN_Status st = ZRN_CameraPropertyEdits(*camera).GetDevicePropertiesRecord(record);
     if (st != ZRN_STATUS_OK) return st;
     ZRN_DevicePropertiesVideo* video = record->GetVideo();
     if (!video) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 #include "MainFrame.h"
+#include "cameras/CameraClasses.h"
 #include "cohu/MessageCohu.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "comm/MessageSimulator.h"
@@ -74,6 +75,8 @@ ZRN_Status ZRN_QuorrelProgram::RegisterProtocols() {
     }
     // What no protocol's rows name is answered by the unsupported-operation sequence.
     ZRN_MessageSequenceUnsupported::Register();
+    // The cameras found on the links are made from the camera factory's table.
+    if (const ZRN_Status st = ZRN_RegisterCameraClasses(); result == ZRN_STATUS_OK && st != ZRN_STATUS_OK) result = st;
     if (result != ZRN_STATUS_OK) return ZRN_FAIL(result);
     return ZRN_STATUS_OK;
 }

@@ -9,7 +9,7 @@
 #include "app/ModelLogQueue.h"
 #include "app/QuorrelModelAttachment.h"
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/Message.h"
 #include "core/LogEntry.h"
 #include "core/UIDispatcherPlain.h"

@@ -8,6 +8,7 @@
 #include "CameraTestSupport.h"
 #include "CorvaneTestSupport.h"
 #include "camera/CameraFactory.h"
+#include "cameras/CameraClasses.h"
 #include "comm/CameraCommParams.h"
 #include "support/LogCapture.h"
 
@@ -87,6 +88,7 @@ TEST(CorvaneCamera, SetModelTypeRefusesOtherFamiliesAndChangesNothing) {
 
 TEST(CorvaneCamera, FactoryMakesTheLineByModel) {
     ScopedDeviceProperties properties;
+    ASSERT_EQ(ZRN_RegisterCameraClasses(), ZRN_STATUS_OK);
     for (int32_t model : {6, 7, 8, 9, 10, 12, 13, 14, 15}) {
         ZRN_Camera* camera = nullptr;
         ASSERT_EQ(ZRN_CameraFactory::Create(3, model, camera), ZRN_STATUS_OK);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "camera/CameraParameters.h"
-#include "camera/CameraParametersCorvane.h"
-#include "camera/CameraParametersHitachi454R.h"
-#include "camera/CameraParametersHitachi654R.h"
-#include "camera/CameraParametersHitachiDisc220.h"
+#include "cameras/CameraParametersCorvane.h"
+#include "cameras/CameraParametersHitachi454R.h"
+#include "cameras/CameraParametersHitachi654R.h"
+#include "cameras/CameraParametersHitachiDisc220.h"
 
 namespace {
 

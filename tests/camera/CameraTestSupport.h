@@ -11,7 +11,7 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraCallback.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/Message.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"

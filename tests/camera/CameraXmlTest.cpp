@@ -7,6 +7,7 @@
 #include <vector>
 #include "CameraTestSupport.h"
 #include "CorvaneTestSupport.h"
+#include "cameras/CameraConfigurationImage.h"
 #include "core/BufferRam.h"
 #include "core/BufferRamFixed.h"
 #include "support/TempFolder.h"
@@ -111,7 +112,7 @@ TEST_F(CorvaneXml, ConfigurationImageHoldsTheDateAndTheCameraElement) {
     CorvanePtr camera = MakeCorvane(0, 9);
     Properties(*camera)->EditDeviceName(true) = L"Image";
     ZRN_BufferRam buffer;
-    ASSERT_EQ(camera->BuildConfigurationImage(buffer), ZRN_STATUS_OK);
+    ASSERT_EQ(ZRN_CameraConfigurationImage::Build(*camera, buffer), ZRN_STATUS_OK);
     ZRN_FlashImageFile image;
     ZRN_DataEncodingBinaryDefault encoding;
     ASSERT_EQ(image.Read(buffer, encoding), ZRN_STATUS_OK);

@@ -7,7 +7,7 @@
 #include <string>
 #include "CameraTestSupport.h"
 #include "CorvaneTestSupport.h"
-#include "camera/ConfigSavedDevice.h"
+#include "cameras/ConfigSavedDevice.h"
 #include "core/BufferRam.h"
 #include "core/TextUtf.h"
 #include "properties/DevicePropertiesVideo.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include "camera/CameraCorvane.h"
 #include "camera/IDeviceProperties.h"
+#include "cameras/CameraCorvane.h"
 #include "core/BufferRam.h"
 #include "core/Version.h"
 #include "properties/DeviceProperties.h"

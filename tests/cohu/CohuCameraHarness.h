@@ -6,8 +6,8 @@
 #include <vector>
 #include "CohuFarCamera.h"
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
 #include "camera/IDeviceProperties.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "cohu/MessageCohu.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"

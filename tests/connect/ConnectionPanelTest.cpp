@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include "cameras/CameraClasses.h"
 #include "quorrel/ModelTestSupport.h"
 #include "ConnectionDialog.h"
 #include "app/ModelLearnStatusEvent.h"
@@ -28,6 +29,7 @@ protected:
     void SetUp() override {
         ModelFixture::SetUp();
         ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_RegisterCameraClasses();
         ZRN_MessageSequenceUnsupported::Register();
         m_model->SetSerialSearchFolders(Wide(m_home.Path() + "/no-tty"), Wide(m_home.Path() + "/no-dev"));
         m_model->RefreshLinks();

@@ -6,7 +6,7 @@
 #include "quorrel/ModelTestSupport.h"
 #include "LearnOptions.h"
 #include "LearnOptionsDialog.h"
-#include "camera/LearnDeviceList.h"
+#include "cameras/LearnDeviceList.h"
 #include "support/PeerProcess.h"
 
 namespace {

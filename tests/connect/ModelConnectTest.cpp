@@ -10,12 +10,13 @@
 #include <fstream>
 #include <set>
 #include <thread>
+#include "cameras/CameraClasses.h"
 #include "quorrel/ModelTestSupport.h"
 #include "LearnOptions.h"
 #include "app/ModelLearnStatusEvent.h"
 #include "camera/Camera.h"
 #include "camera/IDeviceProperties.h"
-#include "camera/LearnDeviceList.h"
+#include "cameras/LearnDeviceList.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "pelcod/MessagePelcoD.h"
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         ModelFixture::SetUp();
         ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_RegisterCameraClasses();
         ZRN_MessageSequenceUnsupported::Register();
     }
     void TearDown() override {
@@ -150,6 +152,7 @@ TEST_F(FindDevicesSubnetBroadcastPeer, EveryUnitOfTheNetworkAnswersItsBroadcastR
     }
 
     ZRN_MessageZov::RegisterFactoryRows();
+    ZRN_RegisterCameraClasses();
     ZRN_MessageSequenceUnsupported::Register();
     int port = 0;
     for (int i = 0; i < 1000 && port == 0; ++i) {

@@ -5,9 +5,10 @@
 #include <deque>
 #include <string>
 #include <vector>
+#include "cameras/CameraClasses.h"
 #include "quorrel/ModelTestSupport.h"
 #include "camera/Camera.h"
-#include "camera/LearnDeviceList.h"
+#include "cameras/LearnDeviceList.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "pelcod/MessagePelcoD.h"
@@ -22,6 +23,7 @@ protected:
     void SetUp() override {
         ModelFixture::SetUp();
         ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_RegisterCameraClasses();
         ZRN_MessageSequenceUnsupported::Register();
         m_kept = Entries();
         ASSERT_TRUE(m_far.StartUdp());

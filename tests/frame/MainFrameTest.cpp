@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "platform/ui/CommandBinder.h"
 #include "platform/ui/PrivateMessage.h"
+#include "properties/CameraPropertyEdits.h"
 #include "support/ActiveWindow.h"
 #include "support/GoldenImage.h"
 #include "widgets/MenuMnemonicForwarder.h"
@@ -177,7 +178,7 @@ TEST_F(MainFrameGui, ClosingAnsweredNoKeepsTheProgramAndSavesNothing) {
     ZRN_SettingsQuorrel::GetInstance().m_logEnableDiagnosticLog.Set(1);
     ConnectFully();
     ZRN_Camera* camera = m_model->GetCurrentCamera();
-    ASSERT_EQ(camera->SetDeviceName(L"Renamed"), ZRN_STATUS_OK);
+    ASSERT_EQ(ZRN_CameraPropertyEdits(*camera).SetDeviceName(L"Renamed"), ZRN_STATUS_OK);
     const std::wstring layout = ZRN_SettingsQuorrel::GetInstance().m_layoutFile.Value();
     m_hooks.boxAnswers.push_back(ZRN_UIHooks::ZRN_IDNO);
     EXPECT_FALSE(m_frame->close());

@@ -5,10 +5,10 @@
 #include <vector>
 #include "HitachiFarCamera.h"
 #include "camera/Camera.h"
-#include "camera/CameraParametersHitachi454R.h"
-#include "camera/CameraParametersHitachi654R.h"
-#include "camera/CameraParametersHitachiDisc220.h"
 #include "camera/IDeviceProperties.h"
+#include "cameras/CameraParametersHitachi454R.h"
+#include "cameras/CameraParametersHitachi654R.h"
+#include "cameras/CameraParametersHitachiDisc220.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"

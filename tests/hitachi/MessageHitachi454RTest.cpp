@@ -3,10 +3,10 @@
 #include <typeinfo>
 #include <vector>
 #include "HitachiCameraHarness.h"
-#include "camera/CameraHitachi454R.h"
-#include "camera/CameraHitachi654R.h"
-#include "camera/CameraHitachiDisc220.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraHitachi454R.h"
+#include "cameras/CameraHitachi654R.h"
+#include "cameras/CameraHitachiDisc220.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "hitachi/MessageHitachi454R.h"

@@ -2,10 +2,11 @@
 #include <memory>
 #include "LearnTestSupport.h"
 #include "camera/Camera.h"
-#include "camera/CameraCorvane.h"
 #include "camera/IDeviceProperties.h"
-#include "camera/LearnDeviceList.h"
-#include "camera/MessageSequenceLearn.h"
+#include "cameras/CameraClasses.h"
+#include "cameras/CameraCorvane.h"
+#include "cameras/LearnDeviceList.h"
+#include "cameras/MessageSequenceLearn.h"
 #include "comm/CameraCommParams.h"
 #include "core/TextHelpers.h"
 #include "ntcip/NtcipTestSupport.h"
@@ -20,6 +21,7 @@ namespace {
 TEST(LearnNtcipPeer, SnmpdModuleTableBecomesTheCamera) {
     LogCapture log;
     ZRN_MessageNtcip::RegisterFactoryRows();
+    ZRN_RegisterCameraClasses();
     ZRN_MessageSequenceUnsupported::Register();
     ntciptest::Snmpd agent;
     ASSERT_TRUE(agent.Start({"6.1.2.0 integer 1", "6.1.3.1.1.1 integer 1",

@@ -7,8 +7,9 @@
 #include "LearnTestSupport.h"
 #include "camera/Camera.h"
 #include "camera/IDeviceProperties.h"
-#include "camera/LearnDeviceList.h"
-#include "camera/MessageSequenceLearn.h"
+#include "cameras/CameraClasses.h"
+#include "cameras/LearnDeviceList.h"
+#include "cameras/MessageSequenceLearn.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "core/TextHelpers.h"
@@ -26,6 +27,7 @@ class LearnOnvifPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         ZRN_MessageOnvif::RegisterFactoryRows();
+        ZRN_RegisterCameraClasses();
         ZRN_MessageSequenceUnsupported::Register();
     }
     bool StartResponder(const std::vector<std::string>& options) {

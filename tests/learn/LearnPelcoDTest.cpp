@@ -8,8 +8,9 @@
 #include "PelcoDFarCamera.h"
 #include "camera/Camera.h"
 #include "camera/IDeviceProperties.h"
-#include "camera/LearnDeviceList.h"
-#include "camera/MessageSequenceLearn.h"
+#include "cameras/CameraClasses.h"
+#include "cameras/LearnDeviceList.h"
+#include "cameras/MessageSequenceLearn.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "comm/Transport.h"
@@ -38,6 +39,7 @@ class LearnPelcoDPeer : public ::testing::TestWithParam<Link> {
 protected:
     void SetUp() override {
         ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_RegisterCameraClasses();
         ZRN_MessageSequenceUnsupported::Register();
         if (GetParam() == Link::Serial) {
             ASSERT_TRUE(m_pair.Start());

@@ -5,9 +5,10 @@
 #include "LearnTestSupport.h"
 #include "PelcoDFarCamera.h"
 #include "camera/Camera.h"
-#include "camera/LearnDeviceList.h"
-#include "camera/MessageSequenceLearn.h"
-#include "camera/MessageSequenceLearnLink.h"
+#include "cameras/CameraClasses.h"
+#include "cameras/LearnDeviceList.h"
+#include "cameras/MessageSequenceLearn.h"
+#include "cameras/MessageSequenceLearnLink.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"
 #include "comm/Transport.h"
@@ -27,6 +28,7 @@ class LearnSequencePeer : public ::testing::Test {
 protected:
     void SetUp() override {
         ZRN_MessagePelcoD::RegisterFactoryRows();
+        ZRN_RegisterCameraClasses();
         ZRN_MessageSequenceUnsupported::Register();
         for (auto& far : m_far) {
             far = std::make_unique<pelcodtest::FarCamera>();
@@ -96,6 +98,7 @@ TEST_F(LearnSequencePeer, ALastLinkEndingWithAbortAfterTwoCamerasKeepsBothAndSuc
     // answers. Its probe is aborted while it waits in the link's queue for its next try, so that
     // the link ends with 107.
     ZRN_MessageZov::RegisterFactoryRows();
+    ZRN_RegisterCameraClasses();
     SilentUdpCamera silent;
     ASSERT_NE(0, silent.port);
     ZRN_LearnDeviceList list;

@@ -4,13 +4,14 @@
 #include "HitachiFarCamera.h"
 #include "LearnTestSupport.h"
 #include "camera/Camera.h"
-#include "camera/CameraCorvane.h"
-#include "camera/CameraHitachi454R.h"
-#include "camera/CameraHitachi654R.h"
-#include "camera/CameraHitachiDisc220.h"
 #include "camera/IDeviceProperties.h"
-#include "camera/LearnDeviceList.h"
-#include "camera/MessageSequenceLearn.h"
+#include "cameras/CameraClasses.h"
+#include "cameras/CameraCorvane.h"
+#include "cameras/CameraHitachi454R.h"
+#include "cameras/CameraHitachi654R.h"
+#include "cameras/CameraHitachiDisc220.h"
+#include "cameras/LearnDeviceList.h"
+#include "cameras/MessageSequenceLearn.h"
 #include "cohu/MessageCohu.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"
@@ -36,6 +37,7 @@ protected:
     void SetUp() override {
         ZRN_MessageHitachi454R::RegisterFactoryRows();
         ZRN_MessageCohu::RegisterFactoryRows();
+        ZRN_RegisterCameraClasses();
         ZRN_MessageSequenceUnsupported::Register();
         ASSERT_TRUE(m_pair.Start());
         ZRN_Clock::SetScale(10);

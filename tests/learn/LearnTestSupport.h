@@ -2,7 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include "camera/LearnDevice.h"
+#include "cameras/LearnDevice.h"
 #include "comm/Message.h"
 #include "comm/MessageParent.h"
 #include "core/Condition.h"

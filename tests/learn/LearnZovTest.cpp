@@ -10,8 +10,9 @@
 #include "LearnTestSupport.h"
 #include "camera/Camera.h"
 #include "camera/IDeviceProperties.h"
-#include "camera/LearnDeviceList.h"
-#include "camera/MessageSequenceLearn.h"
+#include "cameras/CameraClasses.h"
+#include "cameras/LearnDeviceList.h"
+#include "cameras/MessageSequenceLearn.h"
 #include "comm/CameraCommParams.h"
 #include "core/Clock.h"
 #include "support/LogCapture.h"
@@ -26,6 +27,7 @@ class LearnZovPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         ZRN_MessageZov::RegisterFactoryRows();
+        ZRN_RegisterCameraClasses();
         ZRN_MessageSequenceUnsupported::Register();
         ZRN_Clock::SetScale(10);
     }
@@ -118,6 +120,7 @@ TEST(LearnZovBroadcastPeer, PassesGoOnUntilOneBringsFewerThanFour) {
 
     LogCapture log;
     ZRN_MessageZov::RegisterFactoryRows();
+    ZRN_RegisterCameraClasses();
     ZRN_MessageSequenceUnsupported::Register();
     ZRN_Clock::SetScale(10);
     const std::string portFile = std::string(inner) + "/port", journal = std::string(inner) + "/journal";

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessagePhysical.h"

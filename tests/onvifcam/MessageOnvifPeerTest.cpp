@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/CameraCommParams.h"
 #include "OnvifResponder.h"
 #include "http/HttpTestSupport.h"

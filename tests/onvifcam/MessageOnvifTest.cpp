@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "onvif/RecordEngine.h"

@@ -12,9 +12,9 @@
 #include <vector>
 #include "OnvifResponder.h"
 #include "camera/CameraCallback.h"
-#include "camera/CameraCorvane.h"
 #include "camera/CameraParameters.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraCorvane.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageSequenceUnsupported.h"

@@ -7,9 +7,9 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraParameters.h"
-#include "camera/CameraParametersCorvane.h"
 #include "camera/IDeviceProperties.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageCallback.h"
 #include "comm/MessageFactory.h"

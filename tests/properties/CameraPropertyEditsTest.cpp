@@ -9,9 +9,10 @@
 #include "PropertiesTestSupport.h"
 #include "camera/Camera.h"
 #include "camera/CameraCallback.h"
-#include "camera/CameraParametersCorvane.h"
 #include "camera/IDeviceProperties.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/Address.h"
+#include "properties/CameraPropertyEdits.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesVideoDisplay.h"
 #include "properties/DevicePropertiesVideoProfile.h"
@@ -78,39 +79,39 @@ TEST_F(CameraPropertyEdits, EachDeviceEditStoresMarksAndFiresItsId) {
         std::function<bool(const D&)> stored;
         int32_t id;
     } cases[] = {
-        {"name", [](ZRN_Camera& c) { return c.SetDeviceName(L"Gate 4"); },
+        {"name", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetDeviceName(L"Gate 4"); },
          [](const D& d) { return d.GetDeviceName() == L"Gate 4"; }, 3},
-        {"ip mode", [](ZRN_Camera& c) { return c.SetIpConfigMode(1); },
+        {"ip mode", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetIpConfigMode(1); },
          [](const D& d) { return const_cast<D&>(d).GetIpConfigMode() == 1; }, 4},
-        {"mask", [](ZRN_Camera& c) { return c.SetNetMask(L"255.255.0.0"); },
+        {"mask", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetNetMask(L"255.255.0.0"); },
          [](const D& d) { return d.GetNetmask().GetText() == L"255.255.0.0"; }, 6},
-        {"gateway", [](ZRN_Camera& c) { return c.SetGateway(L"10.1.0.1"); },
+        {"gateway", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetGateway(L"10.1.0.1"); },
          [](const D& d) { return d.GetGateway().GetText() == L"10.1.0.1"; }, 7},
-        {"protocol", [](ZRN_Camera& c) { return c.SetSerialProtocol(3); },
+        {"protocol", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetSerialProtocol(3); },
          [](const D& d) { return d.GetSerialProtocol() == 3; }, 8},
-        {"baud", [](ZRN_Camera& c) { return c.SetSerialBaudRate(9600); },
+        {"baud", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetSerialBaudRate(9600); },
          [](const D& d) { return d.GetSerialBaudRate() == 9600u; }, 9},
-        {"mode", [](ZRN_Camera& c) { return c.SetSerialMode(1); }, [](const D& d) { return d.GetSerialMode() == 1; }, 10},
-        {"rx", [](ZRN_Camera& c) { return c.SetSerialRxTerm(false); }, [](const D& d) { return !d.GetSerialRxTerm(); }, 11},
-        {"tx", [](ZRN_Camera& c) { return c.SetSerialTxTerm(false); }, [](const D& d) { return !d.GetSerialTxTerm(); }, 12},
-        {"expect", [](ZRN_Camera& c) { return c.SetSerialExpectResponse(false); },
+        {"mode", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetSerialMode(1); }, [](const D& d) { return d.GetSerialMode() == 1; }, 10},
+        {"rx", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetSerialRxTerm(false); }, [](const D& d) { return !d.GetSerialRxTerm(); }, 11},
+        {"tx", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetSerialTxTerm(false); }, [](const D& d) { return !d.GetSerialTxTerm(); }, 12},
+        {"expect", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetSerialExpectResponse(false); },
          [](const D& d) { return !d.GetSerialExpectResponse(); }, 13},
-        {"mtu", [](ZRN_Camera& c) { return c.SetEthernetMtu(1400); },
+        {"mtu", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetEthernetMtu(1400); },
          [](const D& d) { return d.GetEthernetMtu() == 1400u; }, 46},
-        {"host", [](ZRN_Camera& c) { return c.SetDnsHostName(L"cam"); },
+        {"host", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetDnsHostName(L"cam"); },
          [](const D& d) { return d.GetDnsHostName() == L"cam"; }, 49},
-        {"domain", [](ZRN_Camera& c) { return c.SetDnsDomain(L"example"); },
+        {"domain", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetDnsDomain(L"example"); },
          [](const D& d) { return d.GetDnsDomain() == L"example"; }, 50},
-        {"search", [](ZRN_Camera& c) { return c.SetDnsSearchDomains({L"a", L"b"}); },
+        {"search", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetDnsSearchDomains({L"a", L"b"}); },
          [](const D& d) { return d.GetDnsSearchDomains().size() == 2; }, 51},
-        {"dns dhcp", [](ZRN_Camera& c) { return c.SetDnsFromDhcp(false); }, [](const D& d) { return !d.GetDnsFromDhcp(); }, 52},
-        {"dns", [](ZRN_Camera& c) { return c.SetDnsServers({L"10.0.0.1"}); },
+        {"dns dhcp", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetDnsFromDhcp(false); }, [](const D& d) { return !d.GetDnsFromDhcp(); }, 52},
+        {"dns", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetDnsServers({L"10.0.0.1"}); },
          [](const D& d) { return d.GetDnsServers().size() == 1; }, 53},
-        {"ntp", [](ZRN_Camera& c) { return c.SetNtpEnabled(true); }, [](const D& d) { return d.GetNtpEnabled(); }, 54},
-        {"ntp dhcp", [](ZRN_Camera& c) { return c.SetNtpFromDhcp(false); }, [](const D& d) { return !d.GetNtpFromDhcp(); }, 55},
-        {"ntp servers", [](ZRN_Camera& c) { return c.SetNtpServers({L"ntp1", L"ntp2"}); },
+        {"ntp", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetNtpEnabled(true); }, [](const D& d) { return d.GetNtpEnabled(); }, 54},
+        {"ntp dhcp", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetNtpFromDhcp(false); }, [](const D& d) { return !d.GetNtpFromDhcp(); }, 55},
+        {"ntp servers", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetNtpServers({L"ntp1", L"ntp2"}); },
          [](const D& d) { return d.GetNtpServers().size() == 2; }, 56},
-        {"multidrop", [](ZRN_Camera& c) { return c.SetMultidropId(7); },
+        {"multidrop", [](ZRN_Camera& c) { return ZRN_CameraPropertyEdits(c).SetMultidropId(7); },
          [](const D& d) { return d.GetMultidropId() == 7u; }, 73},
     };
     for (const auto& c : cases) {
@@ -129,7 +130,7 @@ TEST_F(CameraPropertyEdits, IpAddressKeepsPortAndKind) {
     ZRN_Address present;
     ASSERT_EQ(ZRN_STATUS_OK, present.Parse(L"10.0.0.5:8080"));
     m_record->SetAddress(present);
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetIpAddress(L"192.168.1.20"));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetIpAddress(L"192.168.1.20"));
     const ZRN_Address& now = m_record->GetAddress();
     EXPECT_EQ(ZRN_Address::ZRN_ADDRESS_TYPE_IPV4, now.GetType());
     EXPECT_EQ(8080, now.GetPort());
@@ -144,9 +145,9 @@ TEST_F(CameraPropertyEdits, TimeZoneSettersCreateTheGroup) {
         *m_record = without;
         ASSERT_EQ(nullptr, m_record->GetTimeZones());
         if (setter == 0) {
-            ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetTimeZone(EasternZone()));
+            ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetTimeZone(EasternZone()));
         } else {
-            ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetTimeZoneAutoDst(true));
+            ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetTimeZoneAutoDst(true));
         }
         ZRN_DevicePropertiesTimeZones* zones = m_record->GetTimeZones();
         ASSERT_NE(nullptr, zones);
@@ -162,20 +163,20 @@ TEST_F(CameraPropertyEdits, StreamAndOutputEditsFireWithTheirObject) {
     ASSERT_NE(nullptr, stream);
     ZRN_Address destination;
     destination.Parse(L"239.1.1.1:5000");
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoCodec(stream, 3));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoCodecProfile(stream, -1));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoBitRate(stream, 2000));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoBitRateMode(stream, 1));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoIdrInterval(stream, 15));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoTransmitMode(stream, 1));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoDestination(stream, destination));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoContainer(stream, 1));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoQuality(stream, 50));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoFrameRate(output, ZRN_FrameRate(15, 30)));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoOverlayMode(output, 0));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoDisplayResolution(output, 2));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetSnapshotUploadEnabled(Video(), true));
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetSnapshotUploadUrl(Video(), L"ftp://u:p@host/x.jpg"));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoCodec(stream, 3));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoCodecProfile(stream, -1));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoBitRate(stream, 2000));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoBitRateMode(stream, 1));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoIdrInterval(stream, 15));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoTransmitMode(stream, 1));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoDestination(stream, destination));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoContainer(stream, 1));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoQuality(stream, 50));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoFrameRate(output, ZRN_FrameRate(15, 30)));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoOverlayMode(output, 0));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoDisplayResolution(output, 2));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetSnapshotUploadEnabled(Video(), true));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetSnapshotUploadUrl(Video(), L"ftp://u:p@host/x.jpg"));
     const std::vector<std::pair<void*, int32_t>> expected = {
         {stream, 28}, {stream, 29}, {stream, 18}, {stream, 19}, {stream, 18}, {stream, 20}, {stream, 21},
         {stream, 26}, {stream, 27}, {stream, 24}, {output, 17}, {output, 23}, {output, 16}, {Video(), 47},
@@ -194,36 +195,36 @@ TEST_F(CameraPropertyEdits, VideoOutputsAreMadeClearedAndSwitched) {
     ASSERT_EQ(3u, Video()->GetOutputCount());
     ZRN_DevicePropertiesVideoOutput* out = nullptr;
     ZRN_DevicePropertiesVideoOutput* kept = Video()->GetOutput(1);
-    EXPECT_EQ(ZRN_STATUS_OK, m_camera->SetVideoOutputType(0, 1, &out));
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoOutputType(0, 1, &out));
     EXPECT_EQ(kept, out);
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, m_camera->SetVideoOutputType(0, 5, &out));
+    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, ZRN_CameraPropertyEdits(*m_camera).SetVideoOutputType(0, 5, &out));
     EXPECT_EQ(nullptr, out);
-    EXPECT_EQ(ZRN_STATUS_OK, m_camera->SetVideoOutputType(1, 3, &out));
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoOutputType(1, 3, &out));
     EXPECT_EQ(4u, Video()->GetOutputCount());
     EXPECT_EQ(ZRN_DevicePropertiesVideoOutput::ZRN_OUTPUT_DISPLAY, out->GetOutputType());
     EXPECT_EQ((std::vector<std::pair<void*, int32_t>>{{Video(), 68}, {Video(), 68}}), m_recorder.Take());
 
     // The display takes its flag; encoders switch through their profiles.
-    EXPECT_EQ(ZRN_STATUS_OK, m_camera->SetVideoOutputEnabled(0, false));
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoOutputEnabled(0, false));
     EXPECT_FALSE(m_camera->IsVideoOutputEnabled(0));
     EXPECT_EQ((std::vector<std::pair<void*, int32_t>>{{Video()->GetOutput(0), 22}}), m_recorder.Take());
     ZRN_DevicePropertiesVideoProfile* first = Video()->GetProfile(0);
-    EXPECT_EQ(ZRN_STATUS_OK, m_camera->SetVideoOutputEnabled(1, false));
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoOutputEnabled(1, false));
     EXPECT_FALSE(m_camera->IsVideoOutputEnabled(1));
     EXPECT_EQ((std::vector<std::pair<void*, int32_t>>{{first, 70}}), m_recorder.Take());
-    EXPECT_EQ(ZRN_STATUS_OK, m_camera->SetVideoOutputEnabled(1, true));
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoOutputEnabled(1, true));
     EXPECT_TRUE(m_camera->IsVideoOutputEnabled(1));
     EXPECT_EQ((std::vector<std::pair<void*, int32_t>>{{first, 70}}), m_recorder.Take());
     // An encoder without a profile gets one.
     const size_t profiles = Video()->GetProfileCount();
-    ASSERT_EQ(ZRN_STATUS_OK, m_camera->SetVideoOutputType(0, 4, &out));
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoOutputType(0, 4, &out));
     m_recorder.Take();
-    EXPECT_EQ(ZRN_STATUS_OK, m_camera->SetVideoOutputEnabled(4, true));
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).SetVideoOutputEnabled(4, true));
     EXPECT_EQ(profiles + 1, Video()->GetProfileCount());
     EXPECT_TRUE(m_camera->IsVideoOutputEnabled(4));
     EXPECT_EQ((std::vector<std::pair<void*, int32_t>>{{Video(), 69}}), m_recorder.Take());
 
-    EXPECT_EQ(ZRN_STATUS_OK, m_camera->ClearVideoOutputs());
+    EXPECT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(*m_camera).ClearVideoOutputs());
     EXPECT_EQ(0u, Video()->GetOutputCount());
     EXPECT_EQ((std::vector<std::pair<void*, int32_t>>{{Video(), 68}}), m_recorder.Take());
 }
@@ -232,9 +233,9 @@ TEST(CameraPropertyEditsPlain, WithoutTheRecordEditsAnswer102) {
     ZRN_IDeviceProperties::SetFactory(nullptr);
     EditCamera camera;
     LogCapture log;
-    EXPECT_EQ(ZRN_STATUS_UNEXPECTED_NULL_POINTER, camera.SetDeviceName(L"x"));
-    EXPECT_EQ(ZRN_STATUS_UNEXPECTED_NULL_POINTER, camera.SetTimeZoneAutoDst(true));
-    EXPECT_EQ(ZRN_STATUS_UNEXPECTED_NULL_POINTER, camera.ClearVideoOutputs());
+    EXPECT_EQ(ZRN_STATUS_UNEXPECTED_NULL_POINTER, ZRN_CameraPropertyEdits(camera).SetDeviceName(L"x"));
+    EXPECT_EQ(ZRN_STATUS_UNEXPECTED_NULL_POINTER, ZRN_CameraPropertyEdits(camera).SetTimeZoneAutoDst(true));
+    EXPECT_EQ(ZRN_STATUS_UNEXPECTED_NULL_POINTER, ZRN_CameraPropertyEdits(camera).ClearVideoOutputs());
     EXPECT_EQ(3u, log.Count(L"The camera holds no editable device properties"));
 }
 

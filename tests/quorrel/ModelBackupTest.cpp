@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include "ModelTestSupport.h"
-#include "camera/ConfigSavedDevice.h"
+#include "cameras/ConfigSavedDevice.h"
 #include "core/BufferRam.h"
 #include "properties/DevicePropertiesAccessControl.h"
 #include "properties/DevicePropertiesVideo.h"

@@ -6,7 +6,7 @@
 #include "app/ModelApplicationEvent.h"
 #include "camera/DeveloperTestThread.h"
 #include "core/Clock.h"
-#include "camera/LearnDeviceList.h"
+#include "cameras/LearnDeviceList.h"
 #include "comm/UrlDevice.h"
 #include "platform/os/SerialPort.h"
 #include <chrono>

@@ -12,7 +12,7 @@
 #include "app/ModelCameraFileStateEvent.h"
 #include "app/ModelSettingEvent.h"
 #include "app/QuorrelModelAttachment.h"
-#include "camera/CameraCorvane.h"
+#include "cameras/CameraCorvane.h"
 #include "core/UIDispatcherPlain.h"
 #include "core/UIThread.h"
 #include "platform/ui/Resources.h"

@@ -3,7 +3,7 @@
 #include "camera/Camera.h"
 #include "camera/CameraAxisState.h"
 #include "camera/CameraParameters.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 
 // A camera of the maker's line that is never opened: what the controller and the scenes command
 // stays in its axis records, which the tests read back as the record of what was sent.

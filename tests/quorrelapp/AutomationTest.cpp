@@ -5,7 +5,7 @@
 #include <QWidget>
 #include "QuorrelApp.h"
 #include "QuorrelModel.h"
-#include "camera/LearnDevice.h"
+#include "cameras/LearnDevice.h"
 #include "comm/SerialLinkNames.h"
 #include "quorrel/ModelTestSupport.h"
 #include "quorrelapp/QuorrelAppTestSupport.h"

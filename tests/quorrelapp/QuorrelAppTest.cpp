@@ -12,6 +12,7 @@
 #include "QuorrelRegistration.h"
 #include "QuorrelView.h"
 #include "app/QuorrelAutomation.h"
+#include "camera/CameraFactory.h"
 #include "camera/IDeviceOperationsLog.h"
 #include "camera/IDeviceProperties.h"
 #include "comm/Address.h"
@@ -155,6 +156,33 @@ TEST_F(QuorrelAppGui, CamerasMadeAfterTheStartCarryDevicePropertiesAndAnOperatio
         EXPECT_NE(nullptr, camera.GetDeviceProperties());
         EXPECT_NE(nullptr, camera.GetOperationsLog());
     }
+    app->ExitInstance();
+}
+
+// A start-up that leaves a camera class out of the camera factory's table.
+class ForgetfulApp : public ZRN_QuorrelProgram {
+protected:
+    ZRN_Status RegisterProtocols() override {
+        const ZRN_Status st = ZRN_QuorrelProgram::RegisterProtocols();
+        ZRN_CameraFactory::Register(ZRN_CameraFactory::ZRN_CLASS_HITACHI_DISC220, nullptr);
+        return st;
+    }
+};
+
+TEST_F(QuorrelAppGui, TheStartFillsTheCameraFactoryAndAStartWithoutItFails) {
+    for (int32_t c = 0; c < ZRN_CameraFactory::ZRN_CLASS_COUNT; ++c) ZRN_CameraFactory::Register(c, nullptr);
+    {
+        ForgetfulApp forgetful;
+        EXPECT_FALSE(forgetful.Start({QStringLiteral("quorrel")}));
+        EXPECT_EQ(1, forgetful.GetExitCode());
+        EXPECT_EQ(nullptr, forgetful.GetMainWindow());
+    }
+    auto app = Start();
+    EXPECT_TRUE(ZRN_CameraFactory::IsComplete());
+    ZRN_Camera* camera = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraFactory::Create(3, 9, camera));
+    EXPECT_NE(nullptr, dynamic_cast<ZRN_CameraCorvane*>(camera));
+    delete camera;
     app->ExitInstance();
 }
 

@@ -17,6 +17,7 @@
 #include "camera/CameraParameters.h"
 #include "camera/IDeviceProperties.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraClasses.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
@@ -152,6 +153,8 @@ inline void RegisterFuzzProtocol(ZRN_Status (*registerRows)()) {
     if (!registered.insert(registerRows).second) return;
     registerRows();
     ZRN_MessageSequenceUnsupported::Register();
+    // The cameras of the learn and of the factory come from the table the programs fill.
+    ZRN_RegisterCameraClasses();
 }
 
 // A camera of the maker's line on a protocol, as the learn makes one; null when none is made.

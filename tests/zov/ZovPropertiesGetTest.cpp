@@ -12,6 +12,7 @@
 #include "core/BufferRam.h"
 #include "http/Auth.h"
 #include "http/User.h"
+#include "properties/CameraPropertyEdits.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesVideoStreaming.h"
 #include "properties/FrameRate.h"
@@ -288,7 +289,7 @@ TEST(ZovVideoPropertiesPeer, ItemsFollowTheSoftwareVersion) {
         // Output 0 is the display, 1 and 2 the encoders.
         h.m_record->GetVideo()->GetOutput(1)->SetFrameRate(ZRN_FrameRate(15, 30));
         log.Clear();
-        ASSERT_EQ(ZRN_STATUS_OK, h.Camera().SendVideoProperties());
+        ASSERT_EQ(ZRN_STATUS_OK, ZRN_CameraPropertyEdits(h.Camera()).SendVideoProperties());
         std::string line;
         for (int i = 0; i < 1000 && line.empty(); ++i) {
             for (const auto& l : h.m_far.Journal())
@@ -322,7 +323,7 @@ TEST(ZovVideoPropertiesPeer, ItemsFollowTheSoftwareVersion) {
 TEST(ZovVideoProperties, ModelSevenIsRefused) {
     LogCapture log;
     Harness h(7);
-    EXPECT_EQ(ZRN_STATUS_INVALID_CALL, h.Camera().SendVideoProperties());
+    EXPECT_EQ(ZRN_STATUS_INVALID_CALL, ZRN_CameraPropertyEdits(h.Camera()).SendVideoProperties());
 }
 
 // A get that has no link to run on ends with that failure, not with the success line of its

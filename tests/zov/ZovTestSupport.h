@@ -12,8 +12,8 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraCallback.h"
-#include "camera/CameraParametersCorvane.h"
 #include "camera/IDeviceProperties.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/CameraCommParams.h"
 #include "comm/CameraContext.h"
 #include "comm/MessageCallback.h"

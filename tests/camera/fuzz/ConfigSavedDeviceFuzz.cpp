@@ -3,8 +3,8 @@
 // camera's configuration exactly as it was.
 #include <cstdlib>
 #include <string>
-#include "camera/CameraCorvane.h"
-#include "camera/ConfigSavedDevice.h"
+#include "cameras/CameraCorvane.h"
+#include "cameras/ConfigSavedDevice.h"
 #include "core/BufferRam.h"
 #include "properties/DeviceProperties.h"
 #include "support/FuzzTarget.h"

@@ -8,9 +8,9 @@
 // time-out keeps a real 40 ms on top for the far end's reply.
 #include <chrono>
 #include <string>
-#include "camera/LearnDevice.h"
-#include "camera/LearnDeviceList.h"
-#include "camera/MessageSequenceLearn.h"
+#include "cameras/LearnDevice.h"
+#include "cameras/LearnDeviceList.h"
+#include "cameras/MessageSequenceLearn.h"
 #include "cohu/MessageCohu.h"
 #include "comm/Address.h"
 #include "comm/MessageParent.h"

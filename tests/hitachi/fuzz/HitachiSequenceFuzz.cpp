@@ -1,8 +1,8 @@
 // A Hitachi block camera, on a pseudo terminal or UDP, runs its model get or a position list
 // against a far end whose replies come from the input (FuzzLinkedCamera.h tells the layout of the
 // input): the sequences' own handling of every reply, through the real link.
-#include "camera/CameraHitachi454R.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraHitachi454R.h"
 #include "hitachi/MessageHitachi454R.h"
 #include "support/FuzzLinkedCamera.h"
 #include "support/FuzzTarget.h"

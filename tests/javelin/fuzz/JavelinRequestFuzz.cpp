@@ -3,7 +3,7 @@
 // multidrop id.
 #include <cstring>
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "javelin/MessageJavelin.h"
 #include "support/FuzzTarget.h"
 

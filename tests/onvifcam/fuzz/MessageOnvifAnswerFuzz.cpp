@@ -2,8 +2,8 @@
 // id, the second the size of the reads the answer arrives in, the rest is the HTTP answer.
 #include <algorithm>
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "onvifcam/MessageOnvif.h"
 #include "support/FuzzTarget.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageSequenceUnsupported.h"

@@ -2,7 +2,7 @@
 // 177-item get and applied to a camera's device properties.
 #include <memory>
 #include "camera/Camera.h"
-#include "camera/CameraParametersCorvane.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "properties/DeviceProperties.h"
 #include "support/FuzzTarget.h"
 #include "zov/MessageSequenceZovPropertiesGet.h"

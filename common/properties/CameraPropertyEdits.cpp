@@ -1,8 +1,6 @@
-// The camera's local edits of its device properties, the user-interface choice lists of the
-// video output format and image stabilization, and the video-properties send.
+#include "properties/CameraPropertyEdits.h"
 #include <iterator>
 #include "camera/Camera.h"
-#include "camera/CameraParameters.h"
 #include "comm/Address.h"
 #include "comm/Message.h"
 #include "comm/MessageFactory.h"
@@ -48,8 +46,8 @@ ZRN_Version ParsedVersion(const wchar_t* text) {
 
 }  // namespace
 
-ZRN_Status ZRN_Camera::GetDevicePropertiesRecord(ZRN_DeviceProperties*& record) {
-    record = dynamic_cast<ZRN_DeviceProperties*>(m_deviceProperties);
+ZRN_Status ZRN_CameraPropertyEdits::GetDevicePropertiesRecord(ZRN_DeviceProperties*& record) {
+    record = dynamic_cast<ZRN_DeviceProperties*>(m_camera.GetDeviceProperties());
     if (!record) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The camera holds no editable device properties");
         return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
@@ -62,21 +60,21 @@ ZRN_Status ZRN_Camera::GetDevicePropertiesRecord(ZRN_DeviceProperties*& record) 
     do {                                                                    \
         ZRN_DeviceProperties* record = nullptr;                             \
         {                                                                   \
-            ZRN_Lock lock(m_lock);                                          \
+            ZRN_Lock lock(m_camera.GetLock());                                          \
             const ZRN_Status found = GetDevicePropertiesRecord(record);     \
             if (found != ZRN_STATUS_OK) return found;                       \
             body;                                                           \
         }                                                                   \
-        NotifyPropertyChanged(record, propertyId);                          \
+        m_camera.NotifyPropertyChanged(record, propertyId);                          \
         return ZRN_STATUS_OK;                                               \
     } while (0)
 
-ZRN_Status ZRN_Camera::SetDeviceName(const std::wstring& name) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_DEVICE_NAME, record->SetDeviceName(name.c_str()));
+ZRN_Status ZRN_CameraPropertyEdits::SetDeviceName(const std::wstring& name) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_DEVICE_NAME, record->SetDeviceName(name.c_str()));
 }
 
-ZRN_Status ZRN_Camera::SetIpConfigMode(int32_t mode) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_IP_CONFIG_MODE, record->SetIpConfigMode(mode));
+ZRN_Status ZRN_CameraPropertyEdits::SetIpConfigMode(int32_t mode) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_IP_CONFIG_MODE, record->SetIpConfigMode(mode));
 }
 
 namespace {
@@ -97,80 +95,80 @@ ZRN_Address WithText(const ZRN_Address& present, const std::wstring& text) {
 
 }  // namespace
 
-ZRN_Status ZRN_Camera::SetIpAddress(const std::wstring& text) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_IP_ADDRESS, record->SetAddress(WithText(record->GetAddress(), text)));
+ZRN_Status ZRN_CameraPropertyEdits::SetIpAddress(const std::wstring& text) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_IP_ADDRESS, record->SetAddress(WithText(record->GetAddress(), text)));
 }
 
-ZRN_Status ZRN_Camera::SetNetMask(const std::wstring& text) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_NET_MASK, record->SetNetmask(WithText(record->GetNetmask(), text)));
+ZRN_Status ZRN_CameraPropertyEdits::SetNetMask(const std::wstring& text) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_NET_MASK, record->SetNetmask(WithText(record->GetNetmask(), text)));
 }
 
-ZRN_Status ZRN_Camera::SetGateway(const std::wstring& text) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_GATEWAY, record->SetGateway(WithText(record->GetGateway(), text)));
+ZRN_Status ZRN_CameraPropertyEdits::SetGateway(const std::wstring& text) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_GATEWAY, record->SetGateway(WithText(record->GetGateway(), text)));
 }
 
-ZRN_Status ZRN_Camera::SetSerialProtocol(int32_t protocol) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_SERIAL_PROTOCOL, record->SetSerialProtocol(protocol));
+ZRN_Status ZRN_CameraPropertyEdits::SetSerialProtocol(int32_t protocol) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_SERIAL_PROTOCOL, record->SetSerialProtocol(protocol));
 }
 
-ZRN_Status ZRN_Camera::SetSerialBaudRate(uint32_t rate) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_SERIAL_BAUD_RATE, record->SetSerialBaudRate(rate));
+ZRN_Status ZRN_CameraPropertyEdits::SetSerialBaudRate(uint32_t rate) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_SERIAL_BAUD_RATE, record->SetSerialBaudRate(rate));
 }
 
-ZRN_Status ZRN_Camera::SetSerialMode(int32_t mode) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_SERIAL_MODE, record->SetSerialMode(mode));
+ZRN_Status ZRN_CameraPropertyEdits::SetSerialMode(int32_t mode) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_SERIAL_MODE, record->SetSerialMode(mode));
 }
 
-ZRN_Status ZRN_Camera::SetSerialRxTerm(bool on) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_SERIAL_RX_TERM, record->SetSerialRxTerm(on));
+ZRN_Status ZRN_CameraPropertyEdits::SetSerialRxTerm(bool on) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_SERIAL_RX_TERM, record->SetSerialRxTerm(on));
 }
 
-ZRN_Status ZRN_Camera::SetSerialTxTerm(bool on) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_SERIAL_TX_TERM, record->SetSerialTxTerm(on));
+ZRN_Status ZRN_CameraPropertyEdits::SetSerialTxTerm(bool on) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_SERIAL_TX_TERM, record->SetSerialTxTerm(on));
 }
 
-ZRN_Status ZRN_Camera::SetSerialExpectResponse(bool on) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_SERIAL_EXPECT_RESPONSE, record->SetSerialExpectResponse(on));
+ZRN_Status ZRN_CameraPropertyEdits::SetSerialExpectResponse(bool on) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_SERIAL_EXPECT_RESPONSE, record->SetSerialExpectResponse(on));
 }
 
-ZRN_Status ZRN_Camera::SetMultidropId(uint32_t id) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_MULTIDROP_ID, record->SetMultidropId(id));
+ZRN_Status ZRN_CameraPropertyEdits::SetMultidropId(uint32_t id) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_MULTIDROP_ID, record->SetMultidropId(id));
 }
 
-ZRN_Status ZRN_Camera::SetEthernetMtu(uint32_t mtu) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_ETHERNET_MTU, record->SetEthernetMtu(mtu));
+ZRN_Status ZRN_CameraPropertyEdits::SetEthernetMtu(uint32_t mtu) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_ETHERNET_MTU, record->SetEthernetMtu(mtu));
 }
 
-ZRN_Status ZRN_Camera::SetDnsHostName(const std::wstring& name) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_DNS_HOST_NAME, record->SetDnsHostName(name.c_str()));
+ZRN_Status ZRN_CameraPropertyEdits::SetDnsHostName(const std::wstring& name) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_DNS_HOST_NAME, record->SetDnsHostName(name.c_str()));
 }
 
-ZRN_Status ZRN_Camera::SetDnsDomain(const std::wstring& domain) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_DNS_DOMAIN, record->SetDnsDomain(domain.c_str()));
+ZRN_Status ZRN_CameraPropertyEdits::SetDnsDomain(const std::wstring& domain) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_DNS_DOMAIN, record->SetDnsDomain(domain.c_str()));
 }
 
-ZRN_Status ZRN_Camera::SetDnsSearchDomains(const std::deque<std::wstring>& domains) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_DNS_SEARCH_DOMAINS, record->SetDnsSearchDomains(domains));
+ZRN_Status ZRN_CameraPropertyEdits::SetDnsSearchDomains(const std::deque<std::wstring>& domains) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_DNS_SEARCH_DOMAINS, record->SetDnsSearchDomains(domains));
 }
 
-ZRN_Status ZRN_Camera::SetDnsFromDhcp(bool on) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_DNS_FROM_DHCP, record->SetDnsFromDhcp(on));
+ZRN_Status ZRN_CameraPropertyEdits::SetDnsFromDhcp(bool on) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_DNS_FROM_DHCP, record->SetDnsFromDhcp(on));
 }
 
-ZRN_Status ZRN_Camera::SetDnsServers(const std::deque<std::wstring>& servers) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_DNS_SERVERS, record->SetDnsServers(servers));
+ZRN_Status ZRN_CameraPropertyEdits::SetDnsServers(const std::deque<std::wstring>& servers) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_DNS_SERVERS, record->SetDnsServers(servers));
 }
 
-ZRN_Status ZRN_Camera::SetNtpEnabled(bool on) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_NTP_ENABLED, record->SetNtpEnabled(on));
+ZRN_Status ZRN_CameraPropertyEdits::SetNtpEnabled(bool on) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_NTP_ENABLED, record->SetNtpEnabled(on));
 }
 
-ZRN_Status ZRN_Camera::SetNtpFromDhcp(bool on) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_NTP_FROM_DHCP, record->SetNtpFromDhcp(on));
+ZRN_Status ZRN_CameraPropertyEdits::SetNtpFromDhcp(bool on) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_NTP_FROM_DHCP, record->SetNtpFromDhcp(on));
 }
 
-ZRN_Status ZRN_Camera::SetNtpServers(const std::deque<std::wstring>& servers) {
-    ZRN_EDIT_RECORD(ZRN_PROPERTY_NTP_SERVERS, record->SetNtpServers(servers));
+ZRN_Status ZRN_CameraPropertyEdits::SetNtpServers(const std::deque<std::wstring>& servers) {
+    ZRN_EDIT_RECORD(ZRN_Camera::ZRN_PROPERTY_NTP_SERVERS, record->SetNtpServers(servers));
 }
 
 #undef ZRN_EDIT_RECORD
@@ -180,92 +178,92 @@ ZRN_Status ZRN_Camera::SetNtpServers(const std::deque<std::wstring>& servers) {
     do {                                                                      \
         if (!(object)) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);   \
         {                                                                     \
-            ZRN_Lock lock(m_lock);                                            \
+            ZRN_Lock lock(m_camera.GetLock());                                            \
             body;                                                             \
         }                                                                     \
-        NotifyPropertyChanged(object, propertyId);                            \
+        m_camera.NotifyPropertyChanged(object, propertyId);                            \
         return ZRN_STATUS_OK;                                                 \
     } while (0)
 
-ZRN_Status ZRN_Camera::SetVideoDisplayResolution(ZRN_DevicePropertiesVideoOutput* output, int32_t resolution) {
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoDisplayResolution(ZRN_DevicePropertiesVideoOutput* output, int32_t resolution) {
     if (!output) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     {
-        ZRN_Lock lock(m_lock);
+        ZRN_Lock lock(m_camera.GetLock());
         output->SetResolution(resolution);
-        ZRN_DeviceProperties* record = dynamic_cast<ZRN_DeviceProperties*>(m_deviceProperties);
+        ZRN_DeviceProperties* record = dynamic_cast<ZRN_DeviceProperties*>(m_camera.GetDeviceProperties());
         ZRN_DevicePropertiesVideo* video = record ? record->GetVideo() : nullptr;
         if (video && video->GetOverlay() && resolution != -1) video->GetOverlay()->UpdateNativeHeight(resolution);
     }
-    NotifyPropertyChanged(output, ZRN_PROPERTY_DISPLAY_RESOLUTION);
+    m_camera.NotifyPropertyChanged(output, ZRN_Camera::ZRN_PROPERTY_DISPLAY_RESOLUTION);
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_Camera::SetVideoFrameRate(ZRN_DevicePropertiesVideoOutput* output, const ZRN_FrameRate& rate) {
-    ZRN_EDIT_OBJECT(output, ZRN_PROPERTY_FRAME_RATE, output->SetFrameRate(rate));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoFrameRate(ZRN_DevicePropertiesVideoOutput* output, const ZRN_FrameRate& rate) {
+    ZRN_EDIT_OBJECT(output, ZRN_Camera::ZRN_PROPERTY_FRAME_RATE, output->SetFrameRate(rate));
 }
 
-ZRN_Status ZRN_Camera::SetVideoOverlayMode(ZRN_DevicePropertiesVideoOutput* output, int32_t mode) {
-    ZRN_EDIT_OBJECT(output, ZRN_PROPERTY_OVERLAY_MODE, output->SetOverlayMode(mode));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoOverlayMode(ZRN_DevicePropertiesVideoOutput* output, int32_t mode) {
+    ZRN_EDIT_OBJECT(output, ZRN_Camera::ZRN_PROPERTY_OVERLAY_MODE, output->SetOverlayMode(mode));
 }
 
-ZRN_Status ZRN_Camera::SetVideoCodec(ZRN_DevicePropertiesVideoStreaming* stream, int32_t codec) {
-    ZRN_EDIT_OBJECT(stream, ZRN_PROPERTY_VIDEO_CODEC, stream->SetVideoCodec(codec));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoCodec(ZRN_DevicePropertiesVideoStreaming* stream, int32_t codec) {
+    ZRN_EDIT_OBJECT(stream, ZRN_Camera::ZRN_PROPERTY_VIDEO_CODEC, stream->SetVideoCodec(codec));
 }
 
-ZRN_Status ZRN_Camera::SetVideoCodecProfile(ZRN_DevicePropertiesVideoStreaming* stream, int32_t profile) {
-    ZRN_EDIT_OBJECT(stream, ZRN_PROPERTY_VIDEO_CODEC_PROFILE, stream->SetVideoCodecProfile(profile));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoCodecProfile(ZRN_DevicePropertiesVideoStreaming* stream, int32_t profile) {
+    ZRN_EDIT_OBJECT(stream, ZRN_Camera::ZRN_PROPERTY_VIDEO_CODEC_PROFILE, stream->SetVideoCodecProfile(profile));
 }
 
-ZRN_Status ZRN_Camera::SetVideoBitRate(ZRN_DevicePropertiesVideoStreaming* stream, int32_t rate) {
-    ZRN_EDIT_OBJECT(stream, ZRN_PROPERTY_BIT_RATE, stream->SetBitRate(rate));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoBitRate(ZRN_DevicePropertiesVideoStreaming* stream, int32_t rate) {
+    ZRN_EDIT_OBJECT(stream, ZRN_Camera::ZRN_PROPERTY_BIT_RATE, stream->SetBitRate(rate));
 }
 
-ZRN_Status ZRN_Camera::SetVideoBitRateMode(ZRN_DevicePropertiesVideoStreaming* stream, int32_t mode) {
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoBitRateMode(ZRN_DevicePropertiesVideoStreaming* stream, int32_t mode) {
     if (!stream) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     {
-        ZRN_Lock lock(m_lock);
+        ZRN_Lock lock(m_camera.GetLock());
         stream->SetBitRateMode(mode);
     }
-    NotifyPropertyChanged(stream, ZRN_PROPERTY_BIT_RATE_MODE);
-    NotifyPropertyChanged(stream, ZRN_PROPERTY_BIT_RATE);
+    m_camera.NotifyPropertyChanged(stream, ZRN_Camera::ZRN_PROPERTY_BIT_RATE_MODE);
+    m_camera.NotifyPropertyChanged(stream, ZRN_Camera::ZRN_PROPERTY_BIT_RATE);
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_Camera::SetVideoIdrInterval(ZRN_DevicePropertiesVideoStreaming* stream, int32_t frames) {
-    ZRN_EDIT_OBJECT(stream, ZRN_PROPERTY_IDR_INTERVAL, stream->SetIdrInterval(frames));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoIdrInterval(ZRN_DevicePropertiesVideoStreaming* stream, int32_t frames) {
+    ZRN_EDIT_OBJECT(stream, ZRN_Camera::ZRN_PROPERTY_IDR_INTERVAL, stream->SetIdrInterval(frames));
 }
 
-ZRN_Status ZRN_Camera::SetVideoTransmitMode(ZRN_DevicePropertiesVideoStreaming* stream, int32_t mode) {
-    ZRN_EDIT_OBJECT(stream, ZRN_PROPERTY_TRANSMIT_MODE, stream->SetTransmitMode(mode));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoTransmitMode(ZRN_DevicePropertiesVideoStreaming* stream, int32_t mode) {
+    ZRN_EDIT_OBJECT(stream, ZRN_Camera::ZRN_PROPERTY_TRANSMIT_MODE, stream->SetTransmitMode(mode));
 }
 
-ZRN_Status ZRN_Camera::SetVideoDestination(ZRN_DevicePropertiesVideoStreaming* stream, const ZRN_Address& destination) {
-    ZRN_EDIT_OBJECT(stream, ZRN_PROPERTY_DESTINATION, stream->SetDestination(destination));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoDestination(ZRN_DevicePropertiesVideoStreaming* stream, const ZRN_Address& destination) {
+    ZRN_EDIT_OBJECT(stream, ZRN_Camera::ZRN_PROPERTY_DESTINATION, stream->SetDestination(destination));
 }
 
-ZRN_Status ZRN_Camera::SetVideoContainer(ZRN_DevicePropertiesVideoStreaming* stream, int32_t container) {
-    ZRN_EDIT_OBJECT(stream, ZRN_PROPERTY_CONTAINER, stream->SetContainer(container));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoContainer(ZRN_DevicePropertiesVideoStreaming* stream, int32_t container) {
+    ZRN_EDIT_OBJECT(stream, ZRN_Camera::ZRN_PROPERTY_CONTAINER, stream->SetContainer(container));
 }
 
-ZRN_Status ZRN_Camera::SetVideoQuality(ZRN_DevicePropertiesVideoStreaming* stream, int32_t quality) {
-    ZRN_EDIT_OBJECT(stream, ZRN_PROPERTY_QUALITY, stream->SetQuality(quality));
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoQuality(ZRN_DevicePropertiesVideoStreaming* stream, int32_t quality) {
+    ZRN_EDIT_OBJECT(stream, ZRN_Camera::ZRN_PROPERTY_QUALITY, stream->SetQuality(quality));
 }
 
-ZRN_Status ZRN_Camera::SetSnapshotUploadEnabled(ZRN_DevicePropertiesVideo* video, bool on) {
-    ZRN_EDIT_OBJECT(video, ZRN_PROPERTY_SNAPSHOT_UPLOAD_ENABLED, video->SetSnapshotUploadEnabled(on));
+ZRN_Status ZRN_CameraPropertyEdits::SetSnapshotUploadEnabled(ZRN_DevicePropertiesVideo* video, bool on) {
+    ZRN_EDIT_OBJECT(video, ZRN_Camera::ZRN_PROPERTY_SNAPSHOT_UPLOAD_ENABLED, video->SetSnapshotUploadEnabled(on));
 }
 
-ZRN_Status ZRN_Camera::SetSnapshotUploadUrl(ZRN_DevicePropertiesVideo* video, const std::wstring& url) {
-    ZRN_EDIT_OBJECT(video, ZRN_PROPERTY_SNAPSHOT_UPLOAD_URL, video->SetSnapshotUploadUrl(url));
+ZRN_Status ZRN_CameraPropertyEdits::SetSnapshotUploadUrl(ZRN_DevicePropertiesVideo* video, const std::wstring& url) {
+    ZRN_EDIT_OBJECT(video, ZRN_Camera::ZRN_PROPERTY_SNAPSHOT_UPLOAD_URL, video->SetSnapshotUploadUrl(url));
 }
 
 #undef ZRN_EDIT_OBJECT
 
-ZRN_Status ZRN_Camera::SetVideoOutputType(int32_t type, int32_t index, ZRN_DevicePropertiesVideoOutput** output) {
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoOutputType(int32_t type, int32_t index, ZRN_DevicePropertiesVideoOutput** output) {
     if (output) *output = nullptr;
     ZRN_DevicePropertiesVideo* video = nullptr;
     {
-        ZRN_Lock lock(m_lock);
+        ZRN_Lock lock(m_camera.GetLock());
         ZRN_DeviceProperties* record = nullptr;
         const ZRN_Status found = GetDevicePropertiesRecord(record);
         if (found != ZRN_STATUS_OK) return found;
@@ -286,17 +284,17 @@ ZRN_Status ZRN_Camera::SetVideoOutputType(int32_t type, int32_t index, ZRN_Devic
             ZRN_LOG(ZRN_LOG_ERROR, L"Camera - Video output %d of type %d cannot be made", index, type);
             return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
         }
-        if (video->GetOutputCount() != before) made->SetModelType(GetModelType());
+        if (video->GetOutputCount() != before) made->SetModelType(m_camera.GetModelType());
         if (output) *output = made;
     }
-    NotifyPropertyChanged(video, ZRN_PROPERTY_VIDEO_OUTPUTS);
+    m_camera.NotifyPropertyChanged(video, ZRN_Camera::ZRN_PROPERTY_VIDEO_OUTPUTS);
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_Camera::ClearVideoOutputs() {
+ZRN_Status ZRN_CameraPropertyEdits::ClearVideoOutputs() {
     ZRN_DevicePropertiesVideo* video = nullptr;
     {
-        ZRN_Lock lock(m_lock);
+        ZRN_Lock lock(m_camera.GetLock());
         ZRN_DeviceProperties* record = nullptr;
         const ZRN_Status found = GetDevicePropertiesRecord(record);
         if (found != ZRN_STATUS_OK) return found;
@@ -307,15 +305,15 @@ ZRN_Status ZRN_Camera::ClearVideoOutputs() {
         }
         video->DeleteAllOutputs();
     }
-    NotifyPropertyChanged(video, ZRN_PROPERTY_VIDEO_OUTPUTS);
+    m_camera.NotifyPropertyChanged(video, ZRN_Camera::ZRN_PROPERTY_VIDEO_OUTPUTS);
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_Camera::SetVideoOutputEnabled(int32_t output, bool on) {
+ZRN_Status ZRN_CameraPropertyEdits::SetVideoOutputEnabled(int32_t output, bool on) {
     // The owner hears of each change after the lock is left.
     std::vector<std::pair<void*, int32_t>> events;
     {
-        ZRN_Lock lock(m_lock);
+        ZRN_Lock lock(m_camera.GetLock());
         ZRN_DeviceProperties* record = nullptr;
         const ZRN_Status found = GetDevicePropertiesRecord(record);
         if (found != ZRN_STATUS_OK) return found;
@@ -328,24 +326,24 @@ ZRN_Status ZRN_Camera::SetVideoOutputEnabled(int32_t output, bool on) {
         }
         if (item->GetOutputType() == ZRN_DevicePropertiesVideoOutput::ZRN_OUTPUT_DISPLAY) {
             static_cast<ZRN_DevicePropertiesVideoDisplay*>(item)->SetEnabled(on);
-            events.emplace_back(item, ZRN_PROPERTY_ANALOG_OUTPUT_ENABLED);
+            events.emplace_back(item, ZRN_Camera::ZRN_PROPERTY_ANALOG_OUTPUT_ENABLED);
         } else {
             bool switchedOn = false;
             for (size_t i = 0; i < video->GetProfileCount(); ++i) {
                 ZRN_DevicePropertiesVideoProfile* profile = video->GetProfile(i);
                 if (!profile || profile->GetEncoder() != item->GetId()) continue;
                 profile->SetSource(on ? kVideoSourceId : L"");
-                events.emplace_back(profile, ZRN_PROPERTY_PROFILE_SOURCE);
+                events.emplace_back(profile, ZRN_Camera::ZRN_PROPERTY_PROFILE_SOURCE);
                 if (on) {
                     switchedOn = true;
                     break;
                 }
             }
             if (on && !switchedOn && video->AddProfileForEncoder(item, true))
-                events.emplace_back(video, ZRN_PROPERTY_PROFILE_ADDED);
+                events.emplace_back(video, ZRN_Camera::ZRN_PROPERTY_PROFILE_ADDED);
         }
     }
-    for (const auto& event : events) NotifyPropertyChanged(event.first, event.second);
+    for (const auto& event : events) m_camera.NotifyPropertyChanged(event.first, event.second);
     return ZRN_STATUS_OK;
 }
 
@@ -363,80 +361,49 @@ ZRN_DevicePropertiesTimeZones* TimeZonesOf(ZRN_DeviceProperties& record) {
 
 }  // namespace
 
-ZRN_Status ZRN_Camera::SetTimeZone(const ZRN_TimeZone& zone) {
+ZRN_Status ZRN_CameraPropertyEdits::SetTimeZone(const ZRN_TimeZone& zone) {
     ZRN_DevicePropertiesTimeZones* zones = nullptr;
     {
-        ZRN_Lock lock(m_lock);
+        ZRN_Lock lock(m_camera.GetLock());
         ZRN_DeviceProperties* record = nullptr;
         const ZRN_Status found = GetDevicePropertiesRecord(record);
         if (found != ZRN_STATUS_OK) return found;
         if (!(zones = TimeZonesOf(*record))) return ZRN_STATUS_UNEXPECTED_NULL_POINTER;
         zones->SetTimeZone(zone);
     }
-    NotifyPropertyChanged(zones, ZRN_PROPERTY_TIME_ZONE);
+    m_camera.NotifyPropertyChanged(zones, ZRN_Camera::ZRN_PROPERTY_TIME_ZONE);
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_Camera::SetTimeZoneAutoDst(bool on) {
+ZRN_Status ZRN_CameraPropertyEdits::SetTimeZoneAutoDst(bool on) {
     ZRN_DevicePropertiesTimeZones* zones = nullptr;
     {
-        ZRN_Lock lock(m_lock);
+        ZRN_Lock lock(m_camera.GetLock());
         ZRN_DeviceProperties* record = nullptr;
         const ZRN_Status found = GetDevicePropertiesRecord(record);
         if (found != ZRN_STATUS_OK) return found;
         if (!(zones = TimeZonesOf(*record))) return ZRN_STATUS_UNEXPECTED_NULL_POINTER;
         zones->SetAutoDst(on);
     }
-    NotifyPropertyChanged(zones, ZRN_PROPERTY_TIME_ZONE_AUTO_DST);
+    m_camera.NotifyPropertyChanged(zones, ZRN_Camera::ZRN_PROPERTY_TIME_ZONE_AUTO_DST);
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_Camera::GetVideoOutputFormatList(std::vector<int32_t>& formats) {
-    formats.clear();
-    if (!m_parameters) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The camera has no camera parameters");
-        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
-    }
-    const int32_t model = GetModelType();
-    int32_t block = -1;
-    GetBlockCameraType(block);
-    if (model == 11) {
-        formats = {0, 1, 2, 8, 9, 10, 12, 13, 15, 16, 17, 18};
-    } else if (model == 9 || model == 13) {
-        if (block == 1 || block == 2) formats = {17, 15, 12, 10, 9, 8, 1, 3, 0, 4, 7, 5};
-        else if (block == 9) formats = {14, 15, 11, 12, 9, 8, 3, 0, 6, 5};
-    }
-    return ZRN_STATUS_OK;
-}
-
-ZRN_Status ZRN_Camera::GetImageStabilizationModeList(std::vector<int32_t>& modes) {
-    modes.clear();
-    if (!m_parameters) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The camera has no camera parameters");
-        return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
-    }
-    int32_t block = -1;
-    GetBlockCameraType(block);
-    if (block == 9) modes = {0, 1};
-    else if (block != 13) modes = {0, 1, 2};
-    return ZRN_STATUS_OK;
-}
-
-ZRN_Status ZRN_Camera::SendVideoProperties() {
-    const int32_t model = GetModelType();
+ZRN_Status ZRN_CameraPropertyEdits::SendVideoProperties() {
+    const int32_t model = m_camera.GetModelType();
     if (model != 6 && model != 9 && model != 10 && model != 12) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Camera - Model %d takes no video properties", model);
         return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     }
-    ZRN_Lock lock(m_lock);
-    ZRN_DeviceProperties* record = dynamic_cast<ZRN_DeviceProperties*>(m_deviceProperties);
+    ZRN_Lock lock(m_camera.GetLock());
+    ZRN_DeviceProperties* record = dynamic_cast<ZRN_DeviceProperties*>(m_camera.GetDeviceProperties());
     ZRN_DevicePropertiesVideo* video = record ? record->GetVideo() : nullptr;
     if (!video) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The device properties have no video group");
         return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
     }
     ZRN_Message* message = nullptr;
-    ZRN_Status st = CreateMessage(this, kVideoPropertiesMessage, message);
+    ZRN_Status st = CreateMessage(&m_camera, kVideoPropertiesMessage, message);
     if (st != ZRN_STATUS_OK) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The video properties message cannot be made");
         return ZRN_FAIL(st);
@@ -450,7 +417,7 @@ ZRN_Status ZRN_Camera::SendVideoProperties() {
         if (st == ZRN_STATUS_OK) st = message->AddArgWString(text);
     };
 
-    const ZRN_Version software = m_versions[ZRN_VERSION_INDEX_MAIN];
+    const ZRN_Version software = m_camera.GetVersion(ZRN_Camera::ZRN_VERSION_INDEX_MAIN);
     std::wstring versionText;
     software.ToString(versionText);
     if (software >= ParsedVersion(L"2.4.0.r 2012/12/20 00:00:00")) {
@@ -494,7 +461,7 @@ ZRN_Status ZRN_Camera::SendVideoProperties() {
         ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The video properties do not fit into one message");
         return ZRN_FAIL(st);
     }
-    st = StartChild(message);
+    st = m_camera.StartChild(message);
     if (st != ZRN_STATUS_OK) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The video properties message cannot be started");
         return ZRN_FAIL(st);

@@ -1,5 +1,5 @@
-#include "camera/CameraParametersCorvane.h"
-#include "camera/CameraParametersHitachi654R.h"
+#include "cameras/CameraParametersCorvane.h"
+#include "cameras/CameraParametersHitachi654R.h"
 
 ZRN_Status ZRN_CameraParametersCorvane::GetZoomTable(const ZRN_ZoomTableRow*& rows, uint32_t& count) {
     ZRN_CameraParametersHitachi654R::GetTable35x(rows, count);

@@ -1,4 +1,4 @@
-#include "camera/LearnDevice.h"
+#include "cameras/LearnDevice.h"
 #include <algorithm>
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"

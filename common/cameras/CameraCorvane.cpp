@@ -1,12 +1,12 @@
 // ZRN_CameraCorvane: construction, model checks, link defaults, the camera element and video.
-#include "camera/CameraCorvane.h"
+#include "cameras/CameraCorvane.h"
 #include <arpa/inet.h>
 #include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
-#include "camera/CameraParametersCorvane.h"
 #include "camera/IDeviceProperties.h"
+#include "cameras/CameraParametersCorvane.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "comm/Message.h"

@@ -1,4 +1,4 @@
-#include "camera/CameraParametersHitachi654R.h"
+#include "cameras/CameraParametersHitachi654R.h"
 #include <iterator>
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <deque>
-#include "camera/LearnDevice.h"
-#include "camera/LearnDeviceList.h"
+#include "cameras/LearnDevice.h"
+#include "cameras/LearnDeviceList.h"
 #include "comm/MessageSequence.h"
 
 class ZRN_Camera;

@@ -1,4 +1,4 @@
-#include "camera/CameraLearn.h"
+#include "cameras/CameraLearn.h"
 #include <vector>
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"

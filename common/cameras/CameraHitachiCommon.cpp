@@ -1,4 +1,4 @@
-#include "camera/CameraHitachiCommon.h"
+#include "cameras/CameraHitachiCommon.h"
 #include "comm/CameraCommParams.h"
 #include "core/LogSite.h"
 #include "platform/os/SerialPort.h"

@@ -1,4 +1,4 @@
-#include "camera/ConfigSavedDevice.h"
+#include "cameras/ConfigSavedDevice.h"
 #include <memory>
 #include <new>
 #include "camera/Camera.h"

@@ -1,4 +1,4 @@
-#include "camera/CameraParametersHitachiDisc220.h"
+#include "cameras/CameraParametersHitachiDisc220.h"
 #include <iterator>
 #include "core/LogSite.h"
 

@@ -1,8 +1,8 @@
-#include "camera/MessageSequenceLearn.h"
+#include "cameras/MessageSequenceLearn.h"
 #include <new>
 #include "camera/Camera.h"
 #include "camera/IDeviceProperties.h"
-#include "camera/MessageSequenceLearnLink.h"
+#include "cameras/MessageSequenceLearnLink.h"
 #include "comm/CameraCommParams.h"
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"

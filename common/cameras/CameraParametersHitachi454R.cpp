@@ -1,4 +1,4 @@
-#include "camera/CameraParametersHitachi454R.h"
+#include "cameras/CameraParametersHitachi454R.h"
 
 namespace {
 constexpr int32_t kIrRegisters[3] = {0, 194, 193};

@@ -2,7 +2,7 @@
 // camera type and the device's software version.
 #include <initializer_list>
 #include <vector>
-#include "camera/CameraCorvane.h"
+#include "cameras/CameraCorvane.h"
 #include "core/Version.h"
 
 namespace {

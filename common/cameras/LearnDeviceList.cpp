@@ -1,4 +1,4 @@
-#include "camera/LearnDeviceList.h"
+#include "cameras/LearnDeviceList.h"
 #include "core/LogSite.h"
 
 ZRN_SOURCE_FILE();

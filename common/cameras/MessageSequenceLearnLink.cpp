@@ -1,13 +1,10 @@
-#include "camera/MessageSequenceLearnLink.h"
+#include "cameras/MessageSequenceLearnLink.h"
 #include <new>
 #include "camera/Camera.h"
-#include "camera/CameraCorvane.h"
-#include "camera/CameraHitachi454R.h"
-#include "camera/CameraHitachi654R.h"
-#include "camera/CameraHitachiDisc220.h"
-#include "camera/CameraLearn.h"
+#include "camera/CameraFactory.h"
 #include "camera/IDeviceProperties.h"
 #include "camera/MessageIds.h"
+#include "cameras/CameraLearn.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MacAddress.h"
 #include "comm/MessageFactory.h"
@@ -34,9 +31,11 @@ constexpr int32_t kGenericModel = 8;
 bool IsZovLineModel(int32_t model) { return model == 6 || model == 9 || model == 10 || model == 12; }
 
 // The maker's camera of a model on a protocol; 101 when memory runs out.
+// A camera of the maker's line from the factory; a model outside the line leaves model 6.
 ZRN_Status NewCorvane(int32_t protocol, int32_t model, ZRN_Camera*& camera) {
-    auto* corvane = new (std::nothrow) ZRN_CameraCorvane(protocol);
-    if (!corvane) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    ZRN_Camera* corvane = nullptr;
+    const ZRN_Status st = ZRN_CameraFactory::CreateOfClass(ZRN_CameraFactory::ZRN_CLASS_CORVANE, protocol, corvane);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     corvane->SetModelType(model);
     camera = corvane;
     return ZRN_STATUS_OK;
@@ -458,27 +457,29 @@ ZRN_Status ZRN_MessageSequenceLearnLink::HandleHitachi(ZRN_Message* reply, bool&
     ZRN_Status st = reply->GetResultUint(0, model);
     if (st == ZRN_STATUS_OK) st = reply->GetResultUint(1, type);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    ZRN_Camera* camera = nullptr;
+    int32_t cameraClass = -1;
     int32_t modelType = -1;
     if (model == 65) {
         if (type != 1) return ZRN_STATUS_OK;
-        camera = new (std::nothrow) ZRN_CameraHitachi454R();
+        cameraClass = ZRN_CameraFactory::ZRN_CLASS_HITACHI_454R;
         modelType = 1;
     } else if (model == 128) {
         if (type < 4 || type > 7) {
             ZRN_LOG(ZRN_LOG_ERROR, L"LearnLink found ZOV Internal Camera with unsupported version '%02X'", type);
             return ZRN_STATUS_OK;
         }
-        camera = new (std::nothrow) ZRN_CameraHitachi654R();
+        cameraClass = ZRN_CameraFactory::ZRN_CLASS_HITACHI_654R;
         modelType = 2;
     } else if (model == 225 && type == 132) {
-        camera = new (std::nothrow) ZRN_CameraHitachiDisc220();
+        cameraClass = ZRN_CameraFactory::ZRN_CLASS_HITACHI_DISC220;
         modelType = 11;
     } else {
         ZRN_LOG(ZRN_LOG_ERROR, L"LearnLink found invalid ZOV Internal Camera model 0x%02X  type 0x%02X", model, type);
         return ZRN_STATUS_OK;
     }
-    if (!camera) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    ZRN_Camera* camera = nullptr;
+    st = ZRN_CameraFactory::CreateOfClass(cameraClass, m_device.GetProtocol(), camera);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     if (modelType == 11) camera->SetModelType(11);
     st = AddFound(camera, address, UnnamedName(modelType), true);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include "camera/LearnDevice.h"
+#include "cameras/LearnDevice.h"
 #include "comm/MessageSequence.h"
 #include "core/CriticalSection.h"
 

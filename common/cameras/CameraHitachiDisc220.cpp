@@ -1,8 +1,8 @@
-#include "camera/CameraHitachiDisc220.h"
+#include "cameras/CameraHitachiDisc220.h"
 #include <new>
-#include "camera/CameraHitachiCommon.h"
-#include "camera/CameraParametersHitachiDisc220.h"
 #include "camera/IDeviceProperties.h"
+#include "cameras/CameraHitachiCommon.h"
+#include "cameras/CameraParametersHitachiDisc220.h"
 #include "comm/Message.h"
 #include "core/LogSite.h"
 

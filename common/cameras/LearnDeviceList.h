@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "camera/LearnDevice.h"
+#include "cameras/LearnDevice.h"
 #include "core/Status.h"
 
 // The link records of one learn or connect, in the order they are tried, with the options of
