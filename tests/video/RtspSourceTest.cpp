@@ -557,13 +557,13 @@ private:
     SlicedClips() {
         std::vector<std::string> mounts;
         for (int slices : {1, 2, 4, 8}) {
-            // Intra pictures now and then, no B pictures: as cameras send them. Ten pictures a
-            // second: the server sends at the clip's rate, so that a decoder seldom falls so far
-            // behind that it cuts its queue back.
+            // An intra picture every kIntraPeriod pictures (no scene cuts), no B pictures: as
+            // cameras send them. Ten pictures a second: the server sends at the clip's rate, so
+            // that a decoder seldom falls so far behind that it cuts its queue back.
             if (!RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=10",
                           "-frames:v", std::to_string(kPictures), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
-                          "veryfast", "-bf", "0", "-g", std::to_string(kIntraPeriod), "-x264-params", "slices=" + std::to_string(slices),
-                          File(slices)},
+                          "veryfast", "-bf", "0", "-g", std::to_string(kIntraPeriod), "-x264-params",
+                          "scenecut=0:slices=" + std::to_string(slices), File(slices)},
                          60))
                 return;
             m_md5s[slices] = FrameMd5s(File(slices));
@@ -694,7 +694,7 @@ TEST_P(SlicedStreamPeer, EveryPictureIsDecodedOnceAndWhole) {
         const size_t next = i == 0 ? 0 : (indexOf[PictureMd5(pictures[i - 1])] + 1) % expected.size();
         if (index == next) continue;
         // Later in the clip, or the clip's start in the next session (never a picture again).
-        EXPECT_TRUE(index > next || (index == 0 && next > 1)) << "picture " << i;
+        EXPECT_TRUE(index > next || (index == 0 && next > 1)) << "picture " << i << ": " << index << " after " << next;
         EXPECT_EQ(index % SlicedClips::kIntraPeriod, 0u) << "picture " << i << " after a cut is no intra picture";
         ++skipped;
     }
