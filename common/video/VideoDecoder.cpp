@@ -47,8 +47,10 @@ bool ZRN_VideoDecoder::IsSyncSample(int32_t sampleType, const uint8_t* data, uin
     }
     if (sampleType == ZRN_SAMPLE_MPEG4) {
         // A VOP start code followed by the intra coding type.
-        for (uint32_t i = 0; i + 4 < size; ++i)
-            if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB6) return (data[i + 4] >> 6) == 0;
+        for (uint32_t i = 0; i + 4 < size; ++i) {
+            if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB6)
+                return (data[i + 4] >> 6) == 0;
+        }
         return false;
     }
     return true;
