@@ -14,7 +14,47 @@ constexpr uint32_t kQueueWaitMs = 100;
 constexpr uint32_t kFailurePauseMs = 500;
 constexpr size_t kQueueLimit = 10;
 constexpr size_t kQueueKeep = 5;
+
+// The H.264 units of a sample in start-code form: calls unit(type, payload, bytes) for each until
+// it answers true; false when it never does or no start code is found.
+template <typename Unit>
+bool AnyH264Unit(const uint8_t* data, uint32_t size, Unit unit) {
+    for (uint32_t i = 0; i + 3 < size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+        const uint32_t start = i + 3;
+        if (unit(data[start] & 0x1F, data + start + 1, size - start - 1)) return true;
+        i = start - 1;
+    }
+    return false;
+}
+
+bool HasStartCode(const uint8_t* data, uint32_t size) {
+    for (uint32_t i = 0; i + 2 < size; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) return true;
+    return false;
+}
 }  // namespace
+
+bool ZRN_VideoDecoder::IsSyncSample(int32_t sampleType, const uint8_t* data, uint32_t size) {
+    if (!data || size == 0) return false;
+    // Units the decoder cannot find are left to the codec.
+    if (!HasStartCode(data, size)) return true;
+    if (sampleType == ZRN_SAMPLE_H264) {
+        return AnyH264Unit(data, size, [](uint8_t type, const uint8_t* payload, uint32_t bytes) {
+            // An IDR slice, or supplemental information whose first message is a recovery point.
+            return type == 5 || (type == 6 && bytes > 0 && payload[0] == 6);
+        });
+    }
+    if (sampleType == ZRN_SAMPLE_MPEG4) {
+        // A VOP start code followed by the intra coding type.
+        for (uint32_t i = 0; i + 4 < size; ++i) {
+            if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB6)
+                return (data[i + 4] >> 6) == 0;
+        }
+        return false;
+    }
+    return true;
+}
 
 ZRN_VideoDecoder::ZRN_VideoDecoder(uintptr_t identity) : ZRN_VideoComponent(identity) {}
 
@@ -153,8 +193,19 @@ ZRN_Status ZRN_VideoDecoder::Process() {
                 uint32_t size = sample->GetDataSize();
                 const uint64_t capacity = format.GetBufferBytes();
                 if (capacity < size) size = static_cast<uint32_t>(capacity);
-                result = data ? DecodeSample(sample, data, size, sample->GetTimestamp(), destination)
-                              : ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
+                if (!data) {
+                    result = ZRN_FAIL(ZRN_STATUS_NO_MORE_ITEMS);
+                } else if (m_resync && !IsSyncSample(m_inputFormat.m_info.m_sampleType, data, size)) {
+                    // After a cut the pictures that refer to thrown-away ones would come out
+                    // broken: decoding resumes at the next picture that stands on its own.
+                    ZRN_VideoStatistics::CountDecoderDrop();
+                } else {
+                    if (m_resync.exchange(false)) {
+                        ZRN_LOG(ZRN_LOG_DEV, L"VideoDecoder - Resuming at a key picture");
+                        m_decompressor.Flush();
+                    }
+                    result = DecodeSample(sample, data, size, sample->GetTimestamp(), destination);
+                }
                 sample->Unlock(data);
             }
         }
@@ -194,6 +245,8 @@ ZRN_Status ZRN_VideoDecoder::OnLowPowerChanged() {
 ZRN_Status ZRN_VideoDecoder::ReceiveFrame(ZRN_VideoComponent* sender, ZRN_VideoFrame* frame) {
     const size_t count = m_queue.GetCount();
     if (count > kQueueLimit) {
+        // Before the first sample goes: the decoder thread may take the next one at any time.
+        m_resync = true;
         ZRN_LOG(ZRN_LOG_DEV, L"VideoDecoder - Throwing away %d frames", static_cast<int>(count - kQueueKeep));
         for (size_t i = 0; i < count - kQueueKeep; ++i) {
             FramePair* pair = nullptr;

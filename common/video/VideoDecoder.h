@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include "video/VideoComponent.h"
 #include "video/VideoDecompressorFFMPEG.h"
@@ -21,8 +23,15 @@ public:
     ZRN_Status FlushQueue() override;
     ZRN_Status OnStateChange(int32_t newState) override;
     ZRN_Status OnLowPowerChanged() override;
-    // More than 10 queued samples are cut back to the 5 newest before the new one is queued.
+    // More than 10 queued samples are cut back to the 5 newest before the new one is queued; the
+    // decoder then skips samples up to the next one that decodes on its own (IsSyncSample) and
+    // starts the codec afresh there.
     ZRN_Status ReceiveFrame(ZRN_VideoComponent* sender, ZRN_VideoFrame* frame) override;
+
+    // Whether a sample of the type decodes without the pictures before it: an H.264 sample with an
+    // IDR slice or a recovery point, an MPEG-4 intra VOP, any other type's sample. A sample in
+    // which no start code is found counts as one (the codec then decides).
+    static bool IsSyncSample(int32_t sampleType, const uint8_t* data, uint32_t size);
 
     std::wstring GetCodecName();
     std::wstring GetStatusText();
@@ -34,4 +43,6 @@ private:
     ZRN_VideoDecompressorFFMPEG m_decompressor;
     std::wstring m_codecName = L"Unknown";
     std::wstring m_statusText;
+    // Set by a cut: samples are skipped up to the next sync sample.
+    std::atomic<bool> m_resync{false};
 };

@@ -256,6 +256,56 @@ TEST(VideoDecoderMediaPeer, LowPowerTakesEffectOnTheNextPicture) {
     EXPECT_LT(psnr[3], 40.0);
 }
 
+// After a burst is cut back the decoder shows no picture that refers to a thrown-away one: it
+// resumes at the next picture that decodes on its own, and every picture it shows is the tool's
+// picture of the same sample.
+TEST(VideoDecoderMediaPeer, AfterACutDecodingResumesAtTheNextKeyPictureAndEveryPictureIsWhole) {
+    struct Case {
+        const char* name;
+        int32_t sampleType;
+        double minimumPsnr;  // 1e8: bit-exact
+        size_t firstAfterCut;  // intra pictures every 10 (every picture for Motion JPEG)
+    } cases[] = {{"h264", 1, 1e8, 10}, {"mpeg4", 3, 1e8, 10}, {"mjpeg", 2, 50.0, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestMedia media;
+        ASSERT_TRUE(TestMedia::Make(folder.Path(), c.name, c.sampleType, 176, 144, 24, media));
+        ASSERT_EQ(media.samples.size(), 24u);
+        LogCapture log;
+        Decoder d;
+        d.source.SetStream(c.sampleType, {});
+        // Samples 0 to 2 decode as they come; 3 to 14 come in a burst that is cut back to 9 to 14.
+        for (size_t i = 0; i < media.samples.size(); ++i) {
+            ASSERT_EQ(d.source.Send(media.samples[i].data(), media.samples[i].size(), 1000 + i), ZRN_STATUS_OK);
+            if (i >= 3 && i < 14) continue;
+            while (d.decoder.GetQueueCount() > 0) {
+                ASSERT_EQ(d.decoder.Process(), ZRN_STATUS_OK) << i;
+            }
+        }
+        EXPECT_EQ(log.Count(L"VideoDecoder - Throwing away 6 frames"), 1u);
+        EXPECT_EQ(log.Count(L"VideoDecoder - Resuming at a key picture"), 1u);
+        std::vector<size_t> shown;
+        const size_t bytes = media.PictureBytes();
+        for (ZRN_VideoFrame* picture = d.sink.Pop(); picture; picture = d.sink.Pop()) {
+            CaptureScene reader;
+            reader.OnFrame(nullptr, picture);
+            picture->Release();
+            const CapturedPicture p = reader.Pictures().at(0);
+            ASSERT_GE(p.timestamp, 1000u);
+            const size_t index = size_t(p.timestamp - 1000);
+            ASSERT_LT(index, media.samples.size());
+            ASSERT_EQ(p.pixels.size(), bytes);
+            EXPECT_GT(Psnr(p.pixels.data(), media.reference.data() + index * bytes, bytes), c.minimumPsnr)
+                << "picture of sample " << index;
+            shown.push_back(index);
+        }
+        std::vector<size_t> expected = {0, 1, 2};
+        for (size_t i = c.firstAfterCut; i < media.samples.size(); ++i) expected.push_back(i);
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 TEST(VideoDecoderMediaPeer, CorruptSamplesAreErrorsAndTheNextSampleDecodes) {
     TempFolder folder;
     TestMedia media;

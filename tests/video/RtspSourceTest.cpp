@@ -544,6 +544,7 @@ namespace {
 class SlicedClips {
 public:
     static constexpr int kPictures = 24;
+    static constexpr size_t kIntraPeriod = 10;
     static SlicedClips& Get() {
         static SlicedClips clips;
         return clips;
@@ -556,14 +557,13 @@ private:
     SlicedClips() {
         std::vector<std::string> mounts;
         for (int slices : {1, 2, 4, 8}) {
-            // Intra pictures now and then, no B pictures: as cameras send them. Ten pictures a
-            // second: the server sends at the clip's rate, and a decoder that falls eleven pictures
-            // behind (an ASan build on a loaded machine) cuts the burst back to the newest, as it
-            // should for live video, which would leave a picture out here.
+            // An intra picture every kIntraPeriod pictures (no scene cuts), no B pictures: as
+            // cameras send them. Ten pictures a second: the server sends at the clip's rate, so
+            // that a decoder seldom falls so far behind that it cuts its queue back.
             if (!RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=10",
                           "-frames:v", std::to_string(kPictures), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
-                          "veryfast", "-bf", "0", "-g", "10", "-x264-params", "slices=" + std::to_string(slices),
-                          File(slices)},
+                          "veryfast", "-bf", "0", "-g", std::to_string(kIntraPeriod), "-x264-params",
+                          "scenecut=0:slices=" + std::to_string(slices), File(slices)},
                          60))
                 return;
             m_md5s[slices] = FrameMd5s(File(slices));
@@ -648,6 +648,7 @@ TEST_P(SlicedStreamPeer, EveryPictureIsDecodedOnceAndWhole) {
     const std::vector<std::string>& expected = clips.Md5s(c.slices);
     ASSERT_EQ(expected.size(), size_t(SlicedClips::kPictures));
     std::vector<CapturedPicture> pictures;
+    size_t cuts = 0;
     if (std::string(c.path) == "file") {
         FilePath path;
         ASSERT_EQ(path.source->Open(ZRN_Utf8ToWide(clips.File(c.slices))), ZRN_STATUS_OK);
@@ -669,19 +670,35 @@ TEST_P(SlicedStreamPeer, EveryPictureIsDecodedOnceAndWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         path.Stop();
         pictures = path.scene.Pictures();
-        EXPECT_EQ(log.Count(L"VideoDecoder - Throwing away"), 0u) << "the decoder fell behind the stream";
+        cuts = log.Count(L"VideoDecoder - Throwing away");
+        EXPECT_EQ(log.Count(L"VideoDecoder - Resuming at a key picture"), cuts);
     }
-    // The server ends the session with the clip, and the source connects again: pictures after the
-    // clip's last can only be the clip again, from its start.
     ASSERT_GE(pictures.size(), expected.size());
     if (std::string(c.path) == "file") {
         EXPECT_EQ(pictures.size(), expected.size());
     }
+    // Every picture is one of the clip's, whole (its MD5 is ffmpeg's of that picture), and comes
+    // right after the one before. The server ends the session with the clip and the source
+    // connects again: the clip then starts over. A decoder that fell behind the live stream (an
+    // ASan build on a loaded machine) cuts its queue back and resumes at a later intra picture.
+    std::map<std::string, size_t> indexOf;
+    for (size_t i = 0; i < expected.size(); ++i) indexOf[expected[i]] = i;
+    ASSERT_EQ(indexOf.size(), expected.size()) << "the clip's pictures differ from each other";
+    size_t skipped = 0;
     for (size_t i = 0; i < pictures.size(); ++i) {
         EXPECT_EQ(pictures[i].width, 640);
         EXPECT_EQ(pictures[i].pixelType, ZRN_PF_YUV420P);
-        EXPECT_EQ(PictureMd5(pictures[i]), expected[i % expected.size()]) << "picture " << i;
+        const auto found = indexOf.find(PictureMd5(pictures[i]));
+        ASSERT_NE(found, indexOf.end()) << "picture " << i << " is none of the clip's";
+        const size_t index = found->second;
+        const size_t next = i == 0 ? 0 : (indexOf[PictureMd5(pictures[i - 1])] + 1) % expected.size();
+        if (index == next) continue;
+        // Later in the clip, or the clip's start in the next session (never a picture again).
+        EXPECT_TRUE(index > next || (index == 0 && next > 1)) << "picture " << i << ": " << index << " after " << next;
+        EXPECT_EQ(index % SlicedClips::kIntraPeriod, 0u) << "picture " << i << " after a cut is no intra picture";
+        ++skipped;
     }
+    EXPECT_LE(skipped, cuts);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -80,7 +80,7 @@ TEST(ThreadsVideoHostGui, RepaintsGoStraightToTheHostThreadAtMostOnceARefresh) {
     ZRN_VideoSceneMultiChannel scene;
     scene.SetGrid(2, 2);
     host.BindScene(&scene);
-    ASSERT_TRUE(Until([&] { return host.GetPresentCount() > 0; }));
+    ASSERT_TRUE(Until([&] { return host.GetPresentCount() > 0; }, kPresentWaitMs));
     host.Flush();
     const double hertz = window.screen() && window.screen()->refreshRate() >= 1.0 ? window.screen()->refreshRate() : 60.0;
     const uint32_t before = host.GetPresentCount();

@@ -15,14 +15,14 @@ TEST(VistaneGridGui, DrawsTheGridAndTheSelectionAsTheReference) {
     w.frame->showNormal();
     w.frame->resize(900, 600);
     QWidget* video = w.View().GetVideoWindow();
-    ASSERT_TRUE(Until([&] { return video->width() > 0 && w.View().GetVideoHost().GetPresentCount() > 0; }));
+    ASSERT_TRUE(Until([&] { return video->width() > 0 && w.View().GetVideoHost().GetPresentCount() > 0; }, kPresentWaitMs));
     QTest::mouseClick(video, Qt::LeftButton, {}, QPoint(video->width() / 2, video->height() * 3 / 4));
     ASSERT_EQ(w.Selected(), std::make_pair(1, 1));
     auto* device = static_cast<ZRN_VideoDeviceGL*>(w.View().GetVideoHost().GetDevice());
     ASSERT_NE(device, nullptr);
     // The picture once the window's size has reached the device and the selection is drawn.
     const uint32_t selected = w.View().GetVideoHost().GetPresentCount();
-    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > selected; }));
+    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > selected; }, kPresentWaitMs));
     QImage picture;
     ASSERT_TRUE(Until(
         [&] {

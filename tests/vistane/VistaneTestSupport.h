@@ -18,6 +18,11 @@ public:
     ZRN_Status loaded = ZRN_STATUS_INTERNAL_ERROR;
 };
 
+// The bound of a wait for a video window's next present. The first one compiles llvmpipe's
+// shaders on the drawing thread (LP_NUM_THREADS=0), which under the sanitizers on a busy machine
+// takes several seconds (over 8 s at a load of 40 on 8 cores).
+constexpr int kPresentWaitMs = 60000;
+
 // Runs the event loop until the condition holds or the real time runs out.
 inline bool Until(const std::function<bool()>& condition, int milliseconds = 5000) {
     return QTest::qWaitFor(condition, milliseconds);

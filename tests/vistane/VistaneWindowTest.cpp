@@ -36,13 +36,13 @@ TEST(VistaneViewGui, ClickSelectsEscapeClearsAndTheSelectionShowsOrange) {
     ASSERT_TRUE(w.opened);
     ASSERT_NE(w.View().GetVideoHost().GetDevice(), nullptr);
     // The first paint lays the grid out.
-    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > 0; }));
+    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > 0; }, kPresentWaitMs));
     w.View().GetVideoHost().Flush();
     const uint32_t before = w.View().GetVideoHost().GetPresentCount();
     w.Click(1, 1);
     EXPECT_EQ(w.Selected(), std::make_pair(1, 1));
     // The orange border of the selected cell, read back on the host thread.
-    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > before; }));
+    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > before; }, kPresentWaitMs));
     w.View().GetVideoHost().Flush();
     auto* device = static_cast<ZRN_VideoDeviceGL*>(w.View().GetVideoHost().GetDevice());
     std::vector<uint32_t> row;
@@ -68,7 +68,7 @@ TEST(VistaneViewGui, ClickSelectsEscapeClearsAndTheSelectionShowsOrange) {
 
 TEST(VistaneViewGui, ContextMenuNeedsASelectionAndLaunchActsOnIt) {
     Window w(DisplayFile("", kGrid));
-    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > 0; }));
+    ASSERT_TRUE(Until([&] { return w.View().GetVideoHost().GetPresentCount() > 0; }, kPresentWaitMs));
     // From the keyboard without a selection: no menu.
     w.View().OnContextMenu(-1, -1);
     EXPECT_EQ(w.View().GetContextMenu(), nullptr);
