@@ -15,9 +15,9 @@
 #include "BenchSerialLink.h"
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
+#include "camera/DeviceSideFeed.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cohu/MessageCohu.h"
-#include "comm/DeviceSideFeed.h"
-#include "comm/MessageSequenceUnsupported.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
+#include "camera/DeviceSideFeed.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "comm/CameraCommParams.h"
-#include "comm/DeviceSideFeed.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "BenchPanLimits.h"
 #include "comm/TransportEthernet.h"
 #include "ntcip/MessageNtcip.h"

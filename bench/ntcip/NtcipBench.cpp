@@ -22,7 +22,7 @@
 #include "BenchSerialLink.h"
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
-#include "comm/DeviceSideFeed.h"
+#include "camera/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/TransportEthernet.h"
 #include "ntcip/MessageNtcip.h"

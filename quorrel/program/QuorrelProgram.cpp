@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <cstdio>
 #include "MainFrame.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cohu/MessageCohu.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "comm/MessageSimulator.h"
 #include "core/LogSite.h"
 #include "platform/ui/MessageBoxes.h"

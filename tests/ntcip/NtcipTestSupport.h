@@ -14,10 +14,10 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessagePhysical.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "comm/TransportEthernet.h"
 #include "comm/TransportSerial.h"
 #include "core/Condition.h"

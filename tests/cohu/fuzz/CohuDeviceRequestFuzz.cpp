@@ -6,10 +6,10 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
+#include "camera/DeviceSideFeed.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cohu/MessageCohu.h"
-#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "support/FuzzTarget.h"
 #include "support/WorkerDrain.h"
 

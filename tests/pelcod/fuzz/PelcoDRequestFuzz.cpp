@@ -6,9 +6,9 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraParametersCorvane.h"
-#include "comm/DeviceSideFeed.h"
+#include "camera/DeviceSideFeed.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "core/Clock.h"
 #include "pelcod/MessagePelcoD.h"
 #include "support/FuzzTarget.h"
