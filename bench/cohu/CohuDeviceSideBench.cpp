@@ -14,10 +14,10 @@
 #include <vector>
 #include "BenchSerialLink.h"
 #include "camera/Camera.h"
+#include "camera/DeviceSideFeed.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cameras/CameraParametersCorvane.h"
 #include "cohu/MessageCohu.h"
-#include "comm/DeviceSideFeed.h"
-#include "comm/MessageSequenceUnsupported.h"
 
 namespace {
 

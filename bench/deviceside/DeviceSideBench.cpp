@@ -28,10 +28,10 @@
 #include <thread>
 #include <vector>
 #include "camera/Camera.h"
+#include "camera/DeviceSideFeed.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cameras/CameraParametersCorvane.h"
 #include "comm/CameraCommParams.h"
-#include "comm/DeviceSideFeed.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "BenchPanLimits.h"
 #include "comm/TransportEthernet.h"
 #include "ntcip/MessageNtcip.h"

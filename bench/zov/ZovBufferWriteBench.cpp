@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 #include "camera/Camera.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageParent.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "core/BufferRam.h"
 #include "core/Condition.h"
 #include "zov/MessageZov.h"

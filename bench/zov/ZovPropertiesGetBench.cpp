@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 #include "camera/Camera.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessageParent.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "core/Condition.h"
 #include "properties/DeviceProperties.h"
 #include "zov/MessageSequenceZovPropertiesGet.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include "camera/DeviceSideFeed.h"
 #include "camera/MessageIds.h"
 #include "cohu/CohuTables.h"
 #include "cohu/MessageSequenceCohu.h"
-#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
 #include "core/LogSite.h"

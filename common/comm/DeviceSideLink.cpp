@@ -1,11 +1,11 @@
 #include "comm/DeviceSideLink.h"
-#include "comm/DeviceSideFeed.h"
+#include "comm/DeviceSideLinkCallback.h"
 #include "comm/Message.h"
 #include "core/LogSite.h"
 
 ZRN_SOURCE_FILE();
 
-ZRN_DeviceSideLink::ZRN_DeviceSideLink(ZRN_DeviceSideFeed* feed, bool allowResetCommands)
+ZRN_DeviceSideLink::ZRN_DeviceSideLink(ZRN_DeviceSideLinkCallback* feed, bool allowResetCommands)
     : m_feed(feed), m_allowResetCommands(allowResetCommands) {}
 
 ZRN_DeviceSideLink::~ZRN_DeviceSideLink() = default;

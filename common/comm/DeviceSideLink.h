@@ -5,7 +5,7 @@
 #include <string>
 #include "comm/MessageParent.h"
 
-class ZRN_DeviceSideFeed;
+class ZRN_DeviceSideLinkCallback;
 class ZRN_Message;
 
 // The parent of every request a device-side feed hands to a codec. A request completes on
@@ -16,7 +16,7 @@ class ZRN_Message;
 // reference, every open request another.
 class ZRN_DeviceSideLink : public ZRN_MessageParent {
 public:
-    ZRN_DeviceSideLink(ZRN_DeviceSideFeed* feed, bool allowResetCommands);
+    ZRN_DeviceSideLink(ZRN_DeviceSideLinkCallback* feed, bool allowResetCommands);
 
     ZRN_Status OnChildDone(ZRN_Message* child) override;
 
@@ -45,7 +45,7 @@ private:
     ~ZRN_DeviceSideLink() override;
 
     std::mutex m_mutex;
-    ZRN_DeviceSideFeed* m_feed;
+    ZRN_DeviceSideLinkCallback* m_feed;
     const bool m_allowResetCommands;
     std::atomic<uint32_t> m_open{0};
     std::atomic<uint32_t> m_references{1};

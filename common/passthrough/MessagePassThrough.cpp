@@ -2,8 +2,8 @@
 #include <mutex>
 #include <new>
 #include "camera/Camera.h"
+#include "camera/DeviceSideFeed.h"
 #include "comm/CameraCommParams.h"
-#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
 #include "core/LogSite.h"

@@ -3,10 +3,10 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
 #include "camera/Camera.h"
+#include "camera/DeviceSideFeed.h"
 #include "core/LogSite.h"
 #include "pelcod/CameraDataBlock.h"
 #include "pelcod/MessageSequencePelcoD.h"

@@ -27,7 +27,7 @@ ZRN_VideoSceneMultiChannel* ZRN_VideoOutputMultiChannel::GetChannels() {
     return m_channels;
 }
 
-ZRN_Status ZRN_VideoOutputMultiChannel::SetScene(ZRN_VideoScene* scene) {
+ZRN_Status ZRN_VideoOutputMultiChannel::SetScene(ZRN_VideoSceneSink* scene) {
     ZRN_Status st = ZRN_VideoComponent::SetScene(scene);
     ZRN_Lock lock(m_lock);
     m_channels = dynamic_cast<ZRN_VideoSceneMultiChannel*>(scene);
@@ -35,7 +35,7 @@ ZRN_Status ZRN_VideoOutputMultiChannel::SetScene(ZRN_VideoScene* scene) {
 }
 
 ZRN_Status ZRN_VideoOutputMultiChannel::SetAllocator(ZRN_VideoFrameAllocator* allocator) {
-    ZRN_VideoScene* scene = GetScene();
+    ZRN_VideoSceneSink* scene = GetScene();
     if (!scene) return ZRN_STATUS_OK;
     ZRN_VideoFormatInfo none;
     none.m_pixelType = -1;

@@ -24,7 +24,7 @@ public:
     ZRN_Status OnThreadStarted() override;
     ZRN_Status Process() override;
     ZRN_Status OnStateChange(int32_t newState) override;
-    ZRN_Status SetScene(ZRN_VideoScene* scene) override;
+    ZRN_Status SetScene(ZRN_VideoSceneSink* scene) override;
     // Called on the inputs' threads; drops the frame without a reference when the queue holds as
     // many frames as the output has inputs.
     ZRN_Status ReceiveFrame(ZRN_VideoComponent* sender, ZRN_VideoFrame* frame) override;

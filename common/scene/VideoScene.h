@@ -5,6 +5,7 @@
 #include "core/Color.h"
 #include "core/CriticalSection.h"
 #include "scene/VideoSceneElement.h"
+#include "video/VideoSceneSink.h"
 
 class ZRN_VideoComponent;
 class ZRN_VideoDevice;
@@ -14,11 +15,12 @@ class ZRN_VideoSceneWindowHost;
 
 // What a video window shows: live video and an ordered list of text elements, drawn through the
 // window's device. A scene lives on its window's thread; video components reach it from their own
-// threads only through the locked operations (status texts, display format, frames).
+// threads only through the locked operations of ZRN_VideoSceneSink (status texts, display format,
+// frames).
 //
 // Lock order: the scene's lock before an element's lock, never the other way round; the window is
 // invalidated after the scene lock is left.
-class ZRN_VideoScene : public ZRN_VideoSceneElement {
+class ZRN_VideoScene : public ZRN_VideoSceneElement, public ZRN_VideoSceneSink {
 public:
     ZRN_VideoScene() = default;
     // Deletes the text elements; the host is not touched.
@@ -36,7 +38,7 @@ public:
     virtual ZRN_Status ReleaseDevice();
     virtual void OnResize(ZRN_VideoDevice* device, int32_t width, int32_t height);
     // A frame the output presents now; the scene copies what it needs and keeps no reference.
-    virtual ZRN_Status OnFrame(ZRN_VideoComponent* component, ZRN_VideoFrame* frame) = 0;
+    ZRN_Status OnFrame(ZRN_VideoComponent* component, ZRN_VideoFrame* frame) override = 0;
     virtual void SetShowStatistics(bool show);
     virtual bool IsShowStatistics();
     virtual ZRN_Status RenderVideo(ZRN_VideoRenderContext& context);
@@ -59,18 +61,18 @@ public:
     // for that one, ZRN_STATUS_INVALID_PARAMETER for one not in the list).
     virtual ZRN_Status RemoveTextElement(ZRN_VideoComponent* component, ZRN_VideoSceneDeviceOverlayText*& element);
     // Deletes every status element.
-    virtual ZRN_Status DeleteMarkedElements();
+    ZRN_Status DeleteMarkedElements() override;
     // A component's status text, all under the scene's lock so that the element cannot go while it
     // changes: the pipeline's status element (created when missing; font height 22 and rectangle
     // 100, 100, 200, 200 when created or when initialise is set) gets the text and colour, is laid
     // out, shown and armed for the time given (0: shown until replaced); then the window is
     // invalidated.
-    virtual ZRN_Status ShowStatusText(ZRN_VideoComponent* component, const std::wstring& text, const ZRN_Color& color,
-                                      uint32_t milliseconds, bool initialise);
+    ZRN_Status ShowStatusText(ZRN_VideoComponent* component, const std::wstring& text, const ZRN_Color& color,
+                              uint32_t milliseconds, bool initialise) override;
     // Hides the pipeline's status element when there is one.
-    virtual ZRN_Status HideStatusText(ZRN_VideoComponent* component);
+    ZRN_Status HideStatusText(ZRN_VideoComponent* component) override;
     // The device, null before SetDevice and after ReleaseDevice.
-    virtual ZRN_VideoDevice* GetDevice();
+    ZRN_VideoDevice* GetDevice() override;
 
     size_t GetTextElementCount();
     ZRN_VideoSceneDeviceOverlayText* GetTextElement(size_t index);

@@ -3,12 +3,12 @@
 #include <new>
 #include "core/Color.h"
 #include "core/LogSite.h"
-#include "scene/VideoScene.h"
 #include "video/PixelFormat.h"
 #include "video/ThreadVideoComponent.h"
 #include "video/VideoFrame.h"
 #include "video/VideoFrameAllocator.h"
 #include "video/VideoFrameAllocatorMemory.h"
+#include "video/VideoSceneSink.h"
 #include "video/VideoStateCallback.h"
 
 ZRN_SOURCE_FILE();
@@ -140,7 +140,7 @@ ZRN_Status ZRN_VideoComponent::FlushQueue() {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_VideoComponent::SetScene(ZRN_VideoScene* scene) {
+ZRN_Status ZRN_VideoComponent::SetScene(ZRN_VideoSceneSink* scene) {
     ZRN_Lock lock(m_lock);
     if (m_scene && m_hasStatusElement) m_scene->HideStatusText(this);
     m_scene = scene;
@@ -429,7 +429,7 @@ int32_t ZRN_VideoComponent::GetState() {
     return m_state;
 }
 
-ZRN_VideoScene* ZRN_VideoComponent::GetScene() {
+ZRN_VideoSceneSink* ZRN_VideoComponent::GetScene() {
     ZRN_Lock lock(m_lock);
     return m_scene;
 }

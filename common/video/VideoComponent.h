@@ -11,8 +11,7 @@
 class ZRN_ThreadVideoComponent;
 class ZRN_VideoFrame;
 class ZRN_VideoFrameAllocator;
-class ZRN_VideoScene;
-class ZRN_VideoSceneDeviceOverlayText;
+class ZRN_VideoSceneSink;
 class ZRN_VideoStateCallback;
 
 // A stage of a video pipeline: it knows its inputs and outputs, holds the formats of what it
@@ -68,7 +67,7 @@ public:
     virtual ZRN_Status Process();
     virtual ZRN_Status FlushQueue();
     // Hides the status element on the old scene and forgets it.
-    virtual ZRN_Status SetScene(ZRN_VideoScene* scene);
+    virtual ZRN_Status SetScene(ZRN_VideoSceneSink* scene);
     virtual ZRN_Status OnStateChange(int32_t newState);
     virtual ZRN_Status RequestState(int32_t command);
     virtual ZRN_Status CompleteState(int32_t command);
@@ -112,7 +111,7 @@ public:
 
     int32_t GetState();
     uintptr_t GetIdentity() const { return m_identity; }
-    ZRN_VideoScene* GetScene();
+    ZRN_VideoSceneSink* GetScene();
     ZRN_VideoFrameAllocator* GetAllocator();
     size_t GetQueueCount() { return m_queue.GetCount(); }
     size_t GetInputCount();
@@ -139,7 +138,7 @@ protected:
     std::deque<ZRN_VideoComponent*> m_inputs;
     std::deque<ZRN_VideoComponent*> m_outputs;
     const uintptr_t m_identity;
-    ZRN_VideoScene* m_scene = nullptr;
+    ZRN_VideoSceneSink* m_scene = nullptr;
     ZRN_ThreadVideoComponent* m_thread = nullptr;
     int32_t m_state = ZRN_STATE_STOPPED;
     ZRN_CollectionSafeWaitable<FramePair*> m_queue;

@@ -1,10 +1,10 @@
 #include "video/VideoDecoder.h"
 #include <new>
 #include "core/LogSite.h"
-#include "scene/VideoScene.h"
 #include "video/PixelFormat.h"
 #include "video/VideoFrame.h"
 #include "video/VideoFrameAllocatorDevice.h"
+#include "video/VideoSceneSink.h"
 #include "video/VideoStatistics.h"
 
 ZRN_SOURCE_FILE();
@@ -66,7 +66,7 @@ ZRN_VideoDecoder::~ZRN_VideoDecoder() {
 
 ZRN_Status ZRN_VideoDecoder::CreateAllocator(ZRN_VideoFrameAllocator*& allocator) {
     allocator = nullptr;
-    ZRN_VideoScene* scene = GetScene();
+    ZRN_VideoSceneSink* scene = GetScene();
     ZRN_VideoDevice* device = scene ? scene->GetDevice() : nullptr;
     if (!device) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     allocator = new (std::nothrow) ZRN_VideoFrameAllocatorDevice(device);

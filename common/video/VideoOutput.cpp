@@ -3,8 +3,8 @@
 #include <algorithm>
 #include "core/Clock.h"
 #include "core/LogSite.h"
-#include "scene/VideoScene.h"
 #include "video/VideoFrame.h"
+#include "video/VideoSceneSink.h"
 
 ZRN_SOURCE_FILE();
 
@@ -57,7 +57,7 @@ ZRN_Status ZRN_VideoOutput::UpdateDisplayFormat(const ZRN_VideoComponentFormat& 
     ZRN_Size display = GetNativeDisplaySize();
     if (display.m_cx == 10000 && display.m_cy == 10000 && format.m_info.m_width != 0)
         display.m_cy = static_cast<int32_t>(int64_t(format.m_info.m_height) * 10000 / format.m_info.m_width);
-    ZRN_VideoScene* scene = GetScene();
+    ZRN_VideoSceneSink* scene = GetScene();
     if (!scene) return ZRN_STATUS_OK;
     ZRN_Status st = scene->SetDisplayFormat(display, format.m_info, GetAllocator());
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -131,7 +131,7 @@ ZRN_Status ZRN_VideoOutput::ReceiveFrame(ZRN_VideoComponent* sender, ZRN_VideoFr
 }
 
 void ZRN_VideoOutput::Present(ZRN_VideoFrame* frame) {
-    if (ZRN_VideoScene* scene = GetScene()) scene->OnFrame(this, frame);
+    if (ZRN_VideoSceneSink* scene = GetScene()) scene->OnFrame(this, frame);
 }
 
 ZRN_Status ZRN_VideoOutput::Process() {

@@ -1,13 +1,13 @@
 #include "video/VideoPipeline.h"
 #include <new>
 #include "core/LogSite.h"
-#include "scene/VideoScene.h"
 #include "video/PipelineCallback.h"
 #include "video/VideoFrameAllocator.h"
+#include "video/VideoSceneSink.h"
 
 ZRN_SOURCE_FILE();
 
-ZRN_VideoPipeline::ZRN_VideoPipeline(uintptr_t identity, ZRN_VideoDevice* device, ZRN_VideoScene* scene)
+ZRN_VideoPipeline::ZRN_VideoPipeline(uintptr_t identity, ZRN_VideoDevice* device, ZRN_VideoSceneSink* scene)
     : ZRN_VideoComponent(identity), m_device(device) {
     ZRN_VideoComponent::SetScene(scene);
     m_forwarder = new ZRN_PipelineCallback(this);
@@ -72,8 +72,8 @@ ZRN_Status ZRN_VideoPipeline::PropagateFormat(ZRN_VideoComponent*) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_VideoPipeline::SetScene(ZRN_VideoScene* scene) {
-    ZRN_VideoScene* old;
+ZRN_Status ZRN_VideoPipeline::SetScene(ZRN_VideoSceneSink* scene) {
+    ZRN_VideoSceneSink* old;
     {
         ZRN_Lock lock(m_lock);
         for (ZRN_VideoComponent* component : m_components) component->SetScene(scene);

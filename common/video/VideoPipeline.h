@@ -11,7 +11,7 @@ class ZRN_VideoDevice;
 // component's report reaches the pipeline's callback as a report of the pipeline.
 class ZRN_VideoPipeline : public ZRN_VideoComponent {
 public:
-    ZRN_VideoPipeline(uintptr_t identity, ZRN_VideoDevice* device, ZRN_VideoScene* scene);
+    ZRN_VideoPipeline(uintptr_t identity, ZRN_VideoDevice* device, ZRN_VideoSceneSink* scene);
     // Deletes the components, then the pools. The owner stops the pipeline first.
     ~ZRN_VideoPipeline() override;
 
@@ -20,7 +20,7 @@ public:
     // Gives up the pools held and keeps the given one as the only one.
     ZRN_Status SetAllocator(ZRN_VideoFrameAllocator* allocator) override;
     ZRN_Status PropagateFormat(ZRN_VideoComponent* sender) override;
-    ZRN_Status SetScene(ZRN_VideoScene* scene) override;
+    ZRN_Status SetScene(ZRN_VideoSceneSink* scene) override;
     ZRN_Status OnStateChange(int32_t newState) override;
     ZRN_Status OnLowPowerChanged() override;
     // A new device (null: it goes) and the surface mode of the pools made from now on. A pipeline

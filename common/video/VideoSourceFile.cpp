@@ -2,10 +2,10 @@
 #include <new>
 #include "core/Clock.h"
 #include "core/LogSite.h"
-#include "scene/VideoScene.h"
 #include "video/VideoFrame.h"
 #include "video/VideoFrameAllocator.h"
 #include "video/VideoFrameAllocatorDevice.h"
+#include "video/VideoSceneSink.h"
 
 ZRN_SOURCE_FILE();
 
@@ -54,7 +54,7 @@ ZRN_Status ZRN_VideoSourceFile::Reset() {
 
 ZRN_Status ZRN_VideoSourceFile::CreateAllocator(ZRN_VideoFrameAllocator*& allocator) {
     allocator = nullptr;
-    ZRN_VideoScene* scene = GetScene();
+    ZRN_VideoSceneSink* scene = GetScene();
     ZRN_VideoDevice* device = scene ? scene->GetDevice() : nullptr;
     if (!device) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     allocator = new (std::nothrow) ZRN_VideoFrameAllocatorDevice(device);

@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <cstdio>
 #include "MainFrame.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cameras/CameraClasses.h"
 #include "cohu/MessageCohu.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "comm/MessageSimulator.h"
 #include "core/LogSite.h"
 #include "platform/ui/MessageBoxes.h"

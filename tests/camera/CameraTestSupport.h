@@ -11,10 +11,10 @@
 #include <vector>
 #include "camera/Camera.h"
 #include "camera/CameraCallback.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cameras/CameraParametersCorvane.h"
 #include "comm/Message.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "comm/MessageSimulator.h"
 #include "core/Clock.h"
 #include "core/Condition.h"

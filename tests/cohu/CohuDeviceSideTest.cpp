@@ -17,7 +17,7 @@
 #include "CohuCameraHarness.h"
 #include "CohuTestSupport.h"
 #include "camera/DevicePropertiesPlain.h"
-#include "comm/DeviceSideFeed.h"
+#include "camera/DeviceSideFeed.h"
 
 using namespace cohutest;
 

@@ -5,10 +5,10 @@
 #include "CohuCameraHarness.h"
 #include "CohuTestSupport.h"
 #include "camera/MessageIds.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cohu/CohuTables.h"
 #include "cohu/MessageCohu.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "support/LogCapture.h"
 
 using namespace cohutest;

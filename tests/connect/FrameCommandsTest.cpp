@@ -10,7 +10,7 @@
 #include "comm/Address.h"
 #include "comm/UrlDevice.h"
 #include "comm/CameraCommParams.h"
-#include "comm/MessageSequenceUnsupported.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "comm/TransportEthernet.h"
 #include "DeveloperDialog.h"
 #include "support/FarFileCamera.h"

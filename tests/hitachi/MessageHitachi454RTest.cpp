@@ -4,11 +4,11 @@
 #include <vector>
 #include "HitachiCameraHarness.h"
 #include "camera/MessageIds.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cameras/CameraHitachi454R.h"
 #include "cameras/CameraHitachi654R.h"
 #include "cameras/CameraHitachiDisc220.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "hitachi/MessageHitachi454R.h"
 #include "hitachi/MessageSequenceHitachi454R.h"
 #include "hitachi/MessageSequenceHitachi454RBrightnessGet.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 #include "NtcipDeviceSideSupport.h"
-#include "comm/DeviceSideFeed.h"
+#include "camera/DeviceSideFeed.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackUdp.h"
 

@@ -2,7 +2,7 @@
 // answered from and applied to a camera object.
 #include <gtest/gtest.h>
 #include "NtcipDeviceSideSupport.h"
-#include "comm/DeviceSideFeed.h"
+#include "camera/DeviceSideFeed.h"
 #include "overlay/VideoOverlayObjectText.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesVideoOverlay.h"

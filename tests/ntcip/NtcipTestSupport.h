@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 #include "camera/Camera.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cameras/CameraParametersCorvane.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessagePhysical.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "comm/TransportEthernet.h"
 #include "comm/TransportSerial.h"
 #include "core/Condition.h"

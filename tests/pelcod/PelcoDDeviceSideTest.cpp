@@ -13,8 +13,8 @@
 #include "../support/PeerProcess.h"
 #include "../support/SettingReport.h"
 #include "PelcoDCameraHarness.h"
+#include "camera/DeviceSideFeed.h"
 #include "camera/MessageCallbackRebootDevice.h"
-#include "comm/DeviceSideFeed.h"
 #include "passthrough/MessagePassThrough.h"
 #include "pelcod/MessagePelcoD.h"
 

@@ -604,7 +604,7 @@ class EveryPictureOutput : public ZRN_VideoOutput {
 public:
     EveryPictureOutput() : ZRN_VideoOutput(9) {}
     ZRN_Status ReceiveFrame(ZRN_VideoComponent*, ZRN_VideoFrame* frame) override {
-        if (ZRN_VideoScene* scene = GetScene()) scene->OnFrame(this, frame);
+        if (ZRN_VideoSceneSink* scene = GetScene()) scene->OnFrame(this, frame);
         return ZRN_STATUS_OK;
     }
 };

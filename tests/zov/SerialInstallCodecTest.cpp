@@ -3,8 +3,8 @@
 #include <typeinfo>
 #include <vector>
 #include "ZovTestSupport.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cohu/MessageCohu.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "pelcod/MessagePelcoD.h"
 #include "support/LogCapture.h"
 #include "zov/MessageSequenceTiSerialBoot.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 #include "ZovTestSupport.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cohu/MessageCohu.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "comm/TransportSerial.h"
 #include "core/Condition.h"
 #include "pelcod/MessagePelcoD.h"

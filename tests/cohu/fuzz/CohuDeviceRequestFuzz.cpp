@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 #include "camera/Camera.h"
+#include "camera/DeviceSideFeed.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cameras/CameraParametersCorvane.h"
 #include "cohu/MessageCohu.h"
-#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "support/FuzzTarget.h"
 #include "support/WorkerDrain.h"
 

@@ -1,6 +1,6 @@
 // Device-side entries as the controller settings hold them (a file the user may edit).
 #include <string>
-#include "comm/DeviceSideFeed.h"
+#include "camera/DeviceSideFeed.h"
 #include "support/FuzzTarget.h"
 
 ZRN_FUZZ_TARGET(DeviceSideEntryFuzz) {

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include "camera/DeviceSideFeed.h"
 #include "cohu/MessageCohu.h"
-#include "comm/DeviceSideFeed.h"
 #include "ntcip/MessageNtcip.h"
 #include "passthrough/MessagePassThrough.h"
 #include "pelcod/MessagePelcoD.h"

@@ -4,7 +4,7 @@
 // object whose device properties carry a text overlay, and the answer written out.
 #include <algorithm>
 #include <vector>
-#include "comm/DeviceSideFeed.h"
+#include "camera/DeviceSideFeed.h"
 #include "core/Clock.h"
 #include "ntcip/MessageNtcipHdlc.h"
 #include "ntcip/NtcipDeviceSideSupport.h"

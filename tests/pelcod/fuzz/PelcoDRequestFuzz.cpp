@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 #include "camera/Camera.h"
+#include "camera/DeviceSideFeed.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include "cameras/CameraParametersCorvane.h"
-#include "comm/DeviceSideFeed.h"
 #include "comm/MessageFactory.h"
-#include "comm/MessageSequenceUnsupported.h"
 #include "core/Clock.h"
 #include "pelcod/MessagePelcoD.h"
 #include "support/FuzzTarget.h"

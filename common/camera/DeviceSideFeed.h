@@ -8,6 +8,7 @@
 #include <vector>
 #include "camera/CameraResponder.h"
 #include "comm/Address.h"
+#include "comm/DeviceSideLinkCallback.h"
 #include "comm/Message.h"
 #include "core/Thread.h"
 #include "platform/os/SerialPort.h"
@@ -30,7 +31,7 @@ class ZRN_MessagePhysical;
 //
 // Threads: requests are read and answers written on the feed's own thread; a request may
 // complete on any thread (OnRequestDone). Codecs plug in by protocol (RegisterProtocol).
-class ZRN_DeviceSideFeed : public ZRN_CameraResponder {
+class ZRN_DeviceSideFeed : public ZRN_CameraResponder, public ZRN_DeviceSideLinkCallback {
 public:
     static constexpr uint32_t MAX_FRAME = 4096;
     static constexpr uint32_t MAX_OPEN_REQUESTS = 8;
@@ -88,8 +89,9 @@ public:
     ZRN_Status RequestStop() override;
     ZRN_Status WaitUntilStopped(uint32_t milliseconds) override;
 
-    // A request finished (any thread): its answer is written on the feed's thread.
-    ZRN_Status OnRequestDone(ZRN_Message* request);
+    // ZRN_DeviceSideLinkCallback: a request finished (any thread); its answer is written on the
+    // feed's thread.
+    ZRN_Status OnRequestDone(ZRN_Message* request) override;
 
     // The bound local port (UDP), for tests that let the system choose.
     int32_t GetLocalPort() const { return m_localPort.load(); }

@@ -1,4 +1,4 @@
-#include "comm/DeviceSideFeed.h"
+#include "camera/DeviceSideFeed.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

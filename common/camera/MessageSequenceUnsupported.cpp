@@ -1,4 +1,4 @@
-#include "comm/MessageSequenceUnsupported.h"
+#include "camera/MessageSequenceUnsupported.h"
 #include <new>
 #include "camera/Camera.h"
 #include "camera/CameraParameters.h"
