@@ -19,6 +19,7 @@
 #include "core/WorkerThread.h"
 #include "pelcod/MessagePelcoD.h"
 #include "pelcod/PelcoDCameraHarness.h"
+#include "support/CameraCompletion.h"
 
 namespace cohutest {
 
@@ -130,8 +131,7 @@ public:
     }
     ZRN_Status Wait(ZRN_Message* message, Completion& completion, uint32_t waitMs = 60000) {
         if (!completion.Wait(waitMs * ZRN_Clock::GetScale())) return ZRN_STATUS_INTERNAL_ERROR;
-        for (int i = 0; i < 1000 && m_camera->GetFirstChild() == message; ++i) SleepMilliseconds(1);
-        DrainWorker();
+        zrntest::WaitForCameraCompletion(*m_camera, message);
         return completion.Status();
     }
     ZRN_Status Run(uint32_t id, std::vector<uint32_t> args = {}, uint32_t waitMs = 60000) {

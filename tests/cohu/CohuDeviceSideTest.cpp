@@ -18,6 +18,7 @@
 #include "CohuTestSupport.h"
 #include "camera/DevicePropertiesPlain.h"
 #include "camera/DeviceSideFeed.h"
+#include "support/CameraCompletion.h"
 
 using namespace cohutest;
 
@@ -559,8 +560,7 @@ TEST_F(CohuDeviceSidePeer, OurControllerAgainstTheDeviceSide) {
         m->SetCallback(&done, 0, 0, 0, false);
         controller->QueueMessage(m);
         EXPECT_TRUE(done.Wait(60000));
-        for (int i = 0; i < 1000 && controller->GetFirstChild() == m; ++i) SleepMilliseconds(1);
-        DrainWorker();
+        zrntest::WaitForCameraCompletion(*controller, m);
         return done.Status();
     };
     EXPECT_EQ(ZRN_STATUS_OK, run(ZRN_MESSID_MODEL_GET, {}));

@@ -17,6 +17,7 @@
 #include "core/Semaphore.h"
 #include "hitachi/MessageHitachi454R.h"
 #include "pelcod/PelcoDCameraHarness.h"
+#include "support/CameraCompletion.h"
 #include "support/PeerProcess.h"
 
 namespace hitachitest {
@@ -183,6 +184,7 @@ public:
         message->SetCallback(&completion, 0, 0, 0, false);
         m_camera->QueueMessage(message);
         if (!completion.Wait(waitMs * ZRN_Clock::GetScale())) return ZRN_STATUS_INTERNAL_ERROR;
+        zrntest::WaitForCameraCompletion(*m_camera, message);
         WaitIdle();
         return completion.Status();
     }

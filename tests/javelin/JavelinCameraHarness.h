@@ -22,6 +22,7 @@
 #include "core/Task.h"
 #include "core/WorkerThread.h"
 #include "javelin/MessageJavelin.h"
+#include "support/CameraCompletion.h"
 #include "support/PeerProcess.h"
 #include "support/WorkerDrain.h"
 
@@ -237,10 +238,7 @@ public:
         message->SetCallback(&completion, 0, 0, 0, false);
         m_camera->QueueMessage(message);
         if (!completion.Wait(waitMs)) return ZRN_STATUS_INTERNAL_ERROR;
-        // A codec message reports its end before its notification reaches the Worker: the
-        // camera's completion has run once the message is no longer its child.
-        for (int i = 0; i < 1000 && m_camera->GetFirstChild() == message; ++i) SleepMilliseconds(1);
-        DrainWorker();
+        zrntest::WaitForCameraCompletion(*m_camera, message);
         return completion.Status();
     }
     ZRN_Status Run(uint32_t id, std::vector<uint32_t> args = {}, uint32_t waitMs = 300000) {

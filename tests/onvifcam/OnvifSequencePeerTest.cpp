@@ -24,6 +24,7 @@
 #include "http/HttpTestSupport.h"
 #include "onvifcam/MessageOnvif.h"
 #include "onvifcam/MessageSequenceOnvifDefaultsGet.h"
+#include "support/CameraCompletion.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
 
@@ -138,7 +139,7 @@ public:
         message->SetCallback(&completion, 0, 0, 0, false);
         m_camera->QueueMessage(message);
         if (!completion.Wait(60000)) return ZRN_STATUS_INTERNAL_ERROR;
-        DrainWorker();
+        zrntest::WaitForCameraCompletion(*m_camera, message);
         return completion.Status();
     }
     OnvifCamera& Camera() { return *m_camera; }

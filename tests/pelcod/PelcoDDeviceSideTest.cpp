@@ -17,6 +17,7 @@
 #include "camera/MessageCallbackRebootDevice.h"
 #include "passthrough/MessagePassThrough.h"
 #include "pelcod/MessagePelcoD.h"
+#include "support/CameraCompletion.h"
 
 using namespace pelcodtest;
 
@@ -482,8 +483,7 @@ TEST_F(PelcoDDeviceSidePeer, OurControllerAgainstTheDeviceSide) {
         m->SetCallback(&done, 0, 0, 0, false);
         controller->QueueMessage(m);
         EXPECT_TRUE(done.Wait(30000));
-        for (int i = 0; i < 1000 && controller->GetFirstChild() == m; ++i) SleepMilliseconds(1);
-        DrainWorker();
+        zrntest::WaitForCameraCompletion(*controller, m);
         return done.Status();
     };
     EXPECT_EQ(ZRN_STATUS_OK, run(ZRN_MESSID_MODEL_GET, {}));

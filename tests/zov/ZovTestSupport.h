@@ -25,6 +25,7 @@
 #include "core/Semaphore.h"
 #include "core/Task.h"
 #include "core/WorkerThread.h"
+#include "support/CameraCompletion.h"
 #include "support/PeerProcess.h"
 #include "support/TempFolder.h"
 #include "zov/MessageZov.h"
@@ -224,8 +225,7 @@ public:
         message->SetCallback(&completion, 0, 0, 0, false);
         m_camera->QueueMessage(message);
         if (!completion.Wait(waitMs)) return ZRN_STATUS_INTERNAL_ERROR;
-        for (int i = 0; i < 1000 && m_camera->GetFirstChild() == message; ++i) usleep(1000);
-        DrainWorker();
+        zrntest::WaitForCameraCompletion(*m_camera, message);
         return completion.Status();
     }
     bool WaitIdle(uint32_t ms = 60000) {
