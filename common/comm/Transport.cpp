@@ -293,6 +293,7 @@ ZRN_Status ZRN_Transport::RunMessage(ZRN_MessagePhysical* message, bool written)
     m_responseStartSet = false;
     // Whatever came in has been read: the next idle wait watches the socket again.
     m_watchSocket = true;
+    m_inputReady = false;
 
     // Resend after a time-out while the message has tries left and nobody cancelled it.
     bool timedOut = false;
@@ -366,6 +367,10 @@ ZRN_Status ZRN_Transport::WaitForWork(std::unique_lock<std::recursive_mutex>& li
         message = m_written;
         m_written = nullptr;
         written = true;
+        // The answer that ended the wait is read without waiting for it once more. A socket
+        // that reported more than input goes through the read's own wait, which handles it.
+        const short input = fds[1].revents;
+        m_inputReady = (input & (POLLIN | POLLERR | POLLHUP)) != 0 && (input & (POLLPRI | POLLNVAL)) == 0;
         return ZRN_STATUS_OK;
     }
     // Input with nothing in flight stays for the next message's read; until then the socket is
@@ -723,7 +728,13 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
         else if (gap != 0 && gap < timeout) wait = gap;
         else wait = timeout - elapsed;
         bool ready = false;
-        status = WaitForData(MillisecondsToWait(wait), ready);
+        if (m_inputReady) {
+            m_inputReady = false;
+            ready = true;
+            status = ZRN_STATUS_OK;
+        } else {
+            status = WaitForData(MillisecondsToWait(wait), ready);
+        }
         if (status == ZRN_STATUS_TIME_OUT) continue;
         if (status != ZRN_STATUS_OK) {
             ZRN_FAIL(status);

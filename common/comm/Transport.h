@@ -215,6 +215,9 @@ private:
     // The thread's own: false after input came while nothing was in flight (the idle wait then
     // leaves the socket alone until the next message).
     bool m_watchSocket = true;
+    // The thread's own: the idle wait that handed over a written message saw its socket readable,
+    // so the message's read takes the input without polling for it again.
+    bool m_inputReady = false;
     // Under the queue's lock: the thread is in its idle wait, so Queue sets the wake-up.
     bool m_parked = false;
     // Under the queue's lock: the stopping thread found the queue empty; Queue refuses from
