@@ -306,6 +306,11 @@ ZRN_Status ZRN_MessagePhysical::WriteWString(const wchar_t* text) {
     if (!text) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     for (const wchar_t* p = text; *p; ++p) {
         if (static_cast<uint32_t>(*p) > 255) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+        if (m_byteCount < BUFFER_SIZE) {
+            m_raw[m_byteCount++] = static_cast<uint8_t>(*p);
+            continue;
+        }
+        // A full buffer fails as a single byte's write does.
         ZRN_Status st = WriteUint8(static_cast<uint32_t>(*p));
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }

@@ -11,6 +11,8 @@ public:
     ZRN_MessageHeaderHttp(int32_t id, const std::wstring& value);
     ZRN_MessageHeaderHttp(const ZRN_MessageHeaderHttp&) = default;
     ZRN_MessageHeaderHttp& operator=(const ZRN_MessageHeaderHttp&) = default;
+    ZRN_MessageHeaderHttp(ZRN_MessageHeaderHttp&&) = default;
+    ZRN_MessageHeaderHttp& operator=(ZRN_MessageHeaderHttp&&) = default;
     virtual ~ZRN_MessageHeaderHttp();
 
     int32_t GetId() const { return m_id; }

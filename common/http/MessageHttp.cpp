@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <utility>
 #include "comm/MessageFactory.h"
 #include "comm/ObjectPool.h"
 #include "core/Buffer.h"
@@ -238,16 +239,27 @@ ZRN_Status ZRN_MessageHttp::SetBody(ZRN_Buffer* buffer, const ZRN_InternetMediaT
 std::wstring ZRN_MessageHttp::HostOf(const ZRN_Url& url) {
     std::wstring authority;
     url.GetParts(nullptr, &authority, nullptr, nullptr, nullptr);
+    return HostOfAuthority(std::move(authority));
+}
+
+std::wstring ZRN_MessageHttp::HostOfAuthority(std::wstring authority) {
     const size_t at = authority.rfind(L'@');
     if (at != std::wstring::npos) authority.erase(0, at + 1);
     return authority;
 }
 
 std::wstring ZRN_MessageHttp::RequestTarget(const ZRN_Url& url) {
+    std::wstring authority;
+    return RequestTarget(url, authority);
+}
+
+std::wstring ZRN_MessageHttp::RequestTarget(const ZRN_Url& url, std::wstring& authority) {
     std::wstring text = url.GetText();
     text.erase(std::min(text.find(L'#'), text.size()));
-    std::wstring scheme, authority, path, query;
+    std::wstring scheme, path, query;
+    authority.clear();
     if (url.GetParts(&scheme, &authority, &path, &query, nullptr) != ZRN_STATUS_OK) {
+        authority.clear();
         // Not a URL the parser takes: the text as it stands, never with user information.
         return text.find(L'@') == std::wstring::npos ? text : std::wstring();
     }

@@ -136,6 +136,11 @@ public:
     static std::wstring RequestTarget(const ZRN_Url& url);
     // The URL's authority without user information.
     static std::wstring HostOf(const ZRN_Url& url);
+    // Both of one parse of the URL: the request target, and in authority the URL's authority as
+    // GetParts gives it (empty when it cannot be parsed).
+    static std::wstring RequestTarget(const ZRN_Url& url, std::wstring& authority);
+    // An authority without its user information.
+    static std::wstring HostOfAuthority(std::wstring authority);
 
 protected:
     // Receiving.
@@ -166,6 +171,7 @@ protected:
     // Sending.
     ZRN_Status WriteHead(const std::wstring& startLine);
     ZRN_Status WriteBodyPart();
+    ZRN_Status WriteText(const wchar_t* text);
     ZRN_Status WriteText(const std::wstring& text);
 
     int32_t m_version = ZRN_HTTP_VERSION_1_1;

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include "core/Buffer.h"
 #include "core/LogSite.h"
 #include "http/MessageHttp.h"
@@ -19,7 +21,7 @@ const wchar_t* VersionText(int32_t version) {
 }
 
 // A character that would end or split a line of the head.
-bool HasLineBreak(const std::wstring& text) {
+bool HasLineBreak(std::wstring_view text) {
     for (wchar_t c : text)
         if (c == L'\r' || c == L'\n' || c == 0) return true;
     return false;
@@ -35,26 +37,31 @@ bool IsValidTarget(const std::wstring& target) {
 
 }  // namespace
 
-ZRN_Status ZRN_MessageHttp::WriteText(const std::wstring& text) {
-    const ZRN_Status st = WriteWString(text.c_str());
+ZRN_Status ZRN_MessageHttp::WriteText(const wchar_t* text) {
+    const ZRN_Status st = WriteWString(text);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
 
+ZRN_Status ZRN_MessageHttp::WriteText(const std::wstring& text) { return WriteText(text.c_str()); }
+
 ZRN_Status ZRN_MessageHttp::WriteHead(const std::wstring& startLine) {
-    ZRN_Status st = WriteText(startLine + L"\r\n");
+    ZRN_Status st = WriteText(startLine);
+    if (st == ZRN_STATUS_OK) st = WriteText(L"\r\n");
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     for (const ZRN_MessageHeaderHttp& header : m_headers) {
-        const std::wstring name = header.GetName();
+        // The table's name of the id, else the name as received (both end in a null).
+        const wchar_t* tableName = GetHttpHeaderName(header.GetId());
+        const std::wstring_view name = *tableName ? std::wstring_view(tableName) : std::wstring_view(header.GetReceivedName());
         if (name.empty()) {
             ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Header %d has no name; not written", static_cast<int>(header.GetId()));
             continue;
         }
         if (HasLineBreak(name) || HasLineBreak(header.GetValue())) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Header %S holds a line break; message not written", name.c_str());
+            ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Header %S holds a line break; message not written", name.data());
             return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
         }
-        st = WriteText(name);
+        st = WriteText(name.data());
         if (st == ZRN_STATUS_OK) st = WriteText(L": ");
         if (st == ZRN_STATUS_OK) st = WriteText(header.GetValue());
         if (st == ZRN_STATUS_OK) st = WriteText(L"\r\n");
@@ -119,13 +126,14 @@ ZRN_Status ZRN_MessageHttp::GenerateRequest() {
         ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Request without a method");
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
-    const std::wstring target = RequestTarget(m_url);
+    std::wstring authority;
+    const std::wstring target = RequestTarget(m_url, authority);
     if (!IsValidTarget(target)) {
         ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Request target '%S' cannot be sent", target.c_str());
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
     if (m_version == ZRN_HTTP_VERSION_1_1 && FindHeader(ZRN_HTTP_HEADER_HOST, nullptr) != ZRN_STATUS_OK)
-        m_headers.emplace_front(ZRN_HTTP_HEADER_HOST, HostOf(m_url));  // right after the request line
+        m_headers.emplace_front(ZRN_HTTP_HEADER_HOST, HostOfAuthority(std::move(authority)));  // right after the request line
 
     LogText() << method << L" " << target << L" " << version;
     const ZRN_Status st = WriteHead(method + L" " + target + L" " + version);

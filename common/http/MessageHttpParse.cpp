@@ -1,6 +1,7 @@
 #include <string.h>
 #include <algorithm>
 #include <new>
+#include <utility>
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
 #include "http/MessageHttp.h"
@@ -380,7 +381,7 @@ ZRN_Status ZRN_MessageHttp::ParseHeaderLine() {
                 GetHttpHeaderName(id));
         return ZRN_STATUS_OK;
     }
-    m_headers.push_back(header);
+    m_headers.push_back(std::move(header));
     st = ApplyHeader(m_headers.back());
     if (st != ZRN_STATUS_OK) {
         m_headers.pop_back();
@@ -521,7 +522,13 @@ ZRN_Status ZRN_MessageHttp::ReadHeaderValue(std::wstring& value) {
         if (AtEmptyLine()) return ZRN_STATUS_OPERATION_FAILED;
         value += L' ';
     }
-    value = HttpTrim(value);
+    // Trimmed in place, without a copy.
+    size_t last = value.size();
+    while (last > 0 && (value[last - 1] == L' ' || value[last - 1] == L'\t')) --last;
+    size_t first = 0;
+    while (first < last && (value[first] == L' ' || value[first] == L'\t')) ++first;
+    value.erase(last);
+    value.erase(0, first);
     return ZRN_STATUS_OK;
 }
 

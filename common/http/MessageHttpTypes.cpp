@@ -152,7 +152,10 @@ const wchar_t* NameOf(const Row* table, int32_t id) {
 
 int32_t IdOf(const Row* table, const std::wstring& name, bool noCase) {
     const Row* row = table;
+    // Rows whose first letter differs are passed over without comparing the rest.
+    const wchar_t first = name.empty() ? L'\0' : Lower(name[0]);
     for (; row->name; ++row) {
+        if (Lower(row->name[0]) != first) continue;
         if (noCase ? HttpEqualsNoCase(name, row->name) : name == row->name) return row->id;
     }
     return row->id;
@@ -198,9 +201,10 @@ int32_t GetHttpConnectionId(const std::wstring& name) { return IdOf(kConnections
 int32_t GetAuthParameterId(const std::wstring& name) { return IdOf(kAuthParameters, name, true); }
 
 int32_t GetMediaTypeId(const std::wstring& name) {
+    const wchar_t first = name.empty() ? L'\0' : Lower(name[0]);
     for (const Row* row = kMediaTypes;; ++row) {
         if (row->id == ZRN_MEDIA_TYPE_UNKNOWN) return ZRN_MEDIA_TYPE_UNKNOWN;
-        if (HttpEqualsNoCase(name, row->name)) return row->id;
+        if (Lower(row->name[0]) == first && HttpEqualsNoCase(name, row->name)) return row->id;
     }
 }
 

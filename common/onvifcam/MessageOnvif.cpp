@@ -38,6 +38,22 @@ ZRN_ObjectPool<ZRN_MessageOnvif>& Pool() {
 constexpr int32_t kMediaTypeSoapXml = 9;
 constexpr int32_t kMoveStatusMoving = 1;
 
+// The media type of every request, made once, and the status of its making.
+struct OnvifRequestMediaType {
+    ZRN_InternetMediaType type;
+    ZRN_Status status = ZRN_STATUS_OK;
+};
+
+const OnvifRequestMediaType& GetOnvifRequestMediaType() {
+    static const OnvifRequestMediaType made = [] {
+        OnvifRequestMediaType m;
+        m.type.SetType(kMediaTypeSoapXml);
+        m.status = m.type.AddParameter(L"charset", L"utf-8");
+        return m;
+    }();
+    return made;
+}
+
 bool IsRawServiceId(ZRN_eMessageId id) {
     return id >= ZRN_MESSID_ONVIF_DEVICE && id <= ZRN_MESSID_ONVIF_NOTIFICATION_CONSUMER;
 }
@@ -317,18 +333,16 @@ ZRN_Status ZRN_MessageOnvif::GenerateRawSendBuffer() {
         delete buffer;
         return ZRN_FAIL(st);
     }
-    ZRN_InternetMediaType type;
-    if (GetContentType().GetId() == -1) {
-        type.SetType(kMediaTypeSoapXml);
-        st = type.AddParameter(L"charset", L"utf-8");
-        if (st != ZRN_STATUS_OK) {
+    const ZRN_InternetMediaType* type = &GetContentType();
+    if (type->GetId() == -1) {
+        const OnvifRequestMediaType& soap = GetOnvifRequestMediaType();
+        if (soap.status != ZRN_STATUS_OK) {
             delete buffer;
-            return ZRN_FAIL(st);
+            return ZRN_FAIL(soap.status);
         }
-    } else {
-        type = GetContentType();
+        type = &soap.type;
     }
-    st = SetBody(buffer, type);
+    st = SetBody(buffer, *type);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
 
     if (m_url.GetText().empty()) {
