@@ -1,6 +1,7 @@
 #include "http/MessageHttp.h"
 #include <string.h>
 #include <algorithm>
+#include <charconv>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -196,7 +197,10 @@ ZRN_Status ZRN_MessageHttp::SetHeader(int32_t id, const std::wstring& value, boo
 }
 
 ZRN_Status ZRN_MessageHttp::SetHeaderNumber(int32_t id, int64_t value, bool replace) {
-    return SetHeader(id, std::to_wstring(value), replace);
+    // The decimal digits without a detour through the wide formatter.
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), value);
+    return SetHeader(id, std::wstring(digits, written.ptr), replace);
 }
 
 ZRN_Status ZRN_MessageHttp::FindHeader(int32_t id, std::wstring* value) const {

@@ -1,10 +1,15 @@
 #include "http/MessageHttpTypes.h"
+#include <string>
 
 namespace {
 
 struct Row {
+    constexpr Row(const wchar_t* rowName, int32_t rowId)
+        : name(rowName), id(rowId), length(rowName ? std::char_traits<wchar_t>::length(rowName) : 0) {}
     const wchar_t* name;
     int32_t id;
+    // The name's length, so that rows of another length are passed over at once.
+    size_t length;
 };
 
 const Row kMethods[] = {
@@ -152,10 +157,8 @@ const wchar_t* NameOf(const Row* table, int32_t id) {
 
 int32_t IdOf(const Row* table, const std::wstring& name, bool noCase) {
     const Row* row = table;
-    // Rows whose first letter differs are passed over without comparing the rest.
-    const wchar_t first = name.empty() ? L'\0' : Lower(name[0]);
     for (; row->name; ++row) {
-        if (Lower(row->name[0]) != first) continue;
+        if (row->length != name.size()) continue;
         if (noCase ? HttpEqualsNoCase(name, row->name) : name == row->name) return row->id;
     }
     return row->id;
@@ -201,10 +204,9 @@ int32_t GetHttpConnectionId(const std::wstring& name) { return IdOf(kConnections
 int32_t GetAuthParameterId(const std::wstring& name) { return IdOf(kAuthParameters, name, true); }
 
 int32_t GetMediaTypeId(const std::wstring& name) {
-    const wchar_t first = name.empty() ? L'\0' : Lower(name[0]);
     for (const Row* row = kMediaTypes;; ++row) {
         if (row->id == ZRN_MEDIA_TYPE_UNKNOWN) return ZRN_MEDIA_TYPE_UNKNOWN;
-        if (Lower(row->name[0]) == first && HttpEqualsNoCase(name, row->name)) return row->id;
+        if (row->length == name.size() && HttpEqualsNoCase(name, row->name)) return row->id;
     }
 }
 
