@@ -52,7 +52,8 @@ ZRN_Status ZRN_MessageHttp::WriteHead(const std::wstring& startLine) {
     for (const ZRN_MessageHeaderHttp& header : m_headers) {
         // The table's name of the id, else the name as received (both end in a null).
         const wchar_t* tableName = GetHttpHeaderName(header.GetId());
-        const std::wstring_view name = *tableName ? std::wstring_view(tableName) : std::wstring_view(header.GetReceivedName());
+        const std::wstring_view name =
+            *tableName ? std::wstring_view(tableName) : std::wstring_view(header.GetReceivedName());
         if (name.empty()) {
             ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Header %d has no name; not written", static_cast<int>(header.GetId()));
             continue;
@@ -132,8 +133,9 @@ ZRN_Status ZRN_MessageHttp::GenerateRequest() {
         ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Request target '%S' cannot be sent", target.c_str());
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
+    // The Host header goes right after the request line.
     if (m_version == ZRN_HTTP_VERSION_1_1 && FindHeader(ZRN_HTTP_HEADER_HOST, nullptr) != ZRN_STATUS_OK)
-        m_headers.emplace_front(ZRN_HTTP_HEADER_HOST, HostOfAuthority(std::move(authority)));  // right after the request line
+        m_headers.emplace_front(ZRN_HTTP_HEADER_HOST, HostOfAuthority(std::move(authority)));
 
     LogText() << method << L" " << target << L" " << version;
     const ZRN_Status st = WriteHead(method + L" " + target + L" " + version);
