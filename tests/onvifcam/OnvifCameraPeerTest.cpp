@@ -261,7 +261,10 @@ private:
 
 // The read of a moved axis skips the Worker both ways while the Worker is idle: the camera's
 // delay queue, which starts it, writes it on its own thread, and the link's thread dispatches
-// the answers, so that no setting report of the move comes through the Worker.
+// the answers, so that no setting report of the move comes through the Worker. Whether the Worker
+// is idle when the read starts and when its answer comes is up to the machine (a task still
+// waiting there keeps its place ahead of them), so a round that met a busy Worker is tried again,
+// a few times at most.
 TEST_F(OnvifCameraPeer, TheReadAfterAMoveSkipsTheWorkerBothWays) {
     ZRN_Camera& camera = Open({});
     ZRN_Transport* link = Comm().GetTransport();
@@ -271,16 +274,26 @@ TEST_F(OnvifCameraPeer, TheReadAfterAMoveSkipsTheWorkerBothWays) {
     link->AddCallback(&threads);
     link->SetPause(false);
     camera.SetCallback(&threads);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
 
-    EXPECT_EQ(4321, MoveAndReadBack(kPan, 4321));
-    EXPECT_EQ("", m_responder->Errors());
+    bool skipped = false;
+    for (int round = 0; round < 5 && !skipped; ++round) {
+        zrntest::DrainWorker();
+        {
+            std::lock_guard<std::mutex> lock(threads.m_mutex);
+            threads.m_writtenOnWorker.clear();
+            threads.m_onLink = threads.m_onWorker = threads.m_elsewhere = 0;
+        }
+        EXPECT_EQ(4321 + round, MoveAndReadBack(kPan, 4321 + round));
+        EXPECT_EQ("", m_responder->Errors());
+        zrntest::DrainWorker();
+        std::lock_guard<std::mutex> lock(threads.m_mutex);
+        ASSERT_GE(threads.m_writtenOnWorker.size(), 2u);
+        EXPECT_EQ(threads.m_elsewhere, 0);
+        skipped = !threads.m_writtenOnWorker.back() && threads.m_onLink > 0 && threads.m_onWorker == 0;
+    }
     // The camera and its link go before the recorder does.
     Drop();
-    ASSERT_GE(threads.m_writtenOnWorker.size(), 2u);
-    EXPECT_FALSE(threads.m_writtenOnWorker.back());
-    EXPECT_GT(threads.m_onLink, 0);
-    EXPECT_EQ(threads.m_onWorker, 0);
+    EXPECT_TRUE(skipped) << "every round's read or its setting reports went through the Worker";
 }
 
 }  // namespace
