@@ -191,5 +191,6 @@ def main():
             failures += 1
     return 1 if failures else 0
 
+
 if __name__ == '__main__':
     sys.exit(main())
