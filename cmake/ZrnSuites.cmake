@@ -19,7 +19,10 @@
 # own their names on the session bus). A whole program, or a suite that draws and reads the
 # display back, keeps more than one core busy (the program, its peers, Xvfb): such a suite counts
 # as two of CTest's parallel jobs, so that the suites beside it keep the time they wait for.
-# Every other suite is a unit test (label unit).
+# Every other suite is a unit test (label unit). The unit suites of a program run together, as one
+# CTest test named "<program>.Unit" (one suite alone keeps its own name): such a suite takes less
+# time than the program's start and its leak check at exit, so a process each cost most of their
+# time. Their tests share the program's globals as the tests of one suite do.
 
 if(NOT EXISTS "${ZRN_EXE}")
   add_test("${ZRN_NAME}.NotBuilt" "${ZRN_EXE}")
@@ -52,17 +55,43 @@ if(NOT EXISTS "${ZRN_LIST}" OR "${ZRN_EXE}" IS_NEWER_THAN "${ZRN_LIST}"
         endif()
       endif()
     endforeach()
+    set(unit_suites "")
+    set(unit_tests 0)
     foreach(suite IN LISTS suites)
       if(NOT DEFINED count_${suite})
+        continue()
+      endif()
+      # The suite's own name: no typed-test index, no instantiation prefix.
+      string(REGEX REPLACE "/[0-9]+$" "" base "${suite}")
+      string(REGEX REPLACE "^.*/" "" base_${suite} "${base}")
+      if(NOT base_${suite} MATCHES "(Gui|E2e|Peer)$")
+        list(APPEND unit_suites "${suite}")
+        math(EXPR unit_tests "${unit_tests} + ${count_${suite}}")
+      endif()
+    endforeach()
+    list(LENGTH unit_suites unit_count)
+    if(unit_count GREATER 1)
+      list(JOIN unit_suites ".*:" filter)
+      math(EXPR timeout "${ZRN_TIMEOUT} * ${unit_tests}")
+      if(timeout GREATER 1800)
+        set(timeout 1800)
+      endif()
+      string(APPEND script "add_test([=[${ZRN_NAME}.Unit]=] [=[${ZRN_EXE}]=] [=[--gtest_filter=${filter}.*]=])\n")
+      string(APPEND script "set_tests_properties([=[${ZRN_NAME}.Unit]=] PROPERTIES TIMEOUT ${timeout} LABELS unit)\n")
+    endif()
+    foreach(suite IN LISTS suites)
+      if(NOT DEFINED count_${suite})
+        continue()
+      endif()
+      list(FIND unit_suites "${suite}" unit_index)
+      if(unit_count GREATER 1 AND unit_index GREATER -1)
         continue()
       endif()
       math(EXPR timeout "${ZRN_TIMEOUT} * ${count_${suite}}")
       if(timeout GREATER 1800)
         set(timeout 1800)
       endif()
-      # The suite's own name: no typed-test index, no instantiation prefix.
-      string(REGEX REPLACE "/[0-9]+$" "" base "${suite}")
-      string(REGEX REPLACE "^.*/" "" base "${base}")
+      set(base "${base_${suite}}")
       set(properties "TIMEOUT ${timeout}")
       set(session "")
       if(base MATCHES "(E2e|ScreenGui|ClipboardGui)$")

@@ -134,7 +134,7 @@ TEST_F(FindDevicesSubnetBroadcastPeer, EveryUnitOfTheNetworkAnswersItsBroadcastR
                             "needs a network of its own";
         std::string command = "timeout 120 unshare -rn sh " + std::string(ZRN_SOURCE_DIR) +
                               "/tests/peers/netns_pair.sh 10.77.0.1/24 10.77.0.2/24,10.77.0.3/24,10.77.0.4/24,"
-                              "10.77.0.5/24,10.77.0.6/24 python3 " +
+                              "10.77.0.5/24,10.77.0.6/24 /usr/bin/python3 " +
                               std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_devices.py --net 10.77.0 " +
                               m_home.Path() + "/port " + m_home.Path() + "/journal";
         for (int n = 2; n <= 6; ++n)

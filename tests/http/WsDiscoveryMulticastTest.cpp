@@ -90,7 +90,7 @@ TEST(WsDiscoveryMulticastPeer, ProbeToTheGroupIsAnsweredWithProbeMatches) {
     NetworkNamespace space;
     ASSERT_TRUE(space.IsReady()) << space.Failure();
     PeerProcess responder;
-    ASSERT_TRUE(responder.Start({"ip", "netns", "exec", space.Name(), "python3",
+    ASSERT_TRUE(responder.Start({"ip", "netns", "exec", space.Name(), "/usr/bin/python3",
                                  std::string(ZRN_SOURCE_DIR) + "/tests/peers/wsd_responder.py", "--timeout", "60"},
                                 70));
 

@@ -33,7 +33,7 @@ std::string Security(const std::string& content) {
 
 TEST(WsSecurity, AUsernameTokenOfTheProfileIsReadUnchanged) {
     CommandOutput script;
-    ASSERT_TRUE(script.Run({"python3", std::string(ZRN_SOURCE_DIR) + "/tests/peers/ws_security_header.py"}, 20))
+    ASSERT_TRUE(script.Run({"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/peers/ws_security_header.py"}, 20))
         << script.text;
     ASSERT_EQ(0, script.exitCode) << script.text;
     std::istringstream lines(script.text);

@@ -99,7 +99,7 @@ TEST(LearnZovBroadcastPeer, PassesGoOnUntilOneBringsFewerThanFour) {
         std::string command = "timeout 120 unshare -rn sh " + std::string(ZRN_SOURCE_DIR) +
                               "/tests/peers/netns_pair.sh 10.77.0.1/24 10.77.0.2/24";
         for (int n = 3; n <= 8; ++n) command += ",10.77.0." + std::to_string(n) + "/24";
-        command += " python3 " + std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_devices.py --net 10.77.0 " +
+        command += " /usr/bin/python3 " + std::string(ZRN_SOURCE_DIR) + "/tests/peers/zov_devices.py --net 10.77.0 " +
                    folder.Path() + "/port " + folder.Path() + "/journal";
         for (int n = 2; n <= 8; ++n)
             command += " '" + std::to_string(n) + ",00-11-22-33-44-0" + std::to_string(n) + ",9,Unit " +

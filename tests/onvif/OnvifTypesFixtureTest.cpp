@@ -160,7 +160,7 @@ TEST(OnvifTypesFixtures, EveryFixtureReadsAndWritesBackTheSameDocument) {
     ASSERT_FALSE(fixtures.empty());
 
     TempFolder folder;
-    std::vector<std::string> compare = {"python3", std::string(ZRN_SOURCE_DIR) + "/tests/onvif/compare_xml.py"};
+    std::vector<std::string> compare = {"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/onvif/compare_xml.py"};
     std::vector<std::string> lint = {"xmllint", "--noout"};
     std::set<const ZRN_RecordDescriptor*> reached;
     for (const std::string& path : fixtures) {
@@ -216,7 +216,7 @@ TEST(OnvifTypesFixtures, TheComparisonFindsADifference) {
         {"a missing attribute", doc("tt", "Type=\"tt:Motion\"", "<tt:X>1</tt:X><tt:Y/>"), false},
     };
     // One run of the script over every pair; it names the written file of each difference.
-    std::vector<std::string> args = {"python3", std::string(ZRN_SOURCE_DIR) + "/tests/onvif/compare_xml.py"};
+    std::vector<std::string> args = {"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/onvif/compare_xml.py"};
     std::vector<std::string> written;
     for (const auto& c : cases) {
         written.push_back(folder.Path() + "/case" + std::to_string(written.size()) + ".xml");

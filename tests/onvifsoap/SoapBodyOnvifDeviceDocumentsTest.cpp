@@ -49,7 +49,7 @@ TEST(SoapBodyOnvifDeviceDocuments, EveryMessageReadsWritesAndReadsBackTheSame) {
     TempFolder given;
     TempFolder back;
     CommandOutput script;
-    ASSERT_TRUE(script.Run({"python3", kScript, "write", given.Path()}, 60)) << script.text;
+    ASSERT_TRUE(script.Run({"/usr/bin/python3", kScript, "write", given.Path()}, 60)) << script.text;
     ASSERT_EQ(0, script.exitCode) << script.text;
 
     ZRN_TokenOnvifDeviceMsg table;
@@ -62,7 +62,7 @@ TEST(SoapBodyOnvifDeviceDocuments, EveryMessageReadsWritesAndReadsBackTheSame) {
     }
     EXPECT_EQ(156u, written.size());
 
-    ASSERT_TRUE(script.Run({"python3", kScript, "compare", given.Path(), back.Path()}, 60)) << script.text;
+    ASSERT_TRUE(script.Run({"/usr/bin/python3", kScript, "compare", given.Path(), back.Path()}, 60)) << script.text;
     EXPECT_EQ(0, script.exitCode) << script.text;
     std::vector<std::string> lint = {"xmllint", "--noout"};
     lint.insert(lint.end(), written.begin(), written.end());

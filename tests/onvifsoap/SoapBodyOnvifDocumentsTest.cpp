@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <vector>
 #include "core/TextUtf.h"
 #include "http/SoapTestSupport.h"
 #include "onvifsoap/SoapBodyOnvifDeviceMsg.h"
@@ -90,33 +91,40 @@ TEST(SoapBodyOnvifDocuments, ScriptedAnswersReadAndWriteBack) {
         {"status20", true, 13, CheckStatus},
         {"status10", true, 13, CheckStatus},
     };
+    // One run of the script writes every document, one compares every document written back, and
+    // one run of xmllint checks them all.
+    TempFolder given;
+    TempFolder back;
+    CommandOutput script;
+    ASSERT_TRUE(script.Run({"/usr/bin/python3", kScript, "write", given.Path()}, 20)) << script.text;
+    ASSERT_EQ(0, script.exitCode) << script.text;
+    std::string written;
+    std::vector<std::string> lint = {"xmllint", "--noout"};
     for (const DocumentCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
-        const std::string given = folder.Path() + "/given.xml";
-        const std::string back = folder.Path() + "/back.xml";
-        CommandOutput script;
-        ASSERT_TRUE(script.Run({"python3", kScript, "write", c.name, given}, 20)) << script.text;
-        ASSERT_EQ(0, script.exitCode) << script.text;
-
+        const std::string file = std::string(c.name) + ".xml";
         ZRN_SoapDocument document;
         if (c.ptz) {
             document.GetEnvelope().SetBody(new ZRN_SoapBodyOnvifPTZMsg);
         } else {
             document.GetEnvelope().SetBody(new ZRN_SoapBodyOnvifDeviceMsg);
         }
-        ASSERT_EQ(ZRN_STATUS_OK, ReadDocument(TempFolder::ReadAll(folder.File("given.xml")), document));
+        ASSERT_EQ(ZRN_STATUS_OK, ReadDocument(TempFolder::ReadAll(given.File(file.c_str())), document));
         ZRN_SoapBody& body = *document.GetEnvelope().GetBody();
         EXPECT_EQ(c.kind, static_cast<ZRN_SoapBodyOnvifKinds&>(body).GetKind());
         c.check(body);
 
         std::string xml;
         ASSERT_EQ(ZRN_STATUS_OK, WriteDocument(document, xml));
-        EXPECT_EQ("", Lint(xml)) << xml;
-        TempFolder::WriteAll(folder.File("back.xml"), xml);
-        ASSERT_TRUE(script.Run({"python3", kScript, "compare", c.name, back}, 20));
-        EXPECT_EQ(0, script.exitCode) << script.text << xml;
+        TempFolder::WriteAll(back.File(file.c_str()), xml);
+        lint.push_back(back.Path() + "/" + file);
+        written += c.name + std::string(":\n") + xml + "\n";
     }
+    ASSERT_TRUE(script.Run({"/usr/bin/python3", kScript, "compare", back.Path()}, 20));
+    EXPECT_EQ(0, script.exitCode) << script.text << written;
+    CommandOutput xmllint;
+    ASSERT_TRUE(xmllint.Run(lint, 20)) << xmllint.text;
+    EXPECT_EQ(0, xmllint.exitCode) << xmllint.text << written;
 }
 
 }  // namespace

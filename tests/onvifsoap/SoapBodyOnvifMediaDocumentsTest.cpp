@@ -43,7 +43,7 @@ TEST(SoapBodyOnvifMediaDocuments, EveryMessageReadsWritesAndReadsBackTheSame) {
     TempFolder given;
     TempFolder back;
     CommandOutput script;
-    ASSERT_TRUE(script.Run({"python3", kScript, "write", given.Path()}, 60)) << script.text;
+    ASSERT_TRUE(script.Run({"/usr/bin/python3", kScript, "write", given.Path()}, 60)) << script.text;
     ASSERT_EQ(0, script.exitCode) << script.text;
 
     ZRN_TokenOnvifMediaMsg table;
@@ -55,7 +55,7 @@ TEST(SoapBodyOnvifMediaDocuments, EveryMessageReadsWritesAndReadsBackTheSame) {
     }
     EXPECT_EQ(142u, written.size());
 
-    ASSERT_TRUE(script.Run({"python3", kScript, "compare", given.Path(), back.Path()}, 60)) << script.text;
+    ASSERT_TRUE(script.Run({"/usr/bin/python3", kScript, "compare", given.Path(), back.Path()}, 60)) << script.text;
     EXPECT_EQ(0, script.exitCode) << script.text;
     std::vector<std::string> lint = {"xmllint", "--noout"};
     lint.insert(lint.end(), written.begin(), written.end());

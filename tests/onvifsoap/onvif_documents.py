@@ -3,12 +3,14 @@
 definitions (device WSDL ver10, PTZ WSDL ver20 and ver10, schema ver10) with the standard
 library alone, and the check of a document that was read and written back.
 
-  onvif_documents.py write <name> <file>     writes the envelope <name> into <file>
-  onvif_documents.py compare <name> <file>   exit 0 when <file> holds the same elements, in the
-                                             same namespaces and order, with the same texts and
-                                             attributes as the envelope <name> (a PTZ answer in
-                                             ver10 is expected back in ver20)
+  onvif_documents.py write <folder>     writes every envelope into <folder>, as <name>.xml
+  onvif_documents.py compare <folder>   exit 0 when each <folder>/<name>.xml holds the same
+                                        elements, in the same namespaces and order, with the same
+                                        texts and attributes as the envelope <name> (a PTZ answer in
+                                        ver10 is expected back in ver20); prints "<name>: <problem>"
+                                        for each one that differs
 """
+import os
 import sys
 import xml.etree.ElementTree as ET
 
@@ -166,22 +168,28 @@ def compare(expected, found):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ('write', 'compare') or sys.argv[2] not in DOCUMENTS:
+    if len(sys.argv) != 3 or sys.argv[1] not in ('write', 'compare'):
         sys.stderr.write(__doc__)
         return 2
-    document = DOCUMENTS[sys.argv[2]]()
-    if sys.argv[1] == 'write':
-        ET.register_namespace('s', SOAP)
-        ET.register_namespace('tds', TDS)
-        ET.register_namespace('tt', TT)
-        ET.register_namespace('tptz', TPTZ if sys.argv[2] != 'status10' else TPTZ10)
-        ET.ElementTree(document).write(sys.argv[3], encoding='utf-8', xml_declaration=True)
-        return 0
-    problem = compare(document, ET.parse(sys.argv[3]).getroot())
-    if problem:
-        print(problem)
-        return 1
-    return 0
+    failures = 0
+    for name, make in DOCUMENTS.items():
+        path = os.path.join(sys.argv[2], name + '.xml')
+        if sys.argv[1] == 'write':
+            ET.register_namespace('s', SOAP)
+            ET.register_namespace('tds', TDS)
+            ET.register_namespace('tt', TT)
+            ET.register_namespace('tptz', TPTZ if name != 'status10' else TPTZ10)
+            ET.ElementTree(make()).write(path, encoding='utf-8', xml_declaration=True)
+            continue
+        if not os.path.exists(path):
+            print('%s: not written back' % name)
+            failures += 1
+            continue
+        problem = compare(make(), ET.parse(path).getroot())
+        if problem:
+            print('%s: %s' % (name, problem))
+            failures += 1
+    return 1 if failures else 0
 
 
 if __name__ == '__main__':

@@ -210,7 +210,7 @@ TEST(BitmapToolPeer, FilesReadAsTheToolDecodesThem) {
     const std::string script = std::string(ZRN_SOURCE_DIR) + "/tests/overlay/bmp_writer.py";
     for (const char* kind : {"4bit", "topdown8", "topdown24"}) {
         const std::string path = folder.Path() + "/" + kind + ".bmp";
-        files.push_back({path, {"python3", script, kind, "19", "7", path}});
+        files.push_back({path, {"/usr/bin/python3", script, kind, "19", "7", path}});
     }
     for (const File& f : files) {
         SCOPED_TRACE(f.name);

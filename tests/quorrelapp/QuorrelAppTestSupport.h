@@ -57,6 +57,14 @@ inline const std::string& ProcessBusAddress() {
     return address;
 }
 
+// Serves the events that are due, or sleeps until one comes, for at most 20 ms: the loops below
+// check their condition and their time-out after each call, without keeping a core busy.
+inline void ServeEventsBriefly() {
+    QTimer wake;
+    wake.start(20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // Runs a program while the test's event loop keeps serving (an in-process service answers it);
 // answers its exit code (-1 on its time-out) and what it printed.
 inline int RunServing(const QStringList& command, std::string& output, int timeoutMs = 30000) {
@@ -67,7 +75,7 @@ inline int RunServing(const QStringList& command, std::string& output, int timeo
     QElapsedTimer timer;
     timer.start();
     while (process.state() != QProcess::NotRunning && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ServeEventsBriefly();
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
@@ -85,7 +93,7 @@ bool WaitFor(Condition condition, int timeoutMs = 5000) {
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ServeEventsBriefly();
     }
     return true;
 }
