@@ -164,7 +164,10 @@ template <class T>
 void AssignNumber(std::wstring& text, T value) {
     char narrow[32];
     auto result = std::to_chars(narrow, narrow + sizeof(narrow), value);
-    text.assign(narrow, result.ptr);
+    // Widened in place: assign() with byte pointers would build a temporary string first.
+    const size_t length = static_cast<size_t>(result.ptr - narrow);
+    text.resize(length);
+    for (size_t i = 0; i < length; ++i) text[i] = static_cast<wchar_t>(narrow[i]);
 }
 
 // The local part of a qualified name equals a row's name (no length taken first).
