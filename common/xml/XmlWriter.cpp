@@ -189,6 +189,7 @@ ZRN_Status ZRN_XmlWriter::Begin(ZRN_Buffer* buffer, int32_t format, const wchar_
     constexpr size_t kFirstDepth = 8;
     m_out.reserve(kFirstOutput);
     m_open.reserve(kFirstDepth);
+    m_blanks.reserve(kFirstDepth * kIndent);
     m_frames.reserve(kFirstDepth);
     m_declarations.reserve(kFirstDepth);
     if (m_format == ZRN_FORMAT_INTERNAL) {
