@@ -25,6 +25,8 @@ public:
     ~ZRN_XmlElement();
     ZRN_XmlElement(const ZRN_XmlElement&) = default;
     ZRN_XmlElement& operator=(const ZRN_XmlElement&) = default;
+    ZRN_XmlElement(ZRN_XmlElement&&) noexcept = default;
+    ZRN_XmlElement& operator=(ZRN_XmlElement&&) noexcept = default;
 
     void Clear();
     // Name and value (null: empty); removes the attributes and the scope, keeps the kind.

@@ -11,6 +11,12 @@ ZRN_Status ZRN_XmlNamespace::Reset() {
     if (!m_scopes.empty() || !m_slots.empty()) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     ZRN_XmlNamespaceScope* root = new (std::nothrow) ZRN_XmlNamespaceScope(nullptr);
     if (!root) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    // Room for the elements of a small document, so that opening them does not regrow the lists.
+    constexpr size_t kFirstSlots = 32;
+    m_slots.reserve(kFirstSlots);
+    m_scopes.reserve(kFirstSlots / 4);
+    m_savedScopes.reserve(kFirstSlots / 4);
+    m_savedSlots.reserve(kFirstSlots);
     m_slots.emplace_back(root);
     m_scopes.push_back(root);
     m_currentScope = 0;

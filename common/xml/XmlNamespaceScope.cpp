@@ -55,6 +55,11 @@ ZRN_Status ZRN_XmlNamespaceScope::AddPrefix(const std::wstring& prefix, const st
     for (const auto& declaration : m_prefixes) {
         if (declaration.first == prefix) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     }
+    if (m_prefixes.empty()) {
+        // An element that declares prefixes mostly declares a few together.
+        m_prefixes.reserve(4);
+        m_constants.reserve(4);
+    }
     m_prefixes.emplace_back(prefix, uri);
     m_constants.push_back(ZRN_FindNamespaceConstant(uri));
     return ZRN_STATUS_OK;

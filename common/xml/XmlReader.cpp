@@ -129,10 +129,20 @@ ZRN_Status DecodeUtf8(const std::string& bytes, std::wstring& text) {
     return ZRN_STATUS_OK;
 }
 
+// Bytes widened one to a character into a text, replacing what it held. (assign() with byte
+// iterators would build a temporary string first.)
+void AssignWidened(std::wstring& text, const uint8_t* begin, const uint8_t* end) {
+    const size_t length = static_cast<size_t>(end - begin);
+    text.resize(length);
+    wchar_t* out = text.data();
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<wchar_t>(begin[i]);
+}
+
 // The bytes as text: a plain copy when they are all ASCII, else UTF-8 decoding.
 ZRN_Status BytesToText(const std::string& bytes, bool high, std::wstring& text) {
     if (!high) {
-        text.assign(bytes.begin(), bytes.end());
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        AssignWidened(text, data, data + bytes.size());
         return ZRN_STATUS_OK;
     }
     return DecodeUtf8(bytes, text);
@@ -462,7 +472,7 @@ ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
     if (end < m_end) {
         const int c = window[end];
         if (IsWhiteSpace(c) || c == '/' || c == '>') {
-            name.assign(window + m_position, window + end);
+            AssignWidened(name, window + m_position, window + end);
             terminator = c;
             m_position = end + 1;
             return ZRN_STATUS_OK;
@@ -509,6 +519,7 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
         }
         if (!IsAsciiLetter(c) && c != '_' && c < 0x80) return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
 
+        if (attributes.capacity() == 0) attributes.reserve(4);  // one step for the usual few
         attributes.emplace_back();
         std::wstring& name = attributes.back().first;
         std::wstring& value = attributes.back().second;
@@ -520,7 +531,7 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
         while (nameEnd < m_end && kPlainName.m_plain[m_window[nameEnd]]) ++nameEnd;
         const bool plainName = nameEnd < m_end && m_window[nameEnd] == '=' && c < 0x80;
         if (plainName) {
-            name.assign(m_window.data() + m_position - 1, m_window.data() + nameEnd);
+            AssignWidened(name, m_window.data() + m_position - 1, m_window.data() + nameEnd);
             m_position = nameEnd + 1;
         }
         m_bytes.clear();
@@ -565,7 +576,7 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
         }
         const bool plainValue = valueEnd < m_end && m_window[valueEnd] == quote;
         if (plainValue) {
-            value.assign(m_window.data() + m_position, m_window.data() + valueEnd);
+            AssignWidened(value, m_window.data() + m_position, m_window.data() + valueEnd);
             m_position = valueEnd + 1;
         }
         m_bytes.clear();
@@ -616,7 +627,7 @@ ZRN_Status ZRN_XmlReader::ReadText(std::wstring& text) {
     if (end < m_end && window[end] == '<') {
         uint32_t last = end;
         while (last > m_position && IsWhiteSpace(window[last - 1])) --last;
-        text.assign(window + m_position, window + last);
+        AssignWidened(text, window + m_position, window + last);
         m_position = end;
         return ZRN_STATUS_OK;
     }

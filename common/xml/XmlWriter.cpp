@@ -184,6 +184,14 @@ ZRN_Status ZRN_XmlWriter::Begin(ZRN_Buffer* buffer, int32_t format, const wchar_
     m_buffer = buffer;
     m_format = format == 0 ? ZRN_FORMAT_INTERNAL : format;
     m_out.clear();
+    // Room for a usual tag and nesting, so that the first elements do not regrow the lists.
+    constexpr size_t kFirstOutput = 256;
+    constexpr size_t kFirstDepth = 8;
+    m_out.reserve(kFirstOutput);
+    m_open.reserve(kFirstDepth);
+    m_blanks.reserve(kFirstDepth * kIndent);
+    m_frames.reserve(kFirstDepth);
+    m_declarations.reserve(kFirstDepth);
     if (m_format == ZRN_FORMAT_INTERNAL) {
         m_out += "<?ZOV internal XML format version 1.0?>";
         WriteNewLine();
