@@ -2,7 +2,6 @@
 #include <charconv>
 #include <cwchar>
 #include <limits>
-#include <vector>
 #include "core/Duration.h"
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
@@ -205,43 +204,8 @@ const TokenTableEntry* FindEnumRow(const TokenTableEntry* table, int32_t value) 
 
 }  // namespace
 
-namespace {
-
-// The elements of ended tokens, emptied but with their storage, kept per thread so that the next
-// tokens read and prepare their names and values without allocating them again. Only a few small
-// ones are kept; none once the thread's own objects are being destroyed.
-constexpr size_t kTokenSpareCount = 32;
-constexpr size_t kTokenSpareChars = 256;
-constexpr size_t kTokenSpareAttributes = 16;
-thread_local bool t_tokenSparesGone = false;
-struct TokenSpareElements {
-    std::vector<ZRN_XmlElement> m_elements;
-    ~TokenSpareElements() { t_tokenSparesGone = true; }
-};
-thread_local TokenSpareElements t_tokenSpares;
-
-}  // namespace
-
-ZRN_Token::ZRN_Token() {
-    if (t_tokenSparesGone) return;
-    std::vector<ZRN_XmlElement>& spares = t_tokenSpares.m_elements;
-    if (spares.empty()) return;
-    m_element = std::move(spares.back());
-    spares.pop_back();
-}
-
-ZRN_Token::~ZRN_Token() {
-    if (t_tokenSparesGone) return;
-    std::vector<ZRN_XmlElement>& spares = t_tokenSpares.m_elements;
-    if (spares.size() >= kTokenSpareCount) return;
-    if (m_element.GetName().capacity() + m_element.GetValue().capacity() > kTokenSpareChars ||
-        m_element.GetAttributes().capacity() > kTokenSpareAttributes) {
-        return;
-    }
-    if (spares.capacity() == 0) spares.reserve(kTokenSpareCount);
-    m_element.Clear();
-    spares.push_back(std::move(m_element));
-}
+ZRN_Token::ZRN_Token() = default;
+ZRN_Token::~ZRN_Token() = default;
 
 ZRN_Status ZRN_Token::CheckSet(bool unset) {
     if (unset) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
