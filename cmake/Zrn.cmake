@@ -119,9 +119,9 @@ endfunction()
 
 # zrn_test_run_sources(<executable> <sources variable>)
 # With ZRN_TEST_RUNS (the tsan preset: tests/support/tsan-runs.txt, one "<program>:<GoogleTest
-# filter>" a line), a program listed there compiles only the files that hold a suite its filter
-# takes, and the files that hold no test (fixtures, peers, helpers): the tree then builds what its
-# runs need and no more. A file is kept whenever it is unclear whether it holds a wanted test (a
+# filter>[ <shards>]" a line), a program listed there compiles only the files that hold a suite its
+# filter takes, and the files that hold no test (fixtures, peers, helpers): the tree then builds what
+# its runs need and no more. A file is kept whenever it is unclear whether it holds a wanted test (a
 # typed test, a parameterised suite instantiated in another file). `./run test` checks that such a
 # program lists the very tests the whole program of the test tree lists for the same filter.
 function(zrn_test_run_sources exe srcs_var)
@@ -134,6 +134,7 @@ function(zrn_test_run_sources exe srcs_var)
   set(patterns "")
   foreach(run IN LISTS runs)
     string(REGEX REPLACE "^${exe}:" "" filter "${run}")
+    string(REGEX REPLACE "[ \t].*$" "" filter "${filter}")
     string(REGEX REPLACE "-.*$" "" filter "${filter}")
     string(REPLACE ":" ";" globs "${filter}")
     foreach(glob IN LISTS globs)
