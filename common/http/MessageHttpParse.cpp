@@ -522,13 +522,7 @@ ZRN_Status ZRN_MessageHttp::ReadHeaderValue(std::wstring& value) {
         if (AtEmptyLine()) return ZRN_STATUS_OPERATION_FAILED;
         value += L' ';
     }
-    // Trimmed in place, without a copy.
-    size_t last = value.size();
-    while (last > 0 && (value[last - 1] == L' ' || value[last - 1] == L'\t')) --last;
-    size_t first = 0;
-    while (first < last && (value[first] == L' ' || value[first] == L'\t')) ++first;
-    value.erase(last);
-    value.erase(0, first);
+    HttpTrimInPlace(value);
     return ZRN_STATUS_OK;
 }
 

@@ -176,12 +176,19 @@ bool HttpEqualsNoCase(const wchar_t* a, size_t length, const wchar_t* b) {
 
 bool HttpEqualsNoCase(const std::wstring& a, const wchar_t* b) { return HttpEqualsNoCase(a.data(), a.size(), b); }
 
-std::wstring HttpTrim(const std::wstring& text) {
-    size_t first = 0;
+void HttpTrimInPlace(std::wstring& text) {
     size_t last = text.size();
+    while (last > 0 && (text[last - 1] == L' ' || text[last - 1] == L'\t')) --last;
+    size_t first = 0;
     while (first < last && (text[first] == L' ' || text[first] == L'\t')) ++first;
-    while (last > first && (text[last - 1] == L' ' || text[last - 1] == L'\t')) --last;
-    return text.substr(first, last - first);
+    text.erase(last);
+    text.erase(0, first);
+}
+
+std::wstring HttpTrim(const std::wstring& text) {
+    std::wstring trimmed = text;
+    HttpTrimInPlace(trimmed);
+    return trimmed;
 }
 
 const wchar_t* GetHttpMethodName(int32_t id) { return NameOf(kMethods, id); }

@@ -125,3 +125,5 @@ bool HttpEqualsNoCase(const std::wstring& a, const wchar_t* b);
 bool HttpEqualsNoCase(const wchar_t* a, size_t length, const wchar_t* b);
 // The text without spaces and tabs at either end.
 std::wstring HttpTrim(const std::wstring& text);
+// The same, on the text itself.
+void HttpTrimInPlace(std::wstring& text);

@@ -1,4 +1,5 @@
 #include "xml/XmlPrefixHandler.h"
+#include <charconv>
 #include "xml/NamespaceUris.h"
 
 ZRN_XmlPrefixHandler::ZRN_XmlPrefixHandler() {
@@ -16,16 +17,11 @@ ZRN_Status ZRN_XmlPrefixHandler::GetPrefix(const std::wstring& uri, std::wstring
     // Candidates ns0, ns1, ... in order; the first that no URI holds yet is taken. Every candidate
     // below m_next is taken already, so the search starts there.
     for (;; ++m_next) {
-        // "ns" and the counter in decimal, formatted here rather than through the C library.
-        wchar_t digits[10];
-        size_t count = 0;
-        uint32_t rest = m_next;
-        do {
-            digits[count++] = static_cast<wchar_t>(L'0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
+        // "ns" and the counter in decimal (to_chars: the wide formatter is slow for this).
+        char digits[10];
+        const char* end = std::to_chars(digits, digits + sizeof(digits), m_next).ptr;
         std::wstring candidate = L"ns";
-        while (count > 0) candidate.push_back(digits[--count]);
+        for (const char* p = digits; p != end; ++p) candidate.push_back(static_cast<wchar_t>(*p));
         bool taken = false;
         for (const auto& entry : m_prefixes) {
             if (entry.second == candidate) {
