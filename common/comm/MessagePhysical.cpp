@@ -74,7 +74,7 @@ uint32_t ZRN_MessagePhysical::GetTimeout() {
 ZRN_Status ZRN_MessagePhysical::Reset() {
     ZRN_Status st = ZRN_Message::Reset();
     if (st != ZRN_STATUS_OK) return st;
-    m_byteCount = 0;
+    SetByteCount(0);
     m_readIndex = 0;
     m_gapTimeout = 0;
     m_timeoutOverrideSet = false;
@@ -199,8 +199,14 @@ ZRN_Status ZRN_MessagePhysical::DropBytes(uint8_t* data, uint32_t& count, uint32
 // Raw buffer.
 
 void ZRN_MessagePhysical::ClearRawBuffer() {
+    std::memset(m_raw, 0, std::max(m_byteCount, m_rawExtent));
     m_byteCount = 0;
-    std::memset(m_raw, 0, sizeof(m_raw));
+    m_rawExtent = 0;
+}
+
+void ZRN_MessagePhysical::SetByteCount(uint32_t n) {
+    m_rawExtent = std::max(m_rawExtent, m_byteCount);
+    m_byteCount = n;
 }
 
 ZRN_Status ZRN_MessagePhysical::SetRawBuffer(const uint8_t* data, uint32_t n) {
@@ -213,7 +219,7 @@ ZRN_Status ZRN_MessagePhysical::SetRawBuffer(const uint8_t* data, uint32_t n) {
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
     std::memmove(m_raw, data, n);
-    m_byteCount = n;
+    SetByteCount(n);
     m_readIndex = 0;
     return ZRN_STATUS_OK;
 }
@@ -227,7 +233,7 @@ ZRN_Status ZRN_MessagePhysical::SetRawByteCount(uint32_t n) {
         ClearRawBuffer();
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
-    m_byteCount = n;
+    SetByteCount(n);
     m_readIndex = 0;
     return ZRN_STATUS_OK;
 }
@@ -304,17 +310,25 @@ ZRN_Status ZRN_MessagePhysical::WriteString(const char* text) {
 
 ZRN_Status ZRN_MessagePhysical::WriteWString(const wchar_t* text) {
     if (!text) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
-    for (const wchar_t* p = text; *p; ++p) {
-        if (static_cast<uint32_t>(*p) > 255) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-        if (m_byteCount < BUFFER_SIZE) {
-            m_raw[m_byteCount++] = static_cast<uint8_t>(*p);
-            continue;
+    return WriteWString(std::wstring_view(text));
+}
+
+ZRN_Status ZRN_MessagePhysical::WriteWString(std::wstring_view text) {
+    const size_t fits = std::min<size_t>(text.size(), BUFFER_SIZE - m_byteCount);
+    uint8_t* out = m_raw + m_byteCount;
+    for (size_t i = 0; i < fits; ++i) {
+        if (static_cast<uint32_t>(text[i]) > 255) {
+            m_byteCount += static_cast<uint32_t>(i);
+            return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
         }
-        // A full buffer fails as a single byte's write does.
-        ZRN_Status st = WriteUint8(static_cast<uint32_t>(*p));
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+        out[i] = static_cast<uint8_t>(text[i]);
     }
-    return ZRN_STATUS_OK;
+    m_byteCount += static_cast<uint32_t>(fits);
+    if (fits == text.size()) return ZRN_STATUS_OK;
+    // The first character past the end fails as a single byte's write does.
+    if (static_cast<uint32_t>(text[fits]) > 255) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    const ZRN_Status st = WriteUint8(static_cast<uint32_t>(text[fits]));
+    return ZRN_FAIL(st);
 }
 
 ZRN_Status ZRN_MessagePhysical::WriteFromBuffer(ZRN_Buffer* buffer, uint32_t& n) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "comm/Message.h"
 
@@ -86,6 +87,8 @@ public:
     uint32_t GetReadIndex() const { return m_readIndex; }
     // Moves the read index (a codec reading its own frame again); at most the byte count.
     void SetReadIndex(uint32_t index) { m_readIndex = index < m_byteCount ? index : m_byteCount; }
+    // Empties the buffer and zeroes every byte it held since it was last cleared. A codec that
+    // writes through GetRawBuffer keeps its bytes within the byte count it then sets.
     void ClearRawBuffer();
     ZRN_Status SetRawBuffer(const uint8_t* data, uint32_t n);
     ZRN_Status SetRawByteCount(uint32_t n);
@@ -98,7 +101,9 @@ public:
     ZRN_Status WriteVarUint(uint32_t value);
     ZRN_Status WriteBytes(const void* data, uint32_t n);
     ZRN_Status WriteString(const char* text);
+    // Each character as one byte (a character above 255 fails with 105, the bytes before it written).
     ZRN_Status WriteWString(const wchar_t* text);
+    ZRN_Status WriteWString(std::wstring_view text);
     ZRN_Status WriteFromBuffer(ZRN_Buffer* buffer, uint32_t& n);
     ZRN_Status InsertUint8(uint32_t& position, uint32_t value);
 
@@ -129,9 +134,13 @@ public:
 
 private:
     bool TakeByte(uint8_t& value);
+    // Every change of the byte count other than a write goes through here.
+    void SetByteCount(uint32_t n);
 
     uint8_t m_raw[BUFFER_SIZE];
     uint32_t m_byteCount = 0;
+    // The buffer's bytes from the larger of this and the byte count on are zero.
+    uint32_t m_rawExtent = 0;
     uint32_t m_readIndex = 0;
     uint32_t m_gapTimeout = 0;
     bool m_timeoutOverrideSet = false;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include "MessageTestSupport.h"
@@ -108,6 +109,47 @@ TEST(MessagePhysicalBuffer, WritersStopAtTheBufferEnd) {
     EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, t.SetRawBuffer(big.data(), 4097));
     EXPECT_EQ(0u, t.GetByteCount());
     EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, t.SetRawByteCount(4097));
+}
+
+// However the bytes came and the count shrank since, clearing leaves no byte of them behind.
+TEST(MessagePhysicalBuffer, ClearingZeroesEveryByteHeld) {
+    LogCapture log;
+    const std::vector<uint8_t> block(3000, 0xAB);
+    struct Case {
+        const char* name;
+        void (*fill)(TestCodec& m, const std::vector<uint8_t>& block);
+    };
+    const Case cases[] = {
+        {"written", [](TestCodec& m, const std::vector<uint8_t>& b) { m.WriteBytes(b.data(), 3000); }},
+        {"wide text to the end",
+         [](TestCodec& m, const std::vector<uint8_t>&) { m.WriteWString(std::wstring(5000, L'x')); }},
+        {"set, then a shorter set",
+         [](TestCodec& m, const std::vector<uint8_t>& b) {
+             m.SetRawBuffer(b.data(), 3000);
+             m.SetRawBuffer(b.data(), 10);
+         }},
+        {"count cut",
+         [](TestCodec& m, const std::vector<uint8_t>& b) {
+             m.SetRawBuffer(b.data(), 3000);
+             m.SetRawByteCount(1);
+         }},
+        {"reset",
+         [](TestCodec& m, const std::vector<uint8_t>& b) {
+             m.WriteBytes(b.data(), 3000);
+             m.Reset();
+             m.WriteUint8(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCodec m;
+        c.fill(m, block);
+        m.ClearRawBuffer();
+        EXPECT_EQ(0u, m.GetByteCount());
+        const uint8_t* raw = m.GetRawBuffer();
+        EXPECT_EQ(ZRN_MessagePhysical::BUFFER_SIZE,
+                  static_cast<uint32_t>(std::count(raw, raw + ZRN_MessagePhysical::BUFFER_SIZE, 0)));
+    }
 }
 
 TEST(MessagePhysicalBuffer, ReadersStopAtTheByteCount) {
