@@ -50,6 +50,7 @@ ZRN_Url& ZRN_Url::operator=(const ZRN_Url& other) {
     if (this == &other) return *this;
     m_text = other.m_text;
     for (int i = 0; i < ZRN_URL_PART_COUNT; ++i) m_components[i] = other.m_components[i];
+    m_componentsOfText = other.m_componentsOfText;
     return *this;
 }
 
@@ -63,18 +64,29 @@ ZRN_Url& ZRN_Url::SetText(const std::wstring& text) {
 }
 
 ZRN_Status ZRN_Url::Parse() {
+    m_componentsOfText = false;
     ZRN_UrlParser parser;
     ZRN_Status st = parser.Parse(m_text);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     std::wstring parts[ZRN_URL_PART_COUNT];
     parser.GetComponents(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
     for (int i = 0; i < ZRN_URL_PART_COUNT; ++i) m_components[i].swap(parts[i]);
+    m_componentsOfText = true;
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_Url::GetParts(std::wstring* scheme, std::wstring* authority, std::wstring* path, std::wstring* query,
                              std::wstring* fragment) const {
     std::wstring* outputs[] = {scheme, authority, path, query, fragment};
+    if (m_componentsOfText) {
+        // The components are those of this text: the parse would give them again.
+        const int32_t parts[] = {ZRN_URL_PART_SCHEME, ZRN_URL_PART_AUTHORITY, ZRN_URL_PART_PATH, ZRN_URL_PART_QUERY,
+                                 ZRN_URL_PART_FRAGMENT};
+        for (int i = 0; i < 5; ++i) {
+            if (outputs[i]) *outputs[i] = m_components[parts[i]];
+        }
+        return ZRN_STATUS_OK;
+    }
     for (std::wstring* o : outputs) {
         if (o) o->clear();
     }
@@ -99,6 +111,7 @@ const std::wstring& ZRN_Url::GetComponent(int32_t index) const {
 
 ZRN_Status ZRN_Url::SetParts(const wchar_t* scheme, const wchar_t* authority, const wchar_t* path, const wchar_t* query,
                              const wchar_t* fragment, int32_t escape) {
+    m_componentsOfText = false;
     m_components[ZRN_URL_PART_OPAQUE].clear();
     const wchar_t* values[] = {scheme, authority, path, query, fragment};
     const int32_t indices[] = {ZRN_URL_PART_SCHEME, ZRN_URL_PART_AUTHORITY, ZRN_URL_PART_PATH, ZRN_URL_PART_QUERY,
@@ -120,6 +133,7 @@ ZRN_Status ZRN_Url::SetParts(const wchar_t* scheme, const wchar_t* authority, co
 
 ZRN_Status ZRN_Url::SetComponent(int32_t index, const wchar_t* text, int32_t escape) {
     if (index < 0 || index >= ZRN_URL_PART_COUNT) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    m_componentsOfText = false;
     m_components[index].clear();
     ZRN_Status st = AppendComponent(index, text, escape);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -139,6 +153,7 @@ ZRN_Status ZRN_Url::AppendComponent(int32_t index, const wchar_t* text, int32_t 
 }
 
 ZRN_Status ZRN_Url::DecodeComponents() {
+    m_componentsOfText = false;
     if (!m_components[ZRN_URL_PART_OPAQUE].empty()) {
         ZRN_Status st = PercentDecode(m_components[ZRN_URL_PART_OPAQUE], 2);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -152,6 +167,8 @@ ZRN_Status ZRN_Url::DecodeComponents() {
 }
 
 ZRN_Status ZRN_Url::UpdateText() {
+    // A text built of components need not parse into the same components.
+    m_componentsOfText = false;
     std::wstring text;
     const std::wstring* c = m_components;
     if (!c[ZRN_URL_PART_SCHEME].empty()) text += c[ZRN_URL_PART_SCHEME] + L':';
@@ -173,6 +190,7 @@ ZRN_Status ZRN_Url::UpdateText() {
 void ZRN_Url::Clear() {
     m_text.clear();
     for (auto& c : m_components) c.clear();
+    m_componentsOfText = false;
 }
 
 const wchar_t* ZRN_Url::GetSchemeName(int32_t scheme) {

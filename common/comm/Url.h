@@ -47,6 +47,9 @@ public:
                         std::wstring* fragment) const;
     // Components as stored (encoded).
     const std::wstring& GetComponent(int32_t index) const;
+    // True when the stored components are those GetParts gives for the text as it stands (the
+    // text's last parse succeeded and neither changed since).
+    bool HasComponentsOfText() const { return m_componentsOfText; }
 
     ZRN_Status SetParts(const wchar_t* scheme, const wchar_t* authority, const wchar_t* path, const wchar_t* query,
                         const wchar_t* fragment, int32_t escape);
@@ -63,6 +66,9 @@ public:
 protected:
     std::wstring m_text;
     std::wstring m_components[ZRN_URL_PART_COUNT];
+
+private:
+    bool m_componentsOfText = false;
 };
 
 // Percent-encodes the UTF-8 bytes of the text in place (escape class 1 to 3; 0 leaves it).

@@ -189,6 +189,47 @@ TEST(UrlText, FailedParseKeepsComponentsAndGetPartsReadsTheText) {
     EXPECT_EQ(std::wstring(L""), ZRN_Url::GetSchemeName(5));
 }
 
+// Whatever changed a URL's components, GetParts answers as a parse of its text does.
+TEST(UrlText, GetPartsFollowsTheTextWhateverChangedTheComponents) {
+    LogCapture log;
+    struct Case {
+        const char* name;
+        void (*change)(ZRN_Url& url);
+    };
+    const Case cases[] = {
+        {"parsed", [](ZRN_Url&) {}},
+        {"copied", [](ZRN_Url& url) { url = ZRN_Url(url); }},
+        {"escape refused", [](ZRN_Url& url) { url.SetComponent(ZRN_Url::ZRN_URL_PART_PATH, L"/x", 9); }},
+        {"parts refused", [](ZRN_Url& url) { url.SetParts(L"ftp", L"g", L"/p", nullptr, nullptr, 9); }},
+        {"text that parses otherwise",
+         [](ZRN_Url& url) { url.SetParts(L"http", L"h", L"a?b", nullptr, nullptr, ZRN_Url::ZRN_URL_ESCAPE_NONE); }},
+        {"decode refused halfway",
+         [](ZRN_Url& url) {
+             url.SetText(L"http://h/a%20b?q=%zz");
+             url.DecodeComponents();
+         }},
+        {"failed parse", [](ZRN_Url& url) { url.SetText(L" bad"); }},
+        {"cleared", [](ZRN_Url& url) { url.Clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZRN_Url url(std::wstring(L"http://u@cam:8080/onvif/ptz?a=1#f"));
+        c.change(url);
+        std::wstring parsed[6];
+        ZRN_UrlParser parser;
+        const ZRN_Status expected = parser.Parse(url.GetText());
+        if (expected == ZRN_STATUS_OK)
+            parser.GetComponents(parsed[0], parsed[1], parsed[2], parsed[3], parsed[4], parsed[5]);
+        std::wstring scheme, authority, path, query, fragment;
+        EXPECT_EQ(expected, url.GetParts(&scheme, &authority, &path, &query, &fragment));
+        EXPECT_EQ(parsed[0], scheme);
+        EXPECT_EQ(parsed[2], authority);
+        EXPECT_EQ(parsed[3], path);
+        EXPECT_EQ(parsed[4], query);
+        EXPECT_EQ(parsed[5], fragment);
+    }
+}
+
 TEST(PercentEncoding, ClassesAndDecodeModes) {
     struct Case {
         const wchar_t* text;
