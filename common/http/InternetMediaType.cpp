@@ -1,4 +1,5 @@
 #include "http/InternetMediaType.h"
+#include <string_view>
 #include "core/LogSite.h"
 #include "http/MessageHttpTypes.h"
 
@@ -31,22 +32,25 @@ ZRN_Status ZRN_InternetMediaType::Parse(const std::wstring& text) {
         m_typeText = text;
         m_pairs.clear();
     } else {
-        m_typeText = text.substr(0, separator);
+        m_typeText.assign(text, 0, separator);
         const ZRN_Status st = ZRN_NameValueListParser::Parse(text.substr(separator));
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     }
     // White space around the type is no part of it.
-    m_id = GetMediaTypeId(HttpTrim(m_typeText));
+    m_id = GetMediaTypeId(HttpTrim(std::wstring_view(m_typeText)));
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_InternetMediaType::Write(std::wstring& out) const {
     out.clear();
     if (m_id == ZRN_MEDIA_TYPE_UNKNOWN) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-    std::wstring text = GetMediaTypeName(m_id);
+    std::wstring parameters;
+    if (!m_pairs.empty()) ZRN_NameValueListParser::Write(parameters);
+    const std::wstring_view name = GetMediaTypeName(m_id);
+    std::wstring text;
+    text.reserve(name.size() + 2 + parameters.size());  // the whole text in one allocation
+    text = name;
     if (!m_pairs.empty()) {
-        std::wstring parameters;
-        ZRN_NameValueListParser::Write(parameters);
         text += m_pairSeparator;
         text += m_secondCharacter;
         text += parameters;

@@ -9,6 +9,7 @@ class ZRN_MessageHeaderHttp {
 public:
     ZRN_MessageHeaderHttp();
     ZRN_MessageHeaderHttp(int32_t id, const std::wstring& value);
+    ZRN_MessageHeaderHttp(int32_t id, std::wstring&& value);
     ZRN_MessageHeaderHttp(const ZRN_MessageHeaderHttp&) = default;
     ZRN_MessageHeaderHttp& operator=(const ZRN_MessageHeaderHttp&) = default;
     ZRN_MessageHeaderHttp(ZRN_MessageHeaderHttp&&) = default;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "comm/MessagePhysical.h"
 #include "comm/Url.h"
@@ -151,15 +152,18 @@ protected:
     ZRN_Status ParseStatusLine();
     ZRN_Status ParseHeaderBlock();
     ZRN_Status ParseHeaderLine();
-    ZRN_Status ApplyHeader(ZRN_MessageHeaderHttp& header);
-    ZRN_Status ApplyContentLength(const std::wstring& value);
-    ZRN_Status ApplyTransferEncoding(const std::wstring& value);
+    // The header as stored and its value as received (trimmed).
+    ZRN_Status ApplyHeader(ZRN_MessageHeaderHttp& header, std::string_view value);
+    ZRN_Status ApplyContentLength(std::string_view value);
+    ZRN_Status ApplyTransferEncoding(const ZRN_MessageHeaderHttp& header, std::string_view value);
     ZRN_Status StartBody();
     ZRN_Status ReceiveBody(const uint8_t* data, uint32_t length);
-    // Primitives over the gathered head (105 at its end).
-    ZRN_Status ReadToken(const char* delimiters, uint32_t maximum, std::wstring& token);
-    ZRN_Status ReadHeaderName(std::wstring& name);
-    ZRN_Status ReadHeaderValue(std::wstring& value);
+    // Primitives over the gathered head (105 at its end). What they read are views of the head's
+    // bytes; on failure, of the bytes read up to it.
+    ZRN_Status ReadToken(const char* delimiters, uint32_t maximum, std::string_view& token);
+    ZRN_Status ReadHeaderName(std::string_view& name);
+    // A value over more than one line is joined in folded, which the value then views.
+    ZRN_Status ReadHeaderValue(std::string_view& value, std::string& folded);
     // Skips spaces and tabs; true when there were any.
     bool SkipBlanks();
     ZRN_Status ReadLineEnd();

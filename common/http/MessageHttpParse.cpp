@@ -1,7 +1,9 @@
 #include <string.h>
 #include <algorithm>
+#include <array>
 #include <new>
-#include <utility>
+#include <string>
+#include <string_view>
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
 #include "http/MessageHttp.h"
@@ -12,10 +14,20 @@ namespace {
 
 bool IsBlank(uint8_t b) { return b == ' ' || b == '\t'; }
 
-bool IsHeaderNameEnd(uint8_t b) {
-    if (b < 0x20 || b == 0x7F) return true;
-    return strchr("()<>@,;:\\\"/[]?={} \t", b) != nullptr;
-}
+// The bytes that end a header name: controls, DEL and the separators.
+constexpr std::array<bool, 256> kHeaderNameEnd = [] {
+    std::array<bool, 256> ends{};
+    for (int b = 0; b < 0x20; ++b) ends[b] = true;
+    ends[0x7F] = true;
+    for (const char* p = "()<>@,;:\\\"/[]?={} \t"; *p; ++p) ends[static_cast<uint8_t>(*p)] = true;
+    return ends;
+}();
+
+// The longest tokens of a status line, and the most the log text shows of it.
+constexpr uint32_t kVersionLength = 32;
+constexpr uint32_t kCodeLength = 8;
+constexpr uint32_t kReasonLength = 128;
+constexpr size_t kStatusLineShown = kVersionLength + 1 + kCodeLength + 1 + kReasonLength;
 
 bool IsCredentialHeader(const std::wstring& name) {
     return HttpEqualsNoCase(name, L"Authorization") || HttpEqualsNoCase(name, L"Proxy-Authorization");
@@ -37,29 +49,41 @@ std::wstring LoggableTarget(const std::wstring& target) {
     return target.substr(0, start) + target.substr(at + 1);
 }
 
-// The items of a comma-separated header value, trimmed; empty items dropped.
-std::vector<std::wstring> ListItems(const std::wstring& value) {
-    std::vector<std::wstring> items;
-    size_t start = 0;
+// Calls item for each item of a comma-separated header value, trimmed; empty items are passed over.
+template <typename Item>
+void ForEachListItem(std::string_view value, Item item) {
     for (;;) {
-        const size_t comma = value.find(L',', start);
-        std::wstring item = HttpTrim(value.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-        if (!item.empty()) items.push_back(std::move(item));
-        if (comma == std::wstring::npos) break;
-        start = comma + 1;
+        const size_t comma = value.find(',');
+        const std::string_view trimmed = HttpTrim(value.substr(0, comma));
+        if (!trimmed.empty()) item(trimmed);
+        if (comma == std::string_view::npos) return;
+        value.remove_prefix(comma + 1);
     }
-    return items;
 }
 
 // A status code token: all digits, else 0 (no number).
-int32_t StatusNumber(const std::wstring& token) {
+int32_t StatusNumber(std::string_view token) {
     if (token.empty()) return 0;
     int32_t value = 0;
-    for (wchar_t c : token) {
-        if (c < L'0' || c > L'9') return 0;
-        value = value * 10 + (c - L'0');
+    for (char c : token) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// The protocol version of a start line; false for one this codec does not speak.
+bool VersionOf(std::string_view token, int32_t& version) {
+    if (token == "HTTP/1.1") {
+        version = ZRN_MessageHttp::ZRN_HTTP_VERSION_1_1;
+        return true;
+    }
+    if (token == "HTTP/1.0") {
+        version = ZRN_MessageHttp::ZRN_HTTP_VERSION_1_0;
+        return true;
+    }
+    version = ZRN_MessageHttp::ZRN_HTTP_VERSION_UNSUPPORTED;
+    return false;
 }
 
 }  // namespace
@@ -147,23 +171,32 @@ ZRN_Status ZRN_MessageHttp::ReceiveBytes(const uint8_t* data, uint32_t length) {
     if (m_phase == PHASE_HEAD) {
         bool headEnded = false;
         while (i < length && !headEnded) {
-            const uint8_t b = data[i++];
-            if (m_head.empty() && (b == '\r' || b == '\n')) continue;  // line breaks before the start line
-            if (m_head.size() >= MAX_HEAD_LENGTH) {
+            if (m_head.empty()) {
+                while (i < length && (data[i] == '\r' || data[i] == '\n')) ++i;  // line breaks before the start line
+                if (i == length) break;
+            }
+            // The bytes up to and with the next line feed (or all there are) join the head at once.
+            const void* feed = memchr(data + i, '\n', length - i);
+            const uint32_t end = feed ? static_cast<uint32_t>(static_cast<const uint8_t*>(feed) - data) + 1 : length;
+            const size_t n = end - i;
+            if (m_head.size() + n > MAX_HEAD_LENGTH) {
                 ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Message head longer than %u bytes", MAX_HEAD_LENGTH);
                 SetRequestFailure(400);
                 return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
             }
-            if (m_head.size() == m_head.capacity()) {
+            if (m_head.size() + n > m_head.capacity()) {
                 // Grown by hand, so the old bytes (a credential among them) are wiped, not left behind.
+                size_t capacity = std::max<size_t>(m_head.capacity(), 1024);
+                while (capacity < m_head.size() + n) capacity *= 2;
                 std::string grown;
-                grown.reserve(std::max<size_t>(2 * m_head.capacity(), 2048));
+                grown.reserve(capacity);
                 grown.append(m_head);
                 explicit_bzero(m_head.data(), m_head.size());
                 m_head.swap(grown);
             }
-            m_head += static_cast<char>(b);
-            if (b != '\n') continue;
+            m_head.append(reinterpret_cast<const char*>(data + i), n);
+            i = end;
+            if (!feed) break;
             // The line this byte ends: empty (but for a carriage return) ends the head.
             const size_t line = m_head.size() - 1 - m_headLineStart;
             if (line == 0 || (line == 1 && m_head[m_headLineStart] == '\r')) headEnded = true;
@@ -258,27 +291,33 @@ ZRN_Status ZRN_MessageHttp::ReceiveBody(const uint8_t* data, uint32_t length) {
 // The start lines.
 
 ZRN_Status ZRN_MessageHttp::ParseStatusLine() {
-    std::wstring version;
-    ZRN_Status st = ReadToken(" \t\r\n", 32, version);
+    // What the log text shows of the line, put there however the parse ends.
+    wchar_t shownText[kStatusLineShown];
+    size_t shown = 0;
+    const auto show = [&shownText, &shown](std::string_view part) {
+        for (char c : part) shownText[shown++] = static_cast<wchar_t>(static_cast<uint8_t>(c));
+    };
+    const auto showAndReturn = [this, &shownText, &shown](ZRN_Status st) {
+        LogText() << std::wstring_view(shownText, shown);
+        return st;
+    };
+    std::string_view version;
+    ZRN_Status st = ReadToken(" \t\r\n", kVersionLength, version);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    if (version == L"HTTP/1.1") {
-        m_version = ZRN_HTTP_VERSION_1_1;
-    } else if (version == L"HTTP/1.0") {
-        m_version = ZRN_HTTP_VERSION_1_0;
-        m_close = true;  // an HTTP/1.0 server closes unless it says Keep-Alive
-    } else {
-        ZRN_LOG(ZRN_LOG_INFO, L"HTTP Unsupported version -- %S", version.c_str());
-        m_version = ZRN_HTTP_VERSION_UNSUPPORTED;
+    if (!VersionOf(version, m_version)) {
+        ZRN_LOG(ZRN_LOG_INFO, L"HTTP Unsupported version -- %S", HttpWiden(version).c_str());
         SetStatusCode(505);
         return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     }
-    LogText() << version;
-    if (!SkipBlanks()) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    if (m_version == ZRN_HTTP_VERSION_1_0) m_close = true;  // an HTTP/1.0 server closes unless it says Keep-Alive
+    show(version);
+    if (!SkipBlanks()) return showAndReturn(ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED));
 
-    std::wstring codeText;
-    st = ReadToken(" \t\r\n", 8, codeText);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    LogText() << L" " << codeText;
+    std::string_view codeText;
+    st = ReadToken(" \t\r\n", kCodeLength, codeText);
+    if (st != ZRN_STATUS_OK) return showAndReturn(ZRN_FAIL(st));
+    show(" ");
+    show(codeText);
     const int32_t code = StatusNumber(codeText);
     SetStatusCode(code);
     if (!IsHttpStatusKnown(code)) {
@@ -287,33 +326,36 @@ ZRN_Status ZRN_MessageHttp::ParseStatusLine() {
                 static_cast<int>(codeClass));
         if (codeClass < 100 || codeClass > 500) {
             ZRN_LOG(ZRN_LOG_DEV, L"HTTP Invalid status code class %d", static_cast<int>(codeClass));
-            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
+            return showAndReturn(ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD));
         }
         SetStatusCode(codeClass);
     }
     // The reason may be empty, and the blank before it missing.
     SkipBlanks();
-    std::wstring reason;
-    st = ReadToken("\r\n", 128, reason);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    m_reason = reason;
-    LogText() << L" " << reason;
+    std::string_view reason;
+    st = ReadToken("\r\n", kReasonLength, reason);
+    if (st != ZRN_STATUS_OK) return showAndReturn(ZRN_FAIL(st));
+    m_reason.assign(reason.begin(), reason.end());
+    show(" ");
+    show(reason);
     st = ReadLineEnd();
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    return ZRN_STATUS_OK;
+    if (st != ZRN_STATUS_OK) return showAndReturn(ZRN_FAIL(st));
+    return showAndReturn(ZRN_STATUS_OK);
 }
 
 ZRN_Status ZRN_MessageHttp::ParseRequestLine() {
-    std::wstring method;
-    ZRN_Status st = ReadToken(" ", 32, method);
+    std::string_view methodBytes;
+    ZRN_Status st = ReadToken(" ", 32, methodBytes);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    const std::wstring method = HttpWiden(methodBytes);
     st = SetMethodByName(method);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     LogText() << method;
     if (!SkipBlanks()) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
 
-    std::wstring target;
-    st = ReadToken(" \t\r\n", MAX_URL_LENGTH, target);
+    std::string_view targetBytes;
+    st = ReadToken(" \t\r\n", MAX_URL_LENGTH, targetBytes);
+    const std::wstring target = HttpWiden(targetBytes);
     if (st == ZRN_STATUS_OK) st = SetUrl(target);
     if (st != ZRN_STATUS_OK) {
         SetStatusCode(414);
@@ -322,20 +364,15 @@ ZRN_Status ZRN_MessageHttp::ParseRequestLine() {
     LogText() << L" " << LoggableTarget(target);
     if (!SkipBlanks()) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
 
-    std::wstring version;
-    st = ReadToken(" \t\r\n", 32, version);
+    std::string_view version;
+    st = ReadToken(" \t\r\n", kVersionLength, version);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    if (version == L"HTTP/1.1") {
-        m_version = ZRN_HTTP_VERSION_1_1;
-    } else if (version == L"HTTP/1.0") {
-        m_version = ZRN_HTTP_VERSION_1_0;
-        m_close = true;
-    } else {
-        ZRN_LOG(ZRN_LOG_INFO, L"HTTP Unsupported version -- %S", version.c_str());
-        m_version = ZRN_HTTP_VERSION_UNSUPPORTED;
+    if (!VersionOf(version, m_version)) {
+        ZRN_LOG(ZRN_LOG_INFO, L"HTTP Unsupported version -- %S", HttpWiden(version).c_str());
         SetStatusCode(505);
         return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     }
+    if (m_version == ZRN_HTTP_VERSION_1_0) m_close = true;
     st = ReadLineEnd();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
@@ -353,36 +390,42 @@ ZRN_Status ZRN_MessageHttp::ParseHeaderBlock() {
 }
 
 ZRN_Status ZRN_MessageHttp::ParseHeaderLine() {
-    std::wstring name;
-    std::wstring value;
+    std::string_view name;
+    std::string_view value;
+    std::string folded;  // a value over more than one line, its lines joined
     ZRN_Status st = ReadHeaderName(name);
     if (st == ZRN_STATUS_OK) {
         SkipBlanks();
         if (m_headIndex < m_head.size() && m_head[m_headIndex] == ':') {
             ++m_headIndex;
             SkipBlanks();
-            st = ReadHeaderValue(value);
+            st = ReadHeaderValue(value, folded);
         } else {
             st = ZRN_STATUS_OPERATION_FAILED;
         }
     }
     if (st != ZRN_STATUS_OK) {
-        ZRN_LOG(ZRN_LOG_DEV, L"HTTP Invalid Header  %S : %S", name.c_str(), LoggableValue(name, value).c_str());
-        if (!value.empty()) explicit_bzero(value.data(), value.size() * sizeof(wchar_t));
+        const std::wstring shownName = HttpWiden(name);
+        std::wstring shownValue = HttpWiden(value);
+        ZRN_LOG(ZRN_LOG_DEV, L"HTTP Invalid Header  %S : %S", shownName.c_str(),
+                LoggableValue(shownName, shownValue).c_str());
+        if (!shownValue.empty()) explicit_bzero(shownValue.data(), shownValue.size() * sizeof(wchar_t));
+        if (!folded.empty()) explicit_bzero(folded.data(), folded.size());
         return ZRN_FAIL(st);
     }
 
-    ZRN_MessageHeaderHttp header(GetHttpHeaderId(name), value);
-    if (header.GetId() == ZRN_HTTP_HEADER_UNKNOWN) header.SetReceivedName(name);
-    const int32_t id = header.GetId();
+    const int32_t id = GetHttpHeaderId(name);
     if (id != ZRN_HTTP_HEADER_UNKNOWN && !(m_receivingRequest ? IsRequestHeaderId(id) : IsResponseHeaderId(id))) {
         ZRN_LOG(ZRN_LOG_DEV, m_receivingRequest ? L"HTTP Ignoring invalid request header %S"
                                                : L"HTTP Ignoring invalid response header %S",
                 GetHttpHeaderName(id));
+        if (!folded.empty()) explicit_bzero(folded.data(), folded.size());
         return ZRN_STATUS_OK;
     }
-    m_headers.push_back(std::move(header));
-    st = ApplyHeader(m_headers.back());
+    ZRN_MessageHeaderHttp& header = m_headers.emplace_back(id, HttpWiden(value));
+    if (id == ZRN_HTTP_HEADER_UNKNOWN) header.SetReceivedName(HttpWiden(name));
+    st = ApplyHeader(header, value);
+    if (!folded.empty()) explicit_bzero(folded.data(), folded.size());
     if (st != ZRN_STATUS_OK) {
         m_headers.pop_back();
         return ZRN_FAIL(st);
@@ -390,27 +433,26 @@ ZRN_Status ZRN_MessageHttp::ParseHeaderLine() {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MessageHttp::ApplyHeader(ZRN_MessageHeaderHttp& header) {
-    const std::wstring& value = header.GetValue();
+ZRN_Status ZRN_MessageHttp::ApplyHeader(ZRN_MessageHeaderHttp& header, std::string_view value) {
     switch (header.GetId()) {
         case ZRN_HTTP_HEADER_CONNECTION:
-            for (const std::wstring& item : ListItems(value)) {
+            ForEachListItem(value, [this](std::string_view item) {
                 const int32_t connection = GetHttpConnectionId(item);
                 if (m_version == ZRN_HTTP_VERSION_1_0 && connection == ZRN_HTTP_CONNECTION_KEEP_ALIVE) m_close = false;
                 if (m_version == ZRN_HTTP_VERSION_1_1 && connection == ZRN_HTTP_CONNECTION_CLOSE) m_close = true;
-            }
+            });
             return ZRN_STATUS_OK;
         case ZRN_HTTP_HEADER_COOKIE:
-            if (m_receivingRequest) m_cookies.Parse(value);
+            if (m_receivingRequest) m_cookies.Parse(header.GetValue());
             return ZRN_STATUS_OK;
         case ZRN_HTTP_HEADER_AUTHORIZATION:
-            if (m_authorization.Parse(value) != ZRN_STATUS_OK) {
+            if (m_authorization.Parse(header.GetValue()) != ZRN_STATUS_OK) {
                 SetRequestFailure(400);
                 return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
             }
             return ZRN_STATUS_OK;
         case ZRN_HTTP_HEADER_HOST:
-            if (m_host.Parse(value) != ZRN_STATUS_OK) {
+            if (m_host.Parse(header.GetValue()) != ZRN_STATUS_OK) {
                 SetRequestFailure(400);
                 return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
             }
@@ -418,9 +460,9 @@ ZRN_Status ZRN_MessageHttp::ApplyHeader(ZRN_MessageHeaderHttp& header) {
         case ZRN_HTTP_HEADER_CONTENT_LENGTH:
             return ApplyContentLength(value);
         case ZRN_HTTP_HEADER_TRANSFER_ENCODING:
-            return ApplyTransferEncoding(value);
+            return ApplyTransferEncoding(header, value);
         case ZRN_HTTP_HEADER_CONTENT_TYPE: {
-            const ZRN_Status st = m_contentType.Parse(value);
+            const ZRN_Status st = m_contentType.Parse(header.GetValue());
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             if (m_receivingRequest && m_contentType.GetId() == ZRN_MEDIA_TYPE_UNKNOWN) {
                 SetRequestFailure(400);
@@ -433,23 +475,23 @@ ZRN_Status ZRN_MessageHttp::ApplyHeader(ZRN_MessageHeaderHttp& header) {
     }
 }
 
-ZRN_Status ZRN_MessageHttp::ApplyContentLength(const std::wstring& value) {
+ZRN_Status ZRN_MessageHttp::ApplyContentLength(std::string_view value) {
     if (m_receivingRequest && m_method != ZRN_HTTP_METHOD_POST && m_method != ZRN_HTTP_METHOD_PUT) {
         SetRequestFailure(400);
         return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     }
-    const std::wstring number = HttpTrim(value);
+    const std::string_view number = HttpTrim(value);
     if (number.empty()) {
         SetRequestFailure(400);
         return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     }
     uint64_t length = 0;
-    for (wchar_t c : number) {
-        if (c < L'0' || c > L'9') {
+    for (char c : number) {
+        if (c < '0' || c > '9') {
             SetRequestFailure(400);
             return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
         }
-        if (length <= MAX_CONTENT_LENGTH) length = length * 10 + static_cast<uint64_t>(c - L'0');
+        if (length <= MAX_CONTENT_LENGTH) length = length * 10 + static_cast<uint64_t>(c - '0');
     }
     if (length > MAX_CONTENT_LENGTH) {
         ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Content-Length above %u bytes", MAX_CONTENT_LENGTH);
@@ -467,65 +509,86 @@ ZRN_Status ZRN_MessageHttp::ApplyContentLength(const std::wstring& value) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MessageHttp::ApplyTransferEncoding(const std::wstring& value) {
-    const std::vector<std::wstring> codings = ListItems(value);
-    if (codings.size() == 1 && HttpEqualsNoCase(codings[0], L"chunked")) {
+ZRN_Status ZRN_MessageHttp::ApplyTransferEncoding(const ZRN_MessageHeaderHttp& header, std::string_view value) {
+    size_t codings = 0;
+    bool chunked = false;
+    ForEachListItem(value, [&codings, &chunked](std::string_view coding) {
+        chunked = ++codings == 1 && HttpEqualsNoCase(coding, L"chunked");
+    });
+    if (codings == 1 && chunked) {
         m_chunkedBody = true;
         return ZRN_STATUS_OK;
     }
-    ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Unsupported transfer coding '%S'", value.c_str());
+    ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Unsupported transfer coding '%S'", header.GetValue().c_str());
     SetRequestFailure(501);
     return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
 }
 
 // Primitives over the gathered head.
 
-ZRN_Status ZRN_MessageHttp::ReadToken(const char* delimiters, uint32_t maximum, std::wstring& token) {
-    token.clear();
-    while (m_headIndex < m_head.size()) {
-        const uint8_t b = static_cast<uint8_t>(m_head[m_headIndex]);
-        if (b != 0 && strchr(delimiters, b)) return ZRN_STATUS_OK;
-        if (b == 0 || b >= 0x80 || token.size() >= maximum) return ZRN_STATUS_OPERATION_FAILED;
-        token += static_cast<wchar_t>(b);
-        ++m_headIndex;
-    }
-    return ZRN_STATUS_OPERATION_FAILED;
-}
-
-ZRN_Status ZRN_MessageHttp::ReadHeaderName(std::wstring& name) {
-    name.clear();
-    while (m_headIndex < m_head.size()) {
-        const uint8_t b = static_cast<uint8_t>(m_head[m_headIndex]);
-        if (IsHeaderNameEnd(b)) break;
-        if (name.size() >= MAX_HEADER_NAME_LENGTH) return ZRN_STATUS_OPERATION_FAILED;
-        name += static_cast<wchar_t>(b);
-        ++m_headIndex;
-    }
-    return name.empty() ? ZRN_STATUS_OPERATION_FAILED : ZRN_STATUS_OK;
-}
-
-ZRN_Status ZRN_MessageHttp::ReadHeaderValue(std::wstring& value) {
-    value.clear();
-    for (;;) {
-        while (m_headIndex < m_head.size()) {
-            const uint8_t b = static_cast<uint8_t>(m_head[m_headIndex]);
-            if (b == '\r' || b == '\n') break;
-            if (b == 0) return ZRN_STATUS_OPERATION_FAILED;
-            value += static_cast<wchar_t>(b);
-            ++m_headIndex;
+ZRN_Status ZRN_MessageHttp::ReadToken(const char* delimiters, uint32_t maximum, std::string_view& token) {
+    bool ends[256] = {};
+    for (const char* d = delimiters; *d; ++d) ends[static_cast<uint8_t>(*d)] = true;
+    const char* head = m_head.data();
+    const size_t start = m_headIndex;
+    size_t i = start;
+    ZRN_Status st = ZRN_STATUS_OPERATION_FAILED;
+    for (; i < m_head.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(head[i]);
+        if (ends[b]) {
+            st = ZRN_STATUS_OK;
+            break;
         }
-        const ZRN_Status st = ReadLineEnd();
+        if (b == 0 || b >= 0x80 || i - start >= maximum) break;
+    }
+    m_headIndex = i;
+    token = std::string_view(head + start, i - start);
+    return st;
+}
+
+ZRN_Status ZRN_MessageHttp::ReadHeaderName(std::string_view& name) {
+    const char* head = m_head.data();
+    const size_t start = m_headIndex;
+    size_t i = start;
+    ZRN_Status st = ZRN_STATUS_OK;
+    for (; i < m_head.size() && !kHeaderNameEnd[static_cast<uint8_t>(head[i])]; ++i) {
+        if (i - start >= MAX_HEADER_NAME_LENGTH) {
+            st = ZRN_STATUS_OPERATION_FAILED;
+            break;
+        }
+    }
+    m_headIndex = i;
+    name = std::string_view(head + start, i - start);
+    return name.empty() ? ZRN_STATUS_OPERATION_FAILED : st;
+}
+
+ZRN_Status ZRN_MessageHttp::ReadHeaderValue(std::string_view& value, std::string& folded) {
+    bool folding = false;
+    for (;;) {
+        const char* head = m_head.data();
+        const size_t start = m_headIndex;
+        size_t i = start;
+        while (i < m_head.size() && head[i] != '\r' && head[i] != '\n' && head[i] != 0) ++i;
+        m_headIndex = i;
+        ZRN_Status st = i < m_head.size() && head[i] == 0 ? ZRN_STATUS_OPERATION_FAILED : ZRN_STATUS_OK;
+        value = std::string_view(head + start, i - start);
+        if (folding) {
+            folded.append(value);
+            value = folded;
+        }
+        if (st == ZRN_STATUS_OK) st = ReadLineEnd();
         if (st != ZRN_STATUS_OK) return st;
         // A line that begins with a blank continues the value (obsolete line folding).
         if (m_headIndex >= m_head.size() || !IsBlank(static_cast<uint8_t>(m_head[m_headIndex]))) break;
         SkipBlanks();
         if (AtEmptyLine()) return ZRN_STATUS_OPERATION_FAILED;
-        value += L' ';
+        if (!folding) folded.assign(value);
+        folding = true;
+        folded += ' ';
     }
-    HttpTrimInPlace(value);
+    value = HttpTrim(value);
     return ZRN_STATUS_OK;
 }
-
 bool ZRN_MessageHttp::SkipBlanks() {
     bool skipped = false;
     while (m_headIndex < m_head.size() && IsBlank(static_cast<uint8_t>(m_head[m_headIndex]))) {

@@ -1,5 +1,8 @@
 #include "http/MessageHttpTypes.h"
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -149,32 +152,93 @@ const Row kAuthParameters[] = {
 
 wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
+// A character of a text, or a byte of received bytes read as the character of its value.
+wchar_t CharacterOf(wchar_t c) { return c; }
+wchar_t CharacterOf(char b) { return static_cast<wchar_t>(static_cast<unsigned char>(b)); }
+
+template <typename Char>
+bool EqualsNoCase(const Char* a, size_t length, const wchar_t* b) {
+    if (!a || !b) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const wchar_t c = CharacterOf(a[i]);
+        if (b[i] == 0 || (c != b[i] && Lower(c) != Lower(b[i]))) return false;
+    }
+    return b[length] == 0;
+}
+
+template <typename Char>
+std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    return text;
+}
+
+template <typename Char>
+bool EqualsExactly(std::basic_string_view<Char> a, const wchar_t* b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (CharacterOf(a[i]) != b[i]) return false;  // the row's null ends a shorter name
+    return b[a.size()] == 0;
+}
+
 const wchar_t* NameOf(const Row* table, int32_t id) {
     for (const Row* row = table; row->name; ++row)
         if (row->id == id) return row->name;
     return L"";
 }
 
-int32_t IdOf(const Row* table, const std::wstring& name, bool noCase) {
+template <typename Char>
+int32_t IdOf(const Row* table, std::basic_string_view<Char> name, bool noCase) {
     const Row* row = table;
     for (; row->name; ++row) {
         if (row->length != name.size()) continue;
-        if (noCase ? HttpEqualsNoCase(name, row->name) : name == row->name) return row->id;
+        if (noCase ? EqualsNoCase(name.data(), name.size(), row->name) : EqualsExactly(name, row->name)) return row->id;
     }
     return row->id;
 }
 
-}  // namespace
-
-bool HttpEqualsNoCase(const wchar_t* a, size_t length, const wchar_t* b) {
-    if (!a || !b) return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (b[i] == 0 || Lower(a[i]) != Lower(b[i])) return false;
+// The header table, the most searched, indexed once: its rows by the length of their names and
+// by id. Lookups answer as the searches over the table do.
+class HeaderIndex {
+public:
+    HeaderIndex() {
+        for (const Row* row = kHeaders; row->name; ++row) {
+            if (row->length >= m_byLength.size()) m_byLength.resize(row->length + 1);
+            m_byLength[row->length].push_back(row);
+            m_byId.push_back(row);
+        }
+        std::stable_sort(m_byId.begin(), m_byId.end(), [](const Row* a, const Row* b) { return a->id < b->id; });
     }
-    return b[length] == 0;
+    template <typename Char>
+    int32_t IdOf(std::basic_string_view<Char> name) const {
+        if (name.size() < m_byLength.size()) {
+            for (const Row* row : m_byLength[name.size()])
+                if (EqualsNoCase(name.data(), name.size(), row->name)) return row->id;
+        }
+        return ZRN_HTTP_HEADER_UNKNOWN;
+    }
+    const wchar_t* NameOf(int32_t id) const {
+        const auto row =
+            std::lower_bound(m_byId.begin(), m_byId.end(), id, [](const Row* r, int32_t i) { return r->id < i; });
+        return row != m_byId.end() && (*row)->id == id ? (*row)->name : L"";
+    }
+
+private:
+    std::vector<std::vector<const Row*>> m_byLength;
+    std::vector<const Row*> m_byId;
+};
+
+const HeaderIndex& Headers() {
+    static const HeaderIndex index;
+    return index;
 }
 
-bool HttpEqualsNoCase(const std::wstring& a, const wchar_t* b) { return HttpEqualsNoCase(a.data(), a.size(), b); }
+}  // namespace
+
+bool HttpEqualsNoCase(const wchar_t* a, size_t length, const wchar_t* b) { return EqualsNoCase(a, length, b); }
+
+bool HttpEqualsNoCase(const std::wstring& a, const wchar_t* b) { return EqualsNoCase(a.data(), a.size(), b); }
+
+bool HttpEqualsNoCase(std::string_view a, const wchar_t* b) { return EqualsNoCase(a.data(), a.size(), b); }
 
 void HttpTrimInPlace(std::wstring& text) {
     size_t last = text.size();
@@ -191,9 +255,18 @@ std::wstring HttpTrim(const std::wstring& text) {
     return trimmed;
 }
 
+std::string_view HttpTrim(std::string_view text) { return TrimBlanks(text); }
+
+std::wstring_view HttpTrim(std::wstring_view text) { return TrimBlanks(text); }
+
+std::wstring HttpWiden(std::string_view bytes) {
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    return std::wstring(data, data + bytes.size());
+}
+
 const wchar_t* GetHttpMethodName(int32_t id) { return NameOf(kMethods, id); }
 const wchar_t* GetHttpReason(int32_t code) { return NameOf(kReasons, code); }
-const wchar_t* GetHttpHeaderName(int32_t id) { return NameOf(kHeaders, id); }
+const wchar_t* GetHttpHeaderName(int32_t id) { return Headers().NameOf(id); }
 const wchar_t* GetHttpConnectionName(int32_t id) { return NameOf(kConnections, id); }
 const wchar_t* GetMediaParameterName(int32_t id) { return NameOf(kMediaParameters, id); }
 const wchar_t* GetCharsetName(int32_t id) { return NameOf(kCharsets, id); }
@@ -205,15 +278,18 @@ const wchar_t* GetMediaTypeName(int32_t id) {
     }
 }
 
-int32_t GetHttpMethodId(const std::wstring& name) { return IdOf(kMethods, name, false); }
-int32_t GetHttpHeaderId(const std::wstring& name) { return IdOf(kHeaders, name, true); }
-int32_t GetHttpConnectionId(const std::wstring& name) { return IdOf(kConnections, name, true); }
-int32_t GetAuthParameterId(const std::wstring& name) { return IdOf(kAuthParameters, name, true); }
+int32_t GetHttpMethodId(const std::wstring& name) { return IdOf(kMethods, std::wstring_view(name), false); }
+int32_t GetHttpMethodId(std::string_view name) { return IdOf(kMethods, name, false); }
+int32_t GetHttpHeaderId(const std::wstring& name) { return Headers().IdOf(std::wstring_view(name)); }
+int32_t GetHttpHeaderId(std::string_view name) { return Headers().IdOf(name); }
+int32_t GetHttpConnectionId(const std::wstring& name) { return IdOf(kConnections, std::wstring_view(name), true); }
+int32_t GetHttpConnectionId(std::string_view name) { return IdOf(kConnections, name, true); }
+int32_t GetAuthParameterId(const std::wstring& name) { return IdOf(kAuthParameters, std::wstring_view(name), true); }
 
-int32_t GetMediaTypeId(const std::wstring& name) {
+int32_t GetMediaTypeId(std::wstring_view name) {
     for (const Row* row = kMediaTypes;; ++row) {
         if (row->id == ZRN_MEDIA_TYPE_UNKNOWN) return ZRN_MEDIA_TYPE_UNKNOWN;
-        if (row->length == name.size() && HttpEqualsNoCase(name, row->name)) return row->id;
+        if (row->length == name.size() && EqualsNoCase(name.data(), name.size(), row->name)) return row->id;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The words of HTTP as the system knows them: methods, status reasons, header fields,
 // Connection values, media types, media-type parameters, charsets and authorization parameters.
@@ -107,11 +108,14 @@ const wchar_t* GetMediaParameterName(int32_t id);
 const wchar_t* GetCharsetName(int32_t id);
 const wchar_t* GetAuthParameterName(int32_t id);
 
-// By name to id.
+// By name to id; a name of bytes (as received) reads each byte as the character of its value.
 int32_t GetHttpMethodId(const std::wstring& name);
+int32_t GetHttpMethodId(std::string_view name);
 int32_t GetHttpHeaderId(const std::wstring& name);
+int32_t GetHttpHeaderId(std::string_view name);
 int32_t GetHttpConnectionId(const std::wstring& name);
-int32_t GetMediaTypeId(const std::wstring& name);
+int32_t GetHttpConnectionId(std::string_view name);
+int32_t GetMediaTypeId(std::wstring_view name);
 int32_t GetAuthParameterId(const std::wstring& name);
 // True when the code has a row in the status table.
 bool IsHttpStatusKnown(int32_t code);
@@ -123,7 +127,12 @@ bool IsResponseHeaderId(int32_t id);
 // Equality of two texts with ASCII letters compared without regard to case.
 bool HttpEqualsNoCase(const std::wstring& a, const wchar_t* b);
 bool HttpEqualsNoCase(const wchar_t* a, size_t length, const wchar_t* b);
+bool HttpEqualsNoCase(std::string_view a, const wchar_t* b);
 // The text without spaces and tabs at either end.
 std::wstring HttpTrim(const std::wstring& text);
+std::string_view HttpTrim(std::string_view text);
+std::wstring_view HttpTrim(std::wstring_view text);
 // The same, on the text itself.
 void HttpTrimInPlace(std::wstring& text);
+// Bytes as received to text: each byte the character of its value (0 to 255).
+std::wstring HttpWiden(std::string_view bytes);
