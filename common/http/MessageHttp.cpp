@@ -258,22 +258,32 @@ std::wstring ZRN_MessageHttp::RequestTarget(const ZRN_Url& url) {
 }
 
 std::wstring ZRN_MessageHttp::RequestTarget(const ZRN_Url& url, std::wstring& authority) {
-    std::wstring text = url.GetText();
-    text.erase(std::min(text.find(L'#'), text.size()));
-    std::wstring scheme, path, query;
-    authority.clear();
-    if (url.GetParts(&scheme, &authority, &path, &query, nullptr) != ZRN_STATUS_OK) {
+    std::wstring_view text = url.GetText();
+    text = text.substr(0, text.find(L'#'));
+    // The URL's own components when they are those of its text, else those of a parse.
+    std::wstring parsed[3];
+    const std::wstring* scheme = &parsed[0];
+    const std::wstring* path = &parsed[1];
+    const std::wstring* query = &parsed[2];
+    if (url.HasComponentsOfText()) {
+        scheme = &url.GetComponent(ZRN_Url::ZRN_URL_PART_SCHEME);
+        authority = url.GetComponent(ZRN_Url::ZRN_URL_PART_AUTHORITY);
+        path = &url.GetComponent(ZRN_Url::ZRN_URL_PART_PATH);
+        query = &url.GetComponent(ZRN_Url::ZRN_URL_PART_QUERY);
+    } else if (url.GetParts(&parsed[0], &authority, &parsed[1], &parsed[2], nullptr) != ZRN_STATUS_OK) {
         authority.clear();
         // Not a URL the parser takes: the text as it stands, never with user information.
-        return text.find(L'@') == std::wstring::npos ? text : std::wstring();
+        return text.find(L'@') == std::wstring_view::npos ? std::wstring(text) : std::wstring();
     }
-    std::wstring target = path;
-    if (!query.empty()) target += L"?" + query;
+    std::wstring target;
+    target.reserve(path->size() + 1 + query->size());
+    target = *path;
+    if (!query->empty()) target.append(1, L'?').append(*query);
     // The parts must cover the text: a URL the parser read only in part is not sent cut short.
-    if (!text.empty() && text.back() == L'?') text.pop_back();
+    if (!text.empty() && text.back() == L'?') text.remove_suffix(1);
     if (text.size() < target.size() || text.compare(text.size() - target.size(), target.size(), target) != 0)
         return std::wstring();
-    if (scheme.empty() && authority.empty() && target.empty()) return text;
+    if (scheme->empty() && authority.empty() && target.empty()) return std::wstring(text);
     return target.empty() ? std::wstring(L"/") : target;
 }
 

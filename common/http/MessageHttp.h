@@ -173,10 +173,9 @@ protected:
     void DropBody();
 
     // Sending.
-    ZRN_Status WriteHead(const std::wstring& startLine);
+    ZRN_Status WriteHead(std::wstring_view startLine);
     ZRN_Status WriteBodyPart();
-    ZRN_Status WriteText(const wchar_t* text);
-    ZRN_Status WriteText(const std::wstring& text);
+    ZRN_Status WriteText(std::wstring_view text);
 
     int32_t m_version = ZRN_HTTP_VERSION_1_1;
     int32_t m_statusCode = 200;

@@ -9,6 +9,9 @@ ZRN_SOURCE_FILE();
 
 namespace {
 
+constexpr std::wstring_view kLineEnd = L"\r\n";
+constexpr std::wstring_view kNameEnd = L": ";
+
 const wchar_t* VersionText(int32_t version) {
     switch (version) {
         case ZRN_MessageHttp::ZRN_HTTP_VERSION_1_0:
@@ -37,20 +40,19 @@ bool IsValidTarget(const std::wstring& target) {
 
 }  // namespace
 
-ZRN_Status ZRN_MessageHttp::WriteText(const wchar_t* text) {
+// The texts written hold no null (HasLineBreak and IsValidTarget refuse them), so each is written whole.
+ZRN_Status ZRN_MessageHttp::WriteText(std::wstring_view text) {
     const ZRN_Status st = WriteWString(text);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MessageHttp::WriteText(const std::wstring& text) { return WriteText(text.c_str()); }
-
-ZRN_Status ZRN_MessageHttp::WriteHead(const std::wstring& startLine) {
+ZRN_Status ZRN_MessageHttp::WriteHead(std::wstring_view startLine) {
     ZRN_Status st = WriteText(startLine);
-    if (st == ZRN_STATUS_OK) st = WriteText(L"\r\n");
+    if (st == ZRN_STATUS_OK) st = WriteText(kLineEnd);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     for (const ZRN_MessageHeaderHttp& header : m_headers) {
-        // The table's name of the id, else the name as received (both end in a null).
+        // The table's name of the id, else the name as received.
         const wchar_t* tableName = GetHttpHeaderName(header.GetId());
         const std::wstring_view name =
             *tableName ? std::wstring_view(tableName) : std::wstring_view(header.GetReceivedName());
@@ -62,13 +64,13 @@ ZRN_Status ZRN_MessageHttp::WriteHead(const std::wstring& startLine) {
             ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Header %S holds a line break; message not written", name.data());
             return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
         }
-        st = WriteText(name.data());
-        if (st == ZRN_STATUS_OK) st = WriteText(L": ");
+        st = WriteText(name);
+        if (st == ZRN_STATUS_OK) st = WriteText(kNameEnd);
         if (st == ZRN_STATUS_OK) st = WriteText(header.GetValue());
-        if (st == ZRN_STATUS_OK) st = WriteText(L"\r\n");
+        if (st == ZRN_STATUS_OK) st = WriteText(kLineEnd);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
-    st = WriteText(L"\r\n");
+    st = WriteText(kLineEnd);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     m_rawHeadLength = GetByteCount();
 
@@ -122,7 +124,7 @@ ZRN_Status ZRN_MessageHttp::GenerateRequest() {
 
     const wchar_t* version = VersionText(m_version);
     if (!version) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
-    const std::wstring method = GetHttpMethodName(m_method);
+    const std::wstring_view method = GetHttpMethodName(m_method);
     if (method.empty()) {
         ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Request without a method");
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
@@ -137,8 +139,11 @@ ZRN_Status ZRN_MessageHttp::GenerateRequest() {
     if (m_version == ZRN_HTTP_VERSION_1_1 && FindHeader(ZRN_HTTP_HEADER_HOST, nullptr) != ZRN_STATUS_OK)
         m_headers.emplace_front(ZRN_HTTP_HEADER_HOST, HostOfAuthority(std::move(authority)));
 
-    LogText() << method << L" " << target << L" " << version;
-    const ZRN_Status st = WriteHead(method + L" " + target + L" " + version);
+    std::wstring line;
+    line.reserve(method.size() + target.size() + 10);
+    line.append(method).append(1, L' ').append(target).append(1, L' ').append(version);
+    LogText() << line;
+    const ZRN_Status st = WriteHead(line);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return WriteBodyPart();
 }
@@ -161,9 +166,9 @@ ZRN_Status ZRN_MessageHttp::GenerateResponse() {
         ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Reason holds a line break; message not written");
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
-    const std::wstring code = std::to_wstring(m_statusCode);
-    LogText() << version << L" " << code << L" " << m_reason;
-    const ZRN_Status st = WriteHead(std::wstring(version) + L" " + code + L" " + m_reason);
+    const std::wstring line = std::wstring(version) + L" " + std::to_wstring(m_statusCode) + L" " + m_reason;
+    LogText() << line;
+    const ZRN_Status st = WriteHead(line);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return WriteBodyPart();
 }
