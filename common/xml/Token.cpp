@@ -251,10 +251,10 @@ ZRN_Status ZRN_Token::Read(ZRN_XmlReader& reader) {
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     if (m_element.GetKind() == ZRN_XmlElement::ZRN_KIND_COMMENT) return ZRN_STATUS_OK;
     // Rows whose name differs in the local part are passed over without resolving a namespace.
-    const std::wstring_view local = XmlLocalPartView(m_element.GetName());
+    const std::wstring_view local = m_element.GetLocalNameView();
     for (const TokenTableEntry* row = GetTokenTable(); row && row->m_name; ++row) {
         if (!LocalPartIs(local, row->m_name)) continue;
-        if (m_element.IsNamed(row->m_name, m_namespace ? m_namespace : row->m_namespace)) {
+        if (m_element.IsNameInNamespace(m_namespace ? m_namespace : row->m_namespace)) {
             m_identifier = row->m_id;
             break;
         }

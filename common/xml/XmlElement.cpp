@@ -7,6 +7,9 @@ ZRN_SOURCE_FILE();
 
 namespace {
 
+// The URI of no namespace.
+const std::wstring kEmpty;
+
 // The prefix of a qualified name (before its first ":"), and whether it has one.
 bool SplitPrefix(std::wstring_view qualifiedName, std::wstring_view& prefix) {
     size_t colon = qualifiedName.find(L':');
@@ -31,6 +34,7 @@ ZRN_XmlElement::ZRN_XmlElement() = default;
 ZRN_XmlElement::~ZRN_XmlElement() = default;
 
 void ZRN_XmlElement::Clear() {
+    m_nameUri = nullptr;
     m_name.clear();
     m_value.clear();
     m_attributes.clear();
@@ -39,6 +43,7 @@ void ZRN_XmlElement::Clear() {
 }
 
 void ZRN_XmlElement::Set(const wchar_t* name, const wchar_t* value) {
+    m_nameUri = nullptr;
     if (name) {
         m_name = name;
     } else {
@@ -50,6 +55,7 @@ void ZRN_XmlElement::Set(const wchar_t* name, const wchar_t* value) {
 }
 
 void ZRN_XmlElement::Set(const std::wstring& name, const std::wstring& value) {
+    m_nameUri = nullptr;
     m_name = name;
     m_value = value;
     m_attributes.clear();
@@ -145,14 +151,47 @@ int ZRN_XmlElement::CompareQualifiedName(std::wstring_view qualifiedName, std::w
 
     if (attributeRule && !hasPrefix && namespaceUri) {
         // An unprefixed attribute belongs to the namespace of the element that carries it.
-        if (FindNamespaceUri(m_name, true) == *namespaceUri) return 0;
+        const std::wstring& own = GetNameNamespace();
+        if (&own == namespaceUri || own == *namespaceUri) return 0;
     }
     return 1;
 }
 
 bool ZRN_XmlElement::IsNamed(const wchar_t* localName, const std::wstring* namespaceUri) const {
-    if (!localName) return false;
-    return CompareQualifiedName(m_name, localName, namespaceUri, true, false) == 0;
+    if (!localName || GetLocalNameView() != localName) return false;
+    return IsNameInNamespace(namespaceUri);
+}
+
+bool ZRN_XmlElement::IsNameInNamespace(const std::wstring* namespaceUri) const {
+    const bool hasPrefix = m_nameUri ? m_localStart > 0 : m_name.find(L':') != std::wstring::npos;
+    if (!namespaceUri && !hasPrefix) return true;
+    const std::wstring& uri = GetNameNamespace();
+    return namespaceUri ? (&uri == namespaceUri || uri == *namespaceUri) : uri.empty();
+}
+
+std::wstring_view ZRN_XmlElement::GetLocalNameView() const {
+    if (m_nameUri) return std::wstring_view(m_name).substr(m_localStart);
+    return XmlLocalPartView(m_name);
+}
+
+const std::wstring& ZRN_XmlElement::GetNameNamespace() const {
+    return m_nameUri ? *m_nameUri : FindNamespaceUri(m_name, true);
+}
+
+void ZRN_XmlElement::ResolveName() {
+    const wchar_t* name = m_name.data();
+    const size_t size = m_name.size();
+    size_t colon = 0;
+    while (colon < size && name[colon] != L':') ++colon;
+    const std::wstring* found = nullptr;
+    if (colon < size) {
+        m_localStart = static_cast<uint32_t>(colon + 1);
+        if (m_scope) found = m_scope->FindUri(std::wstring_view(name, colon));
+    } else {
+        m_localStart = 0;
+        if (m_scope) found = m_scope->FindDefaultNamespace();
+    }
+    m_nameUri = found ? found : &kEmpty;
 }
 
 bool ZRN_XmlElement::IsValueNamed(const wchar_t* localName, const std::wstring* namespaceUri) const {
@@ -161,12 +200,13 @@ bool ZRN_XmlElement::IsValueNamed(const wchar_t* localName, const std::wstring* 
 }
 
 bool ZRN_XmlElement::IsSameName(const ZRN_XmlElement& other) const {
-    const std::wstring& uri = other.FindNamespaceUri(other.m_name, true);
-    return CompareQualifiedName(m_name, XmlLocalPartView(other.m_name), &uri, true, false) == 0;
+    if (GetLocalNameView() != other.GetLocalNameView()) return false;
+    const std::wstring& uri = GetNameNamespace();
+    const std::wstring& otherUri = other.GetNameNamespace();
+    return &uri == &otherUri || uri == otherUri;
 }
 
 const std::wstring& ZRN_XmlElement::FindNamespaceUri(std::wstring_view qualifiedName, bool applyDefault) const {
-    static const std::wstring kEmpty;
     if (!m_scope) return kEmpty;
     std::wstring_view prefix;
     const std::wstring* found = nullptr;

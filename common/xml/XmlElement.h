@@ -36,8 +36,14 @@ public:
     void SetAscii(const wchar_t* name, const char* value);
 
     const std::wstring& GetName() const { return m_name; }
-    void SetName(const std::wstring& name) { m_name = name; }
-    std::wstring& GetNameBuffer() { return m_name; }
+    void SetName(const std::wstring& name) {
+        m_name = name;
+        m_nameUri = nullptr;
+    }
+    std::wstring& GetNameBuffer() {
+        m_nameUri = nullptr;
+        return m_name;
+    }
 
     void SetValue(const wchar_t* value);
     void SetValue(const std::wstring& value) { m_value = value; }
@@ -66,7 +72,10 @@ public:
     // also counts as being in the namespace of its element.
     const std::wstring* FindAttribute(const wchar_t* localName, const std::wstring* namespaceUri) const;
 
-    void SetNamespaceScope(const ZRN_XmlNamespaceScope* scope) { m_scope = scope; }
+    void SetNamespaceScope(const ZRN_XmlNamespaceScope* scope) {
+        m_scope = scope;
+        m_nameUri = nullptr;
+    }
     const ZRN_XmlNamespaceScope* GetNamespaceScope() const { return m_scope; }
 
     // The URI of a qualified name in the element's scope: no scope gives an empty URI; no prefix
@@ -79,6 +88,15 @@ public:
 
     // The name is (local name, namespace URI or null), the default namespace applied.
     bool IsNamed(const wchar_t* localName, const std::wstring* namespaceUri) const;
+    // The name's part of IsNamed: it is in the namespace (default applied; an unbound prefix counts
+    // as none), or, for null, in none or unprefixed.
+    bool IsNameInNamespace(const std::wstring* namespaceUri) const;
+    // The local part of the name, and the URI of its namespace (default applied; empty for none).
+    std::wstring_view GetLocalNameView() const;
+    const std::wstring& GetNameNamespace() const;
+    // Finds the name's local part and namespace once, for the calls above; the name and scope are
+    // set. Any later change of either drops what it found.
+    void ResolveName();
     // The value, read as a qualified name, is (local name, namespace URI or null); no default.
     bool IsValueNamed(const wchar_t* localName, const std::wstring* namespaceUri) const;
     // This element's name is the other element's (local name, namespace URI).
@@ -101,6 +119,10 @@ private:
     int32_t m_kind = ZRN_KIND_NONE;
     Attributes m_attributes;
     const ZRN_XmlNamespaceScope* m_scope = nullptr;
+    // Set by ResolveName: the URI of the name's namespace (null: not resolved) and the start of its
+    // local part.
+    const std::wstring* m_nameUri = nullptr;
+    uint32_t m_localStart = 0;
 };
 
 // The local part of a qualified name: the text after its first ":", or all of it.

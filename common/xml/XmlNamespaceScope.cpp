@@ -11,11 +11,24 @@ const std::wstring* ZRN_XmlNamespaceScope::FindDefaultNamespace() const {
     return nullptr;
 }
 
+namespace {
+
+// Prefixes are short: compared in line rather than through the library's compare.
+bool SamePrefix(const std::wstring& declared, std::wstring_view prefix) {
+    if (declared.size() != prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (declared[i] != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::wstring_view prefix) const {
     for (const ZRN_XmlNamespaceScope* scope = this; scope; scope = scope->m_parent) {
         // A URI that equals a namespace constant resolves to the constant itself.
         for (size_t k = 0; k < scope->m_prefixes.size(); ++k) {
-            if (scope->m_prefixes[k].first == prefix) {
+            if (SamePrefix(scope->m_prefixes[k].first, prefix)) {
                 return scope->m_constants[k] ? scope->m_constants[k] : &scope->m_prefixes[k].second;
             }
         }

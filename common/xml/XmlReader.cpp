@@ -454,6 +454,7 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     // The scope is taken before the pop, so that a closing tag resolves with its own element's
     // declarations.
     element.SetNamespaceScope(m_peeked ? m_peekedScope : m_namespaces.GetCurrentScope());
+    element.ResolveName();
     if (kind != ZRN_XmlElement::ZRN_KIND_START && !m_peeked) {
         status = m_namespaces.PopElement();
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
