@@ -170,16 +170,6 @@ void AssignNumber(std::wstring& text, T value) {
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<wchar_t>(narrow[i]);
 }
 
-// The local part of a qualified name equals a row's name (no length taken first).
-bool LocalPartIs(std::wstring_view local, const wchar_t* name) {
-    for (wchar_t c : local) {
-        // A name read with an escaped NUL in it stops at the row name's end like any other.
-        if (*name == L'\0' || *name != c) return false;
-        ++name;
-    }
-    return *name == L'\0';
-}
-
 std::wstring FloatText(float value) {
     char narrow[64];
     auto result = std::to_chars(narrow, narrow + sizeof(narrow), static_cast<double>(value), std::chars_format::fixed, 6);
@@ -251,9 +241,9 @@ ZRN_Status ZRN_Token::Read(ZRN_XmlReader& reader) {
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     if (m_element.GetKind() == ZRN_XmlElement::ZRN_KIND_COMMENT) return ZRN_STATUS_OK;
     // Rows whose name differs in the local part are passed over without resolving a namespace.
-    const std::wstring_view local = m_element.GetLocalNameView();
+    const wchar_t first = m_element.GetLocalNameFirst();
     for (const TokenTableEntry* row = GetTokenTable(); row && row->m_name; ++row) {
-        if (!LocalPartIs(local, row->m_name)) continue;
+        if (row->m_name[0] != first || !m_element.IsLocalName(row->m_name)) continue;
         if (m_element.IsNameInNamespace(m_namespace ? m_namespace : row->m_namespace)) {
             m_identifier = row->m_id;
             break;

@@ -1,4 +1,6 @@
 #include "xml/XmlElement.h"
+#include <cstring>
+#include <type_traits>
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
 #include "xml/XmlNamespaceScope.h"
@@ -18,6 +20,17 @@ bool SplitPrefix(std::wstring_view qualifiedName, std::wstring_view& prefix) {
     return true;
 }
 
+// The text of size characters is exactly the NUL-terminated text (which holds no NUL).
+template <class Char>
+bool TextIs(const Char* text, size_t size, const wchar_t* expected) {
+    for (size_t i = 0; i < size; ++i) {
+        const wchar_t c = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(text[i]));
+        if (*expected == L'\0' || *expected != c) return false;
+        ++expected;
+    }
+    return *expected == L'\0';
+}
+
 }  // namespace
 
 std::wstring_view XmlLocalPartView(std::wstring_view qualifiedName) {
@@ -34,7 +47,7 @@ ZRN_XmlElement::ZRN_XmlElement() = default;
 ZRN_XmlElement::~ZRN_XmlElement() = default;
 
 void ZRN_XmlElement::Clear() {
-    m_nameUri = nullptr;
+    DropShortName();
     m_name.clear();
     m_value.clear();
     m_attributes.clear();
@@ -43,7 +56,7 @@ void ZRN_XmlElement::Clear() {
 }
 
 void ZRN_XmlElement::Set(const wchar_t* name, const wchar_t* value) {
-    m_nameUri = nullptr;
+    DropShortName();
     if (name) {
         m_name = name;
     } else {
@@ -55,11 +68,36 @@ void ZRN_XmlElement::Set(const wchar_t* name, const wchar_t* value) {
 }
 
 void ZRN_XmlElement::Set(const std::wstring& name, const std::wstring& value) {
-    m_nameUri = nullptr;
+    DropShortName();
     m_name = name;
     m_value = value;
     m_attributes.clear();
     m_scope = nullptr;
+}
+
+void ZRN_XmlElement::SetShortName(const char* bytes, size_t length) {
+    if (length == 0 || length > MAX_SHORT_NAME) {
+        // Not a short name: widened at once.
+        GetNameBuffer().resize(length);
+        for (size_t i = 0; i < length; ++i) m_name[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+        return;
+    }
+    std::memcpy(m_shortName, bytes, length);
+    m_shortLength = static_cast<uint8_t>(length);
+    m_widenPending = true;
+    m_nameUri = nullptr;
+}
+
+void ZRN_XmlElement::WidenShortName() const {
+    m_name.resize(m_shortLength);
+    for (size_t i = 0; i < m_shortLength; ++i) m_name[i] = static_cast<wchar_t>(static_cast<unsigned char>(m_shortName[i]));
+    m_widenPending = false;
+}
+
+bool ZRN_XmlElement::IsName(const wchar_t* name) const {
+    if (!name) return false;
+    if (m_shortLength == 0) return m_name == name;
+    return TextIs(m_shortName, m_shortLength, name);
 }
 
 void ZRN_XmlElement::SetAscii(const wchar_t* name, const char* value) {
@@ -130,7 +168,7 @@ ZRN_Status ZRN_XmlElement::ResolveNamespaceUri(const std::wstring& qualifiedName
 }
 
 void ZRN_XmlElement::GetLocalName(std::wstring& localName) const {
-    XmlLocalPart(m_name, localName);
+    XmlLocalPart(GetName(), localName);
 }
 
 void ZRN_XmlElement::GetValueLocalName(std::wstring& localName) const {
@@ -158,40 +196,53 @@ int ZRN_XmlElement::CompareQualifiedName(std::wstring_view qualifiedName, std::w
 }
 
 bool ZRN_XmlElement::IsNamed(const wchar_t* localName, const std::wstring* namespaceUri) const {
-    if (!localName || GetLocalNameView() != localName) return false;
+    if (!localName || !IsLocalName(localName)) return false;
     return IsNameInNamespace(namespaceUri);
 }
 
+bool ZRN_XmlElement::IsLocalName(const wchar_t* localName) const {
+    if (!m_nameUri) return GetLocalNameView() == localName;
+    if (m_shortLength > 0) return TextIs(m_shortName + m_localStart, m_shortLength - m_localStart, localName);
+    return TextIs(m_name.data() + m_localStart, m_name.size() - m_localStart, localName);
+}
+
 bool ZRN_XmlElement::IsNameInNamespace(const std::wstring* namespaceUri) const {
-    const bool hasPrefix = m_nameUri ? m_localStart > 0 : m_name.find(L':') != std::wstring::npos;
+    const bool hasPrefix = m_nameUri ? m_localStart > 0 : GetName().find(L':') != std::wstring::npos;
     if (!namespaceUri && !hasPrefix) return true;
     const std::wstring& uri = GetNameNamespace();
     return namespaceUri ? (&uri == namespaceUri || uri == *namespaceUri) : uri.empty();
 }
 
 std::wstring_view ZRN_XmlElement::GetLocalNameView() const {
-    if (m_nameUri) return std::wstring_view(m_name).substr(m_localStart);
-    return XmlLocalPartView(m_name);
+    if (m_nameUri) return std::wstring_view(GetName()).substr(m_localStart);
+    return XmlLocalPartView(GetName());
 }
 
 const std::wstring& ZRN_XmlElement::GetNameNamespace() const {
-    return m_nameUri ? *m_nameUri : FindNamespaceUri(m_name, true);
+    return m_nameUri ? *m_nameUri : FindNamespaceUri(GetName(), true);
 }
 
-void ZRN_XmlElement::ResolveName() {
-    const wchar_t* name = m_name.data();
-    const size_t size = m_name.size();
+template <class Char>
+void ZRN_XmlElement::ResolveNameOf(const Char* name, size_t size) {
     size_t colon = 0;
-    while (colon < size && name[colon] != L':') ++colon;
+    while (colon < size && name[colon] != ':') ++colon;
     const std::wstring* found = nullptr;
     if (colon < size) {
         m_localStart = static_cast<uint32_t>(colon + 1);
-        if (m_scope) found = m_scope->FindUri(std::wstring_view(name, colon));
+        if (m_scope) found = m_scope->FindUri(std::basic_string_view<Char>(name, colon));
     } else {
         m_localStart = 0;
         if (m_scope) found = m_scope->FindDefaultNamespace();
     }
     m_nameUri = found ? found : &kEmpty;
+}
+
+void ZRN_XmlElement::ResolveName() {
+    if (m_shortLength > 0) {
+        ResolveNameOf(m_shortName, m_shortLength);
+    } else {
+        ResolveNameOf(m_name.data(), m_name.size());
+    }
 }
 
 bool ZRN_XmlElement::IsValueNamed(const wchar_t* localName, const std::wstring* namespaceUri) const {
@@ -200,7 +251,15 @@ bool ZRN_XmlElement::IsValueNamed(const wchar_t* localName, const std::wstring* 
 }
 
 bool ZRN_XmlElement::IsSameName(const ZRN_XmlElement& other) const {
-    if (GetLocalNameView() != other.GetLocalNameView()) return false;
+    if (m_nameUri && other.m_nameUri && m_shortLength > 0 && other.m_shortLength > 0) {
+        // Both names as the reader read them.
+        if (std::string_view(m_shortName + m_localStart, m_shortLength - m_localStart) !=
+            std::string_view(other.m_shortName + other.m_localStart, other.m_shortLength - other.m_localStart)) {
+            return false;
+        }
+    } else if (GetLocalNameView() != other.GetLocalNameView()) {
+        return false;
+    }
     const std::wstring& uri = GetNameNamespace();
     const std::wstring& otherUri = other.GetNameNamespace();
     return &uri == &otherUri || uri == otherUri;

@@ -35,15 +35,26 @@ public:
     // As Set, the value converted from 8-bit ASCII (a byte above 127 becomes "?").
     void SetAscii(const wchar_t* name, const char* value);
 
-    const std::wstring& GetName() const { return m_name; }
-    void SetName(const std::wstring& name) {
-        m_name = name;
-        m_nameUri = nullptr;
-    }
-    std::wstring& GetNameBuffer() {
-        m_nameUri = nullptr;
+    // A name that the reader set as ASCII bytes is widened here on first use, which makes reading
+    // the name of one element from two threads at once a race (elements are not shared).
+    const std::wstring& GetName() const {
+        if (m_widenPending) WidenShortName();
         return m_name;
     }
+    void SetName(const std::wstring& name) {
+        DropShortName();
+        m_name = name;
+    }
+    std::wstring& GetNameBuffer() {
+        if (m_widenPending) WidenShortName();
+        DropShortName();
+        return m_name;
+    }
+    // The reader's way to name the element: a plain ASCII name of 1 to MAX_SHORT_NAME bytes is kept
+    // as it is until the wide text is asked for.
+    static constexpr size_t MAX_SHORT_NAME = 47;
+    void SetShortName(const char* bytes, size_t length);
+    bool HasEmptyName() const { return m_shortLength == 0 && m_name.empty(); }
 
     void SetValue(const wchar_t* value);
     void SetValue(const std::wstring& value) { m_value = value; }
@@ -56,7 +67,7 @@ public:
     int32_t GetKind() const { return m_kind; }
     void SetKind(int32_t kind) { m_kind = kind; }
 
-    bool IsName(const wchar_t* name) const { return name && m_name == name; }
+    bool IsName(const wchar_t* name) const;
     bool IsValue(const wchar_t* value) const { return value && m_value == value; }
 
     // Appends an attribute; an attribute of exactly that name gives ZRN_STATUS_INVALID_PARAMETER.
@@ -81,7 +92,7 @@ public:
     // The URI of a qualified name in the element's scope: no scope gives an empty URI; no prefix
     // gives the default namespace; an unbound prefix gives ZRN_STATUS_NO_MORE_ITEMS.
     ZRN_Status ResolveNamespaceUri(const std::wstring& qualifiedName, std::wstring& uri) const;
-    ZRN_Status GetNamespaceUri(std::wstring& uri) const { return ResolveNamespaceUri(m_name, uri); }
+    ZRN_Status GetNamespaceUri(std::wstring& uri) const { return ResolveNamespaceUri(GetName(), uri); }
     ZRN_Status GetValueNamespaceUri(std::wstring& uri) const { return ResolveNamespaceUri(m_value, uri); }
     void GetLocalName(std::wstring& localName) const;
     void GetValueLocalName(std::wstring& localName) const;
@@ -93,6 +104,16 @@ public:
     bool IsNameInNamespace(const std::wstring* namespaceUri) const;
     // The local part of the name, and the URI of its namespace (default applied; empty for none).
     std::wstring_view GetLocalNameView() const;
+    // The local part of the name is exactly this text.
+    bool IsLocalName(const wchar_t* localName) const;
+    // The first character of the local part (NUL when it is empty): a quick look before IsLocalName.
+    wchar_t GetLocalNameFirst() const {
+        if (m_nameUri && m_shortLength > 0) {
+            return m_localStart < m_shortLength ? static_cast<unsigned char>(m_shortName[m_localStart]) : L'\0';
+        }
+        const std::wstring_view local = GetLocalNameView();
+        return local.empty() ? L'\0' : local[0];
+    }
     const std::wstring& GetNameNamespace() const;
     // Finds the name's local part and namespace once, for the calls above; the name and scope are
     // set. Any later change of either drops what it found.
@@ -113,8 +134,16 @@ public:
     const std::wstring& FindNamespaceUri(std::wstring_view qualifiedName, bool applyDefault) const;
 
 private:
+    void WidenShortName() const;
+    template <class Char>
+    void ResolveNameOf(const Char* name, size_t size);
+    void DropShortName() {
+        m_shortLength = 0;
+        m_widenPending = false;
+        m_nameUri = nullptr;
+    }
 
-    std::wstring m_name;
+    mutable std::wstring m_name;
     std::wstring m_value;
     int32_t m_kind = ZRN_KIND_NONE;
     Attributes m_attributes;
@@ -123,6 +152,11 @@ private:
     // local part.
     const std::wstring* m_nameUri = nullptr;
     uint32_t m_localStart = 0;
+    // A short ASCII name as the reader set it (m_shortLength bytes; none when 0); m_name holds its
+    // wide text once m_widenPending is clear.
+    uint8_t m_shortLength = 0;
+    mutable bool m_widenPending = false;
+    char m_shortName[MAX_SHORT_NAME];
 };
 
 // The local part of a qualified name: the text after its first ":", or all of it.

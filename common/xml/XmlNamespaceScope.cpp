@@ -1,4 +1,5 @@
 #include "xml/XmlNamespaceScope.h"
+#include <type_traits>
 #include "core/LogSite.h"
 #include "xml/NamespaceUris.h"
 
@@ -13,18 +14,21 @@ const std::wstring* ZRN_XmlNamespaceScope::FindDefaultNamespace() const {
 
 namespace {
 
-// Prefixes are short: compared in line rather than through the library's compare.
-bool SamePrefix(const std::wstring& declared, std::wstring_view prefix) {
+// Prefixes are short: compared in line rather than through the library's compare. A prefix read
+// as ASCII bytes compares with the wide text of the same characters.
+template <class Char>
+bool SamePrefix(std::wstring_view declared, std::basic_string_view<Char> prefix) {
     if (declared.size() != prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
-        if (declared[i] != prefix[i]) return false;
+        if (declared[i] != static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(prefix[i]))) return false;
     }
     return true;
 }
 
 }  // namespace
 
-const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::wstring_view prefix) const {
+template <class Char>
+const std::wstring* ZRN_XmlNamespaceScope::FindUriOf(std::basic_string_view<Char> prefix) const {
     for (const ZRN_XmlNamespaceScope* scope = this; scope; scope = scope->m_parent) {
         // A URI that equals a namespace constant resolves to the constant itself.
         for (size_t k = 0; k < scope->m_prefixes.size(); ++k) {
@@ -34,9 +38,17 @@ const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::wstring_view prefix) con
         }
     }
     // The two reserved prefixes are bound without a declaration.
-    if (prefix == L"xml") return &ZRN_NAMESPACE_XML;
-    if (prefix == L"xmlns") return &ZRN_NAMESPACE_XMLNS;
+    if (SamePrefix(L"xml", prefix)) return &ZRN_NAMESPACE_XML;
+    if (SamePrefix(L"xmlns", prefix)) return &ZRN_NAMESPACE_XMLNS;
     return nullptr;
+}
+
+const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::wstring_view prefix) const {
+    return FindUriOf(prefix);
+}
+
+const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::string_view asciiPrefix) const {
+    return FindUriOf(asciiPrefix);
 }
 
 ZRN_Status ZRN_XmlNamespaceScope::GetDefaultNamespace(std::wstring& uri) const {
@@ -64,7 +76,7 @@ ZRN_Status ZRN_XmlNamespaceScope::SetDefaultNamespace(const std::wstring& uri) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_XmlNamespaceScope::AddPrefix(const std::wstring& prefix, const std::wstring& uri) {
+ZRN_Status ZRN_XmlNamespaceScope::AddPrefix(std::wstring_view prefix, const std::wstring& uri) {
     for (const auto& declaration : m_prefixes) {
         if (declaration.first == prefix) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     }

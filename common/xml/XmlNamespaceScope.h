@@ -27,11 +27,12 @@ public:
     // ZRN_STATUS_INVALID_CALL and the first stays.
     ZRN_Status SetDefaultNamespace(const std::wstring& uri);
     // Declares a prefix; a prefix declared already in this scope fails with ZRN_STATUS_INVALID_CALL.
-    ZRN_Status AddPrefix(const std::wstring& prefix, const std::wstring& uri);
+    ZRN_Status AddPrefix(std::wstring_view prefix, const std::wstring& uri);
 
     // Lookups without logging, for the name comparisons: null when nothing is found.
     const std::wstring* FindDefaultNamespace() const;
     const std::wstring* FindUri(std::wstring_view prefix) const;
+    const std::wstring* FindUri(std::string_view asciiPrefix) const;
 
     // This scope's own declarations, in declaration order.
     bool DeclaresDefault() const { return m_hasDefault; }
@@ -39,6 +40,9 @@ public:
     const std::vector<std::pair<std::wstring, std::wstring>>& GetDeclarations() const { return m_prefixes; }
 
 private:
+    template <class Char>
+    const std::wstring* FindUriOf(std::basic_string_view<Char> prefix) const;
+
     const ZRN_XmlNamespaceScope* m_parent;
     std::wstring m_default;
     const std::wstring* m_defaultConstant = nullptr;  // the namespace constant of the same text

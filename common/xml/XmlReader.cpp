@@ -423,9 +423,9 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     }
 
     int terminator = -1;
-    ZRN_Status status = ReadName(element.GetNameBuffer(), terminator);
+    ZRN_Status status = ReadName(element, terminator);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-    if (element.GetName().empty()) return ZRN_FAIL(MarkupError());
+    if (element.HasEmptyName()) return ZRN_FAIL(MarkupError());
 
     if (kind == ZRN_XmlElement::ZRN_KIND_END) {
         // "</", the name, optional white space, ">".
@@ -465,7 +465,7 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
+ZRN_Status ZRN_XmlReader::ReadName(ZRN_XmlElement& element, int& terminator) {
     // A plain ASCII name that ends inside the window is taken as it stands.
     const uint8_t* window = m_window.data();
     uint32_t end = m_position;
@@ -473,7 +473,7 @@ ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
     if (end < m_end) {
         const int c = window[end];
         if (IsWhiteSpace(c) || c == '/' || c == '>') {
-            AssignWidened(name, window + m_position, window + end);
+            element.SetShortName(reinterpret_cast<const char*>(window + m_position), end - m_position);
             terminator = c;
             m_position = end + 1;
             return ZRN_STATUS_OK;
@@ -498,7 +498,7 @@ ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
         m_bytes.push_back(static_cast<char>(c));
         high |= c >= 0x80;
     }
-    ZRN_Status status = BytesToText(m_bytes, high, name);
+    ZRN_Status status = BytesToText(m_bytes, high, element.GetNameBuffer());
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     return ZRN_STATUS_OK;
 }
@@ -608,7 +608,7 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"XML empty namespace prefix for namespace '%S'", value.c_str());
                     return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
                 }
-                m_namespaces.DeclarePrefix(name.substr(6), value);
+                m_namespaces.DeclarePrefix(std::wstring_view(name).substr(6), value);
             }
         }
     }
