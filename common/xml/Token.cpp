@@ -170,6 +170,15 @@ void AssignNumber(std::wstring& text, T value) {
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<wchar_t>(narrow[i]);
 }
 
+// A name read as ASCII (which holds no NUL) is exactly a row's name. Large tables are passed over
+// row by row, so the comparison stays short: a NUL of the row's name differs from every byte.
+bool AsciiNameIs(std::string_view name, const wchar_t* rowName) {
+    const size_t size = name.size();
+    size_t i = 0;
+    while (i < size && rowName[i] == static_cast<unsigned char>(name[i])) ++i;
+    return i == size && rowName[size] == L'\0';
+}
+
 std::wstring FloatText(float value) {
     char narrow[64];
     auto result = std::to_chars(narrow, narrow + sizeof(narrow), static_cast<double>(value), std::chars_format::fixed, 6);
@@ -241,9 +250,12 @@ ZRN_Status ZRN_Token::Read(ZRN_XmlReader& reader) {
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     if (m_element.GetKind() == ZRN_XmlElement::ZRN_KIND_COMMENT) return ZRN_STATUS_OK;
     // Rows whose name differs in the local part are passed over without resolving a namespace.
+    std::string_view ascii;
+    const bool asAscii = m_element.GetAsciiLocalName(ascii);
     const wchar_t first = m_element.GetLocalNameFirst();
     for (const TokenTableEntry* row = GetTokenTable(); row && row->m_name; ++row) {
-        if (row->m_name[0] != first || !m_element.IsLocalName(row->m_name)) continue;
+        if (row->m_name[0] != first) continue;
+        if (asAscii ? !AsciiNameIs(ascii, row->m_name) : !m_element.IsLocalName(row->m_name)) continue;
         if (m_element.IsNameInNamespace(m_namespace ? m_namespace : row->m_namespace)) {
             m_identifier = row->m_id;
             break;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #include "core/Status.h"
@@ -106,6 +107,13 @@ public:
     std::wstring_view GetLocalNameView() const;
     // The local part of the name is exactly this text.
     bool IsLocalName(const wchar_t* localName) const;
+    // The local part as the reader read it, while the element holds the name as ASCII bytes:
+    // for matching it against many names at little cost. False when it does not.
+    bool GetAsciiLocalName(std::string_view& local) const {
+        if (!m_nameUri || m_shortLength == 0) return false;
+        local = std::string_view(m_shortName + m_localStart, m_shortLength - m_localStart);
+        return true;
+    }
     // The first character of the local part (NUL when it is empty): a quick look before IsLocalName.
     wchar_t GetLocalNameFirst() const {
         if (m_nameUri && m_shortLength > 0) {
@@ -158,6 +166,18 @@ private:
     mutable bool m_widenPending = false;
     char m_shortName[MAX_SHORT_NAME];
 };
+
+// The text of size characters (bytes taken as they are) is exactly the NUL-terminated text, which
+// holds no NUL of its own.
+template <class Char>
+inline bool XmlTextIs(const Char* text, size_t size, const wchar_t* expected) {
+    for (size_t i = 0; i < size; ++i) {
+        const wchar_t c = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(text[i]));
+        if (*expected == L'\0' || *expected != c) return false;
+        ++expected;
+    }
+    return *expected == L'\0';
+}
 
 // The local part of a qualified name: the text after its first ":", or all of it.
 void XmlLocalPart(const std::wstring& qualifiedName, std::wstring& localPart);
