@@ -30,11 +30,8 @@ bool SamePrefix(std::wstring_view declared, std::basic_string_view<Char> prefix)
 template <class Char>
 const std::wstring* ZRN_XmlNamespaceScope::FindUriOf(std::basic_string_view<Char> prefix) const {
     for (const ZRN_XmlNamespaceScope* scope = this; scope; scope = scope->m_parent) {
-        // A URI that equals a namespace constant resolves to the constant itself.
-        for (size_t k = 0; k < scope->m_prefixes.size(); ++k) {
-            if (SamePrefix(scope->m_prefixes[k].first, prefix)) {
-                return scope->m_constants[k] ? scope->m_constants[k] : &scope->m_prefixes[k].second;
-            }
+        for (const Declaration& declaration : scope->m_declarations) {
+            if (SamePrefix(declaration.m_prefix, prefix)) return &declaration.GetUri();
         }
     }
     // The two reserved prefixes are bound without a declaration.
@@ -77,15 +74,12 @@ ZRN_Status ZRN_XmlNamespaceScope::SetDefaultNamespace(const std::wstring& uri) {
 }
 
 ZRN_Status ZRN_XmlNamespaceScope::AddPrefix(std::wstring_view prefix, const std::wstring& uri) {
-    for (const auto& declaration : m_prefixes) {
-        if (declaration.first == prefix) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    for (const Declaration& declaration : m_declarations) {
+        if (declaration.m_prefix == prefix) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     }
-    if (m_prefixes.empty()) {
-        // An element that declares prefixes mostly declares a few together.
-        m_prefixes.reserve(4);
-        m_constants.reserve(4);
-    }
-    m_prefixes.emplace_back(prefix, uri);
-    m_constants.push_back(ZRN_FindNamespaceConstant(uri));
+    // An element that declares prefixes mostly declares a few together.
+    if (m_declarations.empty()) m_declarations.reserve(4);
+    const std::wstring* constant = ZRN_FindNamespaceConstant(uri);
+    m_declarations.push_back({std::wstring(prefix), constant ? std::wstring() : uri, constant});
     return ZRN_STATUS_OK;
 }
