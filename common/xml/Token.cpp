@@ -170,8 +170,8 @@ void AssignNumber(std::wstring& text, T value) {
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<wchar_t>(narrow[i]);
 }
 
-// A name read as ASCII (which holds no NUL) is exactly a row's name. Large tables are passed over
-// row by row, so the comparison stays short: a NUL of the row's name differs from every byte.
+// A name read as ASCII is exactly a row's name. The name holds no NUL, so the row name's end
+// differs from every byte of it and stops the comparison in time.
 bool AsciiNameIs(std::string_view name, const wchar_t* rowName) {
     const size_t size = name.size();
     size_t i = 0;

@@ -1,5 +1,6 @@
 #include "xml/XmlElement.h"
 #include <cstring>
+#include <type_traits>
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
 #include "xml/XmlNamespaceScope.h"
@@ -17,6 +18,18 @@ bool SplitPrefix(std::wstring_view qualifiedName, std::wstring_view& prefix) {
     if (colon == std::wstring_view::npos) return false;
     prefix = qualifiedName.substr(0, colon);
     return true;
+}
+
+// The text of size characters (bytes taken as they are) is exactly the NUL-terminated text, which
+// holds no NUL of its own.
+template <class Char>
+bool TextIs(const Char* text, size_t size, const wchar_t* expected) {
+    for (size_t i = 0; i < size; ++i) {
+        const wchar_t c = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(text[i]));
+        if (*expected == L'\0' || *expected != c) return false;
+        ++expected;
+    }
+    return *expected == L'\0';
 }
 
 }  // namespace
@@ -85,7 +98,7 @@ void ZRN_XmlElement::WidenShortName() const {
 bool ZRN_XmlElement::IsName(const wchar_t* name) const {
     if (!name) return false;
     if (m_shortLength == 0) return m_name == name;
-    return XmlTextIs(m_shortName, m_shortLength, name);
+    return TextIs(m_shortName, m_shortLength, name);
 }
 
 void ZRN_XmlElement::SetAscii(const wchar_t* name, const char* value) {
@@ -190,8 +203,8 @@ bool ZRN_XmlElement::IsNamed(const wchar_t* localName, const std::wstring* names
 
 bool ZRN_XmlElement::IsLocalName(const wchar_t* localName) const {
     if (!m_nameUri) return GetLocalNameView() == localName;
-    if (m_shortLength > 0) return XmlTextIs(m_shortName + m_localStart, m_shortLength - m_localStart, localName);
-    return XmlTextIs(m_name.data() + m_localStart, m_name.size() - m_localStart, localName);
+    if (m_shortLength > 0) return TextIs(m_shortName + m_localStart, m_shortLength - m_localStart, localName);
+    return TextIs(m_name.data() + m_localStart, m_name.size() - m_localStart, localName);
 }
 
 bool ZRN_XmlElement::IsNameInNamespace(const std::wstring* namespaceUri) const {

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 #include "core/Status.h"
@@ -105,6 +104,7 @@ public:
     bool IsNameInNamespace(const std::wstring* namespaceUri) const;
     // The local part of the name, and the URI of its namespace (default applied; empty for none).
     std::wstring_view GetLocalNameView() const;
+    const std::wstring& GetNameNamespace() const;
     // The local part of the name is exactly this text.
     bool IsLocalName(const wchar_t* localName) const;
     // The local part as the reader read it, while the element holds the name as ASCII bytes:
@@ -122,7 +122,6 @@ public:
         const std::wstring_view local = GetLocalNameView();
         return local.empty() ? L'\0' : local[0];
     }
-    const std::wstring& GetNameNamespace() const;
     // Finds the name's local part and namespace once, for the calls above; the name and scope are
     // set. Any later change of either drops what it found.
     void ResolveName();
@@ -164,20 +163,8 @@ private:
     // wide text once m_widenPending is clear.
     uint8_t m_shortLength = 0;
     mutable bool m_widenPending = false;
-    char m_shortName[MAX_SHORT_NAME];
+    char m_shortName[MAX_SHORT_NAME] = {};
 };
-
-// The text of size characters (bytes taken as they are) is exactly the NUL-terminated text, which
-// holds no NUL of its own.
-template <class Char>
-inline bool XmlTextIs(const Char* text, size_t size, const wchar_t* expected) {
-    for (size_t i = 0; i < size; ++i) {
-        const wchar_t c = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(text[i]));
-        if (*expected == L'\0' || *expected != c) return false;
-        ++expected;
-    }
-    return *expected == L'\0';
-}
 
 // The local part of a qualified name: the text after its first ":", or all of it.
 void XmlLocalPart(const std::wstring& qualifiedName, std::wstring& localPart);
