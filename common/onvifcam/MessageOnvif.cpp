@@ -325,6 +325,8 @@ ZRN_Status ZRN_MessageOnvif::GenerateRawSendBuffer() {
     if (!buffer) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     {
         ZRN_XmlWriter writer;
+        // The request goes to its buffer in one piece, at the end.
+        writer.SetOptions(ZRN_XmlWriter::ZRN_OPTION_WHOLE_DOCUMENT);
         st = writer.Begin(buffer, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER);
         if (st == ZRN_STATUS_OK) st = m_document.Write(writer);
         if (st == ZRN_STATUS_OK) st = writer.End();

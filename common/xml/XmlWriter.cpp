@@ -77,9 +77,20 @@ void ZRN_XmlWriter::Grow(size_t count) {
 }
 
 ZRN_Status ZRN_XmlWriter::Flush() {
-    if (m_outSize == 0) return ZRN_STATUS_OK;
+    if ((m_options & ZRN_OPTION_WHOLE_DOCUMENT) && m_buffer) {
+        m_committed = m_outSize;
+        return ZRN_STATUS_OK;
+    }
+    ZRN_Status status = WriteOut();
+    if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_XmlWriter::WriteOut() {
     const size_t size = m_outSize;
     m_outSize = 0;
+    m_committed = 0;
+    if (size == 0) return ZRN_STATUS_OK;
     if (!m_buffer) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     uint32_t length = static_cast<uint32_t>(size);
     ZRN_Status status = m_buffer->Write(m_out.get(), length);
@@ -89,10 +100,15 @@ ZRN_Status ZRN_XmlWriter::Flush() {
 }
 
 void ZRN_XmlWriter::WriteIndent(size_t depth) {
-    for (size_t blanks = depth * kIndent; blanks > 0;) {
-        const size_t step = std::min(blanks, sizeof(kBlanks) - 1);
-        Append(kBlanks, step);
-        blanks -= step;
+    // Whole steps of blanks, of which the last is cut to the indent.
+    constexpr size_t kStep = sizeof(kBlanks) - 1;
+    for (size_t blanks = depth * kIndent;; blanks -= kStep) {
+        std::memcpy(Reserve(kStep), kBlanks, kStep);
+        if (blanks <= kStep) {
+            m_outSize += blanks;
+            return;
+        }
+        m_outSize += kStep;
     }
 }
 
@@ -230,11 +246,14 @@ ZRN_Status ZRN_XmlWriter::Begin(ZRN_Buffer* buffer, int32_t format, const wchar_
     m_buffer = buffer;
     m_format = format == 0 ? ZRN_FORMAT_INTERNAL : format;
     m_outSize = 0;
-    // Room for a usual tag and nesting, so that the first elements do not regrow the lists.
+    m_committed = 0;
+    // Room for a usual tag (or a short whole document, such as a request) and nesting, so that
+    // the first elements do not regrow the lists.
     constexpr size_t kFirstOutput = 256;
+    constexpr size_t kFirstDocument = 1024;
     constexpr size_t kFirstDepth = 8;
     constexpr size_t kFirstNames = 128;
-    Reserve(kFirstOutput);
+    Reserve((m_options & ZRN_OPTION_WHOLE_DOCUMENT) ? kFirstDocument : kFirstOutput);
     m_openNames.reserve(kFirstNames);
     m_frames.reserve(kFirstDepth);
     m_declarations.reserve(kFirstDepth);
@@ -300,6 +319,10 @@ ZRN_Status ZRN_XmlWriter::End() {
         ZRN_Status status = WriteEndElement();
         if (status != ZRN_STATUS_OK) result = ZRN_FAIL(status);
     }
+    // A whole document goes to the buffer now.
+    m_outSize = m_committed;
+    ZRN_Status status = WriteOut();
+    if (status != ZRN_STATUS_OK && result == ZRN_STATUS_OK) result = ZRN_FAIL(status);
     m_buffer = nullptr;
     m_prefixes.Clear();
     m_prefixesReady = false;
@@ -473,7 +496,7 @@ ZRN_Status ZRN_XmlWriter::WriteComment(const ZRN_XmlElement& element) {
     Append("<!--", 4);
     ZRN_Status status = WriteString(text, false);
     if (status != ZRN_STATUS_OK) {
-        m_outSize = 0;
+        m_outSize = m_committed;
         return ZRN_FAIL(status);
     }
     Append("-->", 3);
@@ -490,7 +513,7 @@ ZRN_Status ZRN_XmlWriter::WriteOpenElement(const ZRN_XmlElement& element, const 
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
         return ZRN_STATUS_OK;
     }
-    m_outSize = 0;
+    m_outSize = m_committed;
     bool emptyClose = complete && (m_options & ZRN_OPTION_SELF_CLOSE_EMPTY) != 0;
     size_t prefix = kNoPrefix;
     if (namespaceUri && (m_options & ZRN_OPTION_PREFIXED_ELEMENTS) &&
@@ -505,7 +528,7 @@ ZRN_Status ZRN_XmlWriter::WriteOpenElement(const ZRN_XmlElement& element, const 
     if (status == ZRN_STATUS_OK && complete && !emptyClose) WriteEndTag(nameStart, nameEnd);
     if (status != ZRN_STATUS_OK) {
         // Nothing of a failed element reaches the buffer.
-        m_outSize = 0;
+        m_outSize = m_committed;
         PopFrame();
         return ZRN_FAIL(status);
     }
@@ -566,7 +589,7 @@ ZRN_Status ZRN_XmlWriter::WriteEndElement() {
     --m_depth;
     const size_t name = m_frames.back().m_name;
     PopFrame();
-    m_outSize = 0;
+    m_outSize = m_committed;
     WriteIndent(m_depth);
     const size_t length = m_openNames.size() - name;
     char* out = Reserve(length + 5);

@@ -27,6 +27,9 @@ public:
         // An element in a namespace is written with the namespace's prefix (ns0, ns1, ...), declared
         // where it is not in scope yet, instead of as a default namespace (SOAP documents).
         ZRN_OPTION_PREFIXED_ELEMENTS = 4,
+        // The document goes to the buffer in one write at End, nothing before (a buffer that
+        // cannot take it fails End); without it each element goes to the buffer when written.
+        ZRN_OPTION_WHOLE_DOCUMENT = 8,
     };
 
     ZRN_XmlWriter();
@@ -95,8 +98,11 @@ private:
     ZRN_Status WriteName(std::wstring_view name, size_t prefix = kNoPrefix);
     void WriteNewLine() { Append("\r\n", 2); }
     void WriteIndent(size_t depth);
-    // Hands the pending output to the buffer.
+    // Ends an operation: hands its output to the buffer, or keeps it for End when the whole
+    // document is written at once.
     ZRN_Status Flush();
+    // Hands all the pending output to the buffer.
+    ZRN_Status WriteOut();
 
     // The pending output: Reserve makes room for count more bytes and returns where they go.
     char* Reserve(size_t count) {
@@ -143,4 +149,5 @@ private:
     std::unique_ptr<char[]> m_out;  // output of the current operation
     size_t m_outSize = 0;
     size_t m_outCapacity = 0;
+    size_t m_committed = 0;  // the output of the operations done, kept for End (whole document)
 };
