@@ -1,6 +1,9 @@
 #include "xml/XmlWriter.h"
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "core/Buffer.h"
 #include "core/LogSite.h"
 #include "core/Timestamp.h"
@@ -57,6 +60,38 @@ bool IsXmlName(std::wstring_view name) {
         if (code < 128 ? !(kAsciiName.m_class[code] & 2) : !IsNameChar(code)) return false;
     }
     return true;
+}
+
+// Copies the run of plain ASCII characters that text starts with, one byte each, to out (room
+// for end - text bytes); gives the run's length.
+size_t CopyPlainRun(const wchar_t* text, const wchar_t* end, char* out) {
+    const wchar_t* p = text;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4, "wide characters of 32 bits");
+    // Sixteen characters at a time: packed with saturation to bytes, a character outside ASCII
+    // becomes a byte of 0x80 or more (or 0 when negative), so a byte below 0x20 as a signed number
+    // or one of the five escaped characters marks the end of the run.
+    while (end - p >= 16) {
+        const __m128i* in = reinterpret_cast<const __m128i*>(p);
+        const __m128i bytes =
+            _mm_packus_epi16(_mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
+                             _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+        __m128i stop = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+        for (char special : {'&', '<', '>', '"', '\''}) {
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(special)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - text)), bytes);
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        if (mask) return static_cast<size_t>(p - text) + static_cast<size_t>(__builtin_ctz(mask));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const uint32_t c = static_cast<uint32_t>(*p);
+        if (c >= 128 || !kPlainText.m_plain[c]) break;
+        out[p - text] = static_cast<char>(c);
+    }
+    return static_cast<size_t>(p - text);
 }
 
 // Blanks enough for most indents in one step.
@@ -163,14 +198,9 @@ ZRN_Status ZRN_XmlWriter::WriteString(std::wstring_view text, bool escape) {
     const wchar_t* const end = p + text.size();
     while (p < end) {
         // Plain ASCII characters go to the output as they are, one byte each.
-        char* const first = Reserve(static_cast<size_t>(end - p));
-        char* out = first;
-        for (; p < end; ++p) {
-            const uint32_t c = static_cast<uint32_t>(*p);
-            if (c >= 128 || !kPlainText.m_plain[c]) break;
-            *out++ = static_cast<char>(c);
-        }
-        m_outSize += static_cast<size_t>(out - first);
+        const size_t run = CopyPlainRun(p, end, Reserve(static_cast<size_t>(end - p)));
+        m_outSize += run;
+        p += run;
         if (p == end) break;
         uint32_t c = static_cast<uint32_t>(*p++);
         // A UTF-16 surrogate pair held in a wide string is one character.
