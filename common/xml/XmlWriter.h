@@ -94,7 +94,8 @@ private:
     // carry give ZRN_STATUS_INVALID_PARAMETER.
     ZRN_Status WriteString(std::wstring_view text, bool escape);
     ZRN_Status WriteChar(uint32_t c, bool escape);
-    // A name; with a prefix (given by the writer, so a name already) the name follows it and a colon.
+    // A name, which must be an XML name; with one of the writer's prefixes, that prefix, a colon
+    // and the name.
     ZRN_Status WriteName(std::wstring_view name, size_t prefix = kNoPrefix);
     void WriteNewLine() { Append("\r\n", 2); }
     void WriteIndent(size_t depth);
@@ -146,7 +147,7 @@ private:
     bool m_prefixesReady = false;  // between Begin and End
     // The namespaces declared on the next start tag, in URI order.
     std::vector<size_t> m_pending;
-    std::unique_ptr<char[]> m_out;  // output of the current operation
+    std::unique_ptr<char[]> m_out;  // the pending output: of the current operation, or kept for End
     size_t m_outSize = 0;
     size_t m_outCapacity = 0;
     size_t m_committed = 0;  // the output of the operations done, kept for End (whole document)
