@@ -68,6 +68,13 @@ public:
             return ZRN_STATUS_OK;
         }
     }
+    // The first element, left in the queue; false (element untouched) when the queue is empty.
+    bool PeekFront(T& element) {
+        ZRN_Lock lock(m_lock);
+        if (m_items.empty()) return false;
+        element = m_items.front();
+        return true;
+    }
     size_t GetCount() {
         ZRN_Lock lock(m_lock);
         return m_items.size();
