@@ -69,6 +69,17 @@ void ZRN_SoapEnvelope::Clear() {
     m_extensions.clear();
 }
 
+void ZRN_SoapEnvelope::ClearKeepingExtension(const std::wstring& namespaceUri) {
+    m_body.reset();
+    m_faultFlag = false;
+    m_faultReceived = false;
+    m_fault.Clear();
+    for (auto it = m_extensions.begin(); it != m_extensions.end();) {
+        if (it->first == namespaceUri) ++it;
+        else it = m_extensions.erase(it);
+    }
+}
+
 ZRN_Status ZRN_SoapEnvelope::Read(ZRN_XmlReader& reader) {
     ZRN_TokenSoapEnvelope token;
     for (;;) {

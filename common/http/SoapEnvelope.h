@@ -48,6 +48,9 @@ public:
     ZRN_SoapHeaderExtension* FindHeaderExtension(const std::wstring& localName, const std::wstring& namespaceUri) const;
     // Deletes the body and every extension, clears the fault, the fault flag and the received mark.
     void Clear();
+    // As Clear, except that the extension registered under the URI (if any) stays registered as
+    // it is: its user puts it back to its first state.
+    void ClearKeepingExtension(const std::wstring& namespaceUri);
 
     bool GetFaultFlag() const { return m_faultFlag; }
     void SetFaultFlag(bool fault) { m_faultFlag = fault; }

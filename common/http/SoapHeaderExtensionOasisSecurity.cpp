@@ -1,6 +1,7 @@
 #include "http/SoapHeaderExtensionOasisSecurity.h"
 #include <cstdio>
 #include <ctime>
+#include <new>
 #include <string>
 #include "core/Base64.h"
 #include "core/Clock.h"
@@ -158,3 +159,12 @@ ZRN_Status ZRN_SoapHeaderExtensionOasisSecurity::Read(ZRN_XmlReader& reader, ZRN
     }
 }
 
+void ZRN_SoapHeaderExtensionOasisSecurity::Clear() {
+    Wipe(m_password);
+    m_user.clear();
+    Wipe(m_token.m_Password);
+    // A record cannot be assigned: the token is made anew in its place.
+    m_token.~ZRN_OnvifSecurityUsernameToken();
+    new (&m_token) ZRN_OnvifSecurityUsernameToken();
+    m_tokenRead = false;
+}
