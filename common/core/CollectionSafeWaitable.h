@@ -92,7 +92,12 @@ public:
         return true;
     }
     bool Remove(const T& element) {
-        return RemoveIf([&](const T& e) { return e == element; });
+        ZRN_Lock lock(m_lock);
+        auto it = std::find(m_items.begin(), m_items.end(), element);
+        if (it == m_items.end()) return false;
+        m_items.erase(it);
+        m_semaphore.Wait(0);
+        return true;
     }
     // Calls fn on each element under the lock (fn must not touch the collection).
     void ForEach(const std::function<void(T&)>& fn) {

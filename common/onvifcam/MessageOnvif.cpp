@@ -177,9 +177,8 @@ ZRN_Status ZRN_MessageOnvif::Reset() {
     m_maskTag.clear();
     // The WS-Security extension that every message has stays registered, emptied; anything else
     // goes with the body.
-    m_document.GetEnvelope().ClearKeepingExtension(ZRN_NAMESPACE_WSSE);
     if (auto* security = dynamic_cast<ZRN_SoapHeaderExtensionOasisSecurity*>(
-            m_document.GetEnvelope().FindHeaderExtension(ZRN_NAMESPACE_WSSE))) {
+            m_document.GetEnvelope().ClearKeepingExtension(ZRN_NAMESPACE_WSSE))) {
         security->Clear();
         return ZRN_STATUS_OK;
     }
