@@ -20,7 +20,9 @@ void SleepWhileContended(std::atomic<uint32_t>& word) {
 }
 
 // Touches only the address: the woken thread may end the lock's life before the call returns.
-void WakeOne(std::atomic<uint32_t>& word) { syscall(SYS_futex, Word(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
+void WakeOne(std::atomic<uint32_t>& word) {
+    syscall(SYS_futex, Word(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the futex word is the atomic itself");
 
