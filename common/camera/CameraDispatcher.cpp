@@ -186,15 +186,19 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
         const ZRN_Status st = StartNextOperation();
         if (st != ZRN_STATUS_OK) ZRN_SITE.Error(st);
     }
-    // 8. The message goes; a failure stops the chain and reports an open in progress.
-    message->Release();
+    // 8. A failure stops the chain and reports an open in progress.
     if (n != ZRN_STATUS_OK) {
         // The permit stays with a chain that still has a message in flight: one message at a
         // time, also after a failure. A chain that the scheduler continued or ended has set it.
         if (!schedulerRan && !GetFirstChild()) ReleasePermit();
         OpenFailure(n);
     }
-    return ChildDone(nullptr);
+    const ZRN_Status done = ChildDone(nullptr);
+    // 9. The message, no longer the camera's, goes once the lock is left: its release (back to
+    // its pool, with its responses) holds up no thread that queues the next one.
+    lock.Unlock();
+    message->Release();
+    return done;
 }
 
 void ZRN_Camera::OpenFailure(ZRN_Status status) {

@@ -30,10 +30,8 @@ ZRN_Message::~ZRN_Message() {
 ZRN_Status ZRN_Message::OnChildDone(ZRN_Message* /*child*/) { return ZRN_FAIL(ZRN_STATUS_INVALID_CALL); }
 
 ZRN_Status ZRN_Message::GetStatus() {
-    const ZRN_Status own = m_status.load();
-    if (own != ZRN_STATUS_OK) return own;
-    ZRN_Message* child = GetFirstChild();
-    return child ? child->GetStatus() : ZRN_STATUS_OK;
+    ZRN_Message* holder = nullptr;
+    return FindResultHolder(holder);
 }
 
 ZRN_Status ZRN_Message::AssignSequenceNumber() { return ZRN_STATUS_OK; }
@@ -301,44 +299,56 @@ ZRN_Status ZRN_Message::AddArgObject(void* object) {
 
 // Results.
 
-ZRN_Status ZRN_Message::ResultReaderPrologue(ZRN_Message*& child) {
-    child = nullptr;
-    const ZRN_Status st = GetStatus();
+ZRN_Status ZRN_Message::FindResultHolder(ZRN_Message*& holder) {
+    // One step down the chain of first children at a time, each child's queue locked once.
+    ZRN_Message* message = this;
+    for (;;) {
+        const ZRN_Status own = message->m_status.load();
+        if (own != ZRN_STATUS_OK) {
+            holder = nullptr;
+            return own;
+        }
+        ZRN_Message* child = message->GetFirstChild();
+        if (!child) break;
+        message = child;
+    }
+    holder = message;
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Message::ResultReaderPrologue(ZRN_Message*& holder) {
+    const ZRN_Status st = FindResultHolder(holder);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    child = GetFirstChild();
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_Message::GetResultCount(uint32_t& count) {
-    ZRN_Message* child;
-    ZRN_Status st = ResultReaderPrologue(child);
+    ZRN_Message* holder;
+    const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (child) return child->GetResultCount(count);
-    count = static_cast<uint32_t>(m_results.size());
+    count = static_cast<uint32_t>(holder->m_results.size());
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_Message::GetResult(uint32_t index, ZRN_Variant& value) {
-    ZRN_Message* child;
-    ZRN_Status st = ResultReaderPrologue(child);
+    ZRN_Message* holder;
+    const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (child) return child->GetResult(index, value);
-    if (index >= m_results.size()) {
+    if (index >= holder->m_results.size()) {
         value.Clear();
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
-    value = m_results[index];
+    value = holder->m_results[index];
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_Message::GetResultUint(uint32_t index, uint32_t& value) {
     value = 0;
-    ZRN_Message* child;
-    ZRN_Status st = ResultReaderPrologue(child);
+    ZRN_Message* holder;
+    const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (child) return child->GetResultUint(index, value);
     int32_t v = 0;
-    if (index >= m_results.size() || m_results[index].GetInt32(v) != ZRN_STATUS_OK)
+    if (index >= holder->m_results.size() || holder->m_results[index].GetInt32(v) != ZRN_STATUS_OK)
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     value = static_cast<uint32_t>(v);
     return ZRN_STATUS_OK;
@@ -346,12 +356,11 @@ ZRN_Status ZRN_Message::GetResultUint(uint32_t index, uint32_t& value) {
 
 ZRN_Status ZRN_Message::GetResultObject(uint32_t index, void*& object) {
     object = nullptr;
-    ZRN_Message* child;
-    ZRN_Status st = ResultReaderPrologue(child);
+    ZRN_Message* holder;
+    const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (child) return child->GetResultObject(index, object);
-    if (index >= m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    const ZRN_Variant& v = m_results[index];
+    if (index >= holder->m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    const ZRN_Variant& v = holder->m_results[index];
     if (v.GetType() == ZRN_VARIANT_TYPE_NULL) return ZRN_STATUS_OK;
     if (v.GetObject(object) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     return ZRN_STATUS_OK;
@@ -359,24 +368,22 @@ ZRN_Status ZRN_Message::GetResultObject(uint32_t index, void*& object) {
 
 ZRN_Status ZRN_Message::GetResultString(uint32_t index, std::string& bytes) {
     bytes.clear();
-    ZRN_Message* child;
-    ZRN_Status st = ResultReaderPrologue(child);
+    ZRN_Message* holder;
+    const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (child) return child->GetResultString(index, bytes);
-    if (index >= m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    const ZRN_Variant& v = m_results[index];
+    if (index >= holder->m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    const ZRN_Variant& v = holder->m_results[index];
     if (v.GetType() == ZRN_VARIANT_TYPE_NULL) return ZRN_STATUS_OK;
     if (v.GetOctetString(bytes) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_Message::GetResultWString(uint32_t index, std::wstring& text) {
-    ZRN_Message* child;
-    ZRN_Status st = ResultReaderPrologue(child);
+    ZRN_Message* holder;
+    const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (child) return child->GetResultWString(index, text);
-    if (index >= m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    const ZRN_Variant& v = m_results[index];
+    if (index >= holder->m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    const ZRN_Variant& v = holder->m_results[index];
     if (v.GetType() == ZRN_VARIANT_TYPE_NULL) {
         text.clear();
         return ZRN_STATUS_OK;
@@ -390,12 +397,11 @@ ZRN_Status ZRN_Message::GetResultWString(uint32_t index, std::wstring& text) {
 
 ZRN_Status ZRN_Message::GetResultStatus(uint32_t index, ZRN_Status& status) {
     status = ZRN_STATUS_OK;
-    ZRN_Message* child;
-    ZRN_Status st = ResultReaderPrologue(child);
+    ZRN_Message* holder;
+    const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (child) return child->GetResultStatus(index, status);
-    if (index >= m_resultStatuses.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    status = m_resultStatuses[index];
+    if (index >= holder->m_resultStatuses.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    status = holder->m_resultStatuses[index];
     return ZRN_STATUS_OK;
 }
 

@@ -47,7 +47,7 @@ public:
     ZRN_Status OnChildDone(ZRN_Message* child) override;
 
     // Own status when not 0, else the first child's, else 0.
-    virtual ZRN_Status GetStatus();
+    ZRN_Status GetStatus();
     // Codecs that number their frames set the number here (and the assigned flag).
     virtual ZRN_Status AssignSequenceNumber();
     // Stores the link key and posts a run task to the Worker; always 0.
@@ -179,7 +179,11 @@ public:
     ZRN_Status FlushLogText(uint32_t category);
 
 protected:
-    ZRN_Status ResultReaderPrologue(ZRN_Message*& child);
+    // The first failed own status down the chain of first children; 0 with the message at its
+    // end (the one whose lists the results are) when there is none.
+    ZRN_Status FindResultHolder(ZRN_Message*& holder);
+    // As FindResultHolder, a failure logged at this site (the result readers).
+    ZRN_Status ResultReaderPrologue(ZRN_Message*& holder);
 
     std::wostringstream m_logText;
     int32_t m_tries = 0;

@@ -60,13 +60,7 @@ ZRN_Status ZRN_MessageParent::ChildDone(ZRN_Message* message) {
 
 ZRN_Message* ZRN_MessageParent::GetFirstChild() {
     ZRN_Message* first = nullptr;
-    bool found = false;
-    m_children.ForEach([&](ZRN_Message*& child) {
-        if (!found) {
-            first = child;
-            found = true;
-        }
-    });
+    m_children.PeekFront(first);
     return first;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include "core/CriticalSection.h"
@@ -15,11 +16,12 @@ public:
     explicit ZRN_ObjectPool(const wchar_t* name) : m_name(name) {}
     ~ZRN_ObjectPool() {
         ZRN_Lock lock(m_lock);
-        for (uint32_t i = 0; i < m_idle; ++i) {
+        const uint32_t idle = m_idle.load(std::memory_order_relaxed);
+        for (uint32_t i = 0; i < idle; ++i) {
             delete m_slots[i];
             m_slots[i] = nullptr;
         }
-        m_idle = 0;
+        m_idle.store(0, std::memory_order_relaxed);
         m_name.clear();
     }
     ZRN_ObjectPool(const ZRN_ObjectPool&) = delete;
@@ -28,37 +30,38 @@ public:
     // An idle object, or null (counted as created) when the caller must allocate one.
     T* Get() {
         ZRN_Lock lock(m_lock);
-        if (m_idle == 0) {
+        uint32_t idle = m_idle.load(std::memory_order_relaxed);
+        if (idle == 0) {
             ++m_created;
             return nullptr;
         }
-        T* object = m_slots[--m_idle];
-        m_slots[m_idle] = nullptr;
+        T* object = m_slots[--idle];
+        m_slots[idle] = nullptr;
+        m_idle.store(idle, std::memory_order_relaxed);
         ++m_reused;
         return object;
     }
 
-    // Takes the object back (the caller's pointer is cleared first); not 0 when refused.
+    // Takes the object back (the caller's pointer is cleared first); not 0 when refused. The
+    // object is reset outside the pool's lock: it is the caller's alone until it is in a slot,
+    // and a thread that wants an object from the pool meanwhile does not wait for the reset.
     ZRN_Status Return(T*& object) {
         T* returned = object;
         object = nullptr;
         if (!returned) return ZRN_STATUS_INVALID_PARAMETER;
-        ZRN_Lock lock(m_lock);
-        if (m_idle >= CAPACITY) {
-            ++m_refused;
-            return ZRN_STATUS_NO_MORE_ITEMS;
-        }
+        // A full pool refuses before the reset; the count is checked again once the lock is held.
+        if (m_idle.load(std::memory_order_relaxed) >= CAPACITY) return Refuse(ZRN_STATUS_NO_MORE_ITEMS);
         const ZRN_Status st = returned->Reset();
-        if (st != ZRN_STATUS_OK) {
-            ++m_refused;
-            return st;
-        }
-        if (m_idle >= CAPACITY) {  // the reset gave objects back to this pool meanwhile
+        if (st != ZRN_STATUS_OK) return Refuse(st);
+        ZRN_Lock lock(m_lock);
+        const uint32_t idle = m_idle.load(std::memory_order_relaxed);
+        if (idle >= CAPACITY) {  // filled meanwhile (by other threads, or by the reset itself)
             ++m_refused;
             return ZRN_STATUS_NO_MORE_ITEMS;
         }
-        m_slots[m_idle++] = returned;
-        if (m_idle > m_highWater) m_highWater = m_idle;
+        m_slots[idle] = returned;
+        m_idle.store(idle + 1, std::memory_order_relaxed);
+        if (idle + 1 > m_highWater) m_highWater = idle + 1;
         ++m_returned;
         return ZRN_STATUS_OK;
     }
@@ -68,15 +71,22 @@ public:
     };
     Counters GetCounters() {
         ZRN_Lock lock(m_lock);
-        return {m_idle, m_highWater, m_created, m_refused, m_reused, m_returned};
+        return {m_idle.load(std::memory_order_relaxed), m_highWater, m_created, m_refused, m_reused, m_returned};
     }
     const std::wstring& GetName() const { return m_name; }
 
 private:
+    ZRN_Status Refuse(ZRN_Status status) {
+        ZRN_Lock lock(m_lock);
+        ++m_refused;
+        return status;
+    }
+
     std::wstring m_name;
     ZRN_CriticalSection m_lock;
     T* m_slots[CAPACITY] = {};
-    uint32_t m_idle = 0;
+    // Changed under the lock; read without it only for the early refusal of a full pool.
+    std::atomic<uint32_t> m_idle{0};
     uint32_t m_highWater = 0;
     uint32_t m_created = 0;
     uint32_t m_refused = 0;

@@ -68,6 +68,13 @@ public:
             return ZRN_STATUS_OK;
         }
     }
+    // The first element, left in the queue; false (element untouched) when the queue is empty.
+    bool PeekFront(T& element) {
+        ZRN_Lock lock(m_lock);
+        if (m_items.empty()) return false;
+        element = m_items.front();
+        return true;
+    }
     size_t GetCount() {
         ZRN_Lock lock(m_lock);
         return m_items.size();
@@ -85,7 +92,12 @@ public:
         return true;
     }
     bool Remove(const T& element) {
-        return RemoveIf([&](const T& e) { return e == element; });
+        ZRN_Lock lock(m_lock);
+        auto it = std::find(m_items.begin(), m_items.end(), element);
+        if (it == m_items.end()) return false;
+        m_items.erase(it);
+        m_semaphore.Wait(0);
+        return true;
     }
     // Calls fn on each element under the lock (fn must not touch the collection).
     void ForEach(const std::function<void(T&)>& fn) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -20,5 +21,6 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    bool m_set = false;
+    // Set under the mutex (a waiter checks it there before it sleeps); read and cleared without it.
+    std::atomic<bool> m_set{false};
 };

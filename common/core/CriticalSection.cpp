@@ -1,26 +1,61 @@
 #include "core/CriticalSection.h"
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr uint32_t kFree = 0;
+constexpr uint32_t kHeld = 1;
+constexpr uint32_t kContended = 2;
+
 unsigned long SelfId() { return static_cast<unsigned long>(pthread_self()); }
+
+uint32_t* Word(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
+
+// Sleeps while the word still says contended; returns at once when it changed in between.
+void SleepWhileContended(std::atomic<uint32_t>& word) {
+    syscall(SYS_futex, Word(word), FUTEX_WAIT_PRIVATE, kContended, nullptr, nullptr, 0);
 }
 
+// Touches only the address: the woken thread may end the lock's life before the call returns.
+void WakeOne(std::atomic<uint32_t>& word) {
+    syscall(SYS_futex, Word(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the futex word is the atomic itself");
+
+}  // namespace
+
 void ZRN_CriticalSection::Lock(int& token) {
-    m_mutex.lock();
-    m_owner.store(SelfId(), std::memory_order_relaxed);
-    token = m_depth.fetch_add(1, std::memory_order_relaxed) + 1;
+    const unsigned long self = SelfId();
+    if (m_owner.load(std::memory_order_relaxed) != self) {
+        uint32_t state = kFree;
+        if (!m_word.compare_exchange_strong(state, kHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
+            // Taken: mark it contended and sleep until a leaving holder hands over a free word.
+            if (state != kContended) state = m_word.exchange(kContended, std::memory_order_acquire);
+            while (state != kFree) {
+                SleepWhileContended(m_word);
+                state = m_word.exchange(kContended, std::memory_order_acquire);
+            }
+        }
+        m_owner.store(self, std::memory_order_relaxed);
+    }
+    token = ++m_depth;
 }
 
 void ZRN_CriticalSection::Unlock(int& token) {
     // Only the holder may leave, and only with the token of the innermost level.
     if (token == 0 || m_owner.load(std::memory_order_relaxed) != SelfId()) return;
-    if (token != m_depth.load(std::memory_order_relaxed)) return;
-    if (m_depth.fetch_sub(1, std::memory_order_relaxed) == 1) m_owner.store(0, std::memory_order_relaxed);
+    if (token != m_depth) return;
     token = 0;
-    m_mutex.unlock();
+    if (--m_depth != 0) return;
+    m_owner.store(0, std::memory_order_relaxed);
+    if (m_word.exchange(kFree, std::memory_order_release) == kContended) WakeOne(m_word);
 }
 
 int ZRN_CriticalSection::GetDepth() const {
     if (m_owner.load(std::memory_order_relaxed) != SelfId()) return 0;
-    return m_depth.load(std::memory_order_relaxed);
+    return m_depth;
 }

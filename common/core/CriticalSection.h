@@ -1,9 +1,13 @@
 #pragma once
 #include <atomic>
-#include <mutex>
+#include <cstdint>
 
 // Re-entrant lock whose unlock takes the token that Lock returned: the token is the new depth,
 // and only an unlock with the current depth leaves one level. Stale or zero tokens do nothing.
+//
+// The first level takes a word that a thread which finds it taken sleeps on (a futex); the
+// holder's further levels only count. Uncontended, a lock and an unlock are one atomic step
+// each, with no system call.
 class ZRN_CriticalSection {
 public:
     ZRN_CriticalSection() = default;
@@ -16,9 +20,13 @@ public:
     int GetDepth() const;
 
 private:
-    std::recursive_mutex m_mutex;
-    std::atomic<int> m_depth{0};
+    // 0 free, 1 held, 2 held with a thread asleep on it or about to be.
+    std::atomic<uint32_t> m_word{0};
+    // Written only by the holder (its id while it holds the lock, 0 before it leaves), so a thread
+    // that reads its own id here holds the lock.
     std::atomic<unsigned long> m_owner{0};
+    // Read and written only by the holder.
+    int m_depth = 0;
 };
 
 // Scoped use of a ZRN_CriticalSection with the token pattern.

@@ -61,12 +61,30 @@ ZRN_SoapHeaderExtension* ZRN_SoapEnvelope::FindHeaderExtension(const std::wstrin
     return nullptr;
 }
 
-void ZRN_SoapEnvelope::Clear() {
+void ZRN_SoapEnvelope::ClearBodyAndFault() {
     m_body.reset();
     m_faultFlag = false;
     m_faultReceived = false;
     m_fault.Clear();
+}
+
+void ZRN_SoapEnvelope::Clear() {
+    ClearBodyAndFault();
     m_extensions.clear();
+}
+
+ZRN_SoapHeaderExtension* ZRN_SoapEnvelope::ClearKeepingExtension(const std::wstring& namespaceUri) {
+    ClearBodyAndFault();
+    ZRN_SoapHeaderExtension* kept = nullptr;
+    for (auto it = m_extensions.begin(); it != m_extensions.end();) {
+        if (it->first == namespaceUri) {
+            kept = it->second.get();
+            ++it;
+        } else {
+            it = m_extensions.erase(it);
+        }
+    }
+    return kept;
 }
 
 ZRN_Status ZRN_SoapEnvelope::Read(ZRN_XmlReader& reader) {

@@ -48,6 +48,9 @@ public:
     ZRN_SoapHeaderExtension* FindHeaderExtension(const std::wstring& localName, const std::wstring& namespaceUri) const;
     // Deletes the body and every extension, clears the fault, the fault flag and the received mark.
     void Clear();
+    // As Clear, except that the extension registered under the URI stays registered as it is
+    // (its user puts it back to its first state); answers it, or null when there is none.
+    ZRN_SoapHeaderExtension* ClearKeepingExtension(const std::wstring& namespaceUri);
 
     bool GetFaultFlag() const { return m_faultFlag; }
     void SetFaultFlag(bool fault) { m_faultFlag = fault; }
@@ -65,6 +68,7 @@ protected:
 
 private:
     static bool MustUnderstand(const ZRN_XmlElement& entry);
+    void ClearBodyAndFault();
     ZRN_Status ReadFault(ZRN_XmlReader& reader);
 
     std::unique_ptr<ZRN_SoapBody> m_body;

@@ -14,6 +14,8 @@ class ZRN_SoapHeaderExtensionOasisSecurity : public ZRN_SoapHeaderExtension {
 public:
     ZRN_SoapHeaderExtensionOasisSecurity();
     ~ZRN_SoapHeaderExtensionOasisSecurity() override;
+    // Back to the state of a new extension: no credentials (the password wiped), no token read.
+    void Clear();
 
     const TokenTableEntry* GetElementTable() const override;
     ZRN_Status Read(ZRN_XmlReader& reader, ZRN_SoapEnvelope& envelope) override;

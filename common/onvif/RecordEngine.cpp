@@ -2,6 +2,7 @@
 #include <charconv>
 #include <limits>
 #include <string>
+#include <string_view>
 #include "xml/TokenText.h"
 
 namespace {
@@ -48,25 +49,31 @@ bool ZRN_RecordEngine::ParseFloat(const std::wstring& text, float& value) {
     while (first < last && IsSpace(text[first])) ++first;
     while (last > first && IsSpace(text[last - 1])) --last;
     if (first < last && text[first] == L'+') ++first;
-    if (first == last || last - first > 64) return false;
-    std::string narrow;
+    constexpr size_t kLongest = 64;
+    if (first == last || last - first > kLongest) return false;
+    char buffer[kLongest];
+    size_t length = 0;
+    bool word = false;  // a letter of the words of from_chars ("inf", "nan"), which are not those of xs:float
     for (size_t i = first; i < last; ++i) {
-        if (text[i] <= 0 || text[i] > 127) return false;
-        narrow.push_back(static_cast<char>(text[i]));
+        const wchar_t c = text[i];
+        if (c <= 0 || c > 127) return false;
+        word |= c == L'i' || c == L'I' || c == L'n' || c == L'N';
+        buffer[length++] = static_cast<char>(c);
     }
+    const std::string_view narrow(buffer, length);
     if (narrow == "INF" || narrow == "-INF" || narrow == "NaN") {
         value = narrow == "NaN" ? std::numeric_limits<float>::quiet_NaN()
                                 : (narrow[0] == '-' ? -1.0f : 1.0f) * std::numeric_limits<float>::infinity();
         return true;
     }
     float parsed = 0.0f;
-    const auto result = std::from_chars(narrow.data(), narrow.data() + narrow.size(), parsed);
-    // Only decimal forms: the words of from_chars ("inf", "nan") are not those of xs:float.
-    if (result.ptr != narrow.data() + narrow.size() || narrow.find_first_of("iInN") != std::string::npos) return false;
+    const auto result = std::from_chars(buffer, buffer + length, parsed);
+    // Only decimal forms.
+    if (result.ptr != buffer + length || word) return false;
     if (result.ec == std::errc::result_out_of_range) {
         // Beyond the float range: infinity of the sign, or zero.
         double wide = 0.0;
-        std::from_chars(narrow.data(), narrow.data() + narrow.size(), wide);
+        std::from_chars(buffer, buffer + length, wide);
         const float inf = std::numeric_limits<float>::infinity();
         parsed = wide > std::numeric_limits<float>::max() ? inf : wide < -std::numeric_limits<float>::max() ? -inf
                                                                                                             : 0.0f;

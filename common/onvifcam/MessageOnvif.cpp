@@ -175,7 +175,13 @@ ZRN_Status ZRN_MessageOnvif::Reset() {
     m_maskInTag = false;
     m_maskInSecret = false;
     m_maskTag.clear();
-    m_document.Clear();
+    // The WS-Security extension that every message has stays registered, emptied; anything else
+    // goes with the body.
+    if (auto* security = dynamic_cast<ZRN_SoapHeaderExtensionOasisSecurity*>(
+            m_document.GetEnvelope().ClearKeepingExtension(ZRN_NAMESPACE_WSSE))) {
+        security->Clear();
+        return ZRN_STATUS_OK;
+    }
     return AddSecurityExtension();
 }
 
@@ -325,6 +331,8 @@ ZRN_Status ZRN_MessageOnvif::GenerateRawSendBuffer() {
     if (!buffer) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     {
         ZRN_XmlWriter writer;
+        // The request goes to its buffer in one piece, at the end.
+        writer.SetOptions(ZRN_XmlWriter::ZRN_OPTION_WHOLE_DOCUMENT);
         st = writer.Begin(buffer, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER);
         if (st == ZRN_STATUS_OK) st = m_document.Write(writer);
         if (st == ZRN_STATUS_OK) st = writer.End();

@@ -170,14 +170,13 @@ void AssignNumber(std::wstring& text, T value) {
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<wchar_t>(narrow[i]);
 }
 
-// The local part of a qualified name equals a row's name (no length taken first).
-bool LocalPartIs(std::wstring_view local, const wchar_t* name) {
-    for (wchar_t c : local) {
-        // A name read with an escaped NUL in it stops at the row name's end like any other.
-        if (*name == L'\0' || *name != c) return false;
-        ++name;
-    }
-    return *name == L'\0';
+// A name read as ASCII is exactly a row's name. The name holds no NUL, so the row name's end
+// differs from every byte of it and stops the comparison in time.
+bool AsciiNameIs(std::string_view name, const wchar_t* rowName) {
+    const size_t size = name.size();
+    size_t i = 0;
+    while (i < size && rowName[i] == static_cast<unsigned char>(name[i])) ++i;
+    return i == size && rowName[size] == L'\0';
 }
 
 std::wstring FloatText(float value) {
@@ -251,10 +250,13 @@ ZRN_Status ZRN_Token::Read(ZRN_XmlReader& reader) {
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     if (m_element.GetKind() == ZRN_XmlElement::ZRN_KIND_COMMENT) return ZRN_STATUS_OK;
     // Rows whose name differs in the local part are passed over without resolving a namespace.
-    const std::wstring_view local = XmlLocalPartView(m_element.GetName());
+    std::string_view ascii;
+    const bool asAscii = m_element.GetAsciiLocalName(ascii);
+    const wchar_t first = m_element.GetLocalNameFirst();
     for (const TokenTableEntry* row = GetTokenTable(); row && row->m_name; ++row) {
-        if (!LocalPartIs(local, row->m_name)) continue;
-        if (m_element.IsNamed(row->m_name, m_namespace ? m_namespace : row->m_namespace)) {
+        if (row->m_name[0] != first) continue;
+        if (asAscii ? !AsciiNameIs(ascii, row->m_name) : !m_element.IsLocalName(row->m_name)) continue;
+        if (m_element.IsNameInNamespace(m_namespace ? m_namespace : row->m_namespace)) {
             m_identifier = row->m_id;
             break;
         }

@@ -1,4 +1,6 @@
 #include "xml/XmlElement.h"
+#include <cstring>
+#include <type_traits>
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
 #include "xml/XmlNamespaceScope.h"
@@ -7,12 +9,27 @@ ZRN_SOURCE_FILE();
 
 namespace {
 
+// The URI of no namespace.
+const std::wstring kEmpty;
+
 // The prefix of a qualified name (before its first ":"), and whether it has one.
 bool SplitPrefix(std::wstring_view qualifiedName, std::wstring_view& prefix) {
     size_t colon = qualifiedName.find(L':');
     if (colon == std::wstring_view::npos) return false;
     prefix = qualifiedName.substr(0, colon);
     return true;
+}
+
+// The text of size characters (bytes taken as they are) is exactly the NUL-terminated text, which
+// holds no NUL of its own.
+template <class Char>
+bool TextIs(const Char* text, size_t size, const wchar_t* expected) {
+    for (size_t i = 0; i < size; ++i) {
+        const wchar_t c = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(text[i]));
+        if (*expected == L'\0' || *expected != c) return false;
+        ++expected;
+    }
+    return *expected == L'\0';
 }
 
 }  // namespace
@@ -31,6 +48,7 @@ ZRN_XmlElement::ZRN_XmlElement() = default;
 ZRN_XmlElement::~ZRN_XmlElement() = default;
 
 void ZRN_XmlElement::Clear() {
+    DropShortName();
     m_name.clear();
     m_value.clear();
     m_attributes.clear();
@@ -39,6 +57,7 @@ void ZRN_XmlElement::Clear() {
 }
 
 void ZRN_XmlElement::Set(const wchar_t* name, const wchar_t* value) {
+    DropShortName();
     if (name) {
         m_name = name;
     } else {
@@ -50,10 +69,36 @@ void ZRN_XmlElement::Set(const wchar_t* name, const wchar_t* value) {
 }
 
 void ZRN_XmlElement::Set(const std::wstring& name, const std::wstring& value) {
+    DropShortName();
     m_name = name;
     m_value = value;
     m_attributes.clear();
     m_scope = nullptr;
+}
+
+void ZRN_XmlElement::SetShortName(const char* bytes, size_t length) {
+    if (length == 0 || length > MAX_SHORT_NAME) {
+        // Not a short name: widened at once.
+        GetNameBuffer().resize(length);
+        for (size_t i = 0; i < length; ++i) m_name[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+        return;
+    }
+    std::memcpy(m_shortName, bytes, length);
+    m_shortLength = static_cast<uint8_t>(length);
+    m_widenPending = true;
+    m_nameUri = nullptr;
+}
+
+void ZRN_XmlElement::WidenShortName() const {
+    m_name.resize(m_shortLength);
+    for (size_t i = 0; i < m_shortLength; ++i) m_name[i] = static_cast<wchar_t>(static_cast<unsigned char>(m_shortName[i]));
+    m_widenPending = false;
+}
+
+bool ZRN_XmlElement::IsName(const wchar_t* name) const {
+    if (!name) return false;
+    if (m_shortLength == 0) return m_name == name;
+    return TextIs(m_shortName, m_shortLength, name);
 }
 
 void ZRN_XmlElement::SetAscii(const wchar_t* name, const char* value) {
@@ -124,7 +169,7 @@ ZRN_Status ZRN_XmlElement::ResolveNamespaceUri(const std::wstring& qualifiedName
 }
 
 void ZRN_XmlElement::GetLocalName(std::wstring& localName) const {
-    XmlLocalPart(m_name, localName);
+    XmlLocalPart(GetName(), localName);
 }
 
 void ZRN_XmlElement::GetValueLocalName(std::wstring& localName) const {
@@ -145,14 +190,60 @@ int ZRN_XmlElement::CompareQualifiedName(std::wstring_view qualifiedName, std::w
 
     if (attributeRule && !hasPrefix && namespaceUri) {
         // An unprefixed attribute belongs to the namespace of the element that carries it.
-        if (FindNamespaceUri(m_name, true) == *namespaceUri) return 0;
+        const std::wstring& own = GetNameNamespace();
+        if (&own == namespaceUri || own == *namespaceUri) return 0;
     }
     return 1;
 }
 
 bool ZRN_XmlElement::IsNamed(const wchar_t* localName, const std::wstring* namespaceUri) const {
-    if (!localName) return false;
-    return CompareQualifiedName(m_name, localName, namespaceUri, true, false) == 0;
+    if (!localName || !IsLocalName(localName)) return false;
+    return IsNameInNamespace(namespaceUri);
+}
+
+bool ZRN_XmlElement::IsLocalName(const wchar_t* localName) const {
+    if (!m_nameUri) return GetLocalNameView() == localName;
+    if (m_shortLength > 0) return TextIs(m_shortName + m_localStart, m_shortLength - m_localStart, localName);
+    return TextIs(m_name.data() + m_localStart, m_name.size() - m_localStart, localName);
+}
+
+bool ZRN_XmlElement::IsNameInNamespace(const std::wstring* namespaceUri) const {
+    const bool hasPrefix = m_nameUri ? m_localStart > 0 : GetName().find(L':') != std::wstring::npos;
+    if (!namespaceUri && !hasPrefix) return true;
+    const std::wstring& uri = GetNameNamespace();
+    return namespaceUri ? (&uri == namespaceUri || uri == *namespaceUri) : uri.empty();
+}
+
+std::wstring_view ZRN_XmlElement::GetLocalNameView() const {
+    if (m_nameUri) return std::wstring_view(GetName()).substr(m_localStart);
+    return XmlLocalPartView(GetName());
+}
+
+const std::wstring& ZRN_XmlElement::GetNameNamespace() const {
+    return m_nameUri ? *m_nameUri : FindNamespaceUri(GetName(), true);
+}
+
+template <class Char>
+void ZRN_XmlElement::ResolveNameOf(const Char* name, size_t size) {
+    size_t colon = 0;
+    while (colon < size && name[colon] != ':') ++colon;
+    const std::wstring* found = nullptr;
+    if (colon < size) {
+        m_localStart = static_cast<uint32_t>(colon + 1);
+        if (m_scope) found = m_scope->FindUri(std::basic_string_view<Char>(name, colon));
+    } else {
+        m_localStart = 0;
+        if (m_scope) found = m_scope->FindDefaultNamespace();
+    }
+    m_nameUri = found ? found : &kEmpty;
+}
+
+void ZRN_XmlElement::ResolveName() {
+    if (m_shortLength > 0) {
+        ResolveNameOf(m_shortName, m_shortLength);
+    } else {
+        ResolveNameOf(m_name.data(), m_name.size());
+    }
 }
 
 bool ZRN_XmlElement::IsValueNamed(const wchar_t* localName, const std::wstring* namespaceUri) const {
@@ -161,12 +252,21 @@ bool ZRN_XmlElement::IsValueNamed(const wchar_t* localName, const std::wstring* 
 }
 
 bool ZRN_XmlElement::IsSameName(const ZRN_XmlElement& other) const {
-    const std::wstring& uri = other.FindNamespaceUri(other.m_name, true);
-    return CompareQualifiedName(m_name, XmlLocalPartView(other.m_name), &uri, true, false) == 0;
+    if (m_nameUri && other.m_nameUri && m_shortLength > 0 && other.m_shortLength > 0) {
+        // Both names as the reader read them.
+        if (std::string_view(m_shortName + m_localStart, m_shortLength - m_localStart) !=
+            std::string_view(other.m_shortName + other.m_localStart, other.m_shortLength - other.m_localStart)) {
+            return false;
+        }
+    } else if (GetLocalNameView() != other.GetLocalNameView()) {
+        return false;
+    }
+    const std::wstring& uri = GetNameNamespace();
+    const std::wstring& otherUri = other.GetNameNamespace();
+    return &uri == &otherUri || uri == otherUri;
 }
 
 const std::wstring& ZRN_XmlElement::FindNamespaceUri(std::wstring_view qualifiedName, bool applyDefault) const {
-    static const std::wstring kEmpty;
     if (!m_scope) return kEmpty;
     std::wstring_view prefix;
     const std::wstring* found = nullptr;

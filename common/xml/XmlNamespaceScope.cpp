@@ -1,4 +1,5 @@
 #include "xml/XmlNamespaceScope.h"
+#include <type_traits>
 #include "core/LogSite.h"
 #include "xml/NamespaceUris.h"
 
@@ -11,19 +12,40 @@ const std::wstring* ZRN_XmlNamespaceScope::FindDefaultNamespace() const {
     return nullptr;
 }
 
-const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::wstring_view prefix) const {
+namespace {
+
+// Prefixes are short: compared in line rather than through the library's compare. A prefix read
+// as ASCII bytes compares with the wide text of the same characters.
+template <class Char>
+bool SamePrefix(std::wstring_view declared, std::basic_string_view<Char> prefix) {
+    if (declared.size() != prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (declared[i] != static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(prefix[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+template <class Char>
+const std::wstring* ZRN_XmlNamespaceScope::FindUriOf(std::basic_string_view<Char> prefix) const {
     for (const ZRN_XmlNamespaceScope* scope = this; scope; scope = scope->m_parent) {
-        // A URI that equals a namespace constant resolves to the constant itself.
-        for (size_t k = 0; k < scope->m_prefixes.size(); ++k) {
-            if (scope->m_prefixes[k].first == prefix) {
-                return scope->m_constants[k] ? scope->m_constants[k] : &scope->m_prefixes[k].second;
-            }
+        for (const Declaration& declaration : scope->m_declarations) {
+            if (SamePrefix(declaration.m_prefix, prefix)) return &declaration.GetUri();
         }
     }
     // The two reserved prefixes are bound without a declaration.
-    if (prefix == L"xml") return &ZRN_NAMESPACE_XML;
-    if (prefix == L"xmlns") return &ZRN_NAMESPACE_XMLNS;
+    if (SamePrefix(L"xml", prefix)) return &ZRN_NAMESPACE_XML;
+    if (SamePrefix(L"xmlns", prefix)) return &ZRN_NAMESPACE_XMLNS;
     return nullptr;
+}
+
+const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::wstring_view prefix) const {
+    return FindUriOf(prefix);
+}
+
+const std::wstring* ZRN_XmlNamespaceScope::FindUri(std::string_view asciiPrefix) const {
+    return FindUriOf(asciiPrefix);
 }
 
 ZRN_Status ZRN_XmlNamespaceScope::GetDefaultNamespace(std::wstring& uri) const {
@@ -51,16 +73,13 @@ ZRN_Status ZRN_XmlNamespaceScope::SetDefaultNamespace(const std::wstring& uri) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_XmlNamespaceScope::AddPrefix(const std::wstring& prefix, const std::wstring& uri) {
-    for (const auto& declaration : m_prefixes) {
-        if (declaration.first == prefix) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+ZRN_Status ZRN_XmlNamespaceScope::AddPrefix(std::wstring_view prefix, const std::wstring& uri) {
+    for (const Declaration& declaration : m_declarations) {
+        if (declaration.m_prefix == prefix) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     }
-    if (m_prefixes.empty()) {
-        // An element that declares prefixes mostly declares a few together.
-        m_prefixes.reserve(4);
-        m_constants.reserve(4);
-    }
-    m_prefixes.emplace_back(prefix, uri);
-    m_constants.push_back(ZRN_FindNamespaceConstant(uri));
+    // An element that declares prefixes mostly declares a few together.
+    if (m_declarations.empty()) m_declarations.reserve(4);
+    const std::wstring* constant = ZRN_FindNamespaceConstant(uri);
+    m_declarations.push_back({std::wstring(prefix), constant ? std::wstring() : uri, constant});
     return ZRN_STATUS_OK;
 }

@@ -27,22 +27,34 @@ public:
     // ZRN_STATUS_INVALID_CALL and the first stays.
     ZRN_Status SetDefaultNamespace(const std::wstring& uri);
     // Declares a prefix; a prefix declared already in this scope fails with ZRN_STATUS_INVALID_CALL.
-    ZRN_Status AddPrefix(const std::wstring& prefix, const std::wstring& uri);
+    ZRN_Status AddPrefix(std::wstring_view prefix, const std::wstring& uri);
 
     // Lookups without logging, for the name comparisons: null when nothing is found.
     const std::wstring* FindDefaultNamespace() const;
     const std::wstring* FindUri(std::wstring_view prefix) const;
+    const std::wstring* FindUri(std::string_view asciiPrefix) const;
+
+    // One prefix declaration. A URI that equals a namespace constant resolves to the constant
+    // itself, and its text is not copied.
+    struct Declaration {
+        std::wstring m_prefix;
+        std::wstring m_text;               // the URI, unless it is a constant
+        const std::wstring* m_constant;    // the namespace constant of the URI, or null
+        const std::wstring& GetUri() const { return m_constant ? *m_constant : m_text; }
+    };
 
     // This scope's own declarations, in declaration order.
     bool DeclaresDefault() const { return m_hasDefault; }
     const std::wstring& GetOwnDefaultNamespace() const { return m_default; }
-    const std::vector<std::pair<std::wstring, std::wstring>>& GetDeclarations() const { return m_prefixes; }
+    const std::vector<Declaration>& GetDeclarations() const { return m_declarations; }
 
 private:
+    template <class Char>
+    const std::wstring* FindUriOf(std::basic_string_view<Char> prefix) const;
+
     const ZRN_XmlNamespaceScope* m_parent;
     std::wstring m_default;
     const std::wstring* m_defaultConstant = nullptr;  // the namespace constant of the same text
     bool m_hasDefault = false;
-    std::vector<std::pair<std::wstring, std::wstring>> m_prefixes;
-    std::vector<const std::wstring*> m_constants;  // per prefix: the namespace constant of its URI, or null
+    std::vector<Declaration> m_declarations;
 };

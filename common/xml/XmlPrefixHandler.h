@@ -1,21 +1,38 @@
 #pragma once
-#include <map>
+#include <cstddef>
 #include <string>
+#include <vector>
 #include "core/Status.h"
 
 // Hands out the namespace prefixes of one written document: "xml" for the XML namespace, and
-// ns0, ns1, ... in order of first use for every other namespace.
+// ns0, ns1, ... in order of first use for every other namespace. Each namespace is known by a
+// number: 0 for the XML namespace, then 1, 2, ... in order of first use (the number of nsK is K + 1).
 class ZRN_XmlPrefixHandler {
 public:
+    static constexpr size_t kXml = 0;
+
     ZRN_XmlPrefixHandler();
-    virtual ~ZRN_XmlPrefixHandler();
+    ~ZRN_XmlPrefixHandler();
     ZRN_XmlPrefixHandler(const ZRN_XmlPrefixHandler&) = delete;
     ZRN_XmlPrefixHandler& operator=(const ZRN_XmlPrefixHandler&) = delete;
 
     // The prefix of a namespace URI, given out on first use. Result 0.
-    virtual ZRN_Status GetPrefix(const std::wstring& uri, std::wstring& prefix);
+    ZRN_Status GetPrefix(const std::wstring& uri, std::wstring& prefix);
+
+    // The number of a namespace URI, its prefix given out on first use. A namespace constant is
+    // found by its address before any text is compared.
+    size_t Find(const std::wstring& uri);
+    const std::wstring& GetPrefix(size_t number) const;
+    const std::wstring& GetUri(size_t number) const;
+    // Forgets every namespace but the XML namespace.
+    void Clear() { m_entries.clear(); }
 
 private:
-    std::map<std::wstring, std::wstring> m_prefixes;  // URI -> prefix
-    uint32_t m_next = 0;                              // first counter value not yet tried
+    struct Entry {
+        const std::wstring* m_constant = nullptr;  // the namespace constant, when the URI is one
+        std::wstring m_uri;                        // otherwise a copy
+        std::wstring m_prefix;
+        const std::wstring& GetUri() const { return m_constant ? *m_constant : m_uri; }
+    };
+    std::vector<Entry> m_entries;  // the namespaces numbered 1, 2, ...
 };

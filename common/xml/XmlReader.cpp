@@ -21,7 +21,8 @@ const char kXmlDeclarationDouble[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
 const char kXmlDeclarationSingle[] = "<?xml version='1.0' encoding='UTF-8'?>";
 
 inline bool IsWhiteSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // Tab, line feed, vertical tab, form feed and carriage return stand together.
+    return c == ' ' || static_cast<unsigned>(c - '\t') <= static_cast<unsigned>('\r' - '\t');
 }
 
 // The bytes that a name read in one step may hold: ASCII other than white space and the bytes that
@@ -34,6 +35,16 @@ struct PlainNameBytes {
     }
 };
 constexpr PlainNameBytes kPlainName;
+
+// The bytes that stop a value read in one step: either quote, "&", ">" and every byte above ASCII.
+struct ValueStopBytes {
+    bool m_stop[256] = {};
+    constexpr ValueStopBytes() {
+        for (int c = 0x80; c < 0x100; ++c) m_stop[c] = true;
+        for (char c : {'"', '\'', '&', '>'}) m_stop[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr ValueStopBytes kValueStop;
 
 inline bool IsAsciiLetter(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -131,10 +142,10 @@ ZRN_Status DecodeUtf8(const std::string& bytes, std::wstring& text) {
 
 // Bytes widened one to a character into a text, replacing what it held. (assign() with byte
 // iterators would build a temporary string first.)
-void AssignWidened(std::wstring& text, const uint8_t* begin, const uint8_t* end) {
+void AssignWidened(std::wstring& text, const uint8_t* __restrict begin, const uint8_t* end) {
     const size_t length = static_cast<size_t>(end - begin);
     text.resize(length);
-    wchar_t* out = text.data();
+    wchar_t* __restrict out = text.data();
     for (size_t i = 0; i < length; ++i) out[i] = static_cast<wchar_t>(begin[i]);
 }
 
@@ -247,7 +258,8 @@ ZRN_Status ZRN_XmlReader::Begin(ZRN_Buffer* buffer, int32_t forcedFormat) {
             m_format = ZRN_FORMAT_INTERNAL_1_1;
         } else if (line == kHeader10) {
             m_format = ZRN_FORMAT_INTERNAL_1_0;
-        } else if (EqualsNoCase(line, kXmlDeclarationDouble) || EqualsNoCase(line, kXmlDeclarationSingle)) {
+        } else if (line == kXmlDeclarationDouble || EqualsNoCase(line, kXmlDeclarationDouble) ||
+                   EqualsNoCase(line, kXmlDeclarationSingle)) {
             m_format = ZRN_FORMAT_XML;
         } else if (forcedFormat == 0) {
             return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
@@ -309,6 +321,17 @@ ZRN_Status ZRN_XmlReader::ReadHeaderLine(bool& present, std::string& line) {
     }
     line = "<?";
     for (;;) {
+        // What the window holds up to the "?" is taken at once.
+        const uint8_t* run = m_window.data() + m_position;
+        const uint32_t available = m_end - m_position;
+        const void* mark = available > 0 ? std::memchr(run, '?', available) : nullptr;
+        const uint32_t taken = mark ? static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - run) : available;
+        line.append(reinterpret_cast<const char*>(run), taken);
+        m_position += taken;
+        if (mark) {
+            ++m_position;
+            break;
+        }
         c = ReadByte();
         if (c < 0) return ZRN_FAIL(MarkupError());
         if (c == '?') break;
@@ -423,9 +446,9 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     }
 
     int terminator = -1;
-    ZRN_Status status = ReadName(element.GetNameBuffer(), terminator);
+    ZRN_Status status = ReadName(element, terminator);
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
-    if (element.GetName().empty()) return ZRN_FAIL(MarkupError());
+    if (element.HasEmptyName()) return ZRN_FAIL(MarkupError());
 
     if (kind == ZRN_XmlElement::ZRN_KIND_END) {
         // "</", the name, optional white space, ">".
@@ -454,6 +477,7 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     // The scope is taken before the pop, so that a closing tag resolves with its own element's
     // declarations.
     element.SetNamespaceScope(m_peeked ? m_peekedScope : m_namespaces.GetCurrentScope());
+    element.ResolveName();
     if (kind != ZRN_XmlElement::ZRN_KIND_START && !m_peeked) {
         status = m_namespaces.PopElement();
         if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
@@ -464,17 +488,19 @@ ZRN_Status ZRN_XmlReader::ReadElementInner(ZRN_XmlElement& element) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
+ZRN_Status ZRN_XmlReader::ReadName(ZRN_XmlElement& element, int& terminator) {
     // A plain ASCII name that ends inside the window is taken as it stands.
     const uint8_t* window = m_window.data();
-    uint32_t end = m_position;
-    while (end < m_end && kPlainName.m_plain[window[end]]) ++end;
-    if (end < m_end) {
-        const int c = window[end];
+    const uint8_t* const first = window + m_position;
+    const uint8_t* const limit = window + m_end;
+    const uint8_t* end = first;
+    while (end < limit && kPlainName.m_plain[*end]) ++end;
+    if (end < limit) {
+        const int c = *end;
         if (IsWhiteSpace(c) || c == '/' || c == '>') {
-            AssignWidened(name, window + m_position, window + end);
+            element.SetShortName(reinterpret_cast<const char*>(first), static_cast<size_t>(end - first));
             terminator = c;
-            m_position = end + 1;
+            m_position = static_cast<uint32_t>(end - window) + 1;
             return ZRN_STATUS_OK;
         }
     }
@@ -497,7 +523,7 @@ ZRN_Status ZRN_XmlReader::ReadName(std::wstring& name, int& terminator) {
         m_bytes.push_back(static_cast<char>(c));
         high |= c >= 0x80;
     }
-    ZRN_Status status = BytesToText(m_bytes, high, name);
+    ZRN_Status status = BytesToText(m_bytes, high, element.GetNameBuffer());
     if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
     return ZRN_STATUS_OK;
 }
@@ -568,11 +594,17 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
         int quote = ReadByte();
         if (quote != '"' && quote != '\'') return ZRN_FAIL(MarkupError());
         // A plain ASCII value whose closing quote lies inside the window is taken as it stands.
+        const uint8_t* window = m_window.data();
+        const uint32_t limit = m_end;
         uint32_t valueEnd = m_position;
-        while (valueEnd < m_end) {
-            const uint8_t byte = m_window[valueEnd];
-            if (byte == quote || byte == '&' || byte == '>' || byte >= 0x80) break;
-            ++valueEnd;
+        for (;;) {
+            while (valueEnd < limit && !kValueStop.m_stop[window[valueEnd]]) ++valueEnd;
+            // The other quote is part of the value.
+            if (valueEnd < limit && window[valueEnd] != quote && (window[valueEnd] == '"' || window[valueEnd] == '\'')) {
+                ++valueEnd;
+                continue;
+            }
+            break;
         }
         const bool plainValue = valueEnd < m_end && m_window[valueEnd] == quote;
         if (plainValue) {
@@ -607,7 +639,7 @@ ZRN_Status ZRN_XmlReader::ReadAttributes(ZRN_XmlElement& element) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"XML empty namespace prefix for namespace '%S'", value.c_str());
                     return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
                 }
-                m_namespaces.DeclarePrefix(name.substr(6), value);
+                m_namespaces.DeclarePrefix(std::wstring_view(name).substr(6), value);
             }
         }
     }

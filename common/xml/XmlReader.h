@@ -72,7 +72,7 @@ private:
     ZRN_Status ReadElementInner(ZRN_XmlElement& element);
     ZRN_Status ReadHeaderLine(bool& present, std::string& line);
     ZRN_Status ReadDeclarationLine();
-    ZRN_Status ReadName(std::wstring& name, int& terminator);
+    ZRN_Status ReadName(ZRN_XmlElement& element, int& terminator);
     ZRN_Status ReadAttributes(ZRN_XmlElement& element);
     ZRN_Status ReadText(std::wstring& text);
     ZRN_Status ReadEntity(std::string& bytes, bool& high);

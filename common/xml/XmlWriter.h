@@ -7,9 +7,9 @@
 #include <vector>
 #include "core/Status.h"
 #include "xml/XmlElement.h"
+#include "xml/XmlPrefixHandler.h"
 
 class ZRN_Buffer;
-class ZRN_XmlPrefixHandler;
 
 // Writes one XML document into a buffer: indented by three blanks per open element, lines ended
 // by CR LF, text and attribute values escaped, namespaces declared on the elements that need them.
@@ -27,6 +27,9 @@ public:
         // An element in a namespace is written with the namespace's prefix (ns0, ns1, ...), declared
         // where it is not in scope yet, instead of as a default namespace (SOAP documents).
         ZRN_OPTION_PREFIXED_ELEMENTS = 4,
+        // The document goes to the buffer in one write at End, nothing before (a buffer that
+        // cannot take it fails End); without it each element goes to the buffer when written.
+        ZRN_OPTION_WHOLE_DOCUMENT = 8,
     };
 
     ZRN_XmlWriter();
@@ -63,76 +66,89 @@ public:
     size_t GetDepth() const { return m_depth; }
 
 private:
-    // One namespace declaration of an open element (or of the one being written): a prefix, or the
-    // default namespace.
+    // One namespace declaration of an open element (or of the one being written): a prefix, by
+    // the number of its namespace, or the default namespace.
     struct Declaration {
-        std::wstring m_prefix;
-        std::wstring m_uri;                       // a copy, unless the URI is a namespace constant
+        size_t m_namespace = 0;                   // a prefix's namespace (ZRN_XmlPrefixHandler)
+        std::wstring m_uri;                       // the default namespace: a copy, unless a constant
         const std::wstring* m_constant = nullptr;  // that constant
         bool m_default = false;
-        const std::wstring& GetUri() const { return m_constant ? *m_constant : m_uri; }
-        void SetUri(const std::wstring& uri);
+        const std::wstring& GetDefaultUri() const { return m_constant ? *m_constant : m_uri; }
+        void SetDefaultUri(const std::wstring& uri);
     };
+    // What an element being written or left open holds in the lists below.
+    struct Frame {
+        size_t m_declarations;  // its first declaration
+        size_t m_name;          // where its name starts in m_openNames
+    };
+    static constexpr size_t kNoPrefix = static_cast<size_t>(-1);
 
     ZRN_Status WriteOpenElement(const ZRN_XmlElement& element, const std::wstring* namespaceUri, bool complete);
-    ZRN_Status WriteStartTag(const ZRN_XmlElement& element, const std::wstring& name,
-                             const std::wstring* namespaceUri, bool& emptyClose, bool leftOpen);
-    ZRN_Status WriteEndTag(const std::wstring& name);
+    // Writes the start tag; the element's qualified name is left at [nameStart, nameEnd) of the output.
+    ZRN_Status WriteStartTag(const ZRN_XmlElement& element, size_t prefix, const std::wstring* namespaceUri,
+                             bool& emptyClose, bool leftOpen, size_t& nameStart, size_t& nameEnd);
+    // The end tag of the name at [nameStart, nameEnd) of the output.
+    void WriteEndTag(size_t nameStart, size_t nameEnd);
     ZRN_Status WriteComment(const ZRN_XmlElement& element);
     // Appends text to the pending output as UTF-8, escaped or not. Characters that XML cannot
     // carry give ZRN_STATUS_INVALID_PARAMETER.
-    ZRN_Status WriteText(const wchar_t* text, bool escape);
-    ZRN_Status WriteString(const std::wstring& text, bool escape);
+    ZRN_Status WriteString(std::wstring_view text, bool escape);
     ZRN_Status WriteChar(uint32_t c, bool escape);
-    ZRN_Status WriteName(const std::wstring& name);
-    void WriteNewLine() { m_out += "\r\n"; }
+    // A name, which must be an XML name; with one of the writer's prefixes, that prefix, a colon
+    // and the name.
+    ZRN_Status WriteName(std::wstring_view name, size_t prefix = kNoPrefix);
+    void WriteNewLine() { Append("\r\n", 2); }
     void WriteIndent(size_t depth);
-    void GrowIndent();
-    // Hands the pending output to the buffer.
+    // Ends an operation: hands its output to the buffer, or keeps it for End when the whole
+    // document is written at once.
     ZRN_Status Flush();
+    // Hands all the pending output to the buffer.
+    ZRN_Status WriteOut();
+
+    // The pending output: Reserve makes room for count more bytes and returns where they go.
+    char* Reserve(size_t count) {
+        if (m_outCapacity - m_outSize < count) Grow(count);
+        return m_out.get() + m_outSize;
+    }
+    void Grow(size_t count);
+    void Append(const char* text, size_t count) {
+        char* out = Reserve(count);
+        for (size_t k = 0; k < count; ++k) out[k] = text[k];
+        m_outSize += count;
+    }
+    void Append(char c) { *Reserve(1) = c; ++m_outSize; }
 
     // The namespace declarations in force: those of the open elements, innermost last. Each
     // element's declarations start at its frame; the storage is reused from element to element.
-    void PushFrame() { m_frames.push_back(m_declarationCount); }
+    void PushFrame() { m_frames.push_back(Frame{m_declarationCount, m_openNames.size()}); }
     void PopFrame() {
-        m_declarationCount = m_frames.back();
+        m_declarationCount = m_frames.back().m_declarations;
         m_frames.pop_back();
     }
-    size_t FrameStart() const { return m_frames.back(); }
+    size_t FrameStart() const { return m_frames.back().m_declarations; }
     Declaration& AddDeclaration();
-    // The URI bound to a prefix by the declarations below limit (or the reserved "xml" and
-    // "xmlns"); null when it is unbound.
-    const std::wstring* FindUri(std::wstring_view prefix, size_t limit) const;
+    // Whether a declaration below limit binds the prefix of the namespace.
+    bool IsPrefixBound(size_t prefix, size_t limit) const;
     // The default namespace in force by the declarations below limit; null when there is none.
     const std::wstring* FindDefault(size_t limit) const;
     // Declares a prefix on the element being written; a prefix it declares already gives
     // ZRN_STATUS_INVALID_CALL.
-    ZRN_Status DeclarePrefix(std::wstring_view prefix, const std::wstring& uri);
-    // The prefix of a namespace for an element's name.
-    ZRN_Status GetElementPrefix(const std::wstring& uri, const std::wstring*& prefix);
+    ZRN_Status DeclarePrefix(size_t prefix);
 
     ZRN_Buffer* m_buffer = nullptr;
-    std::vector<std::wstring> m_open;  // names of the open elements; slots past m_depth are kept for reuse
     size_t m_depth = 0;
-    std::string m_blanks;
     uint32_t m_options = 0;
     int32_t m_format = 0;
     std::vector<Declaration> m_declarations;
     size_t m_declarationCount = 0;
-    std::vector<size_t> m_frames;
-    std::unique_ptr<ZRN_XmlPrefixHandler> m_prefixHandler;
-    // URI and prefix pairs declared on the next start tag, in URI order.
-    std::vector<std::pair<std::wstring, std::wstring>> m_pending;
-    size_t m_pendingCount = 0;
-    // The prefixes of the namespaces of the last element names, most recent first.
-    static constexpr size_t kKnownPrefixes = 4;
-    struct KnownPrefix {
-        const std::wstring* m_constant = nullptr;  // the namespace constant asked for, if it was one
-        std::wstring m_uri;
-        std::wstring m_prefix;
-    };
-    KnownPrefix m_knownPrefixes[kKnownPrefixes];
-    size_t m_knownCount = 0;
-    std::wstring m_name;        // the qualified name of a complete element being written
-    std::string m_out;          // output of the current operation
+    std::vector<Frame> m_frames;
+    std::string m_openNames;  // the UTF-8 names of the open elements, one after the other
+    ZRN_XmlPrefixHandler m_prefixes;
+    bool m_prefixesReady = false;  // between Begin and End
+    // The namespaces declared on the next start tag, in URI order.
+    std::vector<size_t> m_pending;
+    std::unique_ptr<char[]> m_out;  // the pending output: of the current operation, or kept for End
+    size_t m_outSize = 0;
+    size_t m_outCapacity = 0;
+    size_t m_committed = 0;  // the output of the operations done, kept for End (whole document)
 };

@@ -7,6 +7,7 @@
 #include "core/TextUtf.h"
 #include "http/SoapBodyNotificationConsumerBinding.h"
 #include "http/SoapHeaderExtensionOasisSecurity.h"
+#include "http/WsAddressingHeaderExtension.h"
 #include "onvif/RecordDescriptor.h"
 #include "support/LogCapture.h"
 #include "xml/NamespaceUris.h"
@@ -65,6 +66,36 @@ TEST(WsSecurity, AUsernameTokenOfTheProfileIsReadUnchanged) {
     ASSERT_EQ(ZRN_STATUS_OK, WriteDocument(document, written));
     EXPECT_FALSE(Has(written, "Security")) << written;
     EXPECT_FALSE(Has(written, values[1])) << written;
+}
+
+TEST(WsSecurity, AnEnvelopeClearedKeepingTheHeaderLeavesItAsNew) {
+    const std::string token = "<w:UsernameToken><w:Username>one</w:Username><w:Password>p1</w:Password>"
+                              "<w:Nonce>n1</w:Nonce></w:UsernameToken>";
+    ZRN_SoapDocument document;
+    ZRN_SoapHeaderExtensionOasisSecurity& security = Install(document);
+    document.GetEnvelope().AddHeaderExtension(ZRN_NAMESPACE_WSA200408, new ZRN_WsAddressingHeaderExtension);
+    ASSERT_EQ(ZRN_STATUS_OK, ReadDocument(Envelope(Security(token), kNotify), document));
+    security.SetCredentials(L"admin", L"pw");
+
+    ZRN_SoapEnvelope& envelope = document.GetEnvelope();
+    EXPECT_EQ(&security, envelope.ClearKeepingExtension(ZRN_NAMESPACE_WSSE));
+    EXPECT_EQ(nullptr, envelope.GetBody());
+    EXPECT_EQ(nullptr, envelope.FindHeaderExtension(ZRN_NAMESPACE_WSA200408));
+    EXPECT_EQ(&security, envelope.FindHeaderExtension(ZRN_NAMESPACE_WSSE));
+    security.Clear();
+    EXPECT_FALSE(security.HasCredentials());
+    EXPECT_FALSE(security.m_tokenRead);
+    EXPECT_EQ(L"", security.m_token.m_Username);
+    EXPECT_EQ(L"", security.m_token.m_Password);
+    EXPECT_TRUE(security.m_token.m_NoncePresent);
+
+    // The extension reads as a new one would, and a clear without it keeps nothing.
+    envelope.SetBody(new ZRN_SoapBodyNotificationConsumerBinding);
+    ASSERT_EQ(ZRN_STATUS_OK, ReadDocument(Envelope(Security(token), kNotify), document));
+    EXPECT_TRUE(security.m_tokenRead);
+    EXPECT_EQ(L"p1", security.m_token.m_Password);
+    EXPECT_EQ(nullptr, envelope.ClearKeepingExtension(ZRN_NAMESPACE_WSA200408));
+    EXPECT_EQ(nullptr, envelope.FindHeaderExtension(ZRN_NAMESPACE_WSSE));
 }
 
 TEST(WsSecurity, TokensMergeAndOtherElementsAreSkipped) {

@@ -9,6 +9,7 @@
 #include "cameras/CameraParametersCorvane.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
+#include "http/SoapHeaderExtensionOasisSecurity.h"
 #include "onvif/RecordEngine.h"
 #include "onvif/RecordToken.h"
 #include "onvifcam/MessageOnvif.h"
@@ -17,6 +18,7 @@
 #include "onvifsoap/SoapBodyOnvifMediaMsg.h"
 #include "onvifsoap/SoapBodyOnvifPTZMsg.h"
 #include "support/LogCapture.h"
+#include "xml/NamespaceUris.h"
 #include "xml/XmlElement.h"
 
 namespace {
@@ -461,6 +463,23 @@ TEST(MessageOnvif, CredentialsWriteAUsernameTokenOnlyWhenSet) {
                              "<wsu:Created>"})
         EXPECT_NE(std::string::npos, sent.find(part)) << part;
     EXPECT_EQ(std::string::npos, sent.find(">pw<"));
+}
+
+TEST(MessageOnvif, AMessageBackFromThePoolKeepsNoCredentials) {
+    OnvifCamera camera;
+    camera.GetCommParams()->SetOnvifCredentials(L"admin", L"pw");
+    MessagePtr secured = NewMessage(&camera, ZRN_MESSID_PRESET_GOTO, {1});
+    ASSERT_NE(std::string::npos, Sent(*secured).find("<wsse:Username>admin</wsse:Username>"));
+    const ZRN_MessageOnvif* returned = secured.get();
+    secured.reset();
+    camera.GetCommParams()->SetOnvifCredentials(L"", L"");
+    MessagePtr again = NewMessage(&camera, ZRN_MESSID_PRESET_GOTO, {1});
+    ASSERT_EQ(returned, again.get());  // the pool hands out the object returned last
+    auto* security = dynamic_cast<ZRN_SoapHeaderExtensionOasisSecurity*>(
+        again->GetDocument().GetEnvelope().FindHeaderExtension(ZRN_NAMESPACE_WSSE));
+    ASSERT_NE(nullptr, security);
+    EXPECT_FALSE(security->HasCredentials());
+    EXPECT_EQ(std::string::npos, Sent(*again).find("Security"));
 }
 
 }  // namespace

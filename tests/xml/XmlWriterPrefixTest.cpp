@@ -3,6 +3,7 @@
 #include <string>
 #include "XmlTestSupport.h"
 #include "core/BufferRam.h"
+#include "xml/NamespaceUris.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
 
@@ -52,4 +53,39 @@ TEST(XmlWriterPrefixes, ElementsTakeTheirNamespacesPrefixDeclaredWhereItIsNotInS
     ASSERT_EQ(ZRN_STATUS_OK, reader.ReadElement(read));
     EXPECT_TRUE(read.IsNamed(L"c", &m));
     EXPECT_NE(nullptr, read.FindAttribute(L"id", &m));
+}
+
+TEST(XmlWriterPrefixes, ANamespaceKeepsItsPrefixWhetherGivenAsTheConstantOrAsACopy) {
+    const std::wstring copy = ZRN_NAMESPACE_SOAP12;
+    const std::wstring other = L"urn:o";
+    ZRN_BufferRam buffer;
+    ZRN_XmlWriter writer;
+    writer.SetOptions(ZRN_XmlWriter::ZRN_OPTION_PREFIXED_ELEMENTS);
+    ASSERT_EQ(ZRN_STATUS_OK, writer.Begin(&buffer, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER));
+    ZRN_XmlElement e;
+    e.Set(L"Envelope", nullptr);
+    ASSERT_EQ(ZRN_STATUS_OK, writer.WriteStartElementNamespaced(e, &ZRN_NAMESPACE_SOAP12));
+    e.Set(L"Body", nullptr);
+    ASSERT_EQ(ZRN_STATUS_OK, writer.WriteStartElementNamespaced(e, &copy));
+    // A prefix asked for a name in a value is declared on the next start tag, where the
+    // element's own prefix comes first.
+    std::wstring prefix;
+    ASSERT_EQ(ZRN_STATUS_OK, writer.GetPrefix(other, prefix));
+    EXPECT_EQ(prefix, L"ns1");
+    ASSERT_EQ(ZRN_STATUS_OK, writer.GetPrefix(ZRN_NAMESPACE_XML, prefix));
+    EXPECT_EQ(prefix, L"xml");
+    e.Set(L"a", L"ns1:v");
+    ASSERT_EQ(ZRN_STATUS_OK, writer.WriteElementNamespaced(e, &other));
+    e.Set(L"Fault", nullptr);
+    ASSERT_EQ(ZRN_STATUS_OK, writer.WriteElementNamespaced(e, &copy));
+    ASSERT_EQ(ZRN_STATUS_OK, writer.WriteEndElement());
+    ASSERT_EQ(ZRN_STATUS_OK, writer.WriteEndElement());
+    ASSERT_EQ(ZRN_STATUS_OK, writer.End());
+    EXPECT_EQ("<ns0:Envelope xmlns:ns0=\"http://www.w3.org/2003/05/soap-envelope\">\r\n"
+              "   <ns0:Body>\r\n"
+              "      <ns1:a xmlns:ns1=\"urn:o\">ns1:v</ns1:a>\r\n"
+              "      <ns0:Fault></ns0:Fault>\r\n"
+              "   </ns0:Body>\r\n"
+              "</ns0:Envelope>\r\n",
+              BufferBytes(buffer));
 }

@@ -256,3 +256,40 @@ TEST(XmlWriter, PlainXmlDeclarationAndLeadingText) {
     ASSERT_EQ(reader.ReadElement(e), ZRN_STATUS_OK);
     EXPECT_EQ(DescribeNode(e), L"C:= made here ");
 }
+
+TEST(XmlWriter, WholeDocumentGoesToTheBufferAtEndWithTheSameBytes) {
+    // The same steps, a failed element among them, element by element and as a whole document.
+    auto steps = [](ZRN_XmlWriter& w) {
+        ZRN_XmlElement e = Element(L"a", L"x & y");
+        EXPECT_EQ(w.WriteStartElementNamespaced(e, &kN), ZRN_STATUS_OK);
+        EXPECT_EQ(w.WriteElement(Element(L"bad name")), ZRN_STATUS_INVALID_PARAMETER);
+        e = Element(L"b", L"\u00e9");
+        e.AddAttribute(L"id", L"<1>");
+        EXPECT_EQ(w.WriteElementNamespaced(e, &kM), ZRN_STATUS_OK);
+        EXPECT_EQ(w.WriteEndElement(), ZRN_STATUS_OK);
+    };
+    const uint32_t prefixed = ZRN_XmlWriter::ZRN_OPTION_PREFIXED_ELEMENTS;
+    const std::string each = WriteBare(steps, prefixed);
+    EXPECT_EQ(each, "<ns0:a xmlns:ns0=\"urn:n\">x &amp; y\r\n"
+                    "   <ns1:b xmlns:ns1=\"urn:m\" id=\"&lt;1&gt;\">\xC3\xA9</ns1:b>\r\n"
+                    "</ns0:a>\r\n");
+    EXPECT_EQ(WriteBare(steps, prefixed | ZRN_XmlWriter::ZRN_OPTION_WHOLE_DOCUMENT), each);
+
+    // Nothing reaches the buffer before End.
+    ZRN_BufferRam buffer;
+    ZRN_XmlWriter writer;
+    writer.SetOptions(ZRN_XmlWriter::ZRN_OPTION_WHOLE_DOCUMENT);
+    ASSERT_EQ(writer.Begin(&buffer, ZRN_XmlWriter::ZRN_FORMAT_XML), ZRN_STATUS_OK);
+    ASSERT_EQ(writer.WriteElement(Element(L"a", L"1")), ZRN_STATUS_OK);
+    EXPECT_EQ(BufferBytes(buffer), "");
+    ASSERT_EQ(writer.End(), ZRN_STATUS_OK);
+    EXPECT_EQ(BufferBytes(buffer), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>1</a>\r\n");
+
+    // A buffer too small for the document fails End.
+    ZRN_BufferRamFixed small(8);
+    ZRN_XmlWriter tight;
+    tight.SetOptions(ZRN_XmlWriter::ZRN_OPTION_WHOLE_DOCUMENT);
+    ASSERT_EQ(tight.Begin(&small, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER), ZRN_STATUS_OK);
+    EXPECT_EQ(tight.WriteElement(Element(L"element", L"too long")), ZRN_STATUS_OK);
+    EXPECT_EQ(tight.End(), ZRN_STATUS_FILE_END_OF_FILE);
+}
