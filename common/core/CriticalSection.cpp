@@ -4,6 +4,19 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// Under ThreadSanitizer the lock is announced as a mutex, so that lock-order inversions and
+// unlocks by a non-holder are reported as they are for the system's mutexes.
+#if defined(__SANITIZE_THREAD__)
+#define ZRN_TSAN_LOCK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZRN_TSAN_LOCK 1
+#endif
+#endif
+#if defined(ZRN_TSAN_LOCK)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kFree = 0;
@@ -26,11 +39,24 @@ void WakeOne(std::atomic<uint32_t>& word) {
 
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the futex word is the atomic itself");
 
+#if defined(ZRN_TSAN_LOCK)
+void BeforeLock(void* lock) { __tsan_mutex_pre_lock(lock, 0); }
+void AfterLock(void* lock) { __tsan_mutex_post_lock(lock, 0, 0); }
+void BeforeUnlock(void* lock) { __tsan_mutex_pre_unlock(lock, 0); }
+void AfterUnlock(void* lock) { __tsan_mutex_post_unlock(lock, 0); }
+#else
+void BeforeLock(void*) {}
+void AfterLock(void*) {}
+void BeforeUnlock(void*) {}
+void AfterUnlock(void*) {}
+#endif
+
 }  // namespace
 
 void ZRN_CriticalSection::Lock(int& token) {
     const unsigned long self = SelfId();
     if (m_owner.load(std::memory_order_relaxed) != self) {
+        BeforeLock(this);
         uint32_t state = kFree;
         if (!m_word.compare_exchange_strong(state, kHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
             // Taken: mark it contended and sleep until a leaving holder hands over a free word.
@@ -41,6 +67,7 @@ void ZRN_CriticalSection::Lock(int& token) {
             }
         }
         m_owner.store(self, std::memory_order_relaxed);
+        AfterLock(this);
     }
     token = ++m_depth;
 }
@@ -51,8 +78,10 @@ void ZRN_CriticalSection::Unlock(int& token) {
     if (token != m_depth) return;
     token = 0;
     if (--m_depth != 0) return;
+    BeforeUnlock(this);
     m_owner.store(0, std::memory_order_relaxed);
     if (m_word.exchange(kFree, std::memory_order_release) == kContended) WakeOne(m_word);
+    AfterUnlock(this);
 }
 
 int ZRN_CriticalSection::GetDepth() const {
