@@ -2,7 +2,12 @@
 // codec and the TCP transport to an in-process responder on loopback (BM_PanReadThroughCamera),
 // against the same request and answer bytes exchanged over a plain socket in the same run
 // (BM_SameBytesOverPlainSocket). The difference is the time the software adds to a read.
-// BM_PanReadRatio times both in the same iterations (target: at most 2x).
+// BM_PanReadRatio times both in the same iterations (target: at most 2x), then prints each side's
+// thread sleeps and processor time per read. The camera's interface is asynchronous: a read is
+// queued and its completion reported, so the answer wakes the link's thread, which wakes the
+// waiting caller, where the plain socket's answer wakes the caller itself; and the slower round
+// trip lets the responder fall asleep between requests. About three sleeps per read against about
+// one is what keeps the ratio above 2x here, more than the HTTP, SOAP and XML code.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
