@@ -241,19 +241,13 @@ bool HttpEqualsNoCase(const std::wstring& a, const wchar_t* b) { return EqualsNo
 bool HttpEqualsNoCase(std::string_view a, const wchar_t* b) { return EqualsNoCase(a.data(), a.size(), b); }
 
 void HttpTrimInPlace(std::wstring& text) {
-    size_t last = text.size();
-    while (last > 0 && (text[last - 1] == L' ' || text[last - 1] == L'\t')) --last;
-    size_t first = 0;
-    while (first < last && (text[first] == L' ' || text[first] == L'\t')) ++first;
-    text.erase(last);
+    const std::wstring_view kept = TrimBlanks(std::wstring_view(text));
+    const size_t first = static_cast<size_t>(kept.data() - text.data());
+    text.erase(first + kept.size());
     text.erase(0, first);
 }
 
-std::wstring HttpTrim(const std::wstring& text) {
-    std::wstring trimmed = text;
-    HttpTrimInPlace(trimmed);
-    return trimmed;
-}
+std::wstring HttpTrim(const std::wstring& text) { return std::wstring(TrimBlanks(std::wstring_view(text))); }
 
 std::string_view HttpTrim(std::string_view text) { return TrimBlanks(text); }
 
@@ -279,7 +273,6 @@ const wchar_t* GetMediaTypeName(int32_t id) {
 }
 
 int32_t GetHttpMethodId(const std::wstring& name) { return IdOf(kMethods, std::wstring_view(name), false); }
-int32_t GetHttpMethodId(std::string_view name) { return IdOf(kMethods, name, false); }
 int32_t GetHttpHeaderId(const std::wstring& name) { return Headers().IdOf(std::wstring_view(name)); }
 int32_t GetHttpHeaderId(std::string_view name) { return Headers().IdOf(name); }
 int32_t GetHttpConnectionId(const std::wstring& name) { return IdOf(kConnections, std::wstring_view(name), true); }

@@ -110,7 +110,6 @@ const wchar_t* GetAuthParameterName(int32_t id);
 
 // By name to id; a name of bytes (as received) reads each byte as the character of its value.
 int32_t GetHttpMethodId(const std::wstring& name);
-int32_t GetHttpMethodId(std::string_view name);
 int32_t GetHttpHeaderId(const std::wstring& name);
 int32_t GetHttpHeaderId(std::string_view name);
 int32_t GetHttpConnectionId(const std::wstring& name);

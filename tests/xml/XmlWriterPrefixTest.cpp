@@ -7,12 +7,19 @@
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
 
-TEST(XmlWriterPrefixes, ElementsTakeTheirNamespacesPrefixDeclaredWhereItIsNotInScope) {
-    const std::wstring n = L"urn:n", m = L"urn:m";
+// A writer of prefixed elements begun on a memory buffer, without a header.
+class XmlWriterPrefixes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writer.SetOptions(ZRN_XmlWriter::ZRN_OPTION_PREFIXED_ELEMENTS);
+        ASSERT_EQ(ZRN_STATUS_OK, writer.Begin(&buffer, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER));
+    }
     ZRN_BufferRam buffer;
     ZRN_XmlWriter writer;
-    writer.SetOptions(ZRN_XmlWriter::ZRN_OPTION_PREFIXED_ELEMENTS);
-    ASSERT_EQ(ZRN_STATUS_OK, writer.Begin(&buffer, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER));
+};
+
+TEST_F(XmlWriterPrefixes, ElementsTakeTheirNamespacesPrefixDeclaredWhereItIsNotInScope) {
+    const std::wstring n = L"urn:n", m = L"urn:m";
     ZRN_XmlElement e;
     e.Set(L"a", nullptr);
     ASSERT_EQ(ZRN_STATUS_OK, writer.WriteStartElementNamespaced(e, &n));
@@ -55,13 +62,9 @@ TEST(XmlWriterPrefixes, ElementsTakeTheirNamespacesPrefixDeclaredWhereItIsNotInS
     EXPECT_NE(nullptr, read.FindAttribute(L"id", &m));
 }
 
-TEST(XmlWriterPrefixes, ANamespaceKeepsItsPrefixWhetherGivenAsTheConstantOrAsACopy) {
+TEST_F(XmlWriterPrefixes, ANamespaceKeepsItsPrefixWhetherGivenAsTheConstantOrAsACopy) {
     const std::wstring copy = ZRN_NAMESPACE_SOAP12;
     const std::wstring other = L"urn:o";
-    ZRN_BufferRam buffer;
-    ZRN_XmlWriter writer;
-    writer.SetOptions(ZRN_XmlWriter::ZRN_OPTION_PREFIXED_ELEMENTS);
-    ASSERT_EQ(ZRN_STATUS_OK, writer.Begin(&buffer, ZRN_XmlWriter::ZRN_FORMAT_NO_HEADER));
     ZRN_XmlElement e;
     e.Set(L"Envelope", nullptr);
     ASSERT_EQ(ZRN_STATUS_OK, writer.WriteStartElementNamespaced(e, &ZRN_NAMESPACE_SOAP12));
