@@ -7,7 +7,7 @@ ZRN_SOURCE_FILE();
 
 const std::wstring* ZRN_XmlNamespaceScope::FindDefaultNamespace() const {
     for (const ZRN_XmlNamespaceScope* scope = this; scope; scope = scope->m_parent) {
-        if (scope->m_hasDefault) return scope->m_defaultConstant ? scope->m_defaultConstant : &scope->m_default;
+        if (scope->m_hasDefault) return &scope->m_default.Get();
     }
     return nullptr;
 }
@@ -67,8 +67,7 @@ ZRN_Status ZRN_XmlNamespaceScope::GetUri(const std::wstring& prefix, std::wstrin
 
 ZRN_Status ZRN_XmlNamespaceScope::SetDefaultNamespace(const std::wstring& uri) {
     if (m_hasDefault) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
-    m_default = uri;
-    m_defaultConstant = ZRN_FindNamespaceConstant(uri);
+    m_default.Match(uri);
     m_hasDefault = true;
     return ZRN_STATUS_OK;
 }
@@ -79,7 +78,8 @@ ZRN_Status ZRN_XmlNamespaceScope::AddPrefix(std::wstring_view prefix, const std:
     }
     // An element that declares prefixes mostly declares a few together.
     if (m_declarations.empty()) m_declarations.reserve(4);
-    const std::wstring* constant = ZRN_FindNamespaceConstant(uri);
-    m_declarations.push_back({std::wstring(prefix), constant ? std::wstring() : uri, constant});
+    Declaration& declaration = m_declarations.emplace_back();
+    declaration.m_prefix = prefix;
+    declaration.m_uri.Match(uri);
     return ZRN_STATUS_OK;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 #include "core/Status.h"
+#include "xml/XmlUri.h"
 
 // The namespace declarations that one element makes: its default namespace and its prefixes, with
 // a link to the scope of the enclosing element.
@@ -38,14 +39,13 @@ public:
     // itself, and its text is not copied.
     struct Declaration {
         std::wstring m_prefix;
-        std::wstring m_text;               // the URI, unless it is a constant
-        const std::wstring* m_constant;    // the namespace constant of the URI, or null
-        const std::wstring& GetUri() const { return m_constant ? *m_constant : m_text; }
+        ZRN_XmlUri m_uri;
+        const std::wstring& GetUri() const { return m_uri.Get(); }
     };
 
     // This scope's own declarations, in declaration order.
     bool DeclaresDefault() const { return m_hasDefault; }
-    const std::wstring& GetOwnDefaultNamespace() const { return m_default; }
+    const std::wstring& GetOwnDefaultNamespace() const { return m_default.Get(); }
     const std::vector<Declaration>& GetDeclarations() const { return m_declarations; }
 
 private:
@@ -53,8 +53,7 @@ private:
     const std::wstring* FindUriOf(std::basic_string_view<Char> prefix) const;
 
     const ZRN_XmlNamespaceScope* m_parent;
-    std::wstring m_default;
-    const std::wstring* m_defaultConstant = nullptr;  // the namespace constant of the same text
+    ZRN_XmlUri m_default;
     bool m_hasDefault = false;
     std::vector<Declaration> m_declarations;
 };

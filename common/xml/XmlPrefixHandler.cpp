@@ -19,11 +19,11 @@ ZRN_Status ZRN_XmlPrefixHandler::GetPrefix(const std::wstring& uri, std::wstring
 size_t ZRN_XmlPrefixHandler::Find(const std::wstring& uri) {
     // A document uses a few namespaces, mostly the constants its token tables point to.
     for (size_t k = 0; k < m_entries.size(); ++k) {
-        if (m_entries[k].m_constant == &uri) return k + 1;
+        if (m_entries[k].m_uri.GetConstant() == &uri) return k + 1;
     }
     if (&uri == &ZRN_NAMESPACE_XML || uri == ZRN_NAMESPACE_XML) return kXml;
     for (size_t k = 0; k < m_entries.size(); ++k) {
-        if (m_entries[k].GetUri() == uri) return k + 1;
+        if (m_entries[k].m_uri.Get() == uri) return k + 1;
     }
     // "ns" and the counter in decimal (to_chars: the wide formatter is slow for this).
     if (m_entries.empty()) m_entries.reserve(4);
@@ -32,11 +32,7 @@ size_t ZRN_XmlPrefixHandler::Find(const std::wstring& uri) {
     const char* end = std::to_chars(digits, digits + sizeof(digits), m_entries.size() - 1).ptr;
     entry.m_prefix = L"ns";
     for (const char* p = digits; p != end; ++p) entry.m_prefix.push_back(static_cast<wchar_t>(*p));
-    if (ZRN_IsNamespaceConstant(&uri)) {
-        entry.m_constant = &uri;
-    } else {
-        entry.m_uri = uri;
-    }
+    entry.m_uri.Refer(uri);
     return m_entries.size();
 }
 
@@ -45,5 +41,5 @@ const std::wstring& ZRN_XmlPrefixHandler::GetPrefix(size_t number) const {
 }
 
 const std::wstring& ZRN_XmlPrefixHandler::GetUri(size_t number) const {
-    return number == kXml ? ZRN_NAMESPACE_XML : m_entries[number - 1].GetUri();
+    return number == kXml ? ZRN_NAMESPACE_XML : m_entries[number - 1].m_uri.Get();
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "core/Status.h"
+#include "xml/XmlUri.h"
 
 // Hands out the namespace prefixes of one written document: "xml" for the XML namespace, and
 // ns0, ns1, ... in order of first use for every other namespace. Each namespace is known by a
@@ -29,10 +30,8 @@ public:
 
 private:
     struct Entry {
-        const std::wstring* m_constant = nullptr;  // the namespace constant, when the URI is one
-        std::wstring m_uri;                        // otherwise a copy
+        ZRN_XmlUri m_uri;
         std::wstring m_prefix;
-        const std::wstring& GetUri() const { return m_constant ? *m_constant : m_uri; }
     };
     std::vector<Entry> m_entries;  // the namespaces numbered 1, 2, ...
 };

@@ -373,16 +373,6 @@ ZRN_Status ZRN_XmlWriter::GetPrefix(const std::wstring& uri, std::wstring& prefi
     return ZRN_STATUS_OK;
 }
 
-void ZRN_XmlWriter::Declaration::SetDefaultUri(const std::wstring& uri) {
-    // A namespace constant is referred to, not copied.
-    if (ZRN_IsNamespaceConstant(&uri)) {
-        m_constant = &uri;
-    } else {
-        m_constant = nullptr;
-        m_uri = uri;
-    }
-}
-
 ZRN_XmlWriter::Declaration& ZRN_XmlWriter::AddDeclaration() {
     if (m_declarations.size() == m_declarationCount) m_declarations.emplace_back();
     return m_declarations[m_declarationCount++];
@@ -401,7 +391,7 @@ bool ZRN_XmlWriter::IsPrefixBound(size_t prefix, size_t limit) const {
 
 const std::wstring* ZRN_XmlWriter::FindDefault(size_t limit) const {
     for (size_t k = limit; k-- > 0;) {
-        if (m_declarations[k].m_default) return &m_declarations[k].GetDefaultUri();
+        if (m_declarations[k].m_default) return &m_declarations[k].m_defaultUri.Get();
     }
     return nullptr;
 }
@@ -444,7 +434,7 @@ ZRN_Status ZRN_XmlWriter::WriteStartTag(const ZRN_XmlElement& element, size_t pr
         if (inherited ? (inherited != namespaceUri && *inherited != *namespaceUri) : !namespaceUri->empty()) {
             Declaration& declaration = AddDeclaration();
             declaration.m_default = true;
-            declaration.SetDefaultUri(*namespaceUri);
+            declaration.m_defaultUri.Refer(*namespaceUri);
         }
     }
     for (size_t pending : m_pending) {
@@ -469,7 +459,7 @@ ZRN_Status ZRN_XmlWriter::WriteStartTag(const ZRN_XmlElement& element, size_t pr
         const Declaration& declaration = m_declarations[k];
         if (declaration.m_default) {
             Append(" xmlns=\"", 8);
-            status = WriteString(declaration.GetDefaultUri(), true);
+            status = WriteString(declaration.m_defaultUri.Get(), true);
             wroteDefault = true;
         } else {
             Append(" xmlns:", 7);

@@ -8,6 +8,7 @@
 #include "core/Status.h"
 #include "xml/XmlElement.h"
 #include "xml/XmlPrefixHandler.h"
+#include "xml/XmlUri.h"
 
 class ZRN_Buffer;
 
@@ -69,12 +70,9 @@ private:
     // One namespace declaration of an open element (or of the one being written): a prefix, by
     // the number of its namespace, or the default namespace.
     struct Declaration {
-        size_t m_namespace = 0;                   // a prefix's namespace (ZRN_XmlPrefixHandler)
-        std::wstring m_uri;                       // the default namespace: a copy, unless a constant
-        const std::wstring* m_constant = nullptr;  // that constant
+        size_t m_namespace = 0;  // a prefix's namespace (ZRN_XmlPrefixHandler)
+        ZRN_XmlUri m_defaultUri;  // the default namespace
         bool m_default = false;
-        const std::wstring& GetDefaultUri() const { return m_constant ? *m_constant : m_uri; }
-        void SetDefaultUri(const std::wstring& uri);
     };
     // What an element being written or left open holds in the lists below.
     struct Frame {
