@@ -246,17 +246,35 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_ProgramStart(benchmark::State& state) {
+// What every repetition shares, made once in the process: the X connection (an X server that
+// has no other client resets when its last one leaves, and a connection made while it resets is
+// refused, so the watch stays connected from the first repetition to the end), the private
+// folders and the controller's profile in them. error is empty when all is ready.
+struct StartSetUp {
     WindowWatch watch;
     StartEnvironment environment;
-    if (!watch.Open() || !environment.Make()) {
-        state.SkipWithError("no display with DAMAGE, or no private folder");
+    std::string error;
+    StartSetUp() {
+        if (!watch.Open() || !environment.Make())
+            error = "no display with DAMAGE, or no private folder";
+        else if (!WriteQuorrelProfile(environment))
+            error = "the controller's profile could not be written";
+    }
+};
+
+StartSetUp& SetUp() {
+    static StartSetUp setUp;
+    return setUp;
+}
+
+void BM_ProgramStart(benchmark::State& state) {
+    StartSetUp& setUp = SetUp();
+    if (!setUp.error.empty()) {
+        state.SkipWithError(setUp.error.c_str());
         return;
     }
-    if (!WriteQuorrelProfile(environment)) {
-        state.SkipWithError("the controller's profile could not be written");
-        return;
-    }
+    WindowWatch& watch = setUp.watch;
+    const StartEnvironment& environment = setUp.environment;
     // One start of each before measuring: the files of both programs are then in the page cache.
     QSize emptySize, quorrelSize;
     StartOnce(watch, ZRN_EMPTY_WINDOW_PROGRAM, environment, emptySize);
