@@ -43,6 +43,7 @@ namespace {
 constexpr int32_t kTargetWidth = 1920, kTargetHeight = 1080;
 constexpr int32_t kFrameWidth = 640, kFrameHeight = 360;
 constexpr int kGrid = 4, kChannels = kGrid * kGrid;
+constexpr double kTargetRatio = 1.5;
 
 // The bare path: three plane textures per channel, a framebuffer of the target's size and a
 // program that turns the planes into RGB; each channel is uploaded and drawn into its cell.
@@ -277,6 +278,14 @@ void BM_SixteenChannelsComposedAgainstDirectOpenGL(benchmark::State& state) {
     state.counters["ratio"] = directly.count() > 0 ? throughScene.count() / directly.count() : 0.0;
     state.counters["scene_cpu_ms"] = sceneCpu / n * 1e3;
     state.counters["direct_cpu_ms"] = directCpu / n * 1e3;
+    state.counters["target"] = kTargetRatio;
+    // Why a run misses its target on a renderer that draws in software.
+    if (directly.count() > 0 && throughScene.count() / directly.count() > kTargetRatio &&
+        device->IsConvertingOnProcessor())
+        state.SetLabel("over target: on this software renderer the device turns pictures into RGB on the processor "
+                       "before it copies them in; with the renderer's copies that takes more processor time "
+                       "(scene_cpu_ms) than the bare path's upload and shader (direct_cpu_ms), and the machine's "
+                       "cores are shared by both");
     scene.ReleaseDevice();
     for (ZRN_VideoFrame* frame : frames) frame->Release();
     device.reset();
