@@ -27,6 +27,10 @@ public:
     // Years before this one get no per-year entries: the database's data before it is not kept
     // for every zone, and local mean times are no whole minutes.
     static constexpr int32_t ZRN_FIRST_DYNAMIC_DST_YEAR = 1970;
+    // Nor do years after this one (the entries span ZRN_MAX_DYNAMIC_DST years at most): they keep
+    // the zone's current rules.
+    static constexpr int32_t ZRN_LAST_DYNAMIC_DST_YEAR =
+        ZRN_FIRST_DYNAMIC_DST_YEAR + static_cast<int32_t>(ZRN_MAX_DYNAMIC_DST) - 1;
 
     ZRN_TimeZoneTable() = default;
     ZRN_TimeZoneTable(const ZRN_TimeZoneTable&) = default;
@@ -46,8 +50,10 @@ public:
     ZRN_Status LoadFromRegistry();
     ZRN_Status LoadFromRegistry(const ZRN_TimeZoneDatabase& database);
     // The record of one zone from its TZif file; ZRN_STATUS_OPERATION_FAILED when the file has no
-    // footer or one that does not read (logged as errors with the id), or one that the record or
-    // its POSIX text cannot carry (one Info line with the id and the reason).
+    // footer or one that does not read, or a transition in a year beyond 32 bits (logged as errors
+    // with the id), or a footer that the record or its POSIX text cannot carry (one Info line with
+    // the id and the reason). Transitions after ZRN_LAST_DYNAMIC_DST_YEAR are left to the footer's
+    // rule (one Dev line).
     static ZRN_Status BuildZone(const std::string& id, const ZRN_TzifFile& file, ZRN_TimeZoneNames* names,
                                 ZRN_TimeZone& zone);
 

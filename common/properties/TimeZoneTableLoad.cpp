@@ -2,6 +2,7 @@
 // footer of its TZif file, the rules of earlier years that differ from them from its transitions.
 #include <sys/stat.h>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -49,11 +50,22 @@ void CivilFromDays(int64_t z, int64_t& y, int32_t& m, int32_t& d) {
 
 int64_t YearStart(int32_t year) { return DaysFromCivil(year, 1, 1) * kDay; }
 
-int32_t YearOf(int64_t t) {
+// The year of an instant; false when it lies beyond the years a zone record can hold.
+bool YearOf(int64_t t, int32_t& year) {
     int64_t y;
     int32_t m, d;
     CivilFromDays(FloorDiv(t, kDay), y, m, d);
-    return static_cast<int32_t>(y);
+    if (y < INT32_MIN || y > INT32_MAX) return false;
+    year = static_cast<int32_t>(y);
+    return true;
+}
+
+// The year of an instant of the years that get per-year entries, the only ones the history of a
+// zone is asked about.
+int32_t EntryYearOf(int64_t t) {
+    int32_t year = ZRN_TimeZoneTable::ZRN_FIRST_DYNAMIC_DST_YEAR;
+    YearOf(t, year);
+    return year;
 }
 
 ZRN_Timestamp TimestampOf(int64_t t) {
@@ -128,7 +140,7 @@ public:
         if (transitions.empty() || t >= transitions.back().m_time) {
             State s;
             s.offset = ModelOffset(m_footer, t);
-            s.isDst = YearHasRules(m_footer, YearOf(t)) && m_footer.IsDaylightTime(TimestampOf(t), true);
+            s.isDst = YearHasRules(m_footer, EntryYearOf(t)) && m_footer.IsDaylightTime(TimestampOf(t), true);
             return s;
         }
         const ZRN_TzifFile::LocalTimeType* type = m_file.FindType(t);
@@ -142,8 +154,10 @@ public:
     std::vector<int64_t> Breaks(int32_t year) const {
         const int64_t start = YearStart(year), end = YearStart(year + 1);
         std::vector<int64_t> points;
-        for (const auto& tr : m_file.GetTransitions())
-            if (tr.m_time >= start && tr.m_time < end) points.push_back(tr.m_time);
+        const auto& transitions = m_file.GetTransitions();
+        auto tr = std::lower_bound(transitions.begin(), transitions.end(), start,
+                                   [](const ZRN_TzifFile::Transition& a, int64_t t) { return a.m_time < t; });
+        for (; tr != transitions.end() && tr->m_time < end; ++tr) points.push_back(tr->m_time);
         AddModelBreaks(m_footer, year, points);
         return points;
     }
@@ -224,15 +238,32 @@ std::vector<ZRN_DynamicDstEntry> Candidates(int32_t year, const State& s0, const
 
 bool WholeMinutes(int64_t seconds) { return seconds % 60 == 0; }
 
-// The per-year entries of the years whose offsets the footer alone does not give.
-std::vector<ZRN_DynamicDstEntry> BuildDynamicDst(const std::wstring& id, const ZRN_TzifFile& file,
-                                                 const ZRN_TimeZone& footerZone) {
-    std::vector<ZRN_DynamicDstEntry> entries;
+// The per-year entries of the years whose offsets the footer alone does not give. The years
+// stepped end with the last one an entry can have: the footer's rule holds after the file's last
+// transition, and the transitions past that year are left to it as well. A transition in a year
+// beyond those of a zone record refuses the zone (logged).
+ZRN_Status BuildDynamicDst(const std::wstring& id, const ZRN_TzifFile& file, const ZRN_TimeZone& footerZone,
+                           std::vector<ZRN_DynamicDstEntry>& entries) {
+    entries.clear();
     const auto& transitions = file.GetTransitions();
-    if (transitions.empty()) return entries;
+    if (transitions.empty()) return ZRN_STATUS_OK;
+    int32_t last = 0;
+    if (!YearOf(transitions.back().m_time, last)) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Time zone '%S' left out: its file has a transition at %lld s, in a year out of range",
+                id.c_str(), static_cast<long long>(transitions.back().m_time));
+        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    }
+    constexpr int32_t kFirstYear = ZRN_TimeZoneTable::ZRN_FIRST_DYNAMIC_DST_YEAR;
+    constexpr int32_t kLastYear = ZRN_TimeZoneTable::ZRN_LAST_DYNAMIC_DST_YEAR;
+    if (last > kLastYear) {
+        ZRN_LOG(ZRN_LOG_DEV, L"Time zone '%S': transitions up to the year %d; those after %d left to the current rules",
+                id.c_str(), last, kLastYear);
+        last = kLastYear;
+    }
+    // The first transition lies in a year that fits whenever the last one does.
+    const int32_t first =
+        transitions.front().m_time < YearStart(kFirstYear) ? kFirstYear : EntryYearOf(transitions.front().m_time);
     const ZoneHistory history(file, footerZone);
-    const int32_t first = std::max(ZRN_TimeZoneTable::ZRN_FIRST_DYNAMIC_DST_YEAR, YearOf(transitions.front().m_time));
-    const int32_t last = YearOf(transitions.back().m_time);
     // Years left to the current rules: one line for the zone, with the first of them.
     int left = 0;
     std::pair<int32_t, const char*> firstLeft = {0, ""};
@@ -276,23 +307,14 @@ std::vector<ZRN_DynamicDstEntry> BuildDynamicDst(const std::wstring& id, const Z
             }
             if (!carried) reason = "transitions that no rules of the year give";
         }
-        if (!carried) {
-            if (left++ == 0) firstLeft = {year, reason};
-            continue;
-        }
-        if (entries.size() > ZRN_TimeZoneTable::ZRN_MAX_DYNAMIC_DST) {
-            entries.pop_back();
-            ZRN_LOG(ZRN_LOG_DEV, L"Time zone '%S': more than %d years of rules; %d and later left out", id.c_str(),
-                    static_cast<int>(ZRN_TimeZoneTable::ZRN_MAX_DYNAMIC_DST), year);
-            break;
-        }
+        if (!carried && left++ == 0) firstLeft = {year, reason};
     }
     if (left > 0) {
         const std::wstring why = ZRN_Utf8ToWide(firstLeft.second);
         ZRN_LOG(ZRN_LOG_DEV, L"Time zone '%S': %d years left to the current rules, the first %d (%S)", id.c_str(), left,
                 firstLeft.first, why.c_str());
     }
-    return entries;
+    return ZRN_STATUS_OK;
 }
 
 // The latest time after a rule's day at which the zone's text may move the clock: the hours
@@ -395,7 +417,9 @@ ZRN_Status ZRN_TimeZoneTable::BuildZone(const std::string& id, const ZRN_TzifFil
         return ZRN_STATUS_OPERATION_FAILED;
     }
 
-    std::vector<ZRN_DynamicDstEntry> entries = BuildDynamicDst(wideId, file, z);
+    std::vector<ZRN_DynamicDstEntry> entries;
+    const ZRN_Status status = BuildDynamicDst(wideId, file, z, entries);
+    if (status != ZRN_STATUS_OK) return status;
     if (!entries.empty()) z.SetDynamicDst(std::make_shared<const std::vector<ZRN_DynamicDstEntry>>(std::move(entries)));
     zone = z;
     return ZRN_STATUS_OK;

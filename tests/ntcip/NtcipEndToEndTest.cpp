@@ -75,11 +75,10 @@ TEST_P(NtcipEndToEndPeer, CameraOpensMovesAndRecallsAPreset) {
     Snmpd agent;
     ASSERT_TRUE(agent.Start(CameraAgentObjects()));
     SocatPtyPair pair;
-    PeerProcess bridge;
+    HdlcBridge bridge;
     if (hdlc) {
         ASSERT_TRUE(pair.Start());
-        ASSERT_TRUE(bridge.Start(
-            {"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), pair.B(), std::to_string(agent.Port())}));
+        ASSERT_TRUE(bridge.Start(pair.B(), agent.Port()));
     }
     LogCapture log;
     log.Log().SetCategoryMask(0x3FFFF);

@@ -190,9 +190,8 @@ TEST(NtcipSnmpdPeer, TheCommunityAppearsNowhereInTheLog) {
         ASSERT_TRUE(WaitForAgent(port));
         SocatPtyPair pair;
         ASSERT_TRUE(pair.Start());
-        PeerProcess bridge;
-        ASSERT_TRUE(bridge.Start({"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), pair.B(),
-                                  std::to_string(agent.Port()), "--garble"}));
+        HdlcBridge bridge;
+        ASSERT_TRUE(bridge.Start(pair.B(), agent.Port(), {"--garble"}));
         LogCapture log;
         log.Log().SetCategoryMask(0x3FFFF);
         {
@@ -272,13 +271,12 @@ TEST(NtcipHdlcPeer, GetsAndSetsCrossAPtyToTheAgentInFrames) {
     ASSERT_TRUE(agent.Start(CameraObjects(Modules({Module(1, "Corvane CV390P-H.264 HD", "20140924 - v2.7.5", 3)}))));
     SocatPtyPair pair;
     ASSERT_TRUE(pair.Start());
-    PeerProcess bridge;
-    ASSERT_TRUE(bridge.Start({"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), pair.B(), std::to_string(agent.Port())}));
+    HdlcBridge bridge;
+    ASSERT_TRUE(bridge.Start(pair.B(), agent.Port()));
 
     for (int32_t id : {1, 200, 64, 8191, 255, 31}) {
         Link link(6, ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC);
         ASSERT_TRUE(link.LinkSerial(pair.WideA(), id));
-        // The bridge may still be starting: the first request has its three sends.
         const Outcome limits = link.Run(ZRN_MESSID_PAN_LIMITS_GET);
         EXPECT_EQ(limits.status, ZRN_STATUS_OK) << id;
         EXPECT_EQ(limits.Uints(), (std::vector<uint32_t>{100, 35900})) << id;
@@ -313,11 +311,8 @@ TEST(NtcipHdlcPeer, BadFramesAroundTheAnswerAreDroppedAndTheAnswerTaken) {
         {"the last answer before this one", {"--stale"}, L"Discarding message of SEQ#"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), pair.B(),
-                                         std::to_string(agent.Port())};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        PeerProcess bridge;
-        ASSERT_TRUE(bridge.Start(args)) << c.name;
+        HdlcBridge bridge;
+        ASSERT_TRUE(bridge.Start(pair.B(), agent.Port(), c.options)) << c.name;
         Link link(6, ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP_HDLC);
         ASSERT_TRUE(link.LinkSerial(pair.WideA(), 1));
         LogCapture log;

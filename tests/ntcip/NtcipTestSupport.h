@@ -213,6 +213,34 @@ inline bool WaitForAgent(uint16_t port) {
 
 inline std::string PeerScript(const char* name) { return std::string(ZRN_SOURCE_DIR) + "/tests/peers/" + name; }
 
+// tests/peers/hdlc_snmp_bridge.py between a serial line and an agent, started and waited for until
+// it reads the line (its ready file): a request sent before would have its answers only after the
+// camera gave up on it.
+class HdlcBridge {
+public:
+    // The line, the agent's port and further options of the bridge.
+    bool Start(const std::string& line, uint16_t agentPort, const std::vector<std::string>& options = {}) {
+        m_process.Stop();
+        const std::string ready = m_folder.Path() + "/ready";
+        unlink(ready.c_str());
+        std::vector<std::string> args = {"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), line,
+                                         std::to_string(agentPort), "--ready", ready};
+        args.insert(args.end(), options.begin(), options.end());
+        if (!m_process.Start(args)) return false;
+        for (int i = 0; i < 3000; ++i) {  // up to a minute, while the bridge runs
+            struct stat st {};
+            if (stat(ready.c_str(), &st) == 0) return true;
+            if (!m_process.IsRunning()) return false;
+            usleep(20000);
+        }
+        return false;
+    }
+
+private:
+    TempFolder m_folder;
+    PeerProcess m_process;
+};
+
 // snmpd from the test's own configuration on 127.0.0.1 at a free port, never as root: the
 // community "kobalt" may read and write, and override lines serve the NTCIP objects given. An
 // override keeps only the last value set; an object that a camera takes commands through, where

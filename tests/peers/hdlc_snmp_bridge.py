@@ -4,7 +4,7 @@
 Written from RFC 1662 (HDLC-like framing: flag 7E, escape 7D with bit 5 flipped, FCS-16 sent
 low byte first) on its own; the FCS is computed bit by bit, not from a table.
 
-    hdlc_snmp_bridge.py TTY AGENT_PORT [--before HEX] [--stale] [--garble]
+    hdlc_snmp_bridge.py TTY AGENT_PORT [--before HEX] [--stale] [--garble] [--ready FILE]
     hdlc_snmp_bridge.py TTY --manager UDP_PORT DEVICE_ID ANSWER_LOG [--pairs] [--escape-all]
 
 Every frame read from TTY is checked (flags, escapes, FCS, address of one or two bytes, control,
@@ -14,6 +14,9 @@ back in a frame with the same address bytes and control. Frames that fail a chec
     --stale       the previous answer frame is written again just before the new one
     --garble      an answer frame is first written with one information byte changed (its FCS
                   kept), then as it is
+    --ready FILE  the file is made once the line and the socket are open, just before the bridge
+                  reads its first frame: a python program may take seconds to start on a loaded
+                  machine, longer than a camera waits for the answers to a request
 
 With --manager the bridge runs the other way, in front of a device on TTY: every datagram that
 reaches 127.0.0.1:UDP_PORT goes to the device in a frame addressed to DEVICE_ID (control 13,
@@ -154,6 +157,11 @@ def main():
     sock.settimeout(2.0)
     held = bytearray()
     previous = b""
+    if "--ready" in sys.argv:
+        ready_file = sys.argv[sys.argv.index("--ready") + 1]
+        with open(ready_file + ".part", "w") as out:
+            out.write("ready\n")
+        os.rename(ready_file + ".part", ready_file)
     while True:
         ready, _, _ = select.select([tty], [], [], 1.0)
         if not ready:

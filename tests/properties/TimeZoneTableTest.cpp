@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 #include "core/BufferRam.h"
@@ -11,6 +13,7 @@
 #include "properties/TimeZoneTable.h"
 #include "properties/PropertiesTestSupport.h"
 #include "support/CommandOutput.h"
+#include "support/FuzzInput.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -222,6 +225,64 @@ TEST_F(CraftedDatabase, SystemTableIsReadOnceUntilItsFolderChanges) {
     ASSERT_EQ(third.GetCount(), 1u);
     EXPECT_EQ(third.Begin()->GetDisplayName(), L"Test/HalfHour");
     EXPECT_EQ(first.GetCount(), 3u);  // a table taken earlier keeps its records
+}
+
+namespace {
+
+// Writes the database folder of a ZoneTableFuzz seed as the target does: the zone table, then
+// pairs of a zone id and its TZif file.
+void WriteZoneTableSeed(const char* name, const TempFolder& folder) {
+    std::ifstream in(std::string(ZRN_SOURCE_DIR) + "/tests/properties/fuzz/corpus/ZoneTableFuzz/" + name,
+                     std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << name;
+    FuzzInput input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    TempFolder::WriteAll(folder.File("zone1970.tab"), input.Piece());
+    while (!input.Empty()) {
+        const std::string id = input.Piece();
+        const std::string file = input.Piece();
+        std::filesystem::create_directories(std::filesystem::path(folder.Path() + "/" + id).parent_path());
+        TempFolder::WriteAll(folder.File(id.c_str()), file);
+    }
+}
+
+}  // namespace
+
+// A zone file whose last transition lies far in the future: the years after the last one a zone
+// record gives rules of its own keep the footer's rule, and a transition in a year beyond 32 bits
+// leaves the zone out with an error. Neither steps through the years up to the transition.
+TEST(TimeZoneTableFarTransitions, YearsAreSteppedUpToTheLastOneOfTheEntries) {
+    struct Case {
+        const char* seed;
+        const wchar_t* id;
+        bool kept;
+        int category;
+        const wchar_t* line;
+    } cases[] = {
+        {"last-transition-in-the-year-2000000000", L"Test/Far", true, ZRN_LOG_DEV,
+         L"Time zone 'Test/Far': transitions up to the year 2000000000; those after 2481 left to the current rules"},
+        {"last-transition-in-a-year-past-32-bits", L"Test/Farther", false, ZRN_LOG_ERROR,
+         L"Time zone 'Test/Farther' left out: its file has a transition at 8029466689146351407 s, in a year out of "
+         L"range"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        WriteZoneTableSeed(c.seed, folder);
+        LogCapture log;
+        ZRN_TimeZoneTable table;
+        ASSERT_EQ(table.LoadFromRegistry(ZRN_TimeZoneDatabase(folder.Path())), ZRN_STATUS_OK) << c.seed;
+        ASSERT_EQ(table.GetCount(), c.kept ? 1u : 0u) << c.seed;
+        if (c.kept) {
+            const ZRN_TimeZone& zone = *table.Begin();
+            EXPECT_EQ(zone.GetDisplayName(), c.id);
+            EXPECT_EQ(zone.m_bias, 0);
+            EXPECT_FALSE(zone.HasDaylightRules());
+            EXPECT_EQ(zone.GetDynamicDstCount(), 0u);  // UTC throughout, as the footer says
+        }
+        size_t lines = 0;
+        for (const std::wstring& t : log.Texts(c.category)) lines += t.find(c.line) != std::wstring::npos;
+        EXPECT_EQ(lines, 1u) << c.seed;
+    }
 }
 
 TEST(TimeZoneTableSystem, LoadedTableIsSortedAndFindsZones) {

@@ -60,13 +60,17 @@ TEST(QtClipboardGui, UnicodeTextCrossesTheDisplaysClipboardBothWays) {
     ASSERT_TRUE(ServeUntil([&reader] { return !reader.IsRunning(); }, 30));
     EXPECT_EQ(TempFolder::ReadAll(result), ZRN_WideToUtf8(kText));
 
-    // The other client's to us.
+    // The other client's to us. Read only once this side has taken in that it lost the clipboard:
+    // the display's notice of it carries the time the other client took it. Until then a request
+    // of ours bears an earlier time, which the new owner refuses as too old, and the read finds
+    // no text.
     const std::wstring other = L"\u65E5\u672C\u8A9E from the other client";
     TempFolder::WriteAll(folder.File("own.txt"), ZRN_WideToUtf8(other));
     PeerProcess owner;
     const std::string ready = folder.Path() + "/ready";
     ASSERT_TRUE(owner.Start({ZRN_CLIPBOARD_PEER, "own", folder.Path() + "/own.txt", ready}, 60));
-    ASSERT_TRUE(ServeUntil([&ready] { return std::filesystem::exists(ready); }, 30));
+    ASSERT_TRUE(ServeUntil(
+        [&ready] { return std::filesystem::exists(ready) && !QGuiApplication::clipboard()->ownsClipboard(); }, 30));
     ZRN_Clipboard clipboard;
     ASSERT_EQ(clipboard.Open(nullptr), ZRN_STATUS_OK);
     ZRN_BufferRam buffer;
