@@ -251,6 +251,7 @@ TEST_F(PanelClipboardScreenE2e, CopyPanelLayoutAndPastePanelFromADockedAndAFloat
     EXPECT_TRUE(pasted->isFloating());
     EXPECT_EQ(std::vector<std::wstring>{L"Dialog_Lens"}, ComponentsOf(pasted));
     EXPECT_NE(lens->GetHost()->GetUniqueId(), pasted->GetHost()->GetUniqueId());
+    EXPECT_EQ(lens->windowTitle() + QStringLiteral(" (2)"), pasted->windowTitle());
 
     // In the floating pane: a component added from its own menu, then its layout copied and
     // pasted as a panel of its own.
@@ -262,6 +263,7 @@ TEST_F(PanelClipboardScreenE2e, CopyPanelLayoutAndPastePanelFromADockedAndAFloat
     ZRN_BasePane* second = PastePanel();
     ASSERT_NE(nullptr, second);
     EXPECT_EQ((std::vector<std::wstring>{L"Dialog_Lens", L"Dialog_Exposure"}), ComponentsOf(second));
+    EXPECT_EQ(lens->windowTitle() + QStringLiteral(" (3)"), second->windowTitle());
     EXPECT_TRUE(m_boxes->Texts().empty()) << QString::fromStdWString(m_boxes->Texts().front()).toStdString();
 
     // Text that is no panel, and an empty clipboard: nothing is added and nothing goes.
@@ -275,6 +277,40 @@ TEST_F(PanelClipboardScreenE2e, CopyPanelLayoutAndPastePanelFromADockedAndAFloat
         EXPECT_EQ(nullptr, PastePanel());
         EXPECT_EQ(panels, AllPanels());
     }
+}
+
+// Layout > Create Panel... "P1" with a component, Copy Panel Layout from its menu, then Layout >
+// Paste Panel twice: each copy shows under a name of its own, inside the screen and off the
+// place of every other floating panel, whose title bar stays in sight.
+TEST_F(PanelClipboardScreenE2e, PastedPanelsAreNamedAsCopiesAndPlacedApart) {
+    ASSERT_TRUE(MakeActiveWindow(Frame()));
+    ZRN_BasePane* original = CreatePanel(QStringLiteral("P1"));
+    ASSERT_NE(nullptr, original) << "Create Panel added no panel";
+    ASSERT_TRUE(ActivatePane(original));
+    ChooseFromMenu(original->GetHost(), ComponentItem(L"Dialog_Exposure"));
+    ChooseFromMenu(original->GetHost(), 33147);  // Copy Panel Layout
+    std::vector<ZRN_BasePane*> shown{original};
+    for (const QString& name : {QStringLiteral("P1 (2)"), QStringLiteral("P1 (3)")}) {
+        SCOPED_TRACE(name.toStdString());
+        ZRN_BasePane* copy = PastePanel();
+        ASSERT_NE(nullptr, copy) << "Paste Panel added no panel";
+        EXPECT_EQ(name, copy->windowTitle());
+        EXPECT_EQ(std::vector<std::wstring>{L"Dialog_Exposure"}, ComponentsOf(copy));
+        EXPECT_TRUE(copy->isVisible() && copy->isFloating());
+        const QRect screen = copy->screen()->availableGeometry();
+        const QRect place = copy->frameGeometry();
+        EXPECT_TRUE(screen.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                            << place.height() << " is not all on the screen";
+        const int caption = copy->fontMetrics().height();
+        for (ZRN_BasePane* other : shown) {
+            const QPoint apart = copy->pos() - other->pos();
+            EXPECT_FALSE(std::abs(apart.x()) < caption && std::abs(apart.y()) < caption)
+                << "lies on " << other->windowTitle().toStdString();
+        }
+        shown.push_back(copy);
+    }
+    EXPECT_EQ(QStringLiteral("P1"), original->windowTitle());
+    EXPECT_TRUE(m_boxes->Texts().empty()) << QString::fromStdWString(m_boxes->Texts().front()).toStdString();
 }
 
 // Layout > Create Panel..., then a command from the new panel's caption menu that takes the panel
