@@ -285,8 +285,7 @@ ZRN_Status ZRN_PanelManager::PlaceApart(ZRN_BasePane* pane) {
                    std::abs(other->pos().x() - at.x()) < step && std::abs(other->pos().y() - at.y()) < step;
         });
     };
-    const QPoint start = keepOnScreen(pane->pos());
-    QPoint at = start;
+    QPoint at = keepOnScreen(pane->pos());
     // Each shown panel takes one place at most: past that many steps one is free.
     for (size_t tries = 0; tries <= m_panels.size() && occupied(at); ++tries) {
         QPoint next = at + QPoint(step, step);
