@@ -79,7 +79,7 @@ ZRN_ComponentHost::ZRN_ComponentHost(QWidget* parent) : QWidget(parent) {
 }
 
 ZRN_ComponentHost::~ZRN_ComponentHost() {
-    delete m_menu.data();
+    DropContextMenu();
     while (!m_components.empty()) {
         ZRN_Component* component = m_components.front();
         m_components.pop_front();
@@ -452,7 +452,7 @@ void ZRN_ComponentHost::ShowContextMenu(const QPoint& screenPoint) {
         ZRN_FAIL(ZRN_STATUS_NOT_FOUND);
         return;
     }
-    delete m_menu.data();
+    DropContextMenu();
     QMenu* holder = new QMenu(this);
     ZRN_MenuBuilder::BuildMenu(*menuTemplate, holder);
     QMenu* popup = ZRN_MenuBuilder::GetSubMenu(holder, 0);
@@ -492,6 +492,21 @@ void ZRN_ComponentHost::ShowContextMenu(const QPoint& screenPoint) {
     popup->setAttribute(Qt::WA_DeleteOnClose);
     m_menu = popup;
     popup->popup(at);
+}
+
+void ZRN_ComponentHost::DropContextMenu() {
+    QMenu* menu = m_menu.data();
+    m_menu.clear();
+    if (!menu) return;
+    if (menu->isVisible()) {
+        delete menu;
+        return;
+    }
+    // A menu that has closed may be the one whose command is deleting this host right now (Delete
+    // Panel, a layout switch), and its own code goes on once the command returns: it leaves the
+    // host and goes from the event loop, as it does once closed.
+    menu->setParent(nullptr, menu->windowFlags());
+    menu->deleteLater();
 }
 
 bool ZRN_ComponentHost::ShowContextHelp() {

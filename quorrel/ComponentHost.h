@@ -151,6 +151,7 @@ private:
     void OnCaptionClick(ZRN_Component* component);
     void OnMaximize(const QPoint& release);
     void FocusCatcher();
+    void DropContextMenu();
     void PaintCell(QPainter& painter, const ZRN_ComponentLayoutCell& cell);
 
     ZRN_QuorrelModel* m_model = nullptr;

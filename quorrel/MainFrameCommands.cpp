@@ -562,6 +562,10 @@ void ZRN_MainFrame::PastePanel() {
         ZRN_LayoutManager::ShowPasteFailure(pasted);
         return;
     }
+    // The copy shows as one: under a name of its own, off the floating panels it would cover.
+    ZRN_PanelManager* panels = m_layoutManager->GetPanelManager();
+    panels->NameAsCopy(pane);
+    panels->PlaceApart(pane);
     pane->show();
 }
 

@@ -1,7 +1,13 @@
 #include "PanelManager.h"
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <string>
 #include "BasePane.h"
 #include "Component.h"
 #include "ComponentHost.h"
@@ -23,6 +29,25 @@ enum : int32_t { ID_PANELMANAGER = 0, ID_PANEL = 1 };
 bool HasFocusInside(const QWidget* widget) {
     const QWidget* focus = QApplication::focusWidget();
     return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+// The name without the " (n)" of an earlier copy it ends with.
+std::wstring CopyStem(const std::wstring& name) {
+    const size_t open = name.rfind(L" (");
+    if (open == std::wstring::npos || name.size() < open + 4 || name.back() != L')') return name;
+    for (size_t i = open + 2; i + 1 < name.size(); ++i) {
+        if (!std::iswdigit(name[i])) return name;
+    }
+    return name.substr(0, open);
+}
+
+// "Panel &%d" filled with the number given, as a layout names a panel stored without a name.
+std::wstring NumberedPanelName(size_t number) {
+    std::wstring format;
+    LoadStringResource(ZRN_IDS(209), format);
+    wchar_t name[256];
+    std::swprintf(name, 256, format.c_str(), static_cast<int>(number));
+    return name;
 }
 }  // namespace
 
@@ -217,6 +242,61 @@ ZRN_Status ZRN_PanelManager::SetFixed(ZRN_BasePane* pane, bool fixed) {
     return ZRN_STATUS_OK;
 }
 
+ZRN_Status ZRN_PanelManager::NameAsCopy(ZRN_BasePane* pane) {
+    if (IndexOf(pane) < 0) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (pane->GetName().empty()) {
+        pane->SetName(NumberedPanelName(m_panels.size()));
+        return ZRN_STATUS_OK;
+    }
+    const auto taken = [&](const std::wstring& name) {
+        return std::any_of(m_panels.begin(), m_panels.end(),
+                           [&](const Entry& entry) { return entry.pane != pane && entry.pane->GetName() == name; });
+    };
+    if (!taken(pane->GetName())) return ZRN_STATUS_OK;
+    const std::wstring stem = CopyStem(pane->GetName());
+    // Fewer panels than numbers tried: one of them is free.
+    for (size_t n = 2; n <= m_panels.size() + 1; ++n) {
+        const std::wstring name = stem + L" (" + std::to_wstring(n) + L")";
+        if (taken(name)) continue;
+        pane->SetName(name);
+        return ZRN_STATUS_OK;
+    }
+    return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+}
+
+ZRN_Status ZRN_PanelManager::PlaceApart(ZRN_BasePane* pane) {
+    if (IndexOf(pane) < 0) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (!pane->isFloating()) return ZRN_STATUS_OK;
+    const int step = pane->fontMetrics().height() +
+                     2 * pane->style()->pixelMetric(QStyle::PM_DockWidgetTitleMargin, nullptr, pane) +
+                     2 * pane->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, pane);
+    const QScreen* screen = m_frame && m_frame->screen() ? m_frame->screen() : pane->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const auto keepOnScreen = [&](QPoint at) {
+        if (!area.isValid()) return at;
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - pane->width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.top() + area.height() - pane->height())));
+        return at;
+    };
+    const auto occupied = [&](const QPoint& at) {
+        return std::any_of(m_panels.begin(), m_panels.end(), [&](const Entry& entry) {
+            const ZRN_BasePane* other = entry.pane;
+            return other != pane && other->isFloating() && other->isVisible() &&
+                   std::abs(other->pos().x() - at.x()) < step && std::abs(other->pos().y() - at.y()) < step;
+        });
+    };
+    QPoint at = keepOnScreen(pane->pos());
+    // Each shown panel takes one place at most: past that many steps one is free.
+    for (size_t tries = 0; tries <= m_panels.size() && occupied(at); ++tries) {
+        QPoint next = at + QPoint(step, step);
+        // Past the screen's bottom or right edge the row of places starts again at its top left.
+        if (keepOnScreen(next) != next) next = keepOnScreen(area.isValid() ? area.topLeft() : QPoint());
+        at = next;
+    }
+    pane->move(at);
+    return ZRN_STATUS_OK;
+}
+
 bool ZRN_PanelManager::GetFocusedComponent(std::wstring& uniqueId, std::wstring& componentId) const {
     ZRN_BasePane* pane = nullptr;
     if (GetActivePanel(pane) != ZRN_STATUS_OK) return false;
@@ -260,13 +340,7 @@ ZRN_Status ZRN_PanelManager::Read(ZRN_XmlReader& reader) {
             if (st != ZRN_STATUS_OK) break;
             pane->GetHost()->Relayout();
             pane->GetHost()->ShowComponents(true);
-            if (pane->windowTitle().isEmpty()) {
-                std::wstring format;
-                LoadStringResource(ZRN_IDS(209), format);
-                wchar_t name[256];
-                std::swprintf(name, 256, format.c_str(), static_cast<int>(m_panels.size()));
-                pane->SetName(name);
-            }
+            if (pane->windowTitle().isEmpty()) pane->SetName(NumberedPanelName(m_panels.size()));
             continue;
         }
         if (kind == ZRN_XmlElement::ZRN_KIND_END) {

@@ -58,6 +58,13 @@ public:
     ZRN_Status FocusFirstVisiblePanel();
     ZRN_Status ActivateComponent(const std::wstring& uniqueId, const std::wstring& componentName);
     ZRN_Status SetFixed(ZRN_BasePane* pane, bool fixed);
+    // A pasted panel's name: its own while no other panel has it, else its stem (the name without
+    // a " (n)" it ends with) followed by " (n)", n the lowest number from 2 that no other panel
+    // has; a pasted panel without a name is numbered as an unnamed panel of a layout is.
+    ZRN_Status NameAsCopy(ZRN_BasePane* pane);
+    // Moves a floating pane off the places of the other shown floating panes, a title bar's height
+    // down and right at a time, and keeps it on the frame's screen.
+    ZRN_Status PlaceApart(ZRN_BasePane* pane);
     const Entry& GetPanel(size_t index) const { return m_panels[index]; }
     size_t GetPanelCount() const { return m_panels.size(); }
 

@@ -159,8 +159,10 @@ bool ZRN_VideoOutputsDialog::OnInitDialog() {
         {1279, "CX[.1]+Y[1]"},           {IDC_FTP_SERVER, "X[.1]+CX[.9]+Y[1]"}, {IDC_FTP_FOLDER, "X[.1]+CX[.9]+Y[1]"},
         {IDC_FTP_FILE, "X[.1]+CX[.9]+Y[1]"}, {IDC_FTP_USER, "X[.1]+CX[.9]+Y[1]"}, {IDC_FTP_PASSWORD, "X[.1]+CX[.9]+Y[1]"},
         {1280, "X[.1]+CX[.1]+Y[1]"},     {IDC_FTP_PERIOD, "X[.2]+CX[.4]+Y[1]"}, {IDC_FTP_UNIT, "X[.6]+CX[.4]+Y[1]"},
-        {IDC_FTP_TIME_OF_DAY, "CX[.1]+Y[1]"}, {1281, "X[.1]+CX[.1]+Y[1]"}, {1282, "X[.1]+CX[.1]+Y[1]"},
-        {IDC_FTP_START, "X[.2]+CX[.8]+Y[1]"}, {IDC_FTP_END, "X[.2]+CX[.8]+Y[1]"},
+        // The time-of-day row shares the width it gains as the frequency row does: From, its
+        // picker, Until and its picker each keep their order and their gaps at any width.
+        {IDC_FTP_TIME_OF_DAY, "CX[.1]+Y[1]"}, {1281, "X[.1]+CX[.1]+Y[1]"}, {IDC_FTP_START, "X[.2]+CX[.3]+Y[1]"},
+        {1282, "X[.5]+CX[.1]+Y[1]"},          {IDC_FTP_END, "X[.6]+CX[.4]+Y[1]"},
     };
     for (const Binding& b : kBindings) BindConstraintText(b.id, b.constraint, this);
 

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 #include "support/ActiveWindow.h"
 #include "BasePane.h"
 #include "PanelManager.h"
@@ -143,6 +145,36 @@ TEST_F(PanelManagerGui, ReadNamesUnnamedPanelsAndAFailedReadLeavesNone) {
     EXPECT_EQ(ZRN_STATUS_FILE_INVALID_FORMAT,
               ReadManager("<panel><componenthost></componenthost></panel><panelmanager></panelmanager></panelmanager>"));
     EXPECT_EQ(0u, manager.GetPanelCount());
+}
+
+// A pasted panel beside panels with the names given: the name it shows as.
+TEST_F(PanelManagerGui, APastedPanelIsNamedAsACopy) {
+    const struct {
+        std::vector<std::wstring> others;
+        std::wstring pasted;
+        std::wstring named;
+    } cases[] = {
+        {{L"P1"}, L"P1", L"P1 (2)"},
+        {{L"P1", L"P1 (2)"}, L"P1", L"P1 (3)"},
+        {{L"P1", L"P1 (2)"}, L"P1 (2)", L"P1 (3)"},
+        {{L"P1", L"P1 (3)"}, L"P1", L"P1 (2)"},
+        {{L"Lens (x)"}, L"Lens (x)", L"Lens (x) (2)"},
+        {{L"Lens ()"}, L"Lens ()", L"Lens () (2)"},
+        {{L"Lens"}, L"Gate", L"Gate"},
+        {{L"Gate"}, L"", L"Panel &2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdWString(c.pasted).toStdString());
+        for (const std::wstring& name : c.others) Create(false)->SetName(name);
+        ZRN_BasePane* pasted = Create(false);
+        pasted->SetName(c.pasted);
+        EXPECT_EQ(ZRN_STATUS_OK, manager.NameAsCopy(pasted));
+        EXPECT_EQ(c.named, pasted->GetName());
+        EXPECT_EQ(ZRN_STATUS_OK, manager.DeleteAllPanels());
+    }
+    QMainWindow elsewhere;
+    ZRN_BasePane stranger(&elsewhere);
+    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, manager.NameAsCopy(&stranger));
 }
 
 struct NeighbourCase {

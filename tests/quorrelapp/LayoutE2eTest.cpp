@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "QuorrelE2eSupport.h"
+#include "widgets/EnterTextDialog.h"
 #include "platform/ui/CommandBinder.h"
 #include "support/ActiveWindow.h"
 #include "zov/ZovTestSupport.h"
@@ -123,9 +124,9 @@ TEST_F(LayoutSwitchE2e, SwitchingFromTheMenuKeepsEveryLayoutAndItsPanels) {
     EXPECT_EQ(shippedDisconnected, FileText(ShippedLayout("Disconnected.xml")));
 }
 
-// The context menus act on the pane that holds the keyboard focus, and the clipboard is the
-// display's: no other test runs beside these.
-class PanelClipboardScreenE2e : public ShellE2eFixture {
+// The panels' context menus act on the pane that holds the keyboard focus: no other test runs
+// beside these.
+class PanelScreenFixture : public ShellE2eFixture {
 protected:
     // Right-clicks the host and chooses the item with the command id from the menu that opens.
     void ChooseFromMenu(ZRN_ComponentHost* host, int32_t id) {
@@ -168,7 +169,74 @@ protected:
         if (Panels()->GetPanelCount() != before + 1) return nullptr;
         return Panels()->GetPanel(before).pane;
     }
+    // Layout > Create Panel..., the name typed into the box that asks for it and Enter pressed:
+    // the pane it added, or null.
+    ZRN_BasePane* CreatePanel(const QString& name) {
+        const size_t before = Panels()->GetPanelCount();
+        bool typed = false;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            auto* box = dynamic_cast<ZRN_EnterTextDialog*>(QApplication::activeModalWidget());
+            if (typed || !box || !box->isVisible()) return;
+            typed = true;
+            auto* edit = box->GetDlgItemAs<QLineEdit>(ZRN_EnterTextDialog::ZRN_ID_EDIT);
+            if (!edit) return box->reject();
+            QTest::keyClicks(edit, name);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        typist.start(20);
+        EXPECT_TRUE(Frame()->ExecuteIfEnabled(33141, true));
+        typist.stop();
+        EXPECT_TRUE(typed) << "no box asked for the panel's name";
+        // The main window takes the focus back from the box that closed.
+        EXPECT_TRUE(Until([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+        static_cast<void>(QTest::qWaitForWindowActive(Frame(), 2000));
+        QTest::qWait(50);
+        if (Panels()->GetPanelCount() != before + 1) return nullptr;
+        return Panels()->GetPanel(before).pane;
+    }
+    // Makes the floating pane the active window, and waits until it stays so: the main window
+    // may still be taking the focus back from a box that just closed.
+    static bool ActivatePane(ZRN_BasePane* pane) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!MakeActiveWindow(pane)) continue;
+            QTest::qWait(200);
+            if (QApplication::activeWindow() == pane) return true;
+        }
+        return false;
+    }
+    // Right-clicks the pane's title bar: the menu that opens, shown.
+    QMenu* OpenCaptionMenu(ZRN_BasePane* pane) {
+        const QPoint caption(pane->width() / 2, pane->fontMetrics().height() / 2 + 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, caption, pane->mapToGlobal(caption));
+        QApplication::sendEvent(pane, &event);
+        QMenu* menu = pane->GetHost()->GetContextMenu();
+        if (!menu || !QTest::qWaitForWindowExposed(menu, 5000)) return nullptr;
+        return menu;
+    }
+    // The menu's item that carries the command id, or null.
+    static QAction* ItemOf(const QMenu* menu, int32_t id) {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && ZRN_CommandBinder::GetCommandId(action) == id) return action;
+        return nullptr;
+    }
+    // Moves the mouse down the menu onto the item and clicks it: a menu takes no click before the
+    // mouse has moved on it.
+    static void ClickItem(QMenu* menu, QAction* item) {
+        ASSERT_NE(nullptr, item);
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        const QPoint at = menu->actionGeometry(item).center();
+        constexpr int kSteps = 10;
+        for (int step = 1; step <= kSteps; ++step) {
+            QTest::mouseMove(menu, QPoint(at.x(), at.y() * step / kSteps));
+            QTest::qWait(5);
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    }
 };
+
+class PanelClipboardScreenE2e : public PanelScreenFixture {};
+class PanelMenuScreenE2e : public PanelScreenFixture {};
 
 TEST_F(PanelClipboardScreenE2e, CopyPanelLayoutAndPastePanelFromADockedAndAFloatingPane) {
     ASSERT_TRUE(MakeActiveWindow(Frame()));
@@ -183,6 +251,7 @@ TEST_F(PanelClipboardScreenE2e, CopyPanelLayoutAndPastePanelFromADockedAndAFloat
     EXPECT_TRUE(pasted->isFloating());
     EXPECT_EQ(std::vector<std::wstring>{L"Dialog_Lens"}, ComponentsOf(pasted));
     EXPECT_NE(lens->GetHost()->GetUniqueId(), pasted->GetHost()->GetUniqueId());
+    EXPECT_EQ(lens->windowTitle() + QStringLiteral(" (2)"), pasted->windowTitle());
 
     // In the floating pane: a component added from its own menu, then its layout copied and
     // pasted as a panel of its own.
@@ -194,6 +263,7 @@ TEST_F(PanelClipboardScreenE2e, CopyPanelLayoutAndPastePanelFromADockedAndAFloat
     ZRN_BasePane* second = PastePanel();
     ASSERT_NE(nullptr, second);
     EXPECT_EQ((std::vector<std::wstring>{L"Dialog_Lens", L"Dialog_Exposure"}), ComponentsOf(second));
+    EXPECT_EQ(lens->windowTitle() + QStringLiteral(" (3)"), second->windowTitle());
     EXPECT_TRUE(m_boxes->Texts().empty()) << QString::fromStdWString(m_boxes->Texts().front()).toStdString();
 
     // Text that is no panel, and an empty clipboard: nothing is added and nothing goes.
@@ -207,4 +277,105 @@ TEST_F(PanelClipboardScreenE2e, CopyPanelLayoutAndPastePanelFromADockedAndAFloat
         EXPECT_EQ(nullptr, PastePanel());
         EXPECT_EQ(panels, AllPanels());
     }
+}
+
+// Layout > Create Panel... "P1" with a component, Copy Panel Layout from its menu, then Layout >
+// Paste Panel twice: each copy shows under a name of its own, inside the screen and off the
+// place of every other floating panel, whose title bar stays in sight.
+TEST_F(PanelClipboardScreenE2e, PastedPanelsAreNamedAsCopiesAndPlacedApart) {
+    ASSERT_TRUE(MakeActiveWindow(Frame()));
+    ZRN_BasePane* original = CreatePanel(QStringLiteral("P1"));
+    ASSERT_NE(nullptr, original) << "Create Panel added no panel";
+    ASSERT_TRUE(ActivatePane(original));
+    ChooseFromMenu(original->GetHost(), ComponentItem(L"Dialog_Exposure"));
+    ChooseFromMenu(original->GetHost(), 33147);  // Copy Panel Layout
+    std::vector<ZRN_BasePane*> shown{original};
+    for (const QString& name : {QStringLiteral("P1 (2)"), QStringLiteral("P1 (3)")}) {
+        SCOPED_TRACE(name.toStdString());
+        ZRN_BasePane* copy = PastePanel();
+        ASSERT_NE(nullptr, copy) << "Paste Panel added no panel";
+        EXPECT_EQ(name, copy->windowTitle());
+        EXPECT_EQ(std::vector<std::wstring>{L"Dialog_Exposure"}, ComponentsOf(copy));
+        EXPECT_TRUE(copy->isVisible() && copy->isFloating());
+        const QRect screen = copy->screen()->availableGeometry();
+        const QRect place = copy->frameGeometry();
+        EXPECT_TRUE(screen.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                            << place.height() << " is not all on the screen";
+        const int caption = copy->fontMetrics().height();
+        for (ZRN_BasePane* other : shown) {
+            const QPoint apart = copy->pos() - other->pos();
+            EXPECT_FALSE(std::abs(apart.x()) < caption && std::abs(apart.y()) < caption)
+                << "lies on " << other->windowTitle().toStdString();
+        }
+        shown.push_back(copy);
+    }
+    EXPECT_EQ(QStringLiteral("P1"), original->windowTitle());
+    EXPECT_TRUE(m_boxes->Texts().empty()) << QString::fromStdWString(m_boxes->Texts().front()).toStdString();
+}
+
+// Layout > Create Panel..., then a command from the new panel's caption menu that takes the panel
+// away: Delete Panel, Hide Panel, and a layout switch, which deletes every panel of the layout
+// (the Layout menu's own item put into the panel's menu). Each runs while the menu that chose it
+// is still emitting its signal: the program goes on, and the layout saved at the end keeps what
+// each command did.
+TEST_F(PanelMenuScreenE2e, CommandsThatTakeThePanelAwayFromItsOwnMenu) {
+    ASSERT_TRUE(MakeActiveWindow(Frame()));
+    const struct {
+        const char* name;
+        const char* panel;
+        int32_t command;  // 0: the Layout menu's item "Disconnected"
+        bool saved;       // the panel is in the layout saved at the end
+    } cases[] = {
+        {"Delete Panel", "P1", 33144, false},
+        {"Hide Panel", "P2", 33145, true},
+        {"a layout switch", "P3", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZRN_BasePane* pane = CreatePanel(QString::fromLatin1(c.panel));
+        ASSERT_NE(nullptr, pane) << "Create Panel added no panel";
+        ASSERT_TRUE(pane->isFloating() && pane->isVisible());
+        EXPECT_EQ(QString::fromLatin1(c.panel), pane->windowTitle());
+        ASSERT_TRUE(ActivatePane(pane));
+        QMenu* menu = OpenCaptionMenu(pane);
+        ASSERT_NE(nullptr, menu) << "no menu opened on the panel's caption";
+        QAction* item = ItemOf(menu, c.command);
+        if (c.command == 0) {
+            QMenu* layouts = TopMenu(QStringLiteral("L&ayout"));
+            ASSERT_NE(nullptr, layouts);
+            emit layouts->aboutToShow();
+            for (QAction* action : layouts->actions())
+                if (action->text() == QStringLiteral("Disconnected")) item = action;
+            ASSERT_NE(nullptr, item) << "no layout Disconnected";
+            menu->addAction(item);
+        }
+        const QPointer<ZRN_BasePane> watched(pane);
+        const QPointer<QMenu> watchedMenu(menu);
+        // The menu's last receiver, after the command's: reached only while the menu lives on
+        // once the command has returned (its own code then goes on with it).
+        bool outlived = false;
+        QObject::connect(menu, &QMenu::triggered, menu, [&outlived] { outlived = true; });
+        ClickItem(menu, item);
+        EXPECT_TRUE(outlived) << "the menu went while its command ran";
+        QTest::qWait(100);
+        EXPECT_TRUE(watchedMenu.isNull()) << "the menu stayed after its command";
+        if (c.command == 33144) {
+            EXPECT_TRUE(watched.isNull()) << "the panel stayed";
+            for (size_t i = 0; i < Panels()->GetPanelCount(); ++i)
+                EXPECT_NE(QString::fromLatin1(c.panel), Panels()->GetPanel(i).pane->windowTitle()) << "panel " << i;
+        }
+        if (c.command == 33145) {
+            EXPECT_TRUE(watched && !watched->isVisible()) << "the panel still shows";
+        }
+        if (c.command == 0) {
+            EXPECT_TRUE(watched.isNull()) << "the layout's panels stayed";
+            EXPECT_EQ((std::set<std::wstring>{L"Dialog_Connect", L"Dialog_Log"}), ShownPanels());
+            ChooseLayout(QStringLiteral("Factory Default"));
+        }
+    }
+    EXPECT_TRUE(m_boxes->Texts().empty()) << QString::fromStdWString(m_boxes->Texts().front()).toStdString();
+    DisconnectAndExpectIdle();
+    const std::string saved = FileText(UserLayout("Factory Default.xml"));
+    for (const auto& c : cases)
+        EXPECT_EQ(c.saved, saved.find(std::string("<name>") + c.panel + "</name>") != std::string::npos) << c.name;
 }

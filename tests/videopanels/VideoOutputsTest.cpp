@@ -139,3 +139,38 @@ TEST_F(VideoOutputsGui, FtpServerPortSurvivesReloadingUnlessItIsTheDefault) {
     EXPECT_EQ(QLineEdit::Password, panel->GetDlgItemAs<QLineEdit>(Panel::IDC_FTP_PASSWORD)->echoMode());
     for (const std::wstring& line : m_log.Texts()) EXPECT_EQ(std::wstring::npos, line.find(password)) << "a log line carries the password";
 }
+
+// The FTP fields that share a row keep their order and their gaps, inside the panel, whatever
+// width the panel is given: the time-of-day row's From picker never runs into Until.
+TEST_F(VideoOutputsGui, FtpRowsKeepTheirFieldsApartAtEveryWidth) {
+    Panel* panel = Open(6, Encoder::ZRN_CODEC_H264);
+    ASSERT_NE(nullptr, panel);
+    const std::vector<std::vector<int32_t>> rows = {
+        {1275, Panel::IDC_FTP_SERVER},
+        {1276, Panel::IDC_FTP_FOLDER},
+        {1283, Panel::IDC_FTP_FILE},
+        {1277, Panel::IDC_FTP_USER},
+        {1278, Panel::IDC_FTP_PASSWORD},
+        {1279, 1280, Panel::IDC_FTP_PERIOD, Panel::IDC_FTP_UNIT},
+        {Panel::IDC_FTP_TIME_OF_DAY, 1281, Panel::IDC_FTP_START, 1282, Panel::IDC_FTP_END},
+    };
+    for (const int width : {400, 600, 900, 1300, 1900}) {
+        SCOPED_TRACE(width);
+        m_frame.resize(width, 700);
+        ASSERT_TRUE(WaitFor([&] { return m_frame.width() == width && panel->width() > width / 2; }, 5000));
+        Pump(20);
+        for (const std::vector<int32_t>& row : rows) {
+            for (size_t i = 0; i < row.size(); ++i) {
+                QWidget* field = panel->GetDlgItem(row[i]);
+                ASSERT_NE(nullptr, field) << row[i];
+                const QRect place = field->geometry();
+                EXPECT_GT(place.width(), 0) << row[i];
+                EXPECT_LE(place.right(), panel->width()) << row[i] << " runs out of the panel";
+                if (i == 0) continue;
+                const QRect before = panel->GetDlgItem(row[i - 1])->geometry();
+                EXPECT_LT(before.right(), place.left()) << row[i - 1] << " covers " << row[i];
+                EXPECT_LT(std::abs(before.center().y() - place.center().y()), place.height()) << row[i] << " left its row";
+            }
+        }
+    }
+}
