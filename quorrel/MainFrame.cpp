@@ -1,4 +1,5 @@
 #include "MainFrame.h"
+#include <algorithm>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCloseEvent>
@@ -526,10 +527,16 @@ int32_t ZRN_MainFrame::OnCameraCommand(ZRN_ModelCameraCommandEvent& event) {
 }
 
 void ZRN_MainFrame::ShowCommandFailure(const std::wstring& text, int32_t status) {
-    // One box at a time: what fails while the user reads one is in the log.
+    const std::pair<std::wstring, int32_t> box(text, status);
+    if (std::find(m_commandBoxes.begin(), m_commandBoxes.end(), box) != m_commandBoxes.end()) return;
+    m_commandBoxes.push_back(box);
+    // The box shown (from a loop further out) takes the others in turn once the user closes it.
     if (m_commandBoxShown) return;
     m_commandBoxShown = true;
-    ShowStatusErrorText(text, status);
+    while (!m_commandBoxes.empty()) {
+        ShowStatusErrorText(m_commandBoxes.front().first, m_commandBoxes.front().second);
+        m_commandBoxes.pop_front();
+    }
     m_commandBoxShown = false;
 }
 
