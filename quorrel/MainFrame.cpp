@@ -1,4 +1,5 @@
 #include "MainFrame.h"
+#include <algorithm>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include "TourPresetBar.h"
 #include "app/AppBaseUI.h"
 #include "app/ModelCameraCommDataEvent.h"
+#include "app/ModelCameraCommandEvent.h"
 #include "app/ModelCameraFileStateEvent.h"
 #include "app/ModelCameraOpenEvent.h"
 #include "app/ModelCameraPropertyEvent.h"
@@ -27,6 +29,7 @@
 #include "app/ModelCameraVideoStateEvent.h"
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
+#include "camera/MessageIds.h"
 #include "comm/CameraCommParams.h"
 #include "core/Log.h"
 #include "core/LogSite.h"
@@ -51,6 +54,11 @@ namespace {
 // Icons of the connection states 1 to 4.
 const int32_t kStateIcons[4] = {251, 250, 252, 249};
 const int32_t kStateTexts[4] = {332, 334, 401, 333};
+// The status bar while the connected camera does not answer: the icon of "with errors".
+constexpr int32_t kNotAnsweringText = 601;
+constexpr int32_t kNotAnsweringIcon = 2;
+constexpr int32_t kMoveFailedText = 602;
+constexpr int32_t kSettingFailedText = 603;
 constexpr uint32_t kLogSuspended = 0x10;
 constexpr int32_t kUdpTestPort = 53935;
 
@@ -277,7 +285,11 @@ QString ZRN_MainFrame::StateText(int32_t state, int32_t dots) const {
 
 void ZRN_MainFrame::SetConnectionStatePane(int32_t state) {
     if (state < 1 || state > 4 || !m_stateText) return;
-    const QImage& icon = m_icons[state - 1];
+    ShowStatePane(state - 1, StateText(state, m_dotCount));
+}
+
+void ZRN_MainFrame::ShowStatePane(int32_t iconIndex, const QString& text) {
+    const QImage& icon = m_icons[iconIndex];
     QPixmap pixmap;
     if (!icon.isNull()) {
         // 16 x 16 on the screen, in as many pixels as its density has.
@@ -289,7 +301,19 @@ void ZRN_MainFrame::SetConnectionStatePane(int32_t state) {
         }
     }
     m_stateIcon->setPixmap(pixmap);
-    m_stateText->setText(StateText(state, m_dotCount));
+    m_stateText->setText(text);
+}
+
+void ZRN_MainFrame::SetAnswering(bool answering) {
+    if (m_notAnswering == !answering || !m_stateText) return;
+    m_notAnswering = !answering;
+    if (answering) {
+        ZRN_LOG(ZRN_LOG_EVENT, L"Frame - The camera answers again");
+        SetConnectionStatePane(m_connectionState);
+        return;
+    }
+    ZRN_LOG(ZRN_LOG_EVENT, L"Frame - The camera does not answer");
+    ShowStatePane(kNotAnsweringIcon, QString::fromStdWString(LoadText(kNotAnsweringText)));
 }
 
 void ZRN_MainFrame::OnDotTimer() {
@@ -299,6 +323,7 @@ void ZRN_MainFrame::OnDotTimer() {
 
 void ZRN_MainFrame::OnConnectionState(int32_t state) {
     m_dotTimer.stop();
+    m_notAnswering = false;
     const int32_t previous = m_connectionState;
     if (state == 1) {
         if (previous != 1) {
@@ -407,6 +432,19 @@ int32_t ZRN_MainFrame::OnCameraSetting(ZRN_ModelCameraSettingEvent& event) {
 }
 
 int32_t ZRN_MainFrame::OnCameraCommData(ZRN_ModelCameraCommDataEvent& event) {
+    // The connected camera's link: an answer read, or a send that failed or a read that found no
+    // answer (a time-out, the port unreachable, the connection lost). Other read failures are
+    // answers the codec refused.
+    if (m_model && event.m_camera && event.m_camera == m_model->GetCurrentCamera() &&
+        (m_connectionState == 3 || m_connectionState == 4)) {
+        const int32_t status = event.m_value2;
+        if (event.m_kind == 3)
+            SetAnswering(true);
+        else if (event.m_kind == 4 ||
+                 (event.m_kind == 5 && (status == ZRN_STATUS_TIME_OUT || status == ZRN_STATUS_SOCKET_ERROR ||
+                                        status == ZRN_STATUS_SOCKET_CLOSED)))
+            SetAnswering(false);
+    }
     if (!m_model || event.m_kind < 0 || event.m_kind > 3) return 0;
     ZRN_ModelCameraRecord::TrafficCounters* counters = m_model->GetTrafficCounters(event.m_camera);
     if (!counters) return 0;
@@ -452,6 +490,54 @@ int32_t ZRN_MainFrame::OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) {
     m_controller->UpdateFileTransfer(camera, static_cast<ZRN_Status>(event.m_status), event.m_state, event.m_elapsedMs,
                                      event.m_percent);
     return 0;
+}
+
+std::wstring ZRN_MainFrame::CommandFailureText(uint32_t operation, const std::wstring& detail) {
+    int32_t id = kSettingFailedText;
+    switch (operation) {
+        case ZRN_MESSID_POSITION_LIST_SET: case ZRN_MESSID_PAN_SET: case ZRN_MESSID_PAN_SPEED_SET:
+        case ZRN_MESSID_TILT_SET: case ZRN_MESSID_TILT_SPEED_SET: case ZRN_MESSID_ZOOM_SET:
+        case ZRN_MESSID_ZOOM_SPEED_SET: case ZRN_MESSID_ZOOM_TELE: case ZRN_MESSID_ZOOM_WIDE:
+        case ZRN_MESSID_ZOOM_STOP: case ZRN_MESSID_IRIS_MOVE_OPEN: case ZRN_MESSID_IRIS_MOVE_CLOSE:
+        case ZRN_MESSID_IRIS_STOP: case ZRN_MESSID_FOCUS_FAR: case ZRN_MESSID_FOCUS_NEAR: case ZRN_MESSID_FOCUS_STOP:
+            id = kMoveFailedText;
+            break;
+        case ZRN_MESSID_PRESET_SAVE: id = 213; break;
+        case ZRN_MESSID_PRESET_GOTO: id = 214; break;
+        case ZRN_MESSID_TOUR_SET: id = 238; break;
+        case ZRN_MESSID_TOUR_START: id = 239; break;
+        case ZRN_MESSID_TOUR_STOP: id = 240; break;
+        default: break;
+    }
+    std::wstring text = LoadText(id);
+    if (!detail.empty()) text += L" (" + detail + L")";
+    return text;
+}
+
+int32_t ZRN_MainFrame::OnCameraCommand(ZRN_ModelCameraCommandEvent& event) {
+    if (!m_model || !event.m_camera || event.m_camera != m_model->GetCurrentCamera() || event.m_status == 0) return 0;
+    const std::wstring text = CommandFailureText(event.m_operation, event.m_detail);
+    ZRN_LOG(ZRN_LOG_ERROR, L"Frame - The camera did not carry out operation %u: %S%s%s", event.m_operation,
+            GetStatusName(static_cast<ZRN_Status>(event.m_status)), event.m_detail.empty() ? L"" : L"; ",
+            event.m_detail.c_str());
+    // The box waits until the event has gone to every sink.
+    const int32_t status = event.m_status;
+    QMetaObject::invokeMethod(this, [this, text, status] { ShowCommandFailure(text, status); }, Qt::QueuedConnection);
+    return 0;
+}
+
+void ZRN_MainFrame::ShowCommandFailure(const std::wstring& text, int32_t status) {
+    const std::pair<std::wstring, int32_t> box(text, status);
+    if (std::find(m_commandBoxes.begin(), m_commandBoxes.end(), box) != m_commandBoxes.end()) return;
+    m_commandBoxes.push_back(box);
+    // The box shown (from a loop further out) takes the others in turn once the user closes it.
+    if (m_commandBoxShown) return;
+    m_commandBoxShown = true;
+    while (!m_commandBoxes.empty()) {
+        ShowStatusErrorText(m_commandBoxes.front().first, m_commandBoxes.front().second);
+        m_commandBoxes.pop_front();
+    }
+    m_commandBoxShown = false;
 }
 
 bool ZRN_MainFrame::RefuseSessionEnd() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include "FrameModelView.h"
 #include "app/ModelEventHandlers.h"
 #include "core/Status.h"
@@ -93,6 +95,16 @@ public:
     int32_t OnCameraProperty(ZRN_ModelCameraPropertyEvent& event) override;
     int32_t OnCameraSetting(ZRN_ModelCameraSettingEvent& event) override;
     int32_t OnSetting(ZRN_ModelSettingEvent& event) override;
+    // A command the current camera did not carry out: a box tells it, after the event's delivery.
+    // One box at a time: failures that come while one shows wait for it, and one that says the
+    // same as a box shown or waiting is not shown again.
+    int32_t OnCameraCommand(ZRN_ModelCameraCommandEvent& event) override;
+    // The text of the box for a failed command (operation id, with what the camera refused
+    // when known) before the status's own lines.
+    static std::wstring CommandFailureText(uint32_t operation, const std::wstring& detail);
+    // True while the connected camera's link reports that it does not answer (the status bar
+    // says so until the camera's next answer).
+    bool IsNotAnswering() const { return m_notAnswering; }
 
     // Session end: cancelled while a file transfer runs.
     void OnCommitDataRequest(QSessionManager& manager);
@@ -153,6 +165,10 @@ protected:
 
 private:
     void OnConnectionState(int32_t state);
+    // The status bar tells whether the connected camera answers (its connection state again) or not.
+    void SetAnswering(bool answering);
+    void ShowStatePane(int32_t iconIndex, const QString& text);
+    void ShowCommandFailure(const std::wstring& text, int32_t status);
     // When the window with the focus is hidden, the main view's host takes the focus (its first
     // component, or its focus catcher); true when it did.
     bool KeepFocusOnAShownWindow();
@@ -205,6 +221,10 @@ private:
     int32_t m_dotCount = 0;
     uint32_t m_currentTransfer = 0;
     int32_t m_connectionState = 1;
+    bool m_notAnswering = false;
+    bool m_commandBoxShown = false;
+    // The texts and statuses of the box shown and of those waiting for it.
+    std::deque<std::pair<std::wstring, int32_t>> m_commandBoxes;
     bool m_closed = false;
     TextPrompt m_textPrompt;
     // The state of "Revert to Default" worked out from the listing the Layout menu was built

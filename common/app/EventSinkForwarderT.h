@@ -3,6 +3,7 @@
 #include <type_traits>
 #include "app/ModelApplicationEvent.h"
 #include "app/ModelCameraCommDataEvent.h"
+#include "app/ModelCameraCommandEvent.h"
 #include "app/ModelCameraFileStateEvent.h"
 #include "app/ModelCameraOpenEvent.h"
 #include "app/ModelCameraPropertyEvent.h"
@@ -43,6 +44,7 @@ public:
     ZRN_FORWARD_EVENT(OnLog, ZRN_ModelLogEvent)
     ZRN_FORWARD_EVENT(OnSetting, ZRN_ModelSettingEvent)
     ZRN_FORWARD_EVENT(OnApplication, ZRN_ModelApplicationEvent)
+    ZRN_FORWARD_EVENT(OnCameraCommand, ZRN_ModelCameraCommandEvent)
 #undef ZRN_FORWARD_EVENT
 
 protected:

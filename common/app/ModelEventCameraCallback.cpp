@@ -1,4 +1,5 @@
 #include "app/ModelEventCameraCallback.h"
+#include "app/ModelCameraCommandEvent.h"
 #include "app/ModelCameraOpenEvent.h"
 #include "app/ModelCameraPropertyEvent.h"
 #include "app/ModelCameraSettingEvent.h"
@@ -28,4 +29,15 @@ void ZRN_ModelEventCameraCallback::OnPropertyChanged(ZRN_Camera* camera, void* o
     event.m_object = object;
     event.m_propertyId = propertyId;
     ZRN_ModelEventTask<ZRN_ModelCameraPropertyEvent>::Post(&m_source, std::move(event));
+}
+
+void ZRN_ModelEventCameraCallback::OnCommandFailed(ZRN_Camera* camera, uint32_t operation, ZRN_Status status,
+                                                   const std::wstring& detail) {
+    ZRN_ModelCameraCommandEvent event;
+    event.m_model = GetOwner();
+    event.m_camera = camera;
+    event.m_operation = operation;
+    event.m_status = status;
+    event.m_detail = detail;
+    ZRN_ModelEventTask<ZRN_ModelCameraCommandEvent>::Post(&m_source, std::move(event));
 }

@@ -3,6 +3,7 @@
 
 class ZRN_ModelApplicationEvent;
 class ZRN_ModelCameraCommDataEvent;
+class ZRN_ModelCameraCommandEvent;
 class ZRN_ModelCameraFileStateEvent;
 class ZRN_ModelCameraOpenEvent;
 class ZRN_ModelCameraPropertyEvent;
@@ -28,4 +29,5 @@ public:
     virtual int32_t OnLog(ZRN_ModelLogEvent& event) { return (void)event, 0; }
     virtual int32_t OnSetting(ZRN_ModelSettingEvent& event) { return (void)event, 0; }
     virtual int32_t OnApplication(ZRN_ModelApplicationEvent& event) { return (void)event, 0; }
+    virtual int32_t OnCameraCommand(ZRN_ModelCameraCommandEvent& event) { return (void)event, 0; }
 };

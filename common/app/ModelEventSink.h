@@ -3,6 +3,7 @@
 
 class ZRN_QuorrelModel;
 class ZRN_ModelCameraCommDataEvent;
+class ZRN_ModelCameraCommandEvent;
 class ZRN_ModelLearnStatusEvent;
 class ZRN_ModelCameraVideoStateEvent;
 class ZRN_ModelCameraOpenEvent;
@@ -28,6 +29,8 @@ public:
     virtual int32_t OnLog(ZRN_ModelLogEvent& event) = 0;
     virtual int32_t OnSetting(ZRN_ModelSettingEvent& event) = 0;
     virtual int32_t OnApplication(ZRN_ModelApplicationEvent& event) = 0;
+    // A command the camera did not carry out; a sink that does not tell the user lets it go on.
+    virtual int32_t OnCameraCommand(ZRN_ModelCameraCommandEvent& event) { return (void)event, 0; }
     virtual int32_t Attach(ZRN_QuorrelModel* model, int32_t value) = 0;
     virtual int32_t OnAttach(ZRN_QuorrelModel* model) = 0;
     virtual int32_t OnDetach(ZRN_QuorrelModel* model) = 0;

@@ -883,6 +883,7 @@ private:
     void OpenFailure(ZRN_Status status);
     void FireSetting(int32_t settingId);
     void FireOpenState(int32_t state, ZRN_Status status);
+    void FireCommandFailed(uint32_t operation, ZRN_Status status, const std::wstring& detail);
     // A start that could not be made: the setting takes its failed state and is reported.
     void FailedToStart(std::atomic<ZRN_Status>& state, bool isRead, int32_t settingId);
     // Puts a state in progress (311 or 316) for the message about to start, and notes it.

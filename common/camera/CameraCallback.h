@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include "core/Status.h"
 
 class ZRN_Camera;
@@ -16,4 +17,11 @@ public:
     virtual void OnOpenState(ZRN_Camera* camera, int32_t state, ZRN_Status status) = 0;
     // A device property changed (object null for properties of the camera itself).
     virtual void OnPropertyChanged(ZRN_Camera* camera, void* object, int32_t propertyId) = 0;
+    // A command (a move, a preset or tour operation, a setting written) that failed once the
+    // camera was open: its operation id, its status and, where the answer said more, what it
+    // refused (ZRN_Message::GetFailureDetail, often empty). Failed reads are not reported: they
+    // show in their read states.
+    virtual void OnCommandFailed(ZRN_Camera* camera, uint32_t operation, ZRN_Status status, const std::wstring& detail) {
+        (void)camera, (void)operation, (void)status, (void)detail;
+    }
 };

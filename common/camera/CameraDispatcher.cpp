@@ -18,6 +18,43 @@ namespace {
 
 bool IsAxisModeIdle(int32_t mode) { return mode == 0 || mode == 1; }
 
+// The operations a user (or a controller on the device side) gives as commands: moves, preset,
+// tour and zone work and every setting written. Operations that open the camera again (protocol,
+// time, reset, refresh, settings reset) and file transfers report their ends their own way.
+bool IsCommandOperation(uint32_t op) {
+    switch (op) {
+        case ZRN_MESSID_PAN_SET: case ZRN_MESSID_PAN_SPEED_SET: case ZRN_MESSID_TILT_SET:
+        case ZRN_MESSID_TILT_SPEED_SET: case ZRN_MESSID_ZOOM_SET: case ZRN_MESSID_ZOOM_SPEED_SET:
+        case ZRN_MESSID_ZOOM_TELE: case ZRN_MESSID_ZOOM_WIDE: case ZRN_MESSID_ZOOM_STOP:
+        case ZRN_MESSID_MAX_DIGITAL_ZOOM_SET: case ZRN_MESSID_IRIS_MOVE_OPEN: case ZRN_MESSID_IRIS_MOVE_CLOSE:
+        case ZRN_MESSID_IRIS_STOP: case ZRN_MESSID_IRIS_ENABLED_SET: case ZRN_MESSID_FOCUS_FAR:
+        case ZRN_MESSID_FOCUS_NEAR: case ZRN_MESSID_FOCUS_STOP: case ZRN_MESSID_AUTO_FOCUS_ENABLED_SET:
+        case ZRN_MESSID_POSITION_LIST_SET: case ZRN_MESSID_PRESET_SAVE: case ZRN_MESSID_PRESET_GOTO:
+        case ZRN_MESSID_PRESET_NAME_SET: case ZRN_MESSID_TOUR_SET: case ZRN_MESSID_TOUR_START:
+        case ZRN_MESSID_TOUR_STOP: case ZRN_MESSID_ZONE_DELETE: case ZRN_MESSID_ZONE_LEFT_EDGE_SET:
+        case ZRN_MESSID_ZONE_RIGHT_EDGE_SET: case ZRN_MESSID_PRIVACY_ZONE_VIDEO_SET:
+        case ZRN_MESSID_SECTOR_ID_ENABLE_SET: case ZRN_MESSID_SECTOR_ID_TEXT_SET: case ZRN_MESSID_IR_TYPE_SET:
+        case ZRN_MESSID_BRIGHTNESS_SET: case ZRN_MESSID_CAMERA_POWER_SET: case ZRN_MESSID_VIDEO_OUTPUT_SET:
+        case ZRN_MESSID_WHITE_BALANCE_SET: case ZRN_MESSID_NORTH_OFFSET_SET: case ZRN_MESSID_DIRECTION_LABEL_SET:
+        case ZRN_MESSID_POSITION_LABEL_SET: case ZRN_MESSID_ID_LINE_TEXT_SET: case ZRN_MESSID_ID_LINE_MODE_SET:
+        case ZRN_MESSID_ID_LINE_ALARM_BLINK_SET: case ZRN_MESSID_ID_LINE_POSITION_SET:
+        case ZRN_MESSID_IMAGE_STABILIZATION_SET: case ZRN_MESSID_MAX_AGC_SET: case ZRN_MESSID_SHUTTER_SPEED_SET:
+        case ZRN_MESSID_DAY_SHUTTER_SPEED_SET: case ZRN_MESSID_NIGHT_SHUTTER_SPEED_SET:
+        case ZRN_MESSID_DAY_NIGHT_MODE_SET: case ZRN_MESSID_LIGHT_LEVEL_SET: case ZRN_MESSID_PRESSURE_LIMITS_SET:
+        case ZRN_MESSID_TEMPERATURE_LIMITS_SET: case ZRN_MESSID_SERIAL_NUMBER_SET: case ZRN_MESSID_WIPER_SET:
+        case ZRN_MESSID_VIDEO_OUTPUT_FORMAT_SET: case ZRN_MESSID_ON_SCREEN_MENU_SET:
+        case ZRN_MESSID_ON_SCREEN_MENU_COMMAND: case ZRN_MESSID_WHITE_BALANCE_GAIN_SET:
+        case ZRN_MESSID_EXPOSURE_MODE_SET: case ZRN_MESSID_MAINTENANCE_MODE_SET: case ZRN_MESSID_ID_LINE_GROUPING_SET:
+        case ZRN_MESSID_EIS_PAN_TILT_SET: case ZRN_MESSID_DEFOG_MODE_SET: case ZRN_MESSID_WDR_MODE_SET:
+        case ZRN_MESSID_SLOW_SHUTTER_MODE_SET: case ZRN_MESSID_ZOOM_SPEED_SET_NORMALIZED:
+        case ZRN_MESSID_PASS_THROUGH_SET: case ZRN_MESSID_CAMERA_PRESET_SAVE: case ZRN_MESSID_CAMERA_PRESET_LOAD:
+        case ZRN_MESSID_CAMERA_PRESET_RESET:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 // ===================================================================== response dispatcher
@@ -192,6 +229,11 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
         // time, also after a failure. A chain that the scheduler continued or ended has set it.
         if (!schedulerRan && !GetFirstChild()) ReleasePermit();
         OpenFailure(n);
+        // A command the open camera did not carry out is told to the owner, for the user; a
+        // stop (abort, shutdown) and a message the link did not send are not failures of it.
+        if (m_readingAnnounced && IsCommandOperation(op) && n != ZRN_STATUS_ABORT && n != ZRN_STATUS_SHUTTING_DOWN &&
+            n != ZRN_STATUS_COM_MESSAGE_NOT_SENT)
+            FireCommandFailed(op, n, message->GetFailureDetail());
     }
     const ZRN_Status done = ChildDone(nullptr);
     // 9. The message, no longer the camera's, goes once the lock is left: its release (back to
@@ -333,7 +375,9 @@ void ZRN_Camera::PositionListTimeout(bool /*giveUp*/) {
     for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
         ZRN_CameraAxisState& a = p->GetAxis(axis);
         if (axis != ZRN_CameraParameters::ZRN_AXIS_SHUTTER && a.m_mode != 0) a.m_writeState = ZRN_STATUS_TIME_OUT;
+        // The move given up holds no speed: the same press of the pad sends it again.
         a.m_mode = 0;
+        a.m_speed = 0;
     }
     for (int32_t axis : {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
                          ZRN_CameraParameters::ZRN_AXIS_ZOOM, ZRN_CameraParameters::ZRN_AXIS_FOCUS})

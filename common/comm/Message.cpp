@@ -88,6 +88,7 @@ ZRN_Status ZRN_Message::Reset() {
     m_minimumPercentStep = 0;
     m_callbackOwned = false;
     m_textProtocol = false;
+    m_failureDetail.clear();
     m_tries = 0;
     m_maxTries = 3;
     m_responseCount = 1;

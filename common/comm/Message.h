@@ -105,6 +105,11 @@ public:
     // those keep their places.
     void SetSupersedesQueue(bool supersedes) { m_flushQueues = supersedes; }
     bool IsSupersedesQueue() const { return m_flushQueues; }
+    // What a failure concerned, in words for the user (the binding an SNMP agent refused): set by
+    // the codec that read the refusal, handed up by the transport to its request and by a
+    // sequence from its failed step; empty when nothing more than the status is known.
+    const std::wstring& GetFailureDetail() const { return m_failureDetail; }
+    void SetFailureDetail(const std::wstring& detail) { m_failureDetail = detail; }
     void SetTextProtocol(bool text) { m_textProtocol = text; }
     bool IsTextProtocol() const { return m_textProtocol; }
 
@@ -193,6 +198,7 @@ protected:
     uint32_t m_inheritedLinkKey = 0;
     uint32_t m_linkKey = 0;
     bool m_textProtocol = false;
+    std::wstring m_failureDetail;
     ZRN_CameraContext* m_camera = nullptr;
     ZRN_Address* m_addressOverride = nullptr;
     ZRN_MessageCallback* m_callback = nullptr;

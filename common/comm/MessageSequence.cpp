@@ -60,6 +60,9 @@ ZRN_Status ZRN_MessageSequence::RunStepGuarded() {
 }
 
 ZRN_Status ZRN_MessageSequence::StepDone(ZRN_Message* next, bool done, ZRN_Status status) {
+    // A failed step leaves what it knows of its failure with the sequence.
+    if (status != ZRN_STATUS_OK && m_failureDetail.empty())
+        if (ZRN_Message* step = GetFirstChild()) m_failureDetail = step->GetFailureDetail();
     // The results of the step that just ended have been read: its messages go.
     ReleaseChildren();
 

@@ -702,6 +702,8 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
                 status = ZRN_STATUS_OK;
                 continue;
             }
+            // An answer that refuses the request (an agent's error-status) may say what it refused.
+            if (message->GetFailureDetail().empty()) message->SetFailureDetail(response->GetFailureDetail());
             message->ThrowAwayBuffer(text, m_receiveBuffer, m_receiveCount, m_receiveCount);
             ZRN_FAIL(status);
             break;

@@ -628,6 +628,8 @@ ZRN_Status ZRN_MessageNtcip::ReadValue(ZRN_Variant& value) {
 ZRN_Status ZRN_MessageNtcip::ReadVarBindList(uint32_t length) {
     const uint32_t end = GetReadIndex() + length;
     ZRN_Status st = ZRN_STATUS_OK;
+    // A reply whose error-status refuses the request names the binding refused (1 the first).
+    const int32_t refusedBinding = !m_deviceSideParse && m_errorStatus != 0 ? m_errorIndex : 0;
     for (uint32_t position = 0; GetReadIndex() < end; ++position) {
         uint32_t tag = 0, bindingLength = 0;
         if ((st = ReadTagAndLength(tag, bindingLength)) != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -655,6 +657,15 @@ ZRN_Status ZRN_MessageNtcip::ReadVarBindList(uint32_t length) {
                 m_errorStatus = ZRN_STATUS_SNMP_ERROR_STATUS_READ_ONLY - ZRN_STATUS_SNMP_ERROR_STATUS_BASE;
                 m_errorIndex = static_cast<int32_t>(position);
             }
+        }
+        if (refusedBinding > 0 && static_cast<int64_t>(position) + 1 == refusedBinding) {
+            std::wostringstream detail;
+            detail << L"SNMP binding " << refusedBinding << L", ";
+            if (object)
+                detail << Widen(object->GetName()) << L"." << index;
+            else
+                detail << oid;
+            SetFailureDetail(detail.str());
         }
 
         ZRN_Variant value;
@@ -743,6 +754,7 @@ ZRN_Status ZRN_MessageNtcip::ReadMessageBody(uint32_t length) {
 
 ZRN_Status ZRN_MessageNtcip::ParseMessage() {
     ClearResults();
+    SetFailureDetail(std::wstring());
     SetReadIndex(0);
     uint32_t tag = 0, length = 0;
     ZRN_Status st = ReadTagAndLength(tag, length);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 #include "CameraFixture.h"
@@ -290,4 +291,52 @@ TEST_F(CameraDispatcher, AModelGetOfAnotherModelMakesTheCameraThatModel) {
     EXPECT_EQ(8, camera.GetModelType());
     const std::vector<int32_t> settings = camera.m_callback.Settings();
     EXPECT_NE(settings.end(), std::find(settings.begin(), settings.end(), ZRN_Camera::ZRN_SETTING_MODEL_TYPE));
+}
+
+// The owner hears of a command the open camera did not carry out, once, with the status and what
+// the answer refused; a failed read, and a position list the camera sends again, are not told.
+TEST_F(CameraDispatcher, ACommandThatFailsIsToldOnceAndAFailedReadIsNot) {
+    using Failure = CallbackRecorder::CommandFailure;
+    struct Case {
+        const char* name;
+        uint32_t failing;
+        ZRN_Status status;
+        const wchar_t* detail;
+        std::function<void(TestCamera&)> give;
+        std::vector<Failure> told;
+    };
+    const Case cases[] = {
+        {"preset not reached", ZRN_MESSID_PRESET_GOTO, ZRN_STATUS_TIME_OUT, L"",
+         [](TestCamera& c) { ASSERT_EQ(ZRN_STATUS_OK, c.GotoPreset(3)); },
+         {{ZRN_MESSID_PRESET_GOTO, ZRN_STATUS_TIME_OUT, L""}}},
+        {"setting refused", ZRN_MESSID_CAMERA_POWER_SET, ZRN_STATUS_COM_CAMERA_RETURNED_ERROR, L"",
+         [](TestCamera& c) { ASSERT_EQ(ZRN_STATUS_OK, c.SetCameraPower(2)); },
+         {{ZRN_MESSID_CAMERA_POWER_SET, ZRN_STATUS_COM_CAMERA_RETURNED_ERROR, L""}}},
+        {"binding refused", ZRN_MESSID_POSITION_LIST_SET, ZRN_STATUS_SNMP_ERROR_STATUS_NO_SUCH_NAME,
+         L"SNMP binding 2, positionTilt.0",
+         [](TestCamera& c) { ASSERT_EQ(ZRN_STATUS_OK, c.MoveAxis(ZRN_CameraParameters::ZRN_AXIS_PAN, 4, 300, 0)); },
+         {{ZRN_MESSID_POSITION_LIST_SET, ZRN_STATUS_SNMP_ERROR_STATUS_NO_SUCH_NAME, L"SNMP binding 2, positionTilt.0"}}},
+        {"move never answered", ZRN_MESSID_POSITION_LIST_SET, ZRN_STATUS_TIME_OUT, L"",
+         [](TestCamera& c) { ASSERT_EQ(ZRN_STATUS_OK, c.MoveAxis(ZRN_CameraParameters::ZRN_AXIS_PAN, 4, 300, 0)); },
+         {{ZRN_MESSID_POSITION_LIST_SET, ZRN_STATUS_TIME_OUT, L""}}},
+        {"read not answered", ZRN_MESSID_TILT_GET, ZRN_STATUS_TIME_OUT, L"",
+         [this](TestCamera& c) { Run(c, ZRN_MESSID_TILT_GET); },
+         {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TestCamera& camera = OpenCamera();
+        const uint32_t failing = test.failing;
+        const ZRN_Status status = test.status;
+        const std::wstring detail = test.detail;
+        Recorder::Get().SetAnswer([failing, status, detail](RecordingMessage& m) {
+            if (m.GetMessageId() != failing) return;
+            m.SetStatus(status);
+            m.SetFailureDetail(detail);
+        });
+        test.give(camera);
+        Settle(camera);
+        EXPECT_EQ(test.told, camera.m_callback.CommandFailures());
+        Recorder::Get().SetAnswer(nullptr);
+    }
 }

@@ -253,6 +253,7 @@ TEST_F(CameraScheduler, APositionListThatKeepsTimingOutGoesOutTenTimes) {
     ZRN_CameraAxisState& pan = camera.GetAxisStates()[ZRN_CameraParameters::ZRN_AXIS_PAN];
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, pan.m_writeState.load());
     EXPECT_EQ(0, pan.m_mode.load());
+    EXPECT_EQ(0, pan.m_speed.load()) << "a move given up holds its speed: the pad would not send it again";
 }
 
 TEST_F(CameraScheduler, AQueuedMessageThatFlushesAbortsTheQueue) {

@@ -290,6 +290,22 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_properties.push_back(propertyId);
     }
+    struct CommandFailure {
+        uint32_t operation;
+        ZRN_Status status;
+        std::wstring detail;
+        bool operator==(const CommandFailure& o) const {
+            return operation == o.operation && status == o.status && detail == o.detail;
+        }
+    };
+    void OnCommandFailed(ZRN_Camera*, uint32_t operation, ZRN_Status status, const std::wstring& detail) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_commandFailures.push_back({operation, status, detail});
+    }
+    std::vector<CommandFailure> CommandFailures() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_commandFailures;
+    }
     std::vector<std::pair<int32_t, ZRN_Status>> OpenStates() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_openStates;
@@ -308,6 +324,7 @@ private:
     std::vector<std::pair<int32_t, ZRN_Status>> m_openStates;
     std::vector<int32_t> m_settings;
     std::vector<int32_t> m_properties;
+    std::vector<CommandFailure> m_commandFailures;
 };
 
 // A camera of the maker's line as far as these tests need one: its parameters, a model check

@@ -508,3 +508,36 @@ TEST(NtcipCodec, TheCommunityComesFromTheSettingAndWithTheDefaultBothSpellingsAn
     ZRN_NtcipCommunity::ApplySetting();
     EXPECT_EQ(ZRN_NtcipCommunity::Get(), "kobalt");
 }
+
+// A reply whose error-status refuses the request names the binding it refused (its error-index,
+// 1 the first) for the user; a reply without one, or whose index points at no binding, names none.
+TEST(NtcipCodec, AReplyThatRefusesTheRequestNamesTheBindingItRefused) {
+    using namespace ber;
+    const Bytes panLeft = Binding(Oid("7.1.2.0"), Integer(100));
+    const Bytes panRight = Binding(Oid("7.1.3.0"), Integer(35900));
+    const Bytes unknown = Binding(Oid("7.1.13.0"), Integer(1));
+    struct Case {
+        const char* name;
+        int32_t errorStatus;
+        int32_t errorIndex;
+        std::vector<Bytes> bindings;
+        const wchar_t* detail;
+    };
+    const Case cases[] = {
+        {"noSuchName on the second", 2, 2, {panLeft, panRight}, L"SNMP binding 2, rangePanRightLimit.0"},
+        {"badValue on the first", 3, 1, {panLeft, panRight}, L"SNMP binding 1, rangePanLeftLimit.0"},
+        {"an object the table lacks", 2, 1, {unknown}, L"SNMP binding 1, 1.3.6.1.4.1.1206.4.2.7.1.13.0"},
+        {"genErr without an index", 5, 0, {panLeft}, L""},
+        {"an index past the bindings", 2, 3, {panLeft, panRight}, L""},
+        {"no error", 0, 0, {panLeft}, L""},
+        {"an object the table lacks, not refused", 0, 0, {unknown}, L""},
+    };
+    for (const Case& c : cases) {
+        Message m;
+        m.errorStatus = c.errorStatus;
+        m.errorIndex = c.errorIndex;
+        m.bindings = c.bindings;
+        Parsed p = Parse(m.Encode());
+        EXPECT_EQ(std::wstring(c.detail), p.message->GetFailureDetail()) << c.name;
+    }
+}

@@ -13,8 +13,8 @@ answer them. Moves act on pan (30 absolute, 31 relative), tilt (38, 39) and zoom
 save (90) stores pan, tilt and zoom under the preset number, a go-to (91) brings them back.
 
 Usage: zov_camera.py PORT_FILE JOURNAL_FILE [--silent] [--tcp] [--mac AA-BB-CC-DD-EE-FF]
-       [--item ID=VALUE]... (VALUE: an integer, or text after a leading "s:")
-The chosen UDP port is written to PORT_FILE (with --tcp, "UDP-PORT TCP-PORT": the same camera
+       [--port UDP-PORT] [--item ID=VALUE]... (VALUE: an integer, or text after a leading "s:")
+The UDP port (the one given, as a camera that comes back where it was, else a free one) is written to PORT_FILE (with --tcp, "UDP-PORT TCP-PORT": the same camera
 also takes connections on TCP, a frame per read); every request received is appended to
 JOURNAL_FILE as one line "seq kind item-ids" (hex frame after a "|").
 """
@@ -118,7 +118,10 @@ def main():
     silent = "--silent" in args
     items = {1: 6, 2: 1, 3: 3, 24: 0, 25: 35999, 32: -9000, 33: 9000, 40: 1, 41: 30, 64: 0, 65: 100}
     mac = b""
+    udp_port = 0
     for i, a in enumerate(args):
+        if a == "--port":
+            udp_port = int(args[i + 1])
         if a == "--mac":
             mac = bytes(int(x, 16) for x in args[i + 1].split("-"))
         if a == "--item":
@@ -174,7 +177,7 @@ def main():
                     conn.sendall(reply)
 
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sock.bind(("127.0.0.1", 0))
+    sock.bind(("127.0.0.1", udp_port))
     ports = str(sock.getsockname()[1])
     if "--tcp" in args:
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -1,6 +1,7 @@
 #pragma once
 #include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -173,6 +174,17 @@ public:
         return false;
     }
     int Port() const { return m_port; }
+    // Ends the camera: the port then answers every datagram with "port unreachable".
+    void Stop() { m_process.Stop(); }
+    // Starts the ended camera again on its UDP port, with the options given, as the same device
+    // coming back on the network; its journal goes on.
+    bool Restart(const std::vector<std::string>& options = {}) {
+        std::vector<std::string> again = options;
+        again.push_back("--port");
+        again.push_back(std::to_string(m_port));
+        std::remove(m_portFile.c_str());
+        return Start(again);
+    }
     // The TCP port of the same camera, started with "--tcp" (else 0).
     int TcpPort() const { return m_tcpPort; }
     // One line per request received: "seq kind item,item|frame hex".
