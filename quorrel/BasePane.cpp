@@ -3,6 +3,7 @@
 #include <QStyle>
 #include "Component.h"
 #include "ComponentHost.h"
+#include "PaneScrollArea.h"
 #include "core/LogSite.h"
 #include "xml/TokenPanel.h"
 #include "xml/XmlReader.h"
@@ -14,11 +15,14 @@ namespace {
 enum : int32_t { ID_PANEL = 0, ID_COMPONENTHOST = 1 };
 }  // namespace
 
-ZRN_BasePane::ZRN_BasePane(QWidget* parent) : QDockWidget(parent), m_host(new ZRN_ComponentHost(this)) {
+ZRN_BasePane::ZRN_BasePane(QWidget* parent)
+    : QDockWidget(parent), m_host(new ZRN_ComponentHost(this)), m_scroll(new ZRN_PaneScrollArea(this)) {
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setAllowedAreas(Qt::AllDockWidgetAreas);
     m_host->setFocusPolicy(Qt::NoFocus);
-    setWidget(m_host);
+    // Where the frame cannot give the pane the least size of its panels, the host scrolls.
+    m_scroll->setWidget(m_host);
+    setWidget(m_scroll);
     m_host->show();
     // Docked, a new pane starts from the default size too: the dock area takes it from the host.
     m_host->SetPreferredSize(m_paneSize);

@@ -6,12 +6,14 @@
 #include "platform/ui/CommandTarget.h"
 
 class ZRN_ComponentHost;
+class ZRN_PaneScrollArea;
 class ZRN_ModelController;
 class ZRN_QuorrelModel;
 class ZRN_XmlReader;
 class ZRN_XmlWriter;
 
-// A docking panel of the main window whose whole client area is one component host. The panel
+// A docking panel of the main window whose whole client area is one component host (in a scroll
+// area, which scrolls only where the frame cannot give the pane its panels' least size). The panel
 // manager creates, names, docks, floats, saves and deletes panes; the user fills each one's host
 // from the host's context menu. Floating panes are floating dock widgets.
 class ZRN_BasePane : public QDockWidget, public ZRN_CommandTarget {
@@ -36,6 +38,7 @@ public:
     const std::wstring& GetName() const;
     ZRN_Status PasteFromClipboard();
     ZRN_ComponentHost* GetHost() const { return m_host; }
+    ZRN_PaneScrollArea* GetScrollArea() const { return m_scroll; }
     // The size SizeToComponent chose (the default until then).
     QSize GetPaneSize() const { return m_paneSize; }
 
@@ -48,6 +51,7 @@ protected:
 
 private:
     ZRN_ComponentHost* m_host;
+    ZRN_PaneScrollArea* m_scroll;
     ZRN_QuorrelModel* m_model = nullptr;
     ZRN_ModelController* m_controller = nullptr;
     bool m_routing = false;

@@ -91,8 +91,8 @@ public:
     void SetPreferredSize(const QSize& size);
     QSize sizeHint() const override;
     // The least size that shows every component at its least size with its caption bar (a
-    // contracted one as its caption bar alone): a dock area gives a pane no less, so no panel
-    // is cut by its neighbours.
+    // contracted one as its caption bar alone): a pane's scroll area keeps the host no smaller,
+    // so no panel is cut by its neighbours (it scrolls where the pane is smaller).
     QSize minimumSizeHint() const override;
     bool IsFixed() const { return m_fixed; }
     // The name as given (with its '&' marks); the window title shows it without them.

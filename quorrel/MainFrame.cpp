@@ -6,15 +6,18 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <algorithm>
 #include "BasePane.h"
 #include "ComponentHost.h"
 #include "BaseToolBar.h"
 #include "LayoutManager.h"
 #include "ModelController.h"
+#include "PaneScrollArea.h"
 #include "PanelManager.h"
 #include "QuorrelModel.h"
 #include "QuorrelView.h"
@@ -202,6 +205,9 @@ ZRN_Status ZRN_MainFrame::Create(ZRN_QuorrelModel* model, ZRN_ModelController* c
     }
     SetConnectionStatePane(1);
     UpdateTitle(nullptr);
+    // The least size is the frame's own (KeepLeastSizeOnScreen), not the one its layout would
+    // give it: a panel's least size then never makes the window larger than the screen.
+    setMinimumSize(1, 1);
     return ZRN_STATUS_OK;
 }
 
@@ -355,8 +361,12 @@ bool ZRN_MainFrame::event(QEvent* event) {
             return true;
         }
     }
-    // The frame lays out its bars and panels again: the focus first leaves a window that is gone.
-    if (event->type() == QEvent::LayoutRequest) KeepFocusOnAShownWindow();
+    // The frame lays out its bars and panels again: the focus first leaves a window that is gone,
+    // and the window takes the least size they need as far as the screen has room.
+    if (event->type() == QEvent::LayoutRequest) {
+        KeepFocusOnAShownWindow();
+        KeepLeastSizeOnScreen();
+    }
     // F1 that no panel took (the focus on a bar, the start picture, or a panel without a component
     // in focus): the help's index.
     if (event->type() == QEvent::KeyPress) {
@@ -379,6 +389,46 @@ bool ZRN_MainFrame::KeepFocusOnAShownWindow() {
     host->SetFocusToFirstComponent();
     QWidget* now = QApplication::focusWidget();
     return now && now->isVisible();
+}
+
+void ZRN_MainFrame::KeepLeastSizeOnScreen() {
+    QLayout* frameLayout = layout();
+    const QScreen* screen = this->screen();
+    if (!frameLayout || !screen) return;
+    const QRect area = screen->availableGeometry();
+    // The window manager's edges and title bar around the window.
+    const QSize room = area.size() - (frameGeometry().size() - size());
+    const QList<ZRN_BasePane*> panes = findChildren<ZRN_BasePane*>(Qt::FindDirectChildrenOnly);
+    std::vector<ZRN_PaneScrollArea*> docked;
+    for (ZRN_BasePane* pane : panes) {
+        if (!pane->isHidden() && !pane->isFloating()) docked.push_back(pane->GetScrollArea());
+    }
+    const QSize least = frameLayout->totalMinimumSize();
+    if (docked != m_dockedPanes || room != m_paneRoom) {
+        // Panes shown, hidden, docked or floated, or another screen: each pane claims its panels'
+        // least size again (the least size read here is still the one before).
+        m_dockedPanes = docked;
+        m_paneRoom = room;
+        for (ZRN_BasePane* pane : panes) pane->GetScrollArea()->SetMostLeast(QSize(-1, -1));
+    } else if (least.width() > room.width() || least.height() > room.height()) {
+        // More than the screen holds: every docked pane claims that much less (as little as
+        // shows its scroll bars), until the panes fit or claim no less.
+        const int overWidth = least.width() - room.width(), overHeight = least.height() - room.height();
+        for (ZRN_PaneScrollArea* scroll : docked) {
+            const QSize claimed = scroll->minimumSizeHint();
+            const QSize most = scroll->GetMostLeast();
+            scroll->SetMostLeast(QSize(overWidth > 0 ? std::max(0, claimed.width() - overWidth) : most.width(),
+                                       overHeight > 0 ? std::max(0, claimed.height() - overHeight) : most.height()));
+        }
+    }
+    const QSize before = size();
+    setMinimumSize(least.boundedTo(room).expandedTo(QSize(1, 1)));
+    if (size() == before) return;
+    // Grown to that size: the whole frame stays on the work area.
+    const QRect frame = frameGeometry();
+    const int x = std::max(area.left(), std::min(area.left() + area.width() - frame.width(), frame.left()));
+    const int y = std::max(area.top(), std::min(area.top() + area.height() - frame.height(), frame.top()));
+    if (x != frame.left() || y != frame.top()) move(x, y);
 }
 
 bool ZRN_MainFrame::focusNextPrevChild(bool next) {

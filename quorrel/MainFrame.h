@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@ class ZRN_Camera;
 class ZRN_CommandBinder;
 class ZRN_LayoutManager;
 class ZRN_ModelController;
+class ZRN_PaneScrollArea;
 class ZRN_QuorrelModel;
 class ZRN_QuorrelView;
 class ZRN_TourPresetBar;
@@ -172,6 +174,10 @@ private:
     // When the window with the focus is hidden, the main view's host takes the focus (its first
     // component, or its focus catcher); true when it did.
     bool KeepFocusOnAShownWindow();
+    // The window's least size: that of its bars and panels, but no more than the work area of its
+    // screen holds; where the docked panes' least sizes need more, they claim less and scroll. A
+    // window grown to its least size is moved back onto the work area.
+    void KeepLeastSizeOnScreen();
     QString StateText(int32_t state, int32_t dots) const;
     void DetachAll();
     void AddFrameCommands();
@@ -226,6 +232,9 @@ private:
     // The texts and statuses of the box shown and of those waiting for it.
     std::deque<std::pair<std::wstring, int32_t>> m_commandBoxes;
     bool m_closed = false;
+    // The docked panes and the room on the screen when the panes last claimed their full least size.
+    std::vector<ZRN_PaneScrollArea*> m_dockedPanes;
+    QSize m_paneRoom;
     TextPrompt m_textPrompt;
     // The state of "Revert to Default" worked out from the listing the Layout menu was built
     // from, used by the update pass that follows the building.

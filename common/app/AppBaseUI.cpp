@@ -13,11 +13,13 @@
 #include "core/Log.h"
 #include "core/LogSite.h"
 #include "core/SourceFile.h"
+#include "core/StringTable.h"
 #include "core/TextHelpers.h"
 #include "core/TextUtf.h"
 #include "core/Version.h"
 #include "platform/os/Profile.h"
 #include "platform/ui/ClipboardQt.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
 #include "xml/ProgramSettings.h"
 
@@ -26,6 +28,8 @@ ZRN_SOURCE_FILE();
 namespace {
 ZRN_AppBaseUI* g_app = nullptr;
 constexpr int32_t IDS_APP_TITLE = 0xE000;
+// The box of a help page the desktop could not open, with the page's path for "%s".
+constexpr int32_t IDS_HELP_NOT_OPENED = 0xE010;
 }  // namespace
 
 ZRN_AppBaseUI::ZRN_AppBaseUI() : m_log(new ZRN_Log()), m_clipboard(new ZRN_ClipboardQt()) {
@@ -202,6 +206,15 @@ bool ZRN_AppBaseUI::ShowHelpFile(const std::wstring& file) {
         GetSystemErrorText(errno, error);
     } else if (!ZRN_UIHooks::Get()->OpenUrl(QUrl::fromLocalFile(QString::fromStdWString(path.GetPath())).toString().toStdWString())) {
         error = L"The desktop could not open the page.";
+        ZRN_LOG(ZRN_LOG_ERROR, L"Component - Failed to launch help file: %S", error.c_str());
+        // No program to show pages (no launcher, no browser): the user reads where the page is.
+        std::wstring text;
+        LoadStringResource(ZRN_IDS(IDS_HELP_NOT_OPENED), text);
+        const size_t at = text.find(L"%s");
+        if (at == std::wstring::npos) text = path.GetPath();
+        else text.replace(at, 2, path.GetPath());
+        ZRN_AppMessageBox(text, ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONWARNING);
+        return false;
     } else {
         return true;
     }

@@ -51,7 +51,8 @@ public:
     // "MainWnd" and "MainWndMax" from the window (written to the profile at exit), and back.
     void SaveWindowPlacement(ZRN_ProgramSettings& settings, QWidget* window);
     void RestoreWindowPlacement(ZRN_ProgramSettings& settings, QWidget* window);
-    // Opens a help page of the help folder beside the program; a failure is logged, never shown.
+    // Opens a help page of the help folder beside the program; a failure is logged, and where the
+    // desktop has no program to open the page, a box names the page's path.
     bool ShowHelpFile(const std::wstring& file);
 
     // The application title (string 0xE000; empty when missing).

@@ -255,7 +255,7 @@ TEST_F(PanelManagerGui, TheHostFillsThePaneAfterASplitterResize) {
     frame.resizeDocks({pane}, {260}, Qt::Vertical);
     QTest::qWait(50);
     EXPECT_EQ(260, pane->height());
-    EXPECT_EQ(pane->widget()->geometry(), pane->GetHost()->geometry());
+    EXPECT_EQ(pane->widget()->geometry(), QRect(pane->GetHost()->mapTo(pane, QPoint(0, 0)), pane->GetHost()->size()));
     EXPECT_EQ(pane->contentsRect().width(), pane->GetHost()->width());
     // The single component fills the host less its insets.
     EXPECT_EQ(pane->GetHost()->width() - 7, pane->GetHost()->GetComponents().front()->GetSize().width());

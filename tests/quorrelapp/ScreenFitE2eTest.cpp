@@ -1,0 +1,170 @@
+// The controller's main window on a screen of 1600 x 1200 (the display own-session.sh gives),
+// through the program's own start-up: panels shown beside the connected layout never make the
+// frame larger than the screen's work area, a panel that does not fit scrolls, and the status bar
+// and the Device Log stay on the screen, also after Disconnect. Help asked for where the desktop
+// has no program to open pages tells the user which page it could not open.
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <string>
+#include "InstallDialog.h"
+#include "PropertiesDialog.h"
+#include "QuorrelE2eSupport.h"
+#include "core/FilePath.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+#include "zov/ZovTestSupport.h"
+
+namespace {
+
+std::string RectText(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+QRect GlobalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+
+class ScreenFitE2e : public QuorrelE2eFixture {
+protected:
+    // The controller on the whole work area of its screen, connected to a far camera of the
+    // maker's line over UDP.
+    void StartOnTheWholeScreenAndConnect() {
+        ASSERT_TRUE(m_far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
+                                 "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
+        StartProgram();
+        ASSERT_FALSE(HasFailure());
+        const QRect area = Frame()->screen()->availableGeometry();
+        ASSERT_EQ(QSize(1600, 1200), Frame()->screen()->geometry().size()) << "not the session's screen";
+        const QSize margins = Frame()->frameGeometry().size() - Frame()->geometry().size();
+        Frame()->resize(area.size() - margins);
+        Frame()->move(area.topLeft());
+        QTest::qWait(200);
+        const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_far.Port());
+        ConnectOnPanel(1, L"Ethernet", address);
+        ExpectOpen(address + L" ZOV/UDP");
+    }
+
+    // The frame within the screen's work area, the status bar and the Device Log shown on it.
+    void ExpectOnTheScreen(const std::string& when) {
+        QTest::qWait(300);
+        const QRect area = Frame()->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(Frame()->frameGeometry()))
+            << when << ": the frame " << RectText(Frame()->frameGeometry()) << " leaves the work area " << RectText(area);
+        QStatusBar* status = Frame()->statusBar();
+        EXPECT_TRUE(status->isVisible()) << when;
+        EXPECT_TRUE(area.contains(GlobalRect(status))) << when << ": the status bar at " << RectText(GlobalRect(status));
+        EXPECT_TRUE(Frame()->rect().contains(QRect(status->mapTo(Frame(), QPoint(0, 0)), status->size())))
+            << when << ": the status bar outside the frame";
+        ZRN_BasePane* log = nullptr;
+        ZRN_PanelManager* panels = Frame()->GetLayoutManager()->GetPanelManager();
+        for (size_t i = 0; i < panels->GetPanelCount(); ++i) {
+            ZRN_BasePane* pane = panels->GetPanel(i).pane;
+            if (pane->GetHost()->HasComponent(L"Dialog_Log")) log = pane;
+        }
+        ASSERT_NE(nullptr, log) << when;
+        EXPECT_TRUE(log->isVisible()) << when << ": the Device Log is hidden";
+        EXPECT_GT(log->height(), 40) << when << ": the Device Log is squeezed";
+        EXPECT_TRUE(area.contains(GlobalRect(log))) << when << ": the Device Log at " << RectText(GlobalRect(log));
+    }
+
+    // The panel shows whole: at no less than its least size, and where its pane shows only part
+    // of it, inside a scroll area that can bring the rest into view.
+    template <class Panel>
+    void ExpectWholeOrScrolled(const std::string& what) {
+        Panel* panel = FindPanel<Panel>();
+        ASSERT_NE(nullptr, panel) << what << " does not show";
+        const QSize least = panel->GetMinSize();
+        EXPECT_GE(panel->width(), least.width()) << what << " is cut";
+        EXPECT_GE(panel->height(), least.height()) << what << " is cut";
+        const QRect seen = panel->visibleRegion().boundingRect();
+        if (seen == panel->rect()) return;
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = panel->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+        ASSERT_NE(nullptr, scroll) << what << " shows " << RectText(seen) << " of " << RectText(panel->rect())
+                                   << " and cannot be scrolled";
+        const QRect inContent(panel->mapTo(scroll->widget(), QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(scroll->widget()->rect().contains(inContent)) << what;
+        EXPECT_GE(scroll->horizontalScrollBar()->maximum() + scroll->viewport()->width(), inContent.right() + 1) << what;
+        EXPECT_GE(scroll->verticalScrollBar()->maximum() + scroll->viewport()->height(), inContent.bottom() + 1) << what;
+    }
+
+    zovtest::FarZovCamera m_far;
+};
+
+class HelpWithoutBrowserE2e : public QuorrelE2eFixture {};
+
+}  // namespace
+
+TEST_F(ScreenFitE2e, ShowingPanelsNeverGrowsTheFramePastTheScreenNorAfterDisconnect) {
+    StartOnTheWholeScreenAndConnect();
+    ASSERT_FALSE(HasFailure());
+    ExpectOnTheScreen("connected");
+    ShowPanel(155);  // View > Properties
+    ASSERT_TRUE(Until([&] { return FindPanel<ZRN_PropertiesDialog>() != nullptr; }, 5000));
+    ExpectOnTheScreen("with Properties");
+    ExpectWholeOrScrolled<ZRN_PropertiesDialog>("Properties");
+    ShowPanel(157);  // View > Install Software
+    ASSERT_TRUE(Until([&] { return FindPanel<ZRN_InstallDialog>() != nullptr; }, 5000));
+    ExpectOnTheScreen("with Properties and Install Software");
+    ExpectWholeOrScrolled<ZRN_PropertiesDialog>("Properties");
+    ExpectWholeOrScrolled<ZRN_InstallDialog>("Install Software");
+    // The rest of the left column: together they need more height than the screen has.
+    ShowPanel(212);  // View > Position Setup
+    ShowPanel(277);  // View > Tours
+    ASSERT_GT(Frame()->layout()->totalMinimumSize().height(), Frame()->screen()->availableGeometry().height())
+        << "the panels shown fit the screen";
+    ExpectOnTheScreen("with every panel of the left column");
+    ExpectWholeOrScrolled<ZRN_PropertiesDialog>("Properties");
+    ExpectWholeOrScrolled<ZRN_InstallDialog>("Install Software");
+    DisconnectAndExpectIdle();
+    ExpectOnTheScreen("after Disconnect");
+}
+
+// No program to open pages with (no xdg-open on the path, no browser): Help Topics, F1 on a bar
+// and F1 in a panel each show a box that names the page's file.
+TEST_F(HelpWithoutBrowserE2e, HelpTopicsAndF1NameThePageTheyCouldNotOpen) {
+    TempFolder noPrograms;
+    ScopedEnv path("PATH", noPrograms.Path().c_str());
+    ScopedEnv browser("BROWSER", nullptr);
+    ScopedEnv defaultBrowser("DEFAULT_BROWSER", nullptr);
+    StartProgram();
+    ASSERT_FALSE(HasFailure());
+    const auto pagePath = [](const std::wstring& page) {
+        ZRN_FilePath file;
+        file.SetSpecialFolderPath(ZRN_FilePath::ZRN_FOLDER_PROGRAM, L"help/quorrel");
+        file.Append(page);
+        return file.GetPath();
+    };
+    const auto expectBoxNaming = [&](const std::wstring& page, const char* how) {
+        ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty(); }, 5000)) << how << ": nothing told";
+        ASSERT_EQ(1u, m_boxes->Texts().size()) << how;
+        EXPECT_NE(std::wstring::npos, m_boxes->Texts().front().find(pagePath(page)))
+            << how << ": \"" << QString::fromStdWString(m_boxes->Texts().front()).toStdString() << "\" does not name "
+            << QString::fromStdWString(pagePath(page)).toStdString();
+        m_boxes->Clear();
+    };
+
+    m_boxes->Clear();
+    ASSERT_TRUE(Frame()->ExecuteCommand(33298));  // Help > Help Topics
+    expectBoxNaming(L"index.htm", "Help Topics");
+
+    Frame()->GetToolBar()->setFocus();
+    QTest::keyClick(Frame()->GetToolBar(), Qt::Key_F1);
+    expectBoxNaming(L"index.htm", "F1 on the toolbar");
+
+    auto* connection = FindPanel<ZRN_ConnectionDialog>();
+    ASSERT_NE(nullptr, connection);
+    auto* addresses = connection->GetDlgItemAs<QComboBox>(ZRN_ConnectionDialog::ZRN_ID_ADDRESS);
+    Frame()->activateWindow();
+    QApplication::setActiveWindow(Frame());
+    addresses->setFocus();
+    ASSERT_TRUE(Until([&] { return QApplication::focusWidget() && connection->isAncestorOf(QApplication::focusWidget()); }, 3000));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : addresses, Qt::Key_F1);
+    expectBoxNaming(L"dialog_connect.htm", "F1 in the Connection panel");
+    EXPECT_EQ(3u, LogCount(L"Component - Failed to launch help file: "));
+}
