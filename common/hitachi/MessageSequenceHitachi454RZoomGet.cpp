@@ -1,5 +1,6 @@
 #include "hitachi/MessageSequenceHitachi454RZoomGet.h"
 #include <algorithm>
+#include "camera/Camera.h"
 #include "camera/CameraParameters.h"
 #include "core/LogSite.h"
 #include "hitachi/HitachiRegisters.h"
