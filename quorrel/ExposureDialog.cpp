@@ -43,6 +43,7 @@ enum : int32_t {
 constexpr int32_t kPlaceholder = -1;
 constexpr int32_t kUnknownMode = 499;
 constexpr int32_t kUnknown = 359;
+constexpr int32_t kNotAvailable = 355;
 constexpr int32_t kLevelMax = 255;
 constexpr int32_t kLevelPage = 51;
 constexpr int32_t kLevelLine = 25;
@@ -291,7 +292,8 @@ void ZRN_ExposureDialog::ShowLevel(int32_t sliderId, int32_t textId, int32_t val
         slider->setSingleStep(kLevelLine);
         slider->setValue(value);
     }
-    SetDlgItemText(textId, std::to_wstring(value));
+    // A value the camera did not report shows as none.
+    SetDlgItemText(textId, ZRN_Camera::IsValueKnown(value, status) ? std::to_wstring(value) : std::wstring());
 }
 
 void ZRN_ExposureDialog::ShowBrightness(ZRN_Camera* camera) {
@@ -324,8 +326,8 @@ void ZRN_ExposureDialog::ShowMaxAgc(ZRN_Camera* camera) {
         slider->setSingleStep((maximum - minimum) / 10);
         slider->setValue(value);
     }
-    wchar_t text[16];
-    swprintf(text, 16, L"%u", static_cast<uint32_t>(value));
+    wchar_t text[16] = L"";
+    if (ZRN_Camera::IsValueKnown(value, st)) swprintf(text, 16, L"%u", static_cast<uint32_t>(value));
     SetDlgItemText(kAgcText, text);
 }
 
@@ -426,10 +428,16 @@ bool ZRN_ExposureDialog::GetToolTipText(int32_t id, std::wstring& text) {
     text.clear();
     ZRN_Camera* camera = CurrentCamera();
     if (!camera) return true;
-    const std::wstring format = LoadText(149);
-    wchar_t buffer[256];
-    swprintf(buffer, 256, format.c_str(), camera->GetBrightness());
-    text = buffer;
+    std::wstring format = LoadText(149);
+    const int32_t brightness = camera->GetBrightness();
+    if (ZRN_Camera::IsValueKnown(brightness, camera->GetBrightnessStatus())) {
+        wchar_t buffer[256];
+        swprintf(buffer, 256, format.c_str(), brightness);
+        text = buffer;
+    } else {
+        const size_t at = format.find(L"%d");
+        text = at == std::wstring::npos ? format : format.replace(at, 2, LoadText(kNotAvailable));
+    }
     if (text.size() > kMaxTip) text.resize(kMaxTip);
     return true;
 }

@@ -381,24 +381,40 @@ void ZRN_StatusDialog::UpdateExposure(ZRN_Camera* camera) {
     int32_t mask = 0;
     for (const auto& entry : modes)
         if (entry.m_mode == mode) mask = entry.m_controlMask;
+    // A value the camera did not report reads "Not available".
+    const std::wstring na = Str(kNotAvailable);
+    auto shown = [&na](int32_t value, ZRN_Status state, const std::wstring& text) {
+        return ZRN_Camera::IsValueKnown(value, state) ? text : na;
+    };
     int32_t value = 0;
+    ZRN_Status state = ZRN_STATUS_OK;
     if (mask & 0x2) {
         camera->GetShutterSpeed(value);
-        text += L"; " + (value == 0 ? Str(511) : Formatted(510, std::to_wstring(value)));
+        state = camera->GetShutterSpeedStatus();
+        std::wstring shutter = Str(510);
+        const size_t at = shutter.find(L"1/%d");
+        if (!ZRN_Camera::IsValueKnown(value, state) && at != std::wstring::npos)
+            shutter.replace(at, 4, na);
+        else
+            shutter = value == 0 ? Str(511) : Formatted(510, std::to_wstring(value));
+        text += L"; " + shutter;
     }
     if (mask & 0x1) {
-        camera->GetIrisPosition(value);
-        text += L"; " + Formatted(512, std::to_wstring(value));
+        state = camera->GetIrisPosition(value);
+        text += L"; " + Formatted(512, shown(value, state, std::to_wstring(value)));
     }
     if (mask & 0x4) {
-        camera->GetGainPosition(value);
-        text += L"; " + Formatted(513, std::to_wstring(value));
+        state = camera->GetGainPosition(value);
+        text += L"; " + Formatted(513, shown(value, state, std::to_wstring(value)));
     }
     if (mask & 0x8) {
-        camera->GetMaxAgc(value);
-        text += L"; " + Formatted(514, std::to_wstring(static_cast<uint32_t>(value)));
+        state = camera->GetMaxAgc(value);
+        text += L"; " + Formatted(514, shown(value, state, std::to_wstring(static_cast<uint32_t>(value))));
     }
-    if (mask & 0x10) text += L"; " + Formatted(515, std::to_wstring(camera->GetBrightness()));
+    if (mask & 0x10) {
+        value = camera->GetBrightness();
+        text += L"; " + Formatted(515, shown(value, camera->GetBrightnessStatus(), std::to_wstring(value)));
+    }
     int32_t dayNight = -1;
     camera->GetDayNightMode(dayNight);
     if (dayNight >= 0 && dayNight <= 2) text += L"; " + Str(516 + dayNight);
@@ -489,12 +505,13 @@ void ZRN_StatusDialog::Refresh(ZRN_Camera* camera) {
     SetValue(ZRN_ID_PAN, camera->IsFeatureSupported(FEATURE_PAN) ? Fixed2(camera->GetPan() / 100.0, L"\x00B0") : na);
     SetValue(ZRN_ID_TILT, camera->IsFeatureSupported(FEATURE_TILT) ? Fixed2(camera->GetTilt() / 100.0, L"\x00B0") : na);
     SetValue(ZRN_ID_ZOOM, camera->IsFeatureSupported(FEATURE_ZOOM) ? Fixed2(camera->GetZoom() / 100.0, L"x") : na);
-    value = 0;
+    // Pressure and temperature that no answer set (the unset value) are not available.
+    value = ZRN_Camera::VALUE_UNSET;
     camera->GetPressure(value);
-    SetValue(ZRN_ID_PRESSURE, Fixed2(value / 100.0, L""));
-    value = 0;
+    SetValue(ZRN_ID_PRESSURE, value == ZRN_Camera::VALUE_UNSET ? na : Fixed2(value / 100.0, L""));
+    value = ZRN_Camera::VALUE_UNSET;
     camera->GetTemperature(value);
-    SetValue(ZRN_ID_TEMPERATURE, Fixed2(value / 100.0, L""));
+    SetValue(ZRN_ID_TEMPERATURE, value == ZRN_Camera::VALUE_UNSET ? na : Fixed2(value / 100.0, L""));
 }
 
 // ---------------------------------------------------------------- tooltips and links

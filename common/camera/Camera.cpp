@@ -309,13 +309,14 @@ ZRN_Status ZRN_Camera::ResetState(ZRN_Status s) {
     // Every other setting.
     for (int32_t i = 0; i < S_LOCAL_COUNT; ++i) {
         if (i == S_CURRENT_PRESET || i == S_CAMERA_PRESET_COUNT) continue;
-        int32_t value = -1;
+        int32_t value = VALUE_UNSET;
         if (i == S_BLOCK_CAMERA_TYPE) value = 0xFF;
         if (i == S_EIS_PAN_TILT || i == S_PASS_THROUGH) value = 0;
         m_settings[i].Reset(value, s);
     }
     m_gainModeRed = -1;
     m_gainModeBlue = -1;
+    for (int32_t& retries : m_positionPollRetries) retries = 0;
     m_serialNumberToWrite.clear();
     // The serial number read last stays until the device reports another: a reset of the states
     // (a connect, another model) asks for it again, and a device that cannot tell keeps it.

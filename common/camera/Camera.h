@@ -173,6 +173,15 @@ public:
     static constexpr uint32_t READ_DELAY_MS = 1000;
     static constexpr uint32_t CLOSE_WAIT_MS = 30000;
     static constexpr int32_t POSITION_LIST_ATTEMPTS = 10;
+    // The read value of a setting that no answer has set yet (and of one the device reports it
+    // does not know); unsigned, 0xFFFFFFFF.
+    static constexpr int32_t VALUE_UNSET = -1;
+    // Whether a read value is one the device reported: not the unset value, and not left behind
+    // by a read that failed (a read error or another failure status in its read state).
+    static bool IsValueKnown(int32_t value, ZRN_Status readState);
+    // Failed answers in a row after which the pan, tilt and zoom positions that are being polled
+    // (a move ended, or the camera said it still moves) are no longer read again at the next poll.
+    static constexpr int32_t POSITION_POLL_RETRIES = 3;
     // The longest serial number and device text a device's answer sets (what the panels show and
     // the serial number field takes); longer ones are cut, with a log line.
     static constexpr size_t MAX_SERIAL_NUMBER_LENGTH = 32;
@@ -892,6 +901,9 @@ private:
     // failed (312, 316 becomes 317), so that none stays in progress for good or goes out again at
     // once; the notes are dropped.
     void SettleStatesInFlight(bool failed);
+    // A pan, tilt or zoom position being polled whose read of the finished message failed is read
+    // again at the next poll, as long as the axis has retries left (under the lock).
+    void PollAgainAfterFailedRead(uint32_t op);
 
     // Dispatcher helpers (under the lock).
     // Stores the results of a finished operation. A failure is a store failure: with
@@ -970,6 +982,8 @@ private:
     std::atomic<bool> m_modeSet{false};
     std::atomic<int32_t> m_openAttempts{5};
     std::atomic<int32_t> m_consecutiveTimeouts{0};
+    // Per axis (pan, tilt, zoom): failed reads still read again at the next poll (under the lock).
+    int32_t m_positionPollRetries[3] = {0, 0, 0};
     std::atomic<bool> m_readingAnnounced{false};
     std::atomic<bool> m_readingFinished{false};
     std::atomic<bool> m_opening{false};

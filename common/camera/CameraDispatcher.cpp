@@ -211,6 +211,7 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     // still end the pass.
     const bool idle = !GetFirstChild();
     if (idle) SettleStatesInFlight(n != ZRN_STATUS_OK);
+    PollAgainAfterFailedRead(op);
     const bool openStep =
         op == ZRN_MESSID_MODEL_GET || op == ZRN_MESSID_DEFAULTS_GET || op == ZRN_MESSID_PROPERTIES_GET;
     const bool goOnAfterFailure = flow == END && n != ZRN_STATUS_ABORT && m_readingAnnounced && !openStep;
@@ -241,6 +242,32 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     lock.Unlock();
     message->Release();
     return done;
+}
+
+void ZRN_Camera::PollAgainAfterFailedRead(uint32_t op) {
+    ZRN_CameraParameters* p = m_parameters;
+    if (!p) return;
+    int32_t axes[2] = {-1, -1};
+    switch (op) {
+        case ZRN_MESSID_PAN_GET: axes[0] = ZRN_CameraParameters::ZRN_AXIS_PAN; break;
+        case ZRN_MESSID_TILT_GET: axes[0] = ZRN_CameraParameters::ZRN_AXIS_TILT; break;
+        case ZRN_MESSID_ZOOM_GET: axes[0] = ZRN_CameraParameters::ZRN_AXIS_ZOOM; break;
+        case ZRN_MESSID_PAN_TILT_GET:
+            axes[0] = ZRN_CameraParameters::ZRN_AXIS_PAN;
+            axes[1] = ZRN_CameraParameters::ZRN_AXIS_TILT;
+            break;
+        default: return;
+    }
+    for (int32_t axis : axes) {
+        if (axis < 0) continue;
+        std::atomic<ZRN_Status>& state = p->GetAxis(axis).m_readState;
+        int32_t& retries = m_positionPollRetries[axis];
+        if (state != kReadError || retries <= 0) continue;
+        --retries;
+        ZRN_LOG(ZRN_LOG_DEV, L"Camera - Reading axis %d again at the next poll", axis);
+        state = kReadDelayed;
+        ScheduleSettingRead(state, READ_DELAY_MS);
+    }
 }
 
 void ZRN_Camera::OpenFailure(ZRN_Status status) {
@@ -523,6 +550,14 @@ ZRN_Status ZRN_Camera::Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsF
     const int32_t kGain = ZRN_CameraParameters::ZRN_AXIS_GAIN;
 
     // An axis move: its position is read again a second later.
+    // Pan, tilt and zoom are polled from a move until the camera says they stand still.
+    auto polled = [&](int32_t axis, ZRN_Status readState) {
+        if (axis > kZoom) return;
+        if (readState == kReadDelayed)
+            m_positionPollRetries[axis] = POSITION_POLL_RETRIES;
+        else if (readState == ZRN_STATUS_OK)
+            m_positionPollRetries[axis] = 0;
+    };
     auto axisMoved = [&](int32_t axis) {
         if (!p) return ZRN_STATUS_OK;
         ZRN_CameraAxisState& a = p->GetAxis(axis);
@@ -535,6 +570,7 @@ ZRN_Status ZRN_Camera::Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsF
         if (!p) return ZRN_STATUS_OK;
         ZRN_CameraAxisState& a = p->GetAxis(axis);
         const ZRN_Status st = ReadRule(message, index, a.m_readPosition, a.m_readState, settingId);
+        polled(axis, a.m_readState);
         if (completeWrite) CompleteAxisWrite(axis, message->GetStatus());
         return KeepStoreFailure(message, st, false);
     };

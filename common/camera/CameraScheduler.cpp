@@ -573,6 +573,12 @@ void ZRN_Camera::ReadBack(std::atomic<ZRN_Status>& readState) {
     if (s != kNotRead && s != kReadDelayed) return;
     readState = kReadDelayed;
     ScheduleSettingRead(readState, READ_DELAY_MS);
+    // A pan, tilt or zoom position read after a move is a poll.
+    if (ZRN_CameraParameters* p = m_parameters) {
+        for (int32_t axis : {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
+                             ZRN_CameraParameters::ZRN_AXIS_ZOOM})
+            if (&p->GetAxis(axis).m_readState == &readState) m_positionPollRetries[axis] = POSITION_POLL_RETRIES;
+    }
 }
 
 void ZRN_Camera::MarkReadIfSupported(int32_t feature, std::atomic<ZRN_Status>& readState) {

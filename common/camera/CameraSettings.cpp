@@ -269,6 +269,11 @@ ZRN_Status ValueAndState(const ZRN_CameraSetting& s, int32_t& value) {
 }
 }  // namespace
 
+bool ZRN_Camera::IsValueKnown(int32_t value, ZRN_Status readState) {
+    if (value == VALUE_UNSET) return false;
+    return readState == ZRN_STATUS_OK || IsPendingRead(readState);
+}
+
 int32_t ZRN_Camera::GetAutoFocusEnabled() { return m_parameters ? m_parameters->m_autoFocus.m_readValue.load() : 0; }
 int32_t ZRN_Camera::GetAutoIrisEnabled() { return m_parameters ? m_parameters->m_autoIris.m_readValue.load() : 0; }
 int32_t ZRN_Camera::GetAutoFocusWriteValue() {

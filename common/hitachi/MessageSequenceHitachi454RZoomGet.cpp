@@ -1,4 +1,6 @@
 #include "hitachi/MessageSequenceHitachi454RZoomGet.h"
+#include <algorithm>
+#include "camera/Camera.h"
 #include "camera/CameraParameters.h"
 #include "core/LogSite.h"
 #include "hitachi/HitachiRegisters.h"
@@ -42,6 +44,14 @@ ZRN_Status ZRN_MessageSequenceHitachi454RZoomGet::RunStep() {
                 m_total = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<uint32_t>(m_optical)) * m_digital / 100);
                 ZRN_LOG(ZRN_LOG_EVENT, L"RunGetZoom                                   Optical = %d  Digital = %d  Total = %d",
                         m_optical, static_cast<int>(m_digital), static_cast<int>(m_total));
+                {
+                    // The camera's magnification stays within its range (the optical one unless a
+                    // digital maximum was read): at the tele limit the digital register's reading
+                    // would otherwise multiply the optical end past anything the lens does.
+                    int32_t bounded = static_cast<int32_t>(std::min<uint32_t>(m_total, 0x7FFFFFFFu));
+                    GetCameraObject()->ClampZoomMagnification(bounded);
+                    m_total = static_cast<uint32_t>(bounded);
+                }
                 st = SetResultUint(m_total);
                 if (st != ZRN_STATUS_OK) return Fail(ZRN_SITE, st);
                 break;

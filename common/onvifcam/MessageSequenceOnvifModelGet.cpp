@@ -75,6 +75,9 @@ ZRN_Status ZRN_MessageSequenceOnvifModelGet::ReadDeviceInformation() {
     }
     st = camera->StoreSerialNumber(response->m_SerialNumber);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // The camera keeps the hardware address as a learn of the link would have set it.
+    ZRN_MacAddress mac;
+    if (!m_macAddress.empty() && mac.Parse(m_macAddress) == ZRN_STATUS_OK) camera->SetMacAddress(mac);
     camera->SetDeviceText(response->m_Model);
     if (ZRN_Message* child = GetFirstChild()) SetResponseAddress(child->GetResponseAddress());
     return ZRN_STATUS_OK;

@@ -33,6 +33,8 @@ TEST_F(HitachiCameraPeer, BrightnessAndZoomReadsReachTheCamera) {
 
     Far().SetWordRegister(0xF714, kTeleLimit);
     Far().SetDigitalRegisterOverride(129);  // 2x
+    // With its 12x digital maximum read; without one its range ends at the optics' 23x.
+    Camera().GetCameraParameters()->m_maxDigitalZoom.m_readValue = 1200;
     EXPECT_EQ(ZRN_STATUS_OK, m_linked.Queue(ZRN_MESSID_ZOOM_GET));
     EXPECT_EQ(4600, Camera().GetZoom());
     EXPECT_EQ((std::vector<std::string>{":RFD9E00", ":rF7140000", ":RFC9100"}), Far().Requests());

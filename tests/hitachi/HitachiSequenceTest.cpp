@@ -248,19 +248,26 @@ TEST_F(HitachiSequencePeer, ZoomGetCombinesOpticsAndDigitalZoom) {
     const struct {
         uint16_t position;
         int digitalRegister;
+        int32_t maxDigitalZoom;  // the camera's digital maximum as read: 100 none, 1200 12x
         uint32_t total;
     } cases[] = {
-        {kWideLimit, 1, 100},    // a register of 1 is no digital magnification
-        {kWideLimit, 0, 100},
-        {kTeleLimit, 1, 2300},
-        {kTeleLimit, 129, 4600},  // 25600 / 128 = 2x
+        {kWideLimit, 1, 1200, 100},    // a register of 1 is no digital magnification
+        {kWideLimit, 0, 1200, 100},
+        {kTeleLimit, 1, 1200, 2300},
+        {kTeleLimit, 129, 1200, 4600},  // 25600 / 128 = 2x
+        // The total stays within the camera's range: at most the optical end times the digital
+        // maximum (25600 / 19 would make 13.47x, 309.81x in all), the optical end without one.
+        {kTeleLimit, 20, 1200, 27600},
+        {kTeleLimit, 20, 100, 2300},
+        {kTeleLimit, 129, 100, 2300},
     };
     for (const auto& c : cases) {
         Far().SetWordRegister(0xF714, c.position);
         Far().SetDigitalRegisterOverride(c.digitalRegister);
+        m_linked.Params().m_maxDigitalZoom.m_readValue = c.maxDigitalZoom;
         const Outcome o = Run(ZRN_MESSID_ZOOM_GET);
         EXPECT_EQ(ZRN_STATUS_OK, o.status);
-        EXPECT_EQ((std::vector<uint32_t>{c.total}), o.results) << c.digitalRegister;
+        EXPECT_EQ((std::vector<uint32_t>{c.total}), o.results) << c.digitalRegister << " " << c.maxDigitalZoom;
     }
 }
 

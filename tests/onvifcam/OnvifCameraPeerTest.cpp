@@ -184,6 +184,54 @@ TEST_F(OnvifCameraPeer, APanTiltWithoutBothNumbersIsNoPosition) {
     }
 }
 
+TEST_F(OnvifCameraPeer, AFailedAnswerWhileTheCameraMovesIsReadAgainAtTheNextPoll) {
+    // The GetStatus requests of an open; the move's polls are numbered after them.
+    Open({});
+    const int open = m_responder->CountCaptured("GetStatus", 1);
+    ASSERT_GT(open, 0);
+    const auto nth = [open](int poll) { return std::to_string(open + poll); };
+    // The first poll after the move says the camera still moves, the second is refused, the
+    // third still moves, the fourth stands still; or the second and third are refused.
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        int polls;
+    } cases[] = {
+        {"one failed answer", {"--moving", nth(1) + "-" + nth(3), "--fault-at", "GetStatus=" + nth(2)}, 4},
+        {"two failed answers in a row",
+         {"--moving", nth(1) + "-" + nth(4), "--fault-at", "GetStatus=" + nth(2), "--fault-at", "GetStatus=" + nth(3)}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZRN_Camera& camera = Open(c.options);
+        ASSERT_EQ(open, m_responder->CountCaptured("GetStatus", 1));
+        ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 3, 0, 12345));
+        EXPECT_TRUE(WaitFor([&] {
+            return m_responder->CountCaptured("GetStatus", 1) >= open + c.polls && Idle() &&
+                   ReadState(kPan) == ZRN_STATUS_OK;
+        })) << "read state " << ReadState(kPan) << " after " << m_responder->CountCaptured("GetStatus", 1) - open
+            << " polls";
+        EXPECT_EQ(12345, Position(kPan));
+        // Once it stands still, nothing more is read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        zrntest::DrainWorker();
+        EXPECT_EQ(open + c.polls, m_responder->CountCaptured("GetStatus", 1));
+    }
+    // A camera that keeps failing is polled a few times more, not for good.
+    std::vector<std::string> failing = {"--moving", nth(1) + "-" + nth(100)};
+    for (int poll = 2; poll <= 10; ++poll) failing.insert(failing.end(), {"--fault-at", "GetStatus=" + nth(poll)});
+    ZRN_Camera& camera = Open(failing);
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 3, 0, 12345));
+    EXPECT_TRUE(WaitFor([&] {
+        return m_responder->CountCaptured("GetStatus", 1) >= open + 1 + ZRN_Camera::POSITION_POLL_RETRIES + 1 &&
+               Idle() && ReadState(kPan) == ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    zrntest::DrainWorker();
+    EXPECT_EQ(ZRN_STATUS_COM_READ_STATUS_READ_ERROR, ReadState(kPan));
+    EXPECT_EQ(open + 1 + 1 + ZRN_Camera::POSITION_POLL_RETRIES, m_responder->CountCaptured("GetStatus", 1));
+}
+
 TEST_F(OnvifCameraPeer, ModelAndSerialNumberOfACameraOpenedWithoutItsModel) {
     ZRN_Camera& camera = Open({"--info", "SerialNumber=SN-42"});
     // The responder is a camera of another maker: model 8, and it keeps the serial number that its

@@ -216,6 +216,10 @@ TEST(OnvifSequencePeer, ModelGetLearnsModelMacSerialAndFirmware) {
         EXPECT_EQ(ZRN_STATUS_OK, camera.Run(ZRN_MESSID_MODEL_GET));
         EXPECT_EQ(c.modelType, camera.Camera().ModelType());
         EXPECT_EQ(std::wstring(c.mac), camera.Camera().Mac());
+        // The camera itself holds the address too (all zeros when the answer held none).
+        std::wstring held;
+        EXPECT_EQ(ZRN_STATUS_OK, camera.Camera().GetMacAddress().ToString(held));
+        EXPECT_EQ(*c.mac ? std::wstring(c.mac) : L"00-00-00-00-00-00", held);
         std::wstring serial;
         EXPECT_EQ(ZRN_STATUS_OK, camera.Camera().LearntSerial(serial));
         EXPECT_EQ(L"SN-42", serial);

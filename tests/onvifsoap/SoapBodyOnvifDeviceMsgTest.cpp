@@ -290,6 +290,24 @@ TEST(SoapBodyOnvifDeviceMsg, ReceivedMessagesFollowTheirClassesRules) {
          nullptr, "<GetUsers/>"},
         {"a User in the schema namespace", Element("CreateUsers", "<tt:User><tt:Username>a</tt:Username></tt:User>"),
          ZRN_STATUS_FILE_INVALID_FORMAT, nullptr, ""},
+        {"users whose children are in the device service's namespace, as one camera answers",
+         Element("GetUsersResponse", "<m:User><m:Username>admin</m:Username><m:Password>pw</m:Password>"
+                                     "<m:UserLevel>Administrator</m:UserLevel></m:User><m:User><tt:Username>op"
+                                     "</tt:Username><m:UserLevel>Operator</m:UserLevel></m:User>"),
+         ZRN_STATUS_OK,
+         [](ZRN_SoapBodyOnvifDeviceMsg& b) {
+             const auto& users = b.Get<ZRN_OnvifDeviceMsgGetUsersResponse>()->m_User;
+             ASSERT_EQ(2u, users.size());
+             EXPECT_EQ(L"admin", users[0]->m_Username);
+             EXPECT_EQ(L"pw", users[0]->m_Password);
+             EXPECT_TRUE(users[0]->m_PasswordPresent);
+             EXPECT_EQ(L"op", users[1]->m_Username);
+             EXPECT_FALSE(users[1]->m_PasswordPresent);
+             EXPECT_NE(users[0]->m_UserLevel, users[1]->m_UserLevel);
+         },
+         // Written back in the schema's namespace, as the standard gives them.
+         "<GetUsersResponse><User><Username>admin</Username><Password>pw</Password><UserLevel>Administrator"
+         "</UserLevel></User><User><Username>op</Username><UserLevel>Operator</UserLevel></User></GetUsersResponse>"},
         {"a second owned child replaces the first",
          Element("SetDot1XConfiguration",
                  "<m:Dot1XConfiguration><tt:Dot1XConfigurationToken>one</tt:Dot1XConfigurationToken></m:Dot1XConfiguration>"

@@ -44,10 +44,13 @@ Options:
   --preset TOKEN=NAME          the responder's presets at the start in place of 1=Home and 20=Gate
                                (repeatable; "--preset -" starts with none)
   --fault OPERATION            that operation is answered 500 with a SOAP Fault (repeatable)
+  --fault-at OPERATION=N       the Nth request of that operation (counting from 1) is answered 500
+                               with a SOAP Fault, the others as usual (repeatable)
   --position X,Y,Z             the position at the start (default 0,0,0); Z "-" leaves Zoom out of GetStatus,
                                an empty X or Y its attribute
   --moving N                   the first N GetStatus answers report MOVING (pan/tilt and zoom);
-                               -1 always
+                               -1 always; FIRST-LAST: the GetStatus requests numbered FIRST to LAST
+                               (counting from 1, answered or not) report it
   --no-move-status             GetStatus answers carry no MoveStatus
   --pieces                     answers are written a few bytes at a time with pauses
   --close                      the connection is closed after every answer
@@ -85,7 +88,7 @@ TT = "http://www.onvif.org/ver10/schema"
 
 args = sys.argv[1:]
 PORT_FILE, CAPTURE_DIR = args[0], args[1]
-options = {"faults": set(), "position": "0,0,0", "moving": 0, "move_status": True, "xaddrs": None,
+options = {"faults": set(), "faults_at": set(), "position": "0,0,0", "moving": 0, "move_status": True, "xaddrs": None,
            "profiles": "main,sub", "presets": None, "nonce-uses": "0",
            "hwaddress": "00:0a:0B:0c:0d:0e", "ipv4": "manual", "utc": "2026,12,13,17,40,5",
            "info": {"Manufacturer": "Zovarin, Inc.", "Model": "Responder", "FirmwareVersion": "1.2.3",
@@ -115,16 +118,26 @@ while i < len(args):
     elif a == "--fault":
         options["faults"].add(args[i + 1])
         i += 2
+    elif a == "--fault-at":
+        operation, _, nth = args[i + 1].partition("=")
+        options["faults_at"].add((operation, int(nth)))
+        i += 2
     elif a == "--no-move-status":
         options["move_status"] = False
         i += 1
     else:
         options[a[2:]] = True
         i += 1
+moving_span = None
+if "-" in str(options["moving"])[1:]:
+    first, _, last = str(options["moving"]).partition("-")
+    moving_span = (int(first), int(last))
+    options["moving"] = 0
 moving_left = [int(options["moving"])]
 signal.alarm(300)
 lock = threading.Lock()
 counter = [0]
+operation_counts = {}
 seen_nonces = set()
 listen_port = [0]
 if options["xaddrs"] is None:
@@ -182,7 +195,9 @@ def status_body():
         position += '<tt:Zoom x="%s"/>' % z
     moving = False
     with lock:
-        if moving_left[0] != 0:
+        if moving_span:
+            moving = moving_span[0] <= operation_counts.get("GetStatus", 0) <= moving_span[1]
+        elif moving_left[0] != 0:
             moving = True
             if moving_left[0] > 0:
                 moving_left[0] -= 1
@@ -558,7 +573,10 @@ def handle_request(head, body):
             note_error("authentication: " + why)
             return respond(401, "Unauthorized", fault("Sender", "ter:NotAuthorized", "not authorized"))
     operation = element.tag.split("}")[-1]
-    if operation in options["faults"]:
+    with lock:
+        operation_counts[operation] = operation_counts.get(operation, 0) + 1
+        nth = operation_counts[operation]
+    if operation in options["faults"] or (operation, nth) in options["faults_at"]:
         return respond(500, "Internal Server Error", fault("Receiver", "ter:Action", operation + " failed"))
     note_received_secrets(operation, element)
     try:

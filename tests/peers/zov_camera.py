@@ -13,8 +13,10 @@ answer them. Moves act on pan (30 absolute, 31 relative), tilt (38, 39) and zoom
 save (90) stores pan, tilt and zoom under the preset number, a go-to (91) brings them back.
 
 Usage: zov_camera.py PORT_FILE JOURNAL_FILE [--silent] [--tcp] [--mac AA-BB-CC-DD-EE-FF]
-       [--port UDP-PORT] [--item ID=VALUE]... (VALUE: an integer, or text after a leading "s:")
-The UDP port (the one given, as a camera that comes back where it was, else a free one) is written to PORT_FILE (with --tcp, "UDP-PORT TCP-PORT": the same camera
+       [--port UDP-PORT] [--item ID=VALUE]... (VALUE: an integer, text after a leading "s:", or
+       "null": the item is answered with the null value, as a camera answers one it does not know)
+The UDP port (the one given, as a camera that comes back where it was, else a free one) is written
+to PORT_FILE (with --tcp, "UDP-PORT TCP-PORT": the same camera
 also takes connections on TCP, a frame per read); every request received is appended to
 JOURNAL_FILE as one line "seq kind item-ids" (hex frame after a "|").
 """
@@ -126,7 +128,10 @@ def main():
             mac = bytes(int(x, 16) for x in args[i + 1].split("-"))
         if a == "--item":
             key, value = args[i + 1].split("=", 1)
-            items[int(key)] = value[2:] if value.startswith("s:") else int(value)
+            if value == "null":
+                items[int(key)] = None
+            else:
+                items[int(key)] = value[2:] if value.startswith("s:") else int(value)
     camera = Camera(items)
     lock = threading.Lock()
 
