@@ -108,6 +108,24 @@ int32_t Decimal(const std::wstring& text) {
 
 bool IsEthernetText(const std::wstring& link) { return EqualNoCase(link, L"Ethernet"); }
 
+// The device id of a serial link's address: a decimal number from 0 to 255, blanks around it
+// allowed; nothing else (an IP address left over from Ethernet is not a device id).
+bool ReadDeviceId(const std::wstring& text, int32_t& deviceId) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && std::iswspace(text[begin])) ++begin;
+    while (end > begin && std::iswspace(text[end - 1])) --end;
+    if (begin == end || end - begin > 3) return false;
+    int32_t value = 0;
+    for (size_t i = begin; i < end; ++i) {
+        if (text[i] < L'0' || text[i] > L'9') return false;
+        value = value * 10 + (text[i] - L'0');
+    }
+    if (value > 255) return false;
+    deviceId = value;
+    return true;
+}
+
 }  // namespace
 
 ZRN_ConnectionDialog::ZRN_ConnectionDialog(QWidget* parent) : ZRN_ModelViewDialog(ZRN_TEMPLATE, parent) {
@@ -430,22 +448,21 @@ void ZRN_ConnectionDialog::Connect() {
     if (ethernet) {
         address.SetText(addressText);
         if (address.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"Connection panel - \"%s\" is not IP:port on Ethernet", addressText.c_str());
             ZRN_AppMessageBox(375, ZRN_UIHooks::ZRN_MB_OK);
             GotoControl(addresses);
             return;
         }
         twoWire = false;
     } else {
-        size_t i = 0;
-        while (i < addressText.size() && std::iswspace(addressText[i])) ++i;
-        size_t digits = i;
-        while (digits < addressText.size() && std::iswdigit(addressText[digits])) ++digits;
-        if (digits == i) {
+        int32_t deviceId = 0;
+        if (!ReadDeviceId(addressText, deviceId)) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"Connection panel - \"%s\" is not a device id from 0 to 255 on serial link %s",
+                    addressText.c_str(), link.c_str());
             ZRN_AppMessageBox(375, ZRN_UIHooks::ZRN_MB_OK);
             GotoControl(addresses);
             return;
         }
-        const int32_t deviceId = Decimal(addressText.substr(i, std::min<size_t>(digits - i, 9)));
         address.SetText(link);
         address.SetDeviceId(deviceId);
         if (address.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_SERIAL) {

@@ -138,10 +138,16 @@ ZRN_Status ZRN_DeviceProperties::ReadCommunications(ZRN_XmlReader& reader) {
                 if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
                 break;
             }
-            case ID_PORT:
-                status = m_address.SetPort(static_cast<int32_t>(token.GetUint32()));
+            case ID_PORT: {
+                // The port that the address text already names leaves that text as it was read
+                // ("096.168.0.20:80" stays so, as ZRN_Address reads every octet as decimal); another
+                // port rewrites it.
+                const int32_t port = static_cast<int32_t>(token.GetUint32());
+                if (port == m_address.GetPort()) break;
+                status = m_address.SetPort(port);
                 if (status != ZRN_STATUS_OK) return ZRN_FAIL(status);
                 break;
+            }
             case ID_MULTIDROPID:
                 m_multidropId = token.GetUint32();
                 break;

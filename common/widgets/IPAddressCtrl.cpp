@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QStringList>
 #include <QStyleOptionFrame>
+#include <algorithm>
 
 namespace {
 
@@ -28,22 +30,40 @@ bool ParseDotted(const std::wstring& text, std::array<int, 4>& octets) {
     return pos == text.size();
 }
 
+// A field's text longer than its three digits: what a paste or a drop may bring in.
+constexpr int kPastedLengthMax = 32;
+
+bool IsPasted(const QString& text) {
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return true;
+    return false;
+}
+
+QString OctetText(const QString& digits) {
+    if (digits.isEmpty()) return QString();
+    return QString::number(std::min(digits.toInt(), 255));
+}
+
 }  // namespace
 
 ZRN_IPAddressCtrl::ZRN_IPAddressCtrl(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    auto* validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
+    // A field holds up to three digits; a paste or a drop may bring a dotted text of up to four
+    // numbers with blanks around it, which OnFieldEdited spreads over the fields at once.
+    auto* validator = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,3}|\\s*[0-9]{0,3}(\\.[0-9]{0,3}){0,3}\\s*")), this);
     for (int32_t i = 0; i < ZRN_FIELD_COUNT; ++i) {
         auto* field = new QLineEdit(this);
         field->setFrame(false);
         field->setAlignment(Qt::AlignCenter);
-        field->setMaxLength(3);
+        field->setMaxLength(kPastedLengthMax);
         field->setValidator(validator);
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this, i] { OnFieldEdited(i); });
-        connect(field, &QLineEdit::textChanged, this, [this] {
-            if (!m_setting) Changed();
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            // A pasted text is spread over the fields before it counts.
+            if (!m_setting && !IsPasted(field->text())) Changed();
         });
         m_fields[static_cast<size_t>(i)] = field;
     }
@@ -113,9 +133,30 @@ void ZRN_IPAddressCtrl::SetFieldFocus(int32_t field) {
     edit->setCursorPosition(static_cast<int>(edit->text().size()));
 }
 
+void ZRN_IPAddressCtrl::SpreadDotted(int32_t field, const QString& text) {
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    // A whole address fills the control, wherever it went in.
+    const int32_t first = parts.size() == ZRN_FIELD_COUNT ? 0 : field;
+    int32_t last = first;
+    m_setting = true;
+    m_fields[static_cast<size_t>(field)]->clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(parts.size()) && first + i < ZRN_FIELD_COUNT; ++i) {
+        last = first + i;
+        m_fields[static_cast<size_t>(last)]->setText(OctetText(parts[static_cast<qsizetype>(i)]));
+    }
+    m_setting = false;
+    SetFieldFocus(last);
+    Changed();
+}
+
 void ZRN_IPAddressCtrl::OnFieldEdited(int32_t field) {
     QLineEdit* edit = m_fields[static_cast<size_t>(field)];
     const QString text = edit->text();
+    m_advancedTo = -1;
+    if (IsPasted(text)) {
+        SpreadDotted(field, text);
+        return;
+    }
     if (!text.isEmpty() && text.toInt() > 255) {
         // The control never holds a number it cannot send: the field takes the largest octet.
         m_setting = true;
@@ -126,14 +167,23 @@ void ZRN_IPAddressCtrl::OnFieldEdited(int32_t field) {
     if (edit->text().size() == 3 && edit->cursorPosition() == 3 && field + 1 < ZRN_FIELD_COUNT) {
         SetFieldFocus(field + 1);
         m_fields[static_cast<size_t>(field + 1)]->selectAll();
+        m_advancedTo = field + 1;
     }
 }
 
 bool ZRN_IPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
     const int32_t field = IndexOf(watched);
+    if (field >= 0 && event->type() == QEvent::FocusOut && field == m_advancedTo) m_advancedTo = -1;
     if (field < 0 || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     QLineEdit* edit = m_fields[static_cast<size_t>(field)];
+    // Right after a third digit moved the caret here, the separator the user types next has been
+    // done already.
+    const bool advanced = field == m_advancedTo;
+    if (key->key() != Qt::Key_Shift) m_advancedTo = -1;
+    if (advanced && (key->key() == Qt::Key_Period || key->key() == Qt::Key_Space ||
+                     (key->key() == Qt::Key_Tab && !(key->modifiers() & ~Qt::KeypadModifier))))
+        return true;
     switch (key->key()) {
         case Qt::Key_Period:
         case Qt::Key_Space:

@@ -9,9 +9,11 @@ class QLineEdit;
 
 // An IPv4 address typed as four fields of 0 to 255, with a dot between them. Each field keeps
 // its own caret, so the program can put the user into one octet (SetFieldFocus). A dot, or a
-// third digit, moves on to the next field; Backspace in an empty field goes back to the previous
-// one. The window text is the four fields joined by dots (an empty field reads 0), or empty when
-// every field is empty.
+// third digit, moves on to the next field; a dot, space or Tab typed right after a third digit
+// moved on is the separator the user meant and goes no further. Backspace in an empty field goes
+// back to the previous one. A dotted text pasted or dropped into a field fills the fields from
+// there (a whole address fills all four). The window text is the four fields joined by dots (an
+// empty field reads 0), or empty when every field is empty.
 class ZRN_IPAddressCtrl : public QWidget {
 public:
     static constexpr int32_t ZRN_FIELD_COUNT = 4;
@@ -41,9 +43,14 @@ protected:
 private:
     int32_t IndexOf(const QObject* field) const;
     void OnFieldEdited(int32_t field);
+    // A text with dots (a paste) spread over the fields from the one it went into.
+    void SpreadDotted(int32_t field, const QString& text);
     void Changed();
 
     std::array<QLineEdit*, ZRN_FIELD_COUNT> m_fields{};
     std::function<void()> m_onChange;
     bool m_setting = false;
+    // The field that a third digit just moved the caret to; -1 once another key or the focus
+    // went elsewhere.
+    int32_t m_advancedTo = -1;
 };

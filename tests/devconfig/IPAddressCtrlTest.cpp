@@ -1,10 +1,11 @@
-// The four-field IPv4 control: its window text, typing across the fields, and the caret kept
-// per field.
+// The four-field IPv4 control: its window text, typing and pasting across the fields, and the
+// caret kept per field.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
+#include "IPAddressTyping.h"
 #include "support/TestApplication.h"
 #include "widgets/IPAddressCtrl.h"
 
@@ -70,4 +71,30 @@ TEST_F(IPAddressCtrlScreenGui, TypingMovesThroughTheFieldsAndKeepsTheCaretPerFie
     m_control->GetField(3)->clear();
     QTest::keyClick(m_control->GetField(3), Qt::Key_Backspace);
     EXPECT_EQ(m_control->GetField(2), QApplication::focusWidget());
+}
+
+TEST_F(IPAddressCtrlScreenGui, TypedKeysGiveTheAddressTyped) {
+    for (const IPAddressTypingCase& c : IPAddressTypingCases()) {
+        m_control->SetText(c.m_before);
+        TypeIntoAddress(m_control, c.m_keys);
+        EXPECT_EQ(c.m_after, m_control->GetText()) << c.m_name;
+    }
+    // A dot after a third digit moved on is swallowed once; the next one moves on again.
+    m_control->SetText(L"10.1.2.3");
+    TypeIntoAddress(m_control, "192..5");
+    EXPECT_EQ(L"192.1.5.3", m_control->GetText());
+}
+
+TEST_F(IPAddressCtrlScreenGui, PastedTextsGiveTheAddressPasted) {
+    for (const IPAddressPasteCase& c : IPAddressPasteCases()) {
+        m_control->SetText(c.m_before);
+        const int before = m_changes;
+        PasteIntoAddress(m_control, c.m_field, c.m_clipboard);
+        EXPECT_EQ(c.m_after, m_control->GetText()) << c.m_name;
+        if (std::wstring(c.m_after) != c.m_before) {
+            EXPECT_GT(m_changes, before) << c.m_name;
+        }
+        for (int32_t i = 0; i < ZRN_IPAddressCtrl::ZRN_FIELD_COUNT; ++i)
+            EXPECT_LE(m_control->GetField(i)->text().size(), 3) << c.m_name << ": field " << i;
+    }
 }

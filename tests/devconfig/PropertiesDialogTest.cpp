@@ -10,6 +10,7 @@
 #include "ConfigureEthernetProtocolsDialog.h"
 #include "ConfigureSerialProtocolsDialog.h"
 #include "DevConfigTestSupport.h"
+#include "IPAddressTyping.h"
 #include "PropertiesDialog.h"
 #include "app/ModelApplicationEvent.h"
 #include "core/TextHelpers.h"
@@ -48,7 +49,78 @@ protected:
     }
 };
 
+// The panel's window active, as a user's is: keys go to its focus child, and Tab selects the
+// field it enters.
+class PropertiesAddressScreenGui : public PropertiesPanelGui {
+protected:
+    void SetUp() override {
+        PropertiesPanelGui::SetUp();
+        if (HasFatalFailure()) return;
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    // The address of the device properties that the control edits.
+    std::wstring Stored(int32_t id) {
+        const ZRN_Address& address = id == P::ZRN_ID_ADDRESS   ? m_properties->GetAddress()
+                                     : id == P::ZRN_ID_NETMASK ? m_properties->GetNetmask()
+                                                                : m_properties->GetGateway();
+        return DottedAddress(address.GetIPv4());
+    }
+    // Runs the advanced network dialog from its button, with its first DNS server control edited
+    // by the action before OK.
+    void EditFirstDnsServer(const std::function<void(ZRN_IPAddressCtrl*)>& action) {
+        OnNextModal([&action](ZRN_Dialog& d) {
+            auto* dns = dynamic_cast<ZRN_IPAddressCtrl*>(d.GetDlgItem(ZRN_ConfigureAdvancedNetworkSettingsDialog::ZRN_ID_DNS1));
+            if (dns) action(dns);
+            else ADD_FAILURE() << "no DNS server control";
+            d.OnOK();
+            if (d.isVisible()) {
+                ADD_FAILURE() << "OK was refused";
+                d.OnCancel();
+            }
+        });
+        m_panel->ExecuteCommand(P::ZRN_ID_ADVANCED);
+    }
+    std::wstring FirstDnsServer() {
+        const auto& servers = m_properties->GetDnsServers();
+        return servers.empty() ? std::wstring() : servers.front();
+    }
+};
+
 }  // namespace
+
+TEST_F(PropertiesAddressScreenGui, TypedAndPastedAddressesAreStoredAsTyped) {
+    for (int32_t id : {P::ZRN_ID_ADDRESS, P::ZRN_ID_NETMASK, P::ZRN_ID_GATEWAY}) {
+        for (const IPAddressTypingCase& c : IPAddressTypingCases()) {
+            Ip(id)->SetText(c.m_before);
+            TypeIntoAddress(Ip(id), c.m_keys);
+            EXPECT_EQ(c.m_after, Ip(id)->GetText()) << id << ": " << c.m_name;
+            EXPECT_EQ(c.m_after, Stored(id)) << id << ": " << c.m_name;
+        }
+        for (const IPAddressPasteCase& c : IPAddressPasteCases()) {
+            Ip(id)->SetText(c.m_before);
+            PasteIntoAddress(Ip(id), c.m_field, c.m_clipboard);
+            EXPECT_EQ(c.m_after, Stored(id)) << id << ": pasted " << c.m_name;
+        }
+    }
+}
+
+TEST_F(PropertiesAddressScreenGui, TypedAndPastedDnsServersAreStoredAsTyped) {
+    for (const IPAddressTypingCase& c : IPAddressTypingCases()) {
+        EditFirstDnsServer([&c](ZRN_IPAddressCtrl* dns) {
+            dns->SetText(c.m_before);
+            TypeIntoAddress(dns, c.m_keys);
+        });
+        EXPECT_EQ(c.m_after, FirstDnsServer()) << c.m_name;
+    }
+    for (const IPAddressPasteCase& c : IPAddressPasteCases()) {
+        EditFirstDnsServer([&c](ZRN_IPAddressCtrl* dns) {
+            dns->SetText(c.m_before);
+            PasteIntoAddress(dns, c.m_field, c.m_clipboard);
+        });
+        EXPECT_EQ(c.m_after, FirstDnsServer()) << "pasted " << c.m_name;
+    }
+}
 
 TEST_F(PropertiesPanelGui, ShowsTheFixtureAndDisablesEverythingWithoutCamera) {
     EXPECT_EQ(QStringLiteral("Lobby camera"), m_panel->GetDlgItemAs<QLineEdit>(P::ZRN_ID_NAME)->text());

@@ -119,6 +119,43 @@ TEST(DeviceProperties, CommunicationsReadRules) {
     EXPECT_EQ(99, record.GetAddress().GetPort());
 }
 
+TEST(DeviceProperties, AddressesWithLeadingZerosReadBackAsWritten) {
+    // Every octet reads as a decimal number, leading zeros or not; the text stays as it was read
+    // unless a port element changes the port it names.
+    struct Case {
+        const char* m_children;
+        const char* m_written;  // the address element as written
+        uint32_t m_address;
+        int32_t m_port;
+    };
+    const Case cases[] = {
+        {"<address>096.168.0.20:80</address>", "<address>096.168.0.20:80</address>", 0x60A80014u, 80},
+        {"<address>096.168.0.20:80</address><port>80</port>", "<address>096.168.0.20:80</address>", 0x60A80014u, 80},
+        {"<port>80</port><address>010.001.002.003:80</address>", "<address>010.001.002.003:80</address>", 0x0A010203u, 80},
+        {"<address>010.001.002.003</address><port>8080</port>", "<address>10.1.2.3:8080</address>", 0x0A010203u, 8080},
+    };
+    for (const Case& c : cases) {
+        Record record;
+        ASSERT_EQ(ZRN_STATUS_OK, Read(record, WithCommunications(c.m_children))) << c.m_children;
+        EXPECT_EQ(c.m_address, record.GetAddress().GetIPv4()) << c.m_children;
+        EXPECT_EQ(c.m_port, record.GetAddress().GetPort()) << c.m_children;
+        const std::string first = Written(record);
+        EXPECT_NE(std::string::npos, first.find(c.m_written)) << c.m_children << "\n" << Communications(record);
+        Record again;
+        ASSERT_EQ(ZRN_STATUS_OK, Read(again, first)) << c.m_children;
+        EXPECT_EQ(first, Written(again)) << c.m_children;
+        EXPECT_EQ(c.m_address, again.GetAddress().GetIPv4()) << c.m_children;
+    }
+    // The fuzz seed that found it: a whole document with such an address, mask and gateway.
+    Record record;
+    ASSERT_EQ(ZRN_STATUS_OK, Read(record, Corpus("address-leading-zeros.xml")));
+    EXPECT_EQ(0xFFFFFF00u, record.GetNetmask().GetIPv4());
+    const std::string first = Written(record);
+    Record again;
+    ASSERT_EQ(ZRN_STATUS_OK, Read(again, first));
+    EXPECT_EQ(first, Written(again));
+}
+
 TEST(DeviceProperties, ReadRules) {
     Record record;
     record.EditUbootCommand(false) = L"boot";
