@@ -5,8 +5,10 @@
 // tooltip each, F1 and Help Topics open the page of what has the focus, and the messages of a
 // failed paste and of a wrong software file say what happened and what to try.
 #include <gtest/gtest.h>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
