@@ -312,7 +312,11 @@ void ZRN_MessageSequenceZovPropertiesGet::MarkNotModified(ZRN_DeviceProperties& 
         if (ZRN_DevicePropertiesVideoOutput* output = video->GetOutput(i)) output->SetModified(false);
     if (video) video->SetModified(false);
     record.SetModified(false);
-    if (record.GetAccessControl()) record.GetAccessControl()->SetModified(false);
+    if (ZRN_DevicePropertiesAccessControl* access = record.GetAccessControl()) {
+        access->SetModified(false);
+        // The user count's answer empties the users group: no change of the user's either.
+        if (access->GetUsers()) access->GetUsers()->SetModified(false);
+    }
     if (record.GetTimeZones()) record.GetTimeZones()->SetModified(false);
 }
 
