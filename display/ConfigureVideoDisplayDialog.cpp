@@ -57,6 +57,17 @@ ZRN_ConfigureVideoDisplayDialog::ZRN_ConfigureVideoDisplayDialog(QWidget* parent
     SetControlCreator(IDC_LIST, [](const ZRN_DialogControl&, QWidget* p) -> QWidget* { return new ZRN_ListCtrlEdit(p); });
 }
 
+ZRN_ConfigureVideoDisplayDialog::~ZRN_ConfigureVideoDisplayDialog() {
+    // The controls go after this part of the dialog: an edit still open then ends with the focus
+    // it loses and commits nothing, and what the grid combo and the list signal meanwhile reaches
+    // no handler of this part.
+    if (m_list) {
+        m_list->SetCommitHandler(nullptr);
+        QObject::disconnect(m_list, nullptr, this, nullptr);
+    }
+    if (m_grid) QObject::disconnect(m_grid, nullptr, this, nullptr);
+}
+
 void ZRN_ConfigureVideoDisplayDialog::SetData(const ConfigureDisplayData& data) {
     m_columns = std::max(1, data.columns);
     m_rows = std::max(1, data.rows);
@@ -146,6 +157,8 @@ bool ZRN_ConfigureVideoDisplayDialog::OnInitDialog() {
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(16 + 2);
+    // URLs differ at their end (port, path): a cell too narrow for its URL shows the end.
+    m_list->setTextElideMode(Qt::ElideLeft);
     m_list->SetCommitHandler([this](const ZRN_ListCtrlEditNotify& n) {
         return OnCommit(n.m_column, n.m_row, n.m_text ? *n.m_text : std::wstring());
     });
@@ -225,7 +238,7 @@ void ZRN_ConfigureVideoDisplayDialog::RebuildList(int32_t columns, int32_t rows)
         for (int32_t c = 0; c < columns; ++c) {
             m_list->setItem(r, c + 1, new QTableWidgetItem());
             auto it = m_urls.find({c, r});
-            m_list->SetCellText(c + 1, r, it == m_urls.end() ? std::wstring() : MaskPassword(it->second));
+            ShowCellUrl(c + 1, r, it == m_urls.end() ? std::wstring() : it->second);
         }
     }
     ResizeColumns();
@@ -264,8 +277,14 @@ int ZRN_ConfigureVideoDisplayDialog::OnCommit(int32_t listColumn, int32_t row, c
         m_urls.erase({column, row});
     else
         m_urls[{column, row}] = url;
-    m_list->SetCellText(listColumn, row, MaskPassword(url));
+    ShowCellUrl(listColumn, row, url);
     return 0;
+}
+
+void ZRN_ConfigureVideoDisplayDialog::ShowCellUrl(int32_t listColumn, int32_t row, const std::wstring& url) {
+    const std::wstring shown = MaskPassword(url);
+    m_list->SetCellText(listColumn, row, shown);
+    if (QTableWidgetItem* cell = m_list->item(row, listColumn)) cell->setToolTip(QString::fromStdWString(shown));
 }
 
 void ZRN_ConfigureVideoDisplayDialog::NextCell() {

@@ -15,7 +15,8 @@ class ZRN_ListCtrlEdit;
 // video URL per cell in an editable list (one list row per grid row), "Stream over TCP" and
 // "Automatically start playback". A bare camera address typed into a cell becomes the camera's
 // default stream URL; a URL with a scheme or a file path stays as typed. Every URL stays at its
-// cell when the grid changes. Enter walks the cells; the Enter after the last cell closes the
+// cell when the grid changes; a cell shows the end of a URL too long for it, its tooltip the
+// whole. Enter walks the cells; the Enter on the last cell ends its edit, the next closes the
 // dialog. Passwords in URLs are shown as dots outside the cell editor. The dialog reopens where it
 // was closed. Create it as Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog>.
 class ZRN_ConfigureVideoDisplayDialog : public ZRN_Dialog, public Geometry::CGeometryHooks {
@@ -33,6 +34,7 @@ public:
     static constexpr wchar_t DEFAULT_URL_FORMAT[] = L"rtsp://%s:8554/cvVideo";
 
     explicit ZRN_ConfigureVideoDisplayDialog(QWidget* parent = nullptr);
+    ~ZRN_ConfigureVideoDisplayDialog() override;
 
     void SetData(const ConfigureDisplayData& data);
     // The final grid with the URLs of its cells, row-major, as long as the maximum number of cells.
@@ -69,6 +71,9 @@ private:
     void RebuildList(int32_t columns, int32_t rows);
     void ResizeColumns();
     int OnCommit(int32_t listColumn, int32_t row, const std::wstring& text);
+    // The cell's text (passwords as dots, the end of a URL too long for the cell) and its tooltip,
+    // the whole URL.
+    void ShowCellUrl(int32_t listColumn, int32_t row, const std::wstring& url);
     void BeginCellEdit(int32_t listColumn, int32_t row);
     void ApplySavedPosition();
     void Beep();

@@ -373,7 +373,14 @@ void CMainFrame::SetFullScreen(int32_t mode) {
         }
         const QRect current = geometry();
         if (mode == FULLSCREEN_MONITOR) {
-            if (windowFlags() & Qt::FramelessWindowHint) setWindowFlag(Qt::FramelessWindowHint, false);
+            if (windowFlags() & Qt::FramelessWindowHint) {
+                // The flag makes a new native window, which goes full screen from the place it is
+                // made at: the window manager brings it back there when it leaves full screen
+                // (its frame at the client's corner when that place was the frameless window's).
+                // It is made at the normal window's place.
+                setWindowFlag(Qt::FramelessWindowHint, false);
+                setGeometry(m_savedNormal);
+            }
             showFullScreen();
         } else {
             if (isFullScreen()) showNormal();

@@ -268,13 +268,15 @@ void ZRN_ListCtrlEdit::EndEdit() {
     m_ending = true;
     m_editedRow = -1;
     m_editedColumn = -1;
+    // The list takes the focus before the editor hides: a hidden focus widget passes the focus on
+    // as a Tab would, which in the list moves the current cell (from the last cell to the first).
     if (m_textEditor && !m_textEditor->isHidden()) {
-        m_textEditor->hide();
         setFocus(Qt::OtherFocusReason);
+        m_textEditor->hide();
     } else if (m_listEditor && !m_listEditor->isHidden()) {
         m_listEditor->hidePopup();
-        m_listEditor->hide();
         setFocus(Qt::OtherFocusReason);
+        m_listEditor->hide();
     } else if (m_checkEditing) {
         const QRect place = visualRect(model()->index(m_checkRow, m_checkColumn));
         m_checkEditing = false;

@@ -292,10 +292,13 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyAnswerList(ZRN_MessageZov& 
         ZRN_Variant answer;
         answers.GetResult(i, answer);
         if (answered != item) item = answered;  // an item that was not asked for here has no entry
-        if ((st = Apply(*camera, *record, item, answer)) != ZRN_STATUS_OK) break;
+        // Every answer names its item: one that cannot be taken (logged where it failed) costs
+        // only its own value, and the get ends with the first such status once the list is done.
+        const ZRN_Status applied = Apply(*camera, *record, item, answer);
+        if (applied != ZRN_STATUS_OK && st == ZRN_STATUS_OK) st = applied;
     }
-    // What was taken came from the camera, not from the user. A bad answer that stopped the list
-    // leaves the user's own unsaved changes marked, and adds none.
+    // What was taken came from the camera, not from the user. A bad answer leaves the user's own
+    // unsaved changes marked, and adds none.
     if (st == ZRN_STATUS_OK || !modifiedBefore) MarkNotModified(*record);
     return st;
 }
@@ -309,7 +312,11 @@ void ZRN_MessageSequenceZovPropertiesGet::MarkNotModified(ZRN_DeviceProperties& 
         if (ZRN_DevicePropertiesVideoOutput* output = video->GetOutput(i)) output->SetModified(false);
     if (video) video->SetModified(false);
     record.SetModified(false);
-    if (record.GetAccessControl()) record.GetAccessControl()->SetModified(false);
+    if (ZRN_DevicePropertiesAccessControl* access = record.GetAccessControl()) {
+        access->SetModified(false);
+        // The user count's answer empties the users group: no change of the user's either.
+        if (access->GetUsers()) access->GetUsers()->SetModified(false);
+    }
     if (record.GetTimeZones()) record.GetTimeZones()->SetModified(false);
 }
 
@@ -509,7 +516,7 @@ ZRN_Status ZRN_MessageSequenceZovPropertiesGet::ApplyNetworkItem(ZRN_Camera& cam
     int32_t value = 0;
     std::wstring text;
 
-    // Ports and their enabled flags: stored without an event; a wrong answer aborts.
+    // Ports and their enabled flags: stored without an event; a wrong answer fails the get.
     auto port = [&](ZRN_DevicePort& (ZRN_DeviceProperties::*edit)(bool), bool enabledFlag) -> ZRN_Status {
         if ((st = AnswerInt(item, answer, value)) != ZRN_STATUS_OK) return st;
         ZRN_Lock lock(camera.GetLock());

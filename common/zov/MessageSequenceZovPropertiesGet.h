@@ -12,8 +12,9 @@ class ZRN_Variant;
 // 177 items whose answers go into the camera and its device properties (through the camera's
 // property edits, which tell the owner), then the camera's users one by one (name, then stored
 // password forms). Afterwards the properties mirror the camera: load state 3 and every group
-// marked not modified. A failure ends it with the answers applied so far left in place and the
-// groups still marked as they were.
+// marked not modified. An answer it cannot take (a wrong type, a failed parse, an unknown item)
+// ends it with that status after the rest of the list was applied, the groups still marked as
+// they were; a failure of a request ends it with what was applied so far left in place.
 //
 // Every answer is outside input: addresses, MAC addresses, versions and the time zone go
 // through their parsers, the realm must be 7-bit text, and no text reaches a file path or the
@@ -32,8 +33,9 @@ public:
     ZRN_Status RunStep() override;
 
     // Applies the answers of a finished get (its arguments are the item ids, the response holds
-    // the answers) to the sequence's camera and its device properties, and marks the groups not
-    // modified when all were taken. Also reads the user count that the user requests follow.
+    // the answers) to the sequence's camera and its device properties, every one that can be
+    // taken, and marks the groups not modified when all were taken; returns the status of the
+    // first answer that could not be. Also reads the user count that the user requests follow.
     ZRN_Status ApplyAnswerList(ZRN_MessageZov& get, ZRN_MessageZov& answers);
 
     // The users group of the camera's device properties; 102 when the properties, their access

@@ -69,8 +69,18 @@ class LooksScreenE2e : public QuorrelE2eFixture {
 protected:
     // The controller connected to a far camera of the maker's line over UDP.
     void Connect() {
-        ASSERT_TRUE(m_far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
-                                 "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
+        // Its configuration as the properties panel and dialogs show it: an address, an analog
+        // output and two encoders, the network services on their ports.
+        std::vector<std::string> options = {"--item", "16=s:Gate camera", "--item", "1=9", "--item",
+                                            "114=s:00-11-22-33-44-55", "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"};
+        for (const char* item : {"11=s:192.168.1.20", "12=s:192.168.1.1", "13=s:255.255.255.0", "97=9600", "255=1500", "131=3",
+                                 "133=1", "134=0", "135=0", "142=1", "174=4000", "98=53935", "99=55000", "100=55001",
+                                 "101=55002", "125=55003", "126=55003", "237=3702", "238=8554", "272=55004", "240=1",
+                                 "241=1", "242=1", "243=1", "244=1", "245=1", "246=1"}) {
+            options.push_back("--item");
+            options.push_back(item);
+        }
+        ASSERT_TRUE(m_far.Start(options));
         StartProgram();
         const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_far.Port());
         ConnectOnPanel(1, L"Ethernet", address);

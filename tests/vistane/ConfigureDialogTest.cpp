@@ -1,13 +1,18 @@
 // The "Configure Display" dialog: grid texts, typed URLs, cells kept across grid changes, the
-// keyboard walk and the remembered position.
+// keyboard walk, the cells' texts and tooltips and the remembered position.
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
+#include <QToolTip>
+#include <set>
 #include <string>
 #include "display/ConfigureVideoDisplayDialog.h"
 #include "display/SettingsVistane.h"
 #include "geometry/GeometryWnd.h"
+#include "support/ActiveWindow.h"
 #include "vistane/VistaneTestSupport.h"
 #include "widgets/ListCtrlEdit.h"
 
@@ -146,6 +151,87 @@ TEST(ConfigureDialogGui, EnterWalksTheCellsAndTheEnterAfterTheLastCloses) {
     std::wstring url;
     s.dialog.GetCellUrl(1, 0, url);
     EXPECT_EQ(url, L"rtsp://10.0.0.2:8554/cvVideo");
+}
+
+// Sixteen streams of one server, as a 4 x 4 display has them: the URLs differ only at their end.
+std::vector<std::wstring> ServerUrls(int count) {
+    std::vector<std::wstring> urls;
+    for (int i = 0; i < count; ++i) urls.push_back(L"rtsp://127.0.0.1:" + std::to_wstring(18001 + i) + L"/ball" + std::to_wstring(i));
+    return urls;
+}
+
+struct WalkCase {
+    const char* name;
+    int32_t columns, rows;
+    bool clickLast;  // the user clicks the last cell; else Enter walks there from the first
+};
+const WalkCase kWalks[] = {{"4x4 walked", 4, 4, false}, {"4x4 clicked", 4, 4, true}, {"2x2 walked", 2, 2, false},
+                           {"3x2 clicked", 3, 2, true}};
+
+// In the active dialog (the focus moves as it does for a user): the Enter that commits the last
+// cell ends the edit there and the walk; the next Enter closes the dialog with OK.
+TEST(ConfigureDialogGui, EnterOnTheLastCellEndsTheEditAndTheNextCloses) {
+    for (const WalkCase& c : kWalks) {
+        SCOPED_TRACE(c.name);
+        Shown s(Data(c.columns, c.rows, ServerUrls(c.columns * c.rows)));
+        ASSERT_TRUE(MakeActiveWindow(&s.dialog));
+        ZRN_ListCtrlEdit* list = s.dialog.GetList();
+        const int32_t lastColumn = c.columns, lastRow = c.rows - 1;
+        if (c.clickLast) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(lastRow, lastColumn)).center());
+        } else {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+            for (int32_t cell = 1; cell < c.columns * c.rows; ++cell) {
+                ASSERT_NE(list->GetTextEditor(), nullptr);
+                QTest::keyClick(KeyTarget(list), Qt::Key_Return);
+                ASSERT_EQ(list->GetEditedRow(), cell / c.columns) << cell;
+                ASSERT_EQ(list->GetEditedColumn(), cell % c.columns + 1) << cell;
+            }
+        }
+        ASSERT_EQ(list->GetEditedRow(), lastRow);
+        ASSERT_EQ(list->GetEditedColumn(), lastColumn);
+        list->GetTextEditor()->setText(QStringLiteral("10.0.0.9"));
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_Return);
+        EXPECT_LT(list->GetEditedRow(), 0) << "editing cell " << list->GetEditedColumn() << "," << list->GetEditedRow();
+        EXPECT_TRUE(s.dialog.isVisible());
+        std::wstring url;
+        s.dialog.GetCellUrl(lastColumn - 1, lastRow, url);
+        EXPECT_EQ(url, L"rtsp://10.0.0.9:8554/cvVideo");
+        s.dialog.GetCellUrl(0, 0, url);
+        EXPECT_EQ(url, L"rtsp://127.0.0.1:18001/ball0");
+        QTest::keyClick(KeyTarget(list), Qt::Key_Return);
+        EXPECT_FALSE(s.dialog.isVisible());
+        EXPECT_EQ(s.dialog.result(), ZRN_Dialog::ZRN_IDOK);
+    }
+}
+
+// Each cell of a 4 x 4 list shows the end of its URL, so that the cells differ as their URLs do,
+// and its tooltip the whole URL (a password as dots).
+TEST(ConfigureDialogGui, CellsShowTheEndOfTheirUrlsAndTheWholeAsTooltip) {
+    std::vector<std::wstring> urls = ServerUrls(16);
+    urls[5] = L"rtsp://admin:secret@127.0.0.1:18006/ball5";
+    Shown s(Data(4, 4, urls));
+    ZRN_ListCtrlEdit* list = s.dialog.GetList();
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    std::set<QString> shown;
+    for (int i = 0; i < 16; ++i) {
+        const QModelIndex index = list->model()->index(i / 4, i % 4 + 1);
+        const QRect cell = list->visualRect(index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString seen = list->fontMetrics().elidedText(text, list->textElideMode(), cell.width() - margin);
+        ASSERT_NE(seen, text) << "the list is wide enough for the whole URL: nothing to show";
+        shown.insert(seen);
+        const QString tail = QString::number(18001 + i) + QStringLiteral("/ball") + QString::number(i);
+        EXPECT_TRUE(seen.endsWith(tail.right(5))) << seen.toStdString();
+        // The tooltip of the cell under the mouse.
+        QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        const std::wstring whole = i == 5 ? L"rtsp://admin:\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF@127.0.0.1:18006/ball5" : urls[i];
+        EXPECT_EQ(QToolTip::text().toStdWString(), whole) << i;
+    }
+    EXPECT_EQ(shown.size(), 16u) << "cells that look alike";
+    QToolTip::hideText();
 }
 
 TEST(ConfigureDialogGui, EscapeEndsTheEditThenCancels) {

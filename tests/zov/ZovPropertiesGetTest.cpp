@@ -240,8 +240,9 @@ TEST(ZovPropertiesGetPeer, AnswersGoIntoTheCameraAndItsProperties) {
     }
 }
 
-// An answer of the wrong type stops the read after the device name was taken: what came from the
-// camera is no change of the user's, so a record that held none holds none after the failed read.
+// An answer of the wrong type fails the read, and the answers around it are taken: what came from
+// the camera is no change of the user's, so a record that held none holds none after the failed
+// read.
 TEST(ZovPropertiesGetPeer, ABadAnswerLeavesAnUnchangedRecordUnchanged) {
     LogCapture log;
     Harness h;
@@ -256,6 +257,25 @@ TEST(ZovPropertiesGetPeer, ABadAnswerLeavesAnUnchangedRecordUnchanged) {
     EXPECT_EQ(L"Gate 4", h.m_record->GetDeviceName());
     EXPECT_FALSE(h.m_record->IsModified(true));
     EXPECT_EQ(1u, log.Count(L"Item 11 answered type"));
+}
+
+// A camera that answers an item of the list with the wrong type still gives the values after it:
+// the ports (the RTSP port builds the stream URL) and the names, with one error line per answer
+// that was not taken, and the read fails with the first one's status.
+TEST(ZovPropertiesGetPeer, TheAnswersAfterABadOneAreTaken) {
+    LogCapture log;
+    Harness h;
+    ASSERT_NE(nullptr, h.m_record);
+    ASSERT_TRUE(h.Link({"--null-default", "--item", "11=0", "--item", "13=0", "--item", "98=53935", "--item",
+                        "238=18725", "--item", "246=0", "--item", "262=s:gate-4"}));
+    EXPECT_EQ(ZRN_STATUS_COM_MESSAGE_BAD, h.RunPropertiesGet());
+    EXPECT_EQ(18725, h.m_record->GetRtspPort());
+    EXPECT_FALSE(h.m_record->GetPortRtsp().enabled);
+    EXPECT_EQ(53935, h.m_record->GetPortZov().port);
+    EXPECT_EQ(L"gate-4", h.m_record->GetDnsHostName());
+    EXPECT_EQ(1u, log.Count(L"Item 11 answered type"));
+    EXPECT_EQ(1u, log.Count(L"Item 13 answered type"));
+    EXPECT_TRUE(h.UserRequests().empty());
 }
 
 // The "S id=value,..." line of the journal split into ids and values.
