@@ -80,12 +80,18 @@ TEST(OnvifTypesCatalogue, EnumerationsAreTheSchemaTablesAndRowsSpreadOverNamespa
     std::map<const std::wstring*, size_t> rows;
     std::set<std::wstring> names;
     for (const ZRN_RecordDescriptor* d : onviftypes::AllClasses()) {
-        size_t count = 0;
-        for (const TokenTableEntry* row = d->m_table; row->m_name; ++row, ++count) {
+        // A row read in a second namespace too stands again under that namespace with its number.
+        std::set<int32_t> ids;
+        for (const TokenTableEntry* row = d->m_table; row->m_name; ++row) {
+            ids.insert(row->m_id);
+            if (row->m_namespace == &ZRN_NAMESPACE_ONVIF_DEVICE) {
+                EXPECT_EQ(L"ZRN_OnvifUser", std::wstring(d->m_name)) << ZRN_WideToUtf8(row->m_name);
+                continue;
+            }
             ++rows[row->m_namespace];
             names.insert(row->m_name);
         }
-        EXPECT_EQ(count, d->m_rowCount) << ZRN_WideToUtf8(d->m_name);
+        EXPECT_EQ(ids.size(), d->m_rowCount) << ZRN_WideToUtf8(d->m_name);
         for (uint32_t i = 0; i < d->m_memberCount; ++i) {
             const ZRN_RecordMember& m = d->m_members[i];
             if (m.m_kind == ZRN_RECORD_KIND_ENUM || m.m_kind == ZRN_RECORD_KIND_ENUM_LIST) {
@@ -96,7 +102,7 @@ TEST(OnvifTypesCatalogue, EnumerationsAreTheSchemaTablesAndRowsSpreadOverNamespa
     EXPECT_EQ(672u, rows[&ZRN_NAMESPACE_ONVIF_SCHEMA]);
     EXPECT_EQ(2u, rows[&ZRN_NAMESPACE_XMLMIME]);
     EXPECT_EQ(1u, rows[&ZRN_NAMESPACE_XOP]);
-    EXPECT_EQ(3u, rows.size()) << "no row of another namespace or of none";
+    EXPECT_EQ(3u, rows.size()) << "no row of another namespace or of none (the users' rows in the device namespace aside)";
 
     // Names as devices send them, spelling included.
     for (const wchar_t* name : {L"AuthAndMangementSuite", L"DefaultAbsolutePantTiltPositionSpace", L"TLS1.1",
