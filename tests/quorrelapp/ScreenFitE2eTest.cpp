@@ -116,8 +116,13 @@ TEST_F(ScreenFitE2e, ShowingPanelsNeverGrowsTheFramePastTheScreenNorAfterDisconn
     // The rest of the left column: together they need more height than the screen has.
     ShowPanel(212);  // View > Position Setup
     ShowPanel(277);  // View > Tours
-    ASSERT_GT(Frame()->layout()->totalMinimumSize().height(), Frame()->screen()->availableGeometry().height())
-        << "the panels shown fit the screen";
+    // The panels come up through posted events: their least sizes reach the frame's layout after.
+    ASSERT_TRUE(Until(
+        [&] {
+            return Frame()->layout()->totalMinimumSize().height() > Frame()->screen()->availableGeometry().height();
+        },
+        5000))
+        << "the panels shown fit the screen: " << Frame()->layout()->totalMinimumSize().height();
     ExpectOnTheScreen("with every panel of the left column");
     ExpectWholeOrScrolled<ZRN_PropertiesDialog>("Properties");
     ExpectWholeOrScrolled<ZRN_InstallDialog>("Install Software");
