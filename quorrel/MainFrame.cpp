@@ -1,5 +1,4 @@
 #include "MainFrame.h"
-#include <algorithm>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCloseEvent>
