@@ -83,6 +83,14 @@ ZRN_Status ZRN_User::ReadXml(ZRN_XmlReader& reader) {
             return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
         }
         const std::wstring& text = token.GetElement().GetValue();
+        // A NUL character (which XML does not allow) would cut the text where it stands, and what
+        // is kept would not read back as written.
+        if (text.find(L'\0') != std::wstring::npos) {
+            if (id == ID_PASSWORD) WipeElementValue(token);
+            ZRN_LOG(ZRN_LOG_ERROR, L"Auth - A NUL character in a user's %S",
+                    id == ID_PASSWORD ? L"password" : id == ID_USERNAME ? L"name" : L"text");
+            return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
+        }
         switch (id) {
             case ID_USERNAME: {
                 std::string name;

@@ -194,8 +194,9 @@ TEST(User, XmlRoundTripsAndXmllintTakesIt) {
 
 TEST(User, XmlReadsWhatStoredFilesHold) {
     LogCapture log;
+    using namespace std::string_literals;
     struct Case {
-        const char* xml;
+        std::string xml;
         ZRN_Status status;
         int32_t level;
         bool realmSet;
@@ -215,6 +216,14 @@ TEST(User, XmlReadsWhatStoredFilesHold) {
         {"<user><username>a</username><user/></user>", ZRN_STATUS_FILE_INVALID_FORMAT, 3, false, 0, nullptr},
         {"<user><username>a</username><group>x</group></user>", ZRN_STATUS_FILE_INVALID_FORMAT, 3, false, 0, nullptr},
         {"<user><username>\xc3\xa9</username></user>", ZRN_STATUS_OPERATION_FAILED, 3, false, 0, nullptr},
+        // A NUL character in a value is refused, not cut off there.
+        {"<user><username>a</username><password type=\"http-md5\">0011\n\x00\x00\x00"
+         "2233</password></user>"s,
+         ZRN_STATUS_FILE_INVALID_FORMAT, 3, false, 0, nullptr},
+        {"<user><username>a\n\x00"
+         "b</username></user>"s, ZRN_STATUS_FILE_INVALID_FORMAT, 3, false, 0, nullptr},
+        {"<user><username>a</username><authrealm>r\x00</authrealm></user>"s, ZRN_STATUS_FILE_INVALID_FORMAT, 3, false,
+         0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
