@@ -21,8 +21,7 @@ protected:
     // Connects to the far camera and shows its Properties panel, with the window active as a
     // user's is.
     void OpenProperties() {
-        ASSERT_TRUE(m_far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
-                                 "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
+        ASSERT_TRUE(m_far.Start(zovtest::GateCameraOptions()));
         StartProgram();
         const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_far.Port());
         ConnectOnPanel(1, L"Ethernet", address);

@@ -102,12 +102,11 @@ TEST_F(CameraVideoE2e, PlayUsesTheRtspPortTheCameraReports) {
     ASSERT_NE(554, rtsp);
     // Every other port plausible and on; the items it does not know it answers with 0 (the address
     // items among them, which the controller cannot take as addresses).
-    ASSERT_TRUE(m_far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
-                             "--item", "102=s:2.7.0.r 2014/09/24 00:00:00", "--item", "98=53935", "--item", "99=161",
+    ASSERT_TRUE(m_far.Start(zovtest::GateCameraOptions({"--item", "98=53935", "--item", "99=161",
                              "--item", "100=4001", "--item", "101=4002", "--item", "125=80", "--item", "126=80",
                              "--item", "237=3702", "--item", "238=" + std::to_string(rtsp), "--item", "239=1",
                              "--item", "240=1", "--item", "241=1", "--item", "242=1", "--item", "243=1", "--item",
-                             "244=1", "--item", "245=1", "--item", "246=1"}));
+                             "244=1", "--item", "245=1", "--item", "246=1"})));
     StartProgram();
     const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_far.Port());
     ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(0, address)));

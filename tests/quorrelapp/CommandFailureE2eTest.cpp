@@ -58,8 +58,7 @@ class CameraNotAnsweringE2e : public CommandFailureFixture {};
 // Preset each give a box, and the status bar says the camera does not answer; the camera back on
 // its port, the next command's answer brings "Connected" back.
 TEST_F(CameraNotAnsweringE2e, EachCommandToAnEndedCameraIsToldAndItsNextAnswerShowsConnected) {
-    const std::vector<std::string> options = {"--item", "16=s:Gate camera", "--item", "1=9", "--item",
-                                              "114=s:00-11-22-33-44-55", "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"};
+    const std::vector<std::string> options = zovtest::GateCameraOptions();
     zovtest::FarZovCamera far;
     ASSERT_TRUE(far.Start(options));
     StartProgram();

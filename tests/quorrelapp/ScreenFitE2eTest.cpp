@@ -34,8 +34,7 @@ protected:
     // The controller on the whole work area of its screen, connected to a far camera of the
     // maker's line over UDP.
     void StartOnTheWholeScreenAndConnect() {
-        ASSERT_TRUE(m_far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
-                                 "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
+        ASSERT_TRUE(m_far.Start(zovtest::GateCameraOptions()));
         StartProgram();
         ASSERT_FALSE(HasFailure());
         const QRect area = Frame()->screen()->availableGeometry();

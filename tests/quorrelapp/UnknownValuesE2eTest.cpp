@@ -75,9 +75,7 @@ TEST_F(UnknownValuesE2e, APelcoDCameraShowsWhatItDoesNotReportAsUnknown) {
 TEST_F(UnknownValuesE2e, TheMakersCameraAnsweringNullShowsThoseValuesAsUnknown) {
     zovtest::FarZovCamera far;
     // Maximum AGC (82), brightness (66) and the inside temperature (108) answered with null.
-    ASSERT_TRUE(far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
-                           "--item", "102=s:2.7.0.r 2014/09/24 00:00:00",
-                           "--item", "82=null", "--item", "66=null", "--item", "108=null"}));
+    ASSERT_TRUE(far.Start(zovtest::GateCameraOptions({"--item", "82=null", "--item", "66=null", "--item", "108=null"})));
     StartProgram();
     const std::wstring address = L"127.0.0.1:" + std::to_wstring(far.Port());
     ConnectOnPanel(1, L"Ethernet", address);

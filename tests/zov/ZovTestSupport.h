@@ -152,6 +152,15 @@ private:
 
 using zrntest::DrainWorker;
 
+// The options that make the far camera a maker's camera the controller opens (its name, model, MAC
+// address and software version), followed by the ones given.
+inline std::vector<std::string> GateCameraOptions(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> options = {"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
+                                        "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"};
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
 // The far camera of tests/peers/zov_camera.py on 127.0.0.1, with its journal of requests.
 class FarZovCamera {
 public:
