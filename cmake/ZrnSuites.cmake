@@ -12,11 +12,13 @@
 # The properties come from the suite's name: one ending in "Peer" starts a real peer on loopback
 # (label peer; "FixedPortPeer": one fixed loopback port, one such suite at a time), one ending in
 # "Gui" needs the display (label gui), one ending in "E2e" runs a whole program through its own
-# start-up against real peers (label e2e). What a suite would share with the tests beside it runs
-# in a display, a session bus and user folders of the suite's own (ZRN_SESSION, in front of the
-# program): the suites ending in "ScreenGui" or "ScreenE2e" (they read pixels or the input focus
-# off the display), in "ClipboardGui" (the display's one clipboard) and in "E2e" (the programs
-# own their names on the session bus). A whole program, or a suite that draws and reads the
+# start-up against real peers (label e2e). Every suite that needs the display runs in a display, a
+# session bus and user folders of the suite's own (ZRN_SESSION, in front of the program): what it
+# would share with the suites beside it on one display (the active window and the input focus,
+# which a window shown by another suite takes away; the one clipboard; the programs' names on the
+# session bus) cost less to start anew (a third of a second) than the failures of their sharing.
+# The suites ending in "ScreenGui" or "ScreenE2e" read pixels or the input focus off the display,
+# those in "ClipboardGui" the clipboard. A whole program, or a suite that draws and reads the
 # display back, keeps more than one core busy (the program, its peers, Xvfb): such a suite counts
 # as two of CTest's parallel jobs, so that the suites beside it keep the time they wait for.
 # Every other suite is a unit test (label unit). The unit suites of a program run together, as one
@@ -94,7 +96,7 @@ if(NOT EXISTS "${ZRN_LIST}" OR "${ZRN_EXE}" IS_NEWER_THAN "${ZRN_LIST}"
       set(base "${base_${suite}}")
       set(properties "TIMEOUT ${timeout}")
       set(session "")
-      if(base MATCHES "(E2e|ScreenGui|ClipboardGui)$")
+      if(base MATCHES "(Gui|E2e)$")
         set(session "[=[${ZRN_SESSION}]=] ")
       endif()
       if(base MATCHES "(Gui|E2e|Peer)$")

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 #include <vector>
 #include "core/LogSite.h"
 #include "display/ConfigureVideoDisplayDialog.h"
@@ -353,8 +354,10 @@ void CMainFrame::StoreWindowPlacement() {
 }
 
 void CMainFrame::OnFullScreen() {
+    // The window manager may have taken the window out of full screen by itself.
     const Qt::WindowFlags flags = windowFlags();
-    if (!(flags & Qt::FramelessWindowHint) && !isFullScreen()) m_fullScreen = FULLSCREEN_NONE;
+    if (!(flags & Qt::FramelessWindowHint) && !isFullScreen() && m_stateAfterMap == Qt::WindowNoState)
+        m_fullScreen = FULLSCREEN_NONE;
     const int32_t next = m_fullScreen == FULLSCREEN_NONE        ? FULLSCREEN_BORDERLESS
                          : m_fullScreen == FULLSCREEN_BORDERLESS ? FULLSCREEN_MONITOR
                                                                  : FULLSCREEN_NONE;
@@ -362,6 +365,7 @@ void CMainFrame::OnFullScreen() {
 }
 
 void CMainFrame::SetFullScreen(int32_t mode) {
+    m_stateAfterMap = Qt::WindowNoState;
     if (mode == FULLSCREEN_MONITOR || mode == FULLSCREEN_BORDERLESS) {
         menuBar()->hide();
         if (m_fullScreen == FULLSCREEN_NONE) {
@@ -380,8 +384,10 @@ void CMainFrame::SetFullScreen(int32_t mode) {
                 // It is made at the normal window's place.
                 setWindowFlag(Qt::FramelessWindowHint, false);
                 setGeometry(m_savedNormal);
+                ShowRemade(Qt::WindowFullScreen);
+            } else {
+                showFullScreen();
             }
-            showFullScreen();
         } else {
             if (isFullScreen()) showNormal();
             setWindowFlag(Qt::FramelessWindowHint, true);
@@ -393,14 +399,37 @@ void CMainFrame::SetFullScreen(int32_t mode) {
         menuBar()->show();
         ShowBars(m_toolBarVisible, m_statusBarVisible);
         if (isFullScreen()) showNormal();
+        const bool remade = windowFlags() & Qt::FramelessWindowHint;
         setWindowFlag(Qt::FramelessWindowHint, false);
         setGeometry(m_savedNormal);
-        if (m_savedMaximized)
+        if (m_savedMaximized && remade)
+            ShowRemade(Qt::WindowMaximized);
+        else if (m_savedMaximized)
             showMaximized();
         else
             showNormal();
     }
     m_fullScreen = mode;
+}
+
+void CMainFrame::ShowRemade(Qt::WindowState state) {
+    m_stateAfterMap = state;
+    winId();
+    windowHandle()->installEventFilter(this);
+    show();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && m_stateAfterMap != Qt::WindowNoState && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        // Asked for after the expose has been handled.
+        QMetaObject::invokeMethod(this, [this] {
+            const Qt::WindowState state = std::exchange(m_stateAfterMap, Qt::WindowNoState);
+            if (state == Qt::WindowFullScreen) showFullScreen();
+            if (state == Qt::WindowMaximized) showMaximized();
+        }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool CMainFrame::HandleKey(int32_t key) {

@@ -93,6 +93,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -101,6 +102,9 @@ private:
     // The File menu's entries of the recent-file list, in place of the ones shown before.
     void BuildRecentFileItems(QMenu* menu);
     void ShowBars(bool toolbar, bool statusbar);
+    // Shows the window that a change of the frameless flag made anew, at the place set, and asks
+    // for the state (full screen or maximized) once the new window is on the screen.
+    void ShowRemade(Qt::WindowState state);
     bool SaveModified();
 
     CVistaneDoc* m_doc;
@@ -114,6 +118,10 @@ private:
     QRect m_savedNormal;
     bool m_savedMaximized = false;
     int32_t m_fullScreen = FULLSCREEN_NONE;
+    // The state that a remade window still has to ask for (none when nothing waits). The native
+    // window is unmapped and mapped anew: a window manager that takes in the unmapping late clears
+    // the state the new window had already set, so the state is asked for after the mapping.
+    Qt::WindowState m_stateAfterMap = Qt::WindowNoState;
     QTimer m_menuTimer;
     std::wstring m_path;
     std::function<void()> m_about;
