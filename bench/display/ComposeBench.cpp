@@ -9,9 +9,11 @@
 // place, handed to the scene on its channel's own thread, which readies it for its cell there
 // (PrepareFrame) before the scene takes it. On a renderer that draws in software the device turns
 // pictures into RGB on the processor, and this is where the program does it: on the sixteen
-// channels' threads side by side, while the painting thread only copies the ready rows. The scene's
-// time runs from the hand-over of the new pictures to the composed picture; the bare path uploads
-// the planes and turns them into RGB in a shader, on the renderer's own threads.
+// channels' threads side by side, while the painting thread only puts the ready rows in place
+// (into an offscreen target, as here, as a quad that takes each pixel unfiltered; into a window of
+// the target's size, as the display program's view is, as a copy). The scene's time runs from the
+// hand-over of the new pictures to the composed picture; the bare path uploads the planes and
+// turns them into RGB in a shader, on the renderer's own threads.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>

@@ -245,8 +245,31 @@ int32_t ZRN_VideoDeviceGL::ConvertedWidth(int32_t width) {
 
 void ZRN_VideoDeviceGL::CopyConverted(const ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width,
                                       int32_t height) {
-    // A copy of the rows (drawn as a quad, the texture would be sampled for every pixel).
-    CopyRows(picture.GetTexture(0), x, y, width, height);
+    if (m_intoWindow) {
+        // Into the window a software renderer copies the rows as they are, at about half the
+        // processor time of a quad that samples the texture for every pixel.
+        CopyRows(picture.GetTexture(0), x, y, width, height);
+    } else {
+        // Into the offscreen back buffer it is the other way round: its copy there costs about
+        // twice a quad's time. The quad takes each pixel unfiltered from the texel at the same
+        // place (the texture is the picture's size, or one column wider), so the pixels are the
+        // same as the copy's.
+        const float u1 = float(width) / float(picture.GetTextureWidth());
+        const float v1 = float(height) / float(picture.GetTextureHeight());
+        const float x0 = float(x), y0 = float(y), x1 = float(x + width), y1 = float(y + height);
+        const uint32_t white = 0xFFFFFFFFu;
+        const Vertex vertices[6] = {{x0, y0, 0, white, 0, 0},   {x1, y0, 0, white, u1, 0},
+                                    {x1, y1, 0, white, u1, v1}, {x0, y0, 0, white, 0, 0},
+                                    {x1, y1, 0, white, u1, v1}, {x0, y1, 0, white, 0, v1}};
+        float matrix[16];
+        PixelMatrix(0.0f, 0.0f, float(m_backBuffer.m_cx), float(m_backBuffer.m_cy), matrix);
+        BindTarget();
+        m_gl->glViewport(0, 0, m_backBuffer.m_cx, m_backBuffer.m_cy);
+        picture.Bind(m_gl);
+        m_gl->glBindSampler(0, m_samplerNearest);
+        DrawVertices(picture.GetProgram(), vertices, 6, matrix, 1.0f, picture.GetTextureWidth(), false, GL_ONE,
+                     GL_ZERO);
+    }
     m_presented = false;
     // A clear still waiting sets only the pixels around the picture. After the copy, so that the
     // renderer does not run the clear first to copy over it.
