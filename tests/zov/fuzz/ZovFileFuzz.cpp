@@ -1,9 +1,9 @@
 // The maker's file transfers against a far end whose replies come from the input: a camera of the
 // maker's line on UDP (or a pseudo terminal) reads a file of the chosen type (configuration,
-// operations log or console-command results: each delivered as the program takes it) or writes
-// or erases one, through its file requests (open, chunks, close) and their answers. The first
-// byte chooses the link, the second the transfer; the rest is the far end's replies
-// (FuzzLinkedCamera.h tells their layout).
+// operations log or console-command results: each delivered as the program takes it, the last
+// through the console command "read") or writes or erases one, through its file requests (open,
+// chunks, close) and their answers. The first byte chooses the link, the second the transfer; the
+// rest is the far end's replies (FuzzLinkedCamera.h tells their layout).
 #include <new>
 #include "camera/MessageIds.h"
 #include "core/BufferRam.h"
@@ -20,7 +20,22 @@ ZRN_Message* Transfer(FuzzLinkedCamera& linked, uint8_t choice) {
     switch (choice % 5) {
     case 0: return linked.Make(ZRN_MESSID_BUFFER_READ, {ZRN_ZMFTID_CONFIGURATION});
     case 1: return linked.Make(ZRN_MESSID_BUFFER_READ, {ZRN_ZMFTID_OPERATIONS_LOG, 1u + static_cast<uint32_t>(choice >> 7)});
-    case 2: return linked.Make(ZRN_MESSID_BUFFER_READ, {ZRN_ZMFTID_CONSOLE_COMMAND});
+    case 2: {
+        // The console's results are read as the program reads them: its console command "read",
+        // which takes the results the read delivers and lets them go.
+        ZRN_Message* message = linked.Make(ZRN_MESSID_ZOV_CONSOLE_COMMAND);
+        auto* command = new (std::nothrow) ZRN_BufferRam;
+        if (!message || !command) {
+            if (message) message->Release();
+            delete command;
+            return nullptr;
+        }
+        uint32_t length = 4;
+        command->Write("read", length);
+        command->RewindRead();
+        message->AddArgObject(command);
+        return message;
+    }
     case 3: return linked.Make(ZRN_MESSID_BUFFER_WRITE, {ZRN_MessageZov::ZRN_ZOV_FILE_OPEN_ERASE, ZRN_ZMFTID_CONFIGURATION, static_cast<uint32_t>(choice >> 3)});
     default: {
         // A small file, written in chunks of the link's size.
