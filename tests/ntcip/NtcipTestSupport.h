@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -264,6 +265,17 @@ public:
         m_store = dir + "/store";
         mkdir(m_store.c_str(), 0777);
         chmod(m_store.c_str(), 0777);
+        // snmpd runs as nobody when the tests run as root, and a checkout in a private folder
+        // (under /root, say) is closed to nobody: the pass program runs from a copy in the
+        // agent's own folder.
+        const std::string pass = dir + "/snmpd_pass_store.sh";
+        std::error_code copied;
+        std::filesystem::copy_file(PeerScript("snmpd_pass_store.sh"), pass,
+                                   std::filesystem::copy_options::overwrite_existing, copied);
+        if (copied || chmod(pass.c_str(), 0644) != 0) {
+            fprintf(stderr, "snmpd: the pass program could not be copied to %s\n", pass.c_str());
+            return false;
+        }
         const std::string conf = dir + "/snmpd.conf";
         {
             std::ofstream out(conf);
@@ -281,7 +293,7 @@ public:
                     const std::string file = m_store + "/value" + kNtcip + oid;
                     std::ofstream(file) << type << "\n" << rest << "\n";
                     chmod(file.c_str(), 0666);
-                    out << "pass " << kNtcip << oid << " /bin/sh " << PeerScript("snmpd_pass_store.sh") << " " << m_store
+                    out << "pass " << kNtcip << oid << " /bin/sh " << pass << " " << m_store
                         << "\n";
                     continue;
                 }
