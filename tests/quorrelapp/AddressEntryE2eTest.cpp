@@ -23,9 +23,7 @@ protected:
     void OpenProperties() {
         ASSERT_TRUE(m_far.Start(zovtest::GateCameraOptions()));
         StartProgram();
-        const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_far.Port());
-        ConnectOnPanel(1, L"Ethernet", address);
-        ExpectOpen(address + L" ZOV/UDP");
+        ConnectOnLoopback(1, m_far.Port(), L"ZOV/UDP");
         ASSERT_FALSE(HasFailure());
         ShowPanel(P::ZRN_IDS_CAPTION);
         m_panel = FindPanel<P>();

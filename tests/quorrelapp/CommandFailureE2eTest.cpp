@@ -62,9 +62,7 @@ TEST_F(CameraNotAnsweringE2e, EachCommandToAnEndedCameraIsToldAndItsNextAnswerSh
     zovtest::FarZovCamera far;
     ASSERT_TRUE(far.Start(options));
     StartProgram();
-    const std::wstring address = L"127.0.0.1:" + std::to_wstring(far.Port());
-    ConnectOnPanel(1, L"Ethernet", address);
-    ExpectOpen(address + L" ZOV/UDP");
+    const std::wstring address = ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
     ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(m_boxes->Texts().empty()) << Boxes();
 
@@ -116,9 +114,7 @@ TEST_F(NtcipRefusedSetE2e, TheAgentsErrorAndTheBindingItRefusedAreShown) {
     ntciptest::Snmpd agent;
     ASSERT_TRUE(agent.Start(objects));
     StartProgram();
-    const std::wstring address = L"127.0.0.1:" + std::to_wstring(agent.Port());
-    ConnectOnPanel(2, L"Ethernet", address);
-    ExpectOpen(address + L" NTCIP/UDP");
+    ConnectOnLoopback(2, agent.Port(), L"NTCIP/UDP");
     ASSERT_FALSE(HasFailure());
     m_boxes->Clear();
 

@@ -48,9 +48,7 @@ protected:
         ASSERT_TRUE(m_far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
                                  "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
         StartProgram(L"Factory Default");
-        const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_far.Port());
-        ConnectOnPanel(1, L"Ethernet", address);
-        ExpectOpen(address + L" ZOV/UDP");
+        ConnectOnLoopback(1, m_far.Port(), L"ZOV/UDP");
     }
 
     std::string UserLayout(const char* file) const { return m_home.Path() + "/data/ZOV/Layout/" + file; }

@@ -82,9 +82,7 @@ protected:
         }
         ASSERT_TRUE(m_far.Start(options));
         StartProgram();
-        const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_far.Port());
-        ConnectOnPanel(1, L"Ethernet", address);
-        ExpectOpen(address + L" ZOV/UDP");
+        ConnectOnLoopback(1, m_far.Port(), L"ZOV/UDP");
     }
 
     // A floating pane of its own holding the one panel, at the panel's initial size.

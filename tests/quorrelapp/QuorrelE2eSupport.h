@@ -203,6 +203,15 @@ protected:
         QTest::mouseClick(connect, Qt::LeftButton);
     }
 
+    // Connects the far camera at 127.0.0.1:port over Ethernet as the user types it, and expects it
+    // open, its protocol and transport named in the title ("ZOV/UDP"); the address typed.
+    std::wstring ConnectOnLoopback(int32_t protocolChoice, uint16_t port, const std::wstring& protocolAndTransport) {
+        const std::wstring address = L"127.0.0.1:" + std::to_wstring(port);
+        ConnectOnPanel(protocolChoice, L"Ethernet", address);
+        ExpectOpen(address + L" " + protocolAndTransport);
+        return address;
+    }
+
     // The camera is open as the user sees it: the log's line, the title naming the link (its
     // address, protocol and transport texts), the status bar, the connected layout with its
     // panels filled. The title's text in the brackets is given.

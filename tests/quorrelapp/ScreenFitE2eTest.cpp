@@ -43,9 +43,7 @@ protected:
         Frame()->resize(area.size() - margins);
         Frame()->move(area.topLeft());
         QTest::qWait(200);
-        const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_far.Port());
-        ConnectOnPanel(1, L"Ethernet", address);
-        ExpectOpen(address + L" ZOV/UDP");
+        ConnectOnLoopback(1, m_far.Port(), L"ZOV/UDP");
     }
 
     // The frame within the screen's work area, the status bar and the Device Log shown on it.

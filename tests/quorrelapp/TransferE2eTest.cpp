@@ -56,9 +56,7 @@ TEST_F(ReadConfigurationE2e, AnEmptyFileIsToldAndTheTransferCommandsComeBack) {
     FileCamera far;
     ASSERT_TRUE(far.Start());
     StartProgram();
-    const std::wstring address = L"127.0.0.1:" + std::to_wstring(far.Port());
-    ConnectOnPanel(1, L"Ethernet", address);
-    ExpectOpen(address + L" ZOV/UDP");
+    ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
     ASSERT_TRUE(Enabled(33294)) << "Read Configuration is off before any transfer";
     m_boxes->Clear();
 

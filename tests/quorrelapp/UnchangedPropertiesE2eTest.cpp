@@ -34,9 +34,7 @@ TEST_P(UnchangedPropertiesE2e, TheCommandAsksNothingAfterTheOpen) {
     ASSERT_TRUE(far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
                            "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
     StartProgram();
-    const std::wstring address = L"127.0.0.1:" + std::to_wstring(far.Port());
-    ConnectOnPanel(1, L"Ethernet", address);
-    ExpectOpen(address + L" ZOV/UDP");
+    ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
     ASSERT_FALSE(HasFailure());
     ZRN_Camera* camera = Model()->GetCurrentCamera();
     ASSERT_NE(nullptr, camera->GetDeviceProperties());

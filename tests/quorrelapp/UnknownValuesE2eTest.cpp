@@ -63,9 +63,7 @@ TEST_F(UnknownValuesE2e, APelcoDCameraShowsWhatItDoesNotReportAsUnknown) {
     pelcodtest::FarCamera far;
     ASSERT_TRUE(far.StartUdp());
     StartProgram();
-    const std::wstring address = L"127.0.0.1:" + std::to_wstring(far.Port());
-    ConnectOnPanel(3, L"Ethernet", address);
-    ExpectOpen(address + L" Pelco D/UDP");
+    ConnectOnLoopback(3, far.Port(), L"Pelco D/UDP");
     ASSERT_FALSE(HasFailure());
     ShowPanels();
     ASSERT_FALSE(HasFailure());
@@ -77,9 +75,7 @@ TEST_F(UnknownValuesE2e, TheMakersCameraAnsweringNullShowsThoseValuesAsUnknown) 
     // Maximum AGC (82), brightness (66) and the inside temperature (108) answered with null.
     ASSERT_TRUE(far.Start(zovtest::GateCameraOptions({"--item", "82=null", "--item", "66=null", "--item", "108=null"})));
     StartProgram();
-    const std::wstring address = L"127.0.0.1:" + std::to_wstring(far.Port());
-    ConnectOnPanel(1, L"Ethernet", address);
-    ExpectOpen(address + L" ZOV/UDP");
+    ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
     ASSERT_FALSE(HasFailure());
     ShowPanels();
     ASSERT_FALSE(HasFailure());
