@@ -246,6 +246,11 @@ private:
     // Copies a texture's top left width x height pixels (rows from the top) to (x, y) of the back
     // buffer (VideoDeviceGLLines.cpp).
     void CopyRows(uint32_t texture, int32_t x, int32_t y, int32_t width, int32_t height);
+    // Draws the picture's part between the texture coordinates (u0, v0) and (u1, v1) into the
+    // back buffer's rectangle at (x, y), filtered or not (pictureWidth: the picture's own width, for
+    // the shaders that read it pixel by pixel).
+    void DrawPicture(const ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width, int32_t height, float u0,
+                     float v0, float u1, float v1, bool linear, int32_t pictureWidth);
     // Copies a converted picture's top left width x height pixels to (x, y) of the back buffer.
     void CopyConverted(const ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width, int32_t height);
     bool DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width,

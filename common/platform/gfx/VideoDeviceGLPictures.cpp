@@ -243,6 +243,23 @@ int32_t ZRN_VideoDeviceGL::ConvertedWidth(int32_t width) {
     return width + (width & 1);
 }
 
+void ZRN_VideoDeviceGL::DrawPicture(const ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width, int32_t height,
+                                    float u0, float v0, float u1, float v1, bool linear, int32_t pictureWidth) {
+    const float x0 = float(x), y0 = float(y), x1 = float(x + width), y1 = float(y + height);
+    const uint32_t white = 0xFFFFFFFFu;
+    const Vertex vertices[6] = {{x0, y0, 0, white, u0, v0}, {x1, y0, 0, white, u1, v0},
+                                {x1, y1, 0, white, u1, v1}, {x0, y0, 0, white, u0, v0},
+                                {x1, y1, 0, white, u1, v1}, {x0, y1, 0, white, u0, v1}};
+    float matrix[16];
+    PixelMatrix(0.0f, 0.0f, float(m_backBuffer.m_cx), float(m_backBuffer.m_cy), matrix);
+    // A picture drawn ignores the viewport and the render states.
+    BindTarget();
+    m_gl->glViewport(0, 0, m_backBuffer.m_cx, m_backBuffer.m_cy);
+    picture.Bind(m_gl);
+    for (GLuint unit = 0; unit < 3; ++unit) m_gl->glBindSampler(unit, linear ? m_samplerLinear : m_samplerNearest);
+    DrawVertices(picture.GetProgram(), vertices, 6, matrix, 1.0f, pictureWidth, false, GL_ONE, GL_ZERO);
+}
+
 void ZRN_VideoDeviceGL::CopyConverted(const ZRN_GLPicture& picture, int32_t x, int32_t y, int32_t width,
                                       int32_t height) {
     if (m_intoWindow) {
@@ -254,21 +271,8 @@ void ZRN_VideoDeviceGL::CopyConverted(const ZRN_GLPicture& picture, int32_t x, i
         // twice a quad's time. The quad takes each pixel unfiltered from the texel at the same
         // place (the texture is the picture's size, or one column wider), so the pixels are the
         // same as the copy's.
-        const float u1 = float(width) / float(picture.GetTextureWidth());
-        const float v1 = float(height) / float(picture.GetTextureHeight());
-        const float x0 = float(x), y0 = float(y), x1 = float(x + width), y1 = float(y + height);
-        const uint32_t white = 0xFFFFFFFFu;
-        const Vertex vertices[6] = {{x0, y0, 0, white, 0, 0},   {x1, y0, 0, white, u1, 0},
-                                    {x1, y1, 0, white, u1, v1}, {x0, y0, 0, white, 0, 0},
-                                    {x1, y1, 0, white, u1, v1}, {x0, y1, 0, white, 0, v1}};
-        float matrix[16];
-        PixelMatrix(0.0f, 0.0f, float(m_backBuffer.m_cx), float(m_backBuffer.m_cy), matrix);
-        BindTarget();
-        m_gl->glViewport(0, 0, m_backBuffer.m_cx, m_backBuffer.m_cy);
-        picture.Bind(m_gl);
-        m_gl->glBindSampler(0, m_samplerNearest);
-        DrawVertices(picture.GetProgram(), vertices, 6, matrix, 1.0f, picture.GetTextureWidth(), false, GL_ONE,
-                     GL_ZERO);
+        DrawPicture(picture, x, y, width, height, 0.0f, 0.0f, float(width) / float(picture.GetTextureWidth()),
+                    float(height) / float(picture.GetTextureHeight()), false, picture.GetTextureWidth());
     }
     m_presented = false;
     // A clear still waiting sets only the pixels around the picture. After the copy, so that the
@@ -392,21 +396,8 @@ bool ZRN_VideoDeviceGL::DrawSurface(ZRN_SurfaceGL* surface, ZRN_GLPicture& pictu
         CopyConverted(picture, x, y, width, height);
     } else {
         const float w = float(surface->m_width), h = float(surface->m_height);
-        const float u0 = float(sourceX) / w, v0 = float(sourceY) / h;
-        const float u1 = float(sourceX + sourceWidth) / w, v1 = float(sourceY + sourceHeight) / h;
-        const float x0 = float(x), y0 = float(y), x1 = float(x + width), y1 = float(y + height);
-        const uint32_t white = 0xFFFFFFFFu;
-        const Vertex vertices[6] = {{x0, y0, 0, white, u0, v0}, {x1, y0, 0, white, u1, v0},
-                                    {x1, y1, 0, white, u1, v1}, {x0, y0, 0, white, u0, v0},
-                                    {x1, y1, 0, white, u1, v1}, {x0, y1, 0, white, u0, v1}};
-        float matrix[16];
-        PixelMatrix(0.0f, 0.0f, float(m_backBuffer.m_cx), float(m_backBuffer.m_cy), matrix);
-        // A stretch ignores the viewport and the render states.
-        BindTarget();
-        m_gl->glViewport(0, 0, m_backBuffer.m_cx, m_backBuffer.m_cy);
-        picture.Bind(m_gl);
-        for (GLuint unit = 0; unit < 3; ++unit) m_gl->glBindSampler(unit, linear ? m_samplerLinear : m_samplerNearest);
-        DrawVertices(picture.GetProgram(), vertices, 6, matrix, 1.0f, surface->m_width, false, GL_ONE, GL_ZERO);
+        DrawPicture(picture, x, y, width, height, float(sourceX) / w, float(sourceY) / h,
+                    float(sourceX + sourceWidth) / w, float(sourceY + sourceHeight) / h, linear, surface->m_width);
     }
     ApplyViewport();
     glError = m_gl->glGetError();
