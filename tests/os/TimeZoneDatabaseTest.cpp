@@ -115,6 +115,9 @@ TEST(TzifFile, LoadStopsAtTheSizeCap) {
     ZRN_TzifFile file;
     EXPECT_EQ(file.Load(folder.Path() + "/big"), ZRN_STATUS_FILE_INVALID_FORMAT);
     EXPECT_GE(log.Count(L"is larger than"), 1u);
+    // A file that never ends is read up to the cap and no further.
+    EXPECT_EQ(file.Load("/dev/zero"), ZRN_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_GE(log.Count(L"is larger than"), 2u);
     EXPECT_EQ(file.Load(folder.Path() + "/missing"), ZRN_STATUS_FILE_OPEN_FAILED);
     EXPECT_EQ(file.Load(folder.Path()), ZRN_STATUS_FILE_OPEN_FAILED);  // a folder
 }

@@ -180,14 +180,16 @@ ZRN_Status ZRN_TzifFile::Load(const std::string& path) {
         return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
     }
     // Read at most one byte past the cap, so a larger file (or a device that never ends) is
-    // recognised without reading it whole.
-    std::vector<uint8_t> bytes(ZRN_MAX_FILE_SIZE + 1);
-    size_t used = 0;
+    // recognised without reading it whole. The buffer grows with what was read: a table load reads
+    // a few hundred files of a few kilobytes each.
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[8192];
     int error = 0;
-    while (used < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
+    while (bytes.size() <= ZRN_MAX_FILE_SIZE) {
+        const size_t want = std::min(sizeof(chunk), ZRN_MAX_FILE_SIZE + 1 - bytes.size());
+        const ssize_t n = read(fd, chunk, want);
         if (n > 0) {
-            used += static_cast<size_t>(n);
+            bytes.insert(bytes.end(), chunk, chunk + n);
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -195,6 +197,7 @@ ZRN_Status ZRN_TzifFile::Load(const std::string& path) {
             break;
         }
     }
+    const size_t used = bytes.size();
     close(fd);
     if (error != 0) {
         std::wstring text;
