@@ -329,7 +329,6 @@ TEST_F(CohuDeviceSidePeer, PresetsToursZonesAndOverlays) {
         {"H\x40", kNone, nullptr},
         {"H\x71", kNone, nullptr},
         {"P\x6C", kAck, [](ZRN_Camera& c) { return c.GetLastSavedPreset() == 59; }},
-        {"Pu", kAck, [](ZRN_Camera& c) { return c.GetWriteValueOf(ZRN_MESSID_PASS_THROUGH_SET) == 1; }},
         {"Pv", kAck, [](ZRN_Camera& c) { return c.GetWriteValueOf(ZRN_MESSID_DEFOG_MODE_GET) == 1; }},
         {"cdS11", Response(1, "dL1" + text), nullptr},
         {"cdS\x11", Response(1, "dP\x11" + name), nullptr},
@@ -370,6 +369,14 @@ TEST_F(CohuDeviceSidePeer, PresetsToursZonesAndOverlays) {
     std::string expected = "*TP1\x11\x12";
     expected += std::string(30, '\x10');
     EXPECT_EQ(Hex(Response(1, expected)), Hex(Ask("*Tp1")));
+
+    // Pass-through last, once the tours are written: the far camera then answers nothing but the
+    // block camera's frames, and every command after it would wait out its time-outs.
+    WaitIdle();
+    const std::vector<Case> passThrough = {
+        {"Pu", kAck, [](ZRN_Camera& c) { return c.GetWriteValueOf(ZRN_MESSID_PASS_THROUGH_SET) == 1; }},
+    };
+    RunCases(this, passThrough, [&](const std::string& body) { return Ask(body); }, Camera());
 }
 
 TEST_F(CohuDeviceSidePeer, ImageSettings) {
