@@ -16,43 +16,34 @@
 
 namespace {
 
+// The message with a buffer of the bytes as its argument object (a file to write, a console
+// command), or none when either is missing.
+ZRN_Message* WithBuffer(ZRN_Message* message, const char* bytes, uint32_t length) {
+    auto* buffer = new (std::nothrow) ZRN_BufferRam;
+    if (!message || !buffer) {
+        if (message) message->Release();
+        delete buffer;
+        return nullptr;
+    }
+    buffer->Write(bytes, length);
+    buffer->RewindRead();
+    message->AddArgObject(buffer);
+    return message;
+}
+
 ZRN_Message* Transfer(FuzzLinkedCamera& linked, uint8_t choice) {
     switch (choice % 5) {
     case 0: return linked.Make(ZRN_MESSID_BUFFER_READ, {ZRN_ZMFTID_CONFIGURATION});
     case 1: return linked.Make(ZRN_MESSID_BUFFER_READ, {ZRN_ZMFTID_OPERATIONS_LOG, 1u + static_cast<uint32_t>(choice >> 7)});
-    case 2: {
-        // The console's results are read as the program reads them: its console command "read",
-        // which takes the results the read delivers and lets them go.
-        ZRN_Message* message = linked.Make(ZRN_MESSID_ZOV_CONSOLE_COMMAND);
-        auto* command = new (std::nothrow) ZRN_BufferRam;
-        if (!message || !command) {
-            if (message) message->Release();
-            delete command;
-            return nullptr;
-        }
-        uint32_t length = 4;
-        command->Write("read", length);
-        command->RewindRead();
-        message->AddArgObject(command);
-        return message;
-    }
+    // The console's results are read as the program reads them: its console command "read",
+    // which takes the results the read delivers and lets them go.
+    case 2: return WithBuffer(linked.Make(ZRN_MESSID_ZOV_CONSOLE_COMMAND), "read", 4);
     case 3: return linked.Make(ZRN_MESSID_BUFFER_WRITE, {ZRN_MessageZov::ZRN_ZOV_FILE_OPEN_ERASE, ZRN_ZMFTID_CONFIGURATION, static_cast<uint32_t>(choice >> 3)});
     default: {
         // A small file, written in chunks of the link's size.
-        ZRN_Message* message =
-            linked.Make(ZRN_MESSID_BUFFER_WRITE, {ZRN_MessageZov::ZRN_ZOV_FILE_OPEN_WRITE, ZRN_ZMFTID_CONFIGURATION, static_cast<uint32_t>(choice >> 3)});
-        auto* file = new (std::nothrow) ZRN_BufferRam;
-        if (!message || !file) {
-            if (message) message->Release();
-            delete file;
-            return nullptr;
-        }
         static const char bytes[2500] = {'<', '?', 'Z'};
-        uint32_t length = sizeof(bytes);
-        file->Write(bytes, length);
-        file->RewindRead();
-        message->AddArgObject(file);
-        return message;
+        return WithBuffer(linked.Make(ZRN_MESSID_BUFFER_WRITE, {ZRN_MessageZov::ZRN_ZOV_FILE_OPEN_WRITE, ZRN_ZMFTID_CONFIGURATION, static_cast<uint32_t>(choice >> 3)}),
+                          bytes, sizeof(bytes));
     }
     }
 }
