@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <string>
 #include "InstallDialog.h"
+#include "PaneScrollArea.h"
 #include "PropertiesDialog.h"
 #include "QuorrelE2eSupport.h"
 #include "core/FilePath.h"
@@ -90,6 +91,28 @@ protected:
         EXPECT_GE(scroll->verticalScrollBar()->maximum() + scroll->viewport()->height(), inContent.bottom() + 1) << what;
     }
 
+    // The panels shown need more height than the screen has: the frame's least size says so, or
+    // the frame has already lowered the least height a pane claims, to fit the screen.
+    bool PanelsNeedMoreThanTheScreen() const {
+        if (Frame()->layout()->totalMinimumSize().height() > Frame()->screen()->availableGeometry().height()) return true;
+        for (const ZRN_BasePane* pane : Frame()->findChildren<ZRN_BasePane*>())
+            if (pane->isVisible() && pane->GetScrollArea()->GetMostLeast().height() >= 0) return true;
+        return false;
+    }
+
+    // The panes of the layout, each with whether it shows and its panels' least height, for a
+    // failure.
+    std::string PanesText() const {
+        std::string text;
+        ZRN_PanelManager* panels = Frame()->GetLayoutManager()->GetPanelManager();
+        for (size_t i = 0; i < panels->GetPanelCount(); ++i) {
+            const ZRN_BasePane* pane = panels->GetPanel(i).pane;
+            text += "\n  " + pane->windowTitle().toStdString() + (pane->isVisible() ? ": shown, " : ": hidden, ") +
+                    std::to_string(pane->GetHost()->minimumSizeHint().height()) + " px least";
+        }
+        return text;
+    }
+
     zovtest::FarZovCamera m_far;
 };
 
@@ -113,13 +136,10 @@ TEST_F(ScreenFitE2e, ShowingPanelsNeverGrowsTheFramePastTheScreenNorAfterDisconn
     // The rest of the left column: together they need more height than the screen has.
     ShowPanel(212);  // View > Position Setup
     ShowPanel(277);  // View > Tours
-    // The panels come up through posted events: their least sizes reach the frame's layout after.
-    ASSERT_TRUE(Until(
-        [&] {
-            return Frame()->layout()->totalMinimumSize().height() > Frame()->screen()->availableGeometry().height();
-        },
-        5000))
-        << "the panels shown fit the screen: " << Frame()->layout()->totalMinimumSize().height();
+    // The panels come up through posted events: their least sizes reach the frame's layout after,
+    // and the frame's least size shows their need only until the frame lowers what the panes claim.
+    ASSERT_TRUE(Until([&] { return PanelsNeedMoreThanTheScreen(); }))
+        << "the panels shown fit the screen: " << Frame()->layout()->totalMinimumSize().height() << PanesText();
     ExpectOnTheScreen("with every panel of the left column");
     ExpectWholeOrScrolled<ZRN_PropertiesDialog>("Properties");
     ExpectWholeOrScrolled<ZRN_InstallDialog>("Install Software");
