@@ -252,10 +252,12 @@ TEST_F(NtcipDeviceSideHdlcPeer, FramesOnAPtyReachTheDeviceSide) {
 // Frames as RFC 1662 lets a manager send them: two frames that share one flag, and every octet
 // escaped. net-snmp's tools reach the device side through the bridge on a pty.
 TEST_F(NtcipDeviceSideHdlcPeer, SharedFlagsAndEscapedOctets) {
+    log.Log().SetCategoryMask(0x3FFFF);
     TempFolder folder;
     int preset = 2;
     for (const char* option : {"--pairs", "--escape-all"}) {
         SCOPED_TRACE(option);
+        const size_t linesBefore = log.Texts().size();
         const uint16_t port = FreeUdpPort();
         PeerProcess bridge;
         ASSERT_TRUE(bridge.Start({"/usr/bin/python3", PeerScript("hdlc_snmp_bridge.py"), pair.B(), "--manager",
@@ -286,5 +288,16 @@ TEST_F(NtcipDeviceSideHdlcPeer, SharedFlagsAndEscapedOctets) {
         EXPECT_TRUE(Has(got, Oid("6.1.2.0") + " = INTEGER: 2")) << got;
         EXPECT_TRUE(Has(set, Oid("7.3.2.0") + " = INTEGER: " + std::to_string(preset))) << set;
         EXPECT_EQ(preset - 1, device.Camera().GetLastSavedPreset());
+        if (HasFailure()) {
+            // What the device side logged in this round (a failure here has come only under load).
+            std::string lines;
+            const std::vector<std::wstring> texts = log.Texts();
+            for (size_t i = linesBefore; i < texts.size(); ++i) {
+                lines += "\n  ";
+                for (wchar_t ch : texts[i]) lines += ch < 0x80 ? static_cast<char>(ch) : '?';
+            }
+            ADD_FAILURE() << "the device side's log of the round:" << lines;
+            return;
+        }
     }
 }
