@@ -7,6 +7,7 @@
 #include <thread>
 #include "NtcipDeviceSideSupport.h"
 #include "camera/DeviceSideFeed.h"
+#include "core/TextUtf.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackUdp.h"
 
@@ -292,10 +293,7 @@ TEST_F(NtcipDeviceSideHdlcPeer, SharedFlagsAndEscapedOctets) {
             // What the device side logged in this round (a failure here has come only under load).
             std::string lines;
             const std::vector<std::wstring> texts = log.Texts();
-            for (size_t i = linesBefore; i < texts.size(); ++i) {
-                lines += "\n  ";
-                for (wchar_t ch : texts[i]) lines += ch < 0x80 ? static_cast<char>(ch) : '?';
-            }
+            for (size_t i = linesBefore; i < texts.size(); ++i) lines += "\n  " + ZRN_WideToUtf8(texts[i]);
             ADD_FAILURE() << "the device side's log of the round:" << lines;
             return;
         }
