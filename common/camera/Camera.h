@@ -182,6 +182,12 @@ public:
     // Failed answers in a row after which the pan, tilt and zoom positions that are being polled
     // (a move ended, or the camera said it still moves) are no longer read again at the next poll.
     static constexpr int32_t POSITION_POLL_RETRIES = 3;
+    // A pan, tilt or zoom position query (33, 49, 71) whose answer is one reading of all three
+    // axes may carry them after the asked position (result 0): pan, tilt and zoom as the results
+    // CARRIED_POSITIONS_FIRST + axis, each with the result status 0, 310 (the axis still moves)
+    // or 312 (the answer holds no position of it). An axis whose last read failed takes its
+    // carried position as if it had been asked.
+    static constexpr uint32_t CARRIED_POSITIONS_FIRST = 1;
     // The longest serial number and device text a device's answer sets (what the panels show and
     // the serial number field takes); longer ones are cut, with a log line.
     static constexpr size_t MAX_SERIAL_NUMBER_LENGTH = 32;

@@ -574,6 +574,26 @@ ZRN_Status ZRN_Camera::Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsF
         if (completeWrite) CompleteAxisWrite(axis, message->GetStatus());
         return KeepStoreFailure(message, st, false);
     };
+    // A position query: the asked axis, then the other axes its answer carries whose last read
+    // failed (they are no longer polled, and would keep the failure until the next move). Axes
+    // that wait for a read of their own keep waiting: it may follow a move this answer predates.
+    auto positionRead = [&](int32_t asked, int32_t settingId, bool completeWrite) {
+        const ZRN_Status st = axisRead(asked, settingId, 0, completeWrite);
+        uint32_t count = 0;
+        if (st != ZRN_STATUS_OK || !p || message->GetResultCount(count) != ZRN_STATUS_OK ||
+            count < CARRIED_POSITIONS_FIRST + 3)
+            return st;
+        static const int32_t kSettings[] = {ZRN_SETTING_PAN, ZRN_SETTING_TILT, ZRN_SETTING_ZOOM_POSITION};
+        for (int32_t axis : {kPan, kTilt, kZoom}) {
+            const uint32_t index = CARRIED_POSITIONS_FIRST + static_cast<uint32_t>(axis);
+            ZRN_Status carried = kReadError;
+            if (axis == asked || p->GetAxis(axis).m_readState != kReadError ||
+                message->GetResultStatus(index, carried) != ZRN_STATUS_OK || carried == kReadError)
+                continue;
+            axisRead(axis, kSettings[axis], index, false);
+        }
+        return st;
+    };
     // The rows that end as a failure when their store fails.
     auto endsOnFailure = [&](ZRN_Status st) {
         st = KeepStoreFailure(message, st, false);
@@ -615,11 +635,11 @@ ZRN_Status ZRN_Camera::Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsF
         case ZRN_MESSID_FOCUS_STOP:
             return ZRN_STATUS_OK;
         case ZRN_MESSID_PAN_GET:
-            return axisRead(kPan, ZRN_SETTING_PAN, 0, true);
+            return positionRead(kPan, ZRN_SETTING_PAN, true);
         case ZRN_MESSID_TILT_GET:
-            return axisRead(kTilt, ZRN_SETTING_TILT, 0, false);
+            return positionRead(kTilt, ZRN_SETTING_TILT, false);
         case ZRN_MESSID_ZOOM_GET:
-            return axisRead(kZoom, ZRN_SETTING_ZOOM_POSITION, 0, false);
+            return positionRead(kZoom, ZRN_SETTING_ZOOM_POSITION, false);
         case ZRN_MESSID_IRIS_POSITION_GET:
             return axisRead(kIris, ZRN_SETTING_IRIS_POSITION, 0, true);
         case ZRN_MESSID_GAIN_POSITION_GET:

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include "camera/Camera.h"
+#include "camera/CameraParameters.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "comm/MessageFactory.h"
@@ -103,6 +104,68 @@ bool StartsWithWord(const std::wstring& text, const wchar_t* word) {
 bool IsSecretElement(const std::string& localName) {
     return localName == "Password" || localName == "Nonce" || localName == "PrivateKey" ||
            localName == "Passphrase" || localName == "Key" || localName == "Data" || localName == "Uri";
+}
+
+// One axis of a GetStatus answer mapped onto the camera's range: its value, whether the camera
+// says the axis moves, and why the answer holds no position of it (null when it holds one).
+struct OnvifStatusPosition {
+    uint32_t value = 0;
+    bool moving = false;
+    const wchar_t* missing = nullptr;
+};
+
+// Axis 0 pan, 1 tilt or 2 zoom of a GetStatus answer that holds a Position.
+OnvifStatusPosition ReadOnvifStatusPosition(const ZRN_OnvifPTZStatus& status, int32_t axis, ZRN_Camera& camera) {
+    OnvifStatusPosition out;
+    const ZRN_OnvifPTZVector& position = *status.m_Position;
+    // Values outside the unit range are clamped: a negative result would wrap as an unsigned one.
+    int32_t value = 0;
+    if (axis == ZRN_CameraParameters::ZRN_AXIS_ZOOM) {
+        if (!position.m_Zoom) {
+            out.missing = L"the status answer holds no zoom position";
+            return out;
+        }
+        if (!std::isfinite(position.m_Zoom->m_x)) {
+            out.missing = L"the zoom position is no number";
+            return out;
+        }
+        const float x = std::clamp(position.m_Zoom->m_x, 0.0f, 1.0f);
+        value = MapFloatRange(x, 0.0f, 1.0f, camera.GetMinZoomMagnification(), camera.GetMaxZoomMagnification());
+        out.moving = status.m_MoveStatus && status.m_MoveStatus->m_Zoom == kMoveStatusMoving;
+    } else {
+        if (!position.m_PanTilt) {
+            out.missing = L"the status answer holds no pan and tilt position";
+            return out;
+        }
+        // Both numbers are required: a PanTilt that lacks one is no position of either axis.
+        if (!std::isfinite(position.m_PanTilt->m_x) || !std::isfinite(position.m_PanTilt->m_y)) {
+            out.missing = L"the pan or tilt position is no number";
+            return out;
+        }
+        const bool pan = axis == ZRN_CameraParameters::ZRN_AXIS_PAN;
+        const float x = std::clamp(pan ? position.m_PanTilt->m_x : position.m_PanTilt->m_y, -1.0f, 1.0f);
+        value = pan ? MapFloatRange(x, -1.0f, 1.0f, camera.GetPanMin(), camera.GetPanMax())
+                    : MapFloatRange(x, -1.0f, 1.0f, camera.GetTiltMin(), camera.GetTiltMax());
+        out.moving = status.m_MoveStatus && status.m_MoveStatus->m_PanTilt == kMoveStatusMoving;
+    }
+    out.value = static_cast<uint32_t>(std::max(value, 0));
+    return out;
+}
+
+// The position as the message's next result, with its result status (310 moving, 312 missing).
+ZRN_Status AddOnvifStatusPosition(ZRN_Message& message, const OnvifStatusPosition& position) {
+    ZRN_Status st = message.AddResultUint(position.value);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // A moving axis has no position yet; one the answer lacks is no reading of it.
+    const ZRN_Status state = position.missing ? ZRN_STATUS_COM_READ_STATUS_READ_ERROR
+                             : position.moving ? ZRN_STATUS_COM_READ_STATUS_NOT_READ
+                                               : ZRN_STATUS_OK;
+    if (state == ZRN_STATUS_OK) return ZRN_STATUS_OK;
+    uint32_t count = 0;
+    st = message.GetResultCount(count);
+    if (st == ZRN_STATUS_OK && count > 0) st = message.SetResultStatus(count - 1, state);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
 }
 
 }  // namespace
@@ -625,54 +688,26 @@ ZRN_Status ZRN_MessageOnvif::ApplyPTZStatus() {
         ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the status answer holds no position");
         return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     }
-    const ZRN_OnvifPTZStatus& status = *response->m_PTZStatus;
-    const ZRN_OnvifPTZVector& position = *status.m_Position;
     auto* camera = dynamic_cast<ZRN_Camera*>(GetCamera());
     if (!camera) {
         ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - a position answer without camera");
         return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     }
-    // Only the asked axis's vector is needed. Values outside the unit range are clamped: a
-    // negative result would wrap as an unsigned one.
-    int32_t value = 0;
-    bool moving = false;
-    if (id == ZRN_MESSID_ZOOM_GET) {
-        if (!position.m_Zoom) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the status answer holds no zoom position");
-            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
-        }
-        if (!std::isfinite(position.m_Zoom->m_x)) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the zoom position is no number");
-            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
-        }
-        const float x = std::clamp(position.m_Zoom->m_x, 0.0f, 1.0f);
-        value = MapFloatRange(x, 0.0f, 1.0f, camera->GetMinZoomMagnification(), camera->GetMaxZoomMagnification());
-        moving = status.m_MoveStatus && status.m_MoveStatus->m_Zoom == kMoveStatusMoving;
-    } else {
-        if (!position.m_PanTilt) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the status answer holds no pan and tilt position");
-            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
-        }
-        // Both numbers are required: a PanTilt that lacks one is no position of either axis.
-        const bool pan = id == ZRN_MESSID_PAN_GET;
-        const float raw = pan ? position.m_PanTilt->m_x : position.m_PanTilt->m_y;
-        if (!std::isfinite(position.m_PanTilt->m_x) || !std::isfinite(position.m_PanTilt->m_y)) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the pan or tilt position is no number");
-            return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
-        }
-        const float x = std::clamp(raw, -1.0f, 1.0f);
-        value = pan ? MapFloatRange(x, -1.0f, 1.0f, camera->GetPanMin(), camera->GetPanMax())
-                    : MapFloatRange(x, -1.0f, 1.0f, camera->GetTiltMin(), camera->GetTiltMax());
-        moving = status.m_MoveStatus && status.m_MoveStatus->m_PanTilt == kMoveStatusMoving;
+    const ZRN_OnvifPTZStatus& status = *response->m_PTZStatus;
+    const int32_t asked = id == ZRN_MESSID_PAN_GET    ? ZRN_CameraParameters::ZRN_AXIS_PAN
+                          : id == ZRN_MESSID_TILT_GET ? ZRN_CameraParameters::ZRN_AXIS_TILT
+                                                      : ZRN_CameraParameters::ZRN_AXIS_ZOOM;
+    // The asked axis is result 0; the answer is one reading of pan, tilt and zoom, which follow
+    // as the camera's carried positions. The asked axis's position is required.
+    OnvifStatusPosition positions[3];
+    for (int32_t axis = 0; axis < 3; ++axis) positions[axis] = ReadOnvifStatusPosition(status, axis, *camera);
+    if (positions[asked].missing) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - %s", positions[asked].missing);
+        return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     }
-    ZRN_Status st = AddResultUint(static_cast<uint32_t>(std::max(value, 0)));
+    ZRN_Status st = AddOnvifStatusPosition(*this, positions[asked]);
+    for (int32_t axis = 0; axis < 3 && st == ZRN_STATUS_OK; ++axis) st = AddOnvifStatusPosition(*this, positions[axis]);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    if (moving) {
-        uint32_t count = 0;
-        st = GetResultCount(count);
-        if (st == ZRN_STATUS_OK && count > 0) st = SetResultStatus(count - 1, ZRN_STATUS_COM_READ_STATUS_NOT_READ);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    }
     return ZRN_STATUS_OK;
 }
 

@@ -84,7 +84,9 @@ public:
 protected:
     // The request body of a generic id.
     ZRN_Status GenerateSoapBody();
-    // A parsed GetStatusResponse as the result of a position query.
+    // A parsed GetStatusResponse as the result of a position query: the asked axis's position
+    // (result 0, required), then the pan, tilt and zoom positions of the same answer as the
+    // camera's carried positions (ZRN_Camera::CARRIED_POSITIONS_FIRST).
     ZRN_Status ApplyPTZStatus();
 
 private:

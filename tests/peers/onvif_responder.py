@@ -52,6 +52,9 @@ Options:
                                -1 always; FIRST-LAST: the GetStatus requests numbered FIRST to LAST
                                (counting from 1, answered or not) report it
   --no-move-status             GetStatus answers carry no MoveStatus
+  --cut-status FIRST-LAST      the GetStatus requests numbered FIRST to LAST (counting from 1) are answered
+                               short: the head announces the whole answer, half of its body follows and
+                               the connection is closed
   --pieces                     answers are written a few bytes at a time with pauses
   --close                      the connection is closed after every answer
   --info FIELD=TEXT            a GetDeviceInformation field (Manufacturer, Model, FirmwareVersion,
@@ -97,7 +100,7 @@ i = 2
 while i < len(args):
     a = args[i]
     if a in ("--user", "--password", "--position", "--moving", "--hwaddress", "--ipv4", "--utc", "--digest",
-             "--nonce-uses", "--profiles"):
+             "--nonce-uses", "--profiles", "--cut-status"):
         options[a[2:]] = args[i + 1]
         i += 2
     elif a == "--preset":
@@ -134,6 +137,10 @@ if "-" in str(options["moving"])[1:]:
     moving_span = (int(first), int(last))
     options["moving"] = 0
 moving_left = [int(options["moving"])]
+cut_span = None
+if "cut-status" in options:
+    first, _, last = options["cut-status"].partition("-")
+    cut_span = (int(first), int(last or first))
 signal.alarm(300)
 lock = threading.Lock()
 counter = [0]
@@ -533,6 +540,10 @@ def respond(code, reason, body, content_type="application/soap+xml; charset=utf-
     return (head + "\r\n").encode() + data
 
 
+class CutShort(bytes):
+    """An answer cut short: its head announces the whole body, and the connection closes after it."""
+
+
 def handle_request(head, body):
     lines = head.decode("latin-1").split("\r\n")
     method = lines[0].split(" ")[0]
@@ -580,7 +591,11 @@ def handle_request(head, body):
         return respond(500, "Internal Server Error", fault("Receiver", "ter:Action", operation + " failed"))
     note_received_secrets(operation, element)
     try:
-        return respond(200, "OK", envelope(answer_body(operation, element)))
+        answer = respond(200, "OK", envelope(answer_body(operation, element)))
+        if operation == "GetStatus" and cut_span and cut_span[0] <= nth <= cut_span[1]:
+            head_end = answer.index(b"\r\n\r\n") + 4
+            return CutShort(answer[:head_end + (len(answer) - head_end) // 2])
+        return answer
     except Refused as refused:
         note_error("refused %s: %s" % (operation, refused.reason))
         return respond(400, "Bad Request", fault("Sender", refused.subcode, refused.reason))
@@ -621,8 +636,9 @@ def serve(conn):
                 n = counter[0]
             with open(os.path.join(CAPTURE_DIR, "request-%d.bin" % n), "wb") as f:
                 f.write(head + b"\r\n\r\n" + body)
-            send(conn, handle_request(head, body))
-            if options.get("close"):
+            answer = handle_request(head, body)
+            send(conn, answer)
+            if options.get("close") or isinstance(answer, CutShort):
                 return
     except (OSError, ValueError):
         return
