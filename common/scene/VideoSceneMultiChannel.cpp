@@ -131,9 +131,20 @@ void ZRN_VideoSceneMultiChannel::SetWaiting(bool waiting) {
 }
 
 void ZRN_VideoSceneMultiChannel::SetChannelError(ZRN_VideoComponent* component, ZRN_Status status) {
-    ZRN_Lock lock(m_lock);
-    auto it = m_channels.find(component);
-    if (it != m_channels.end()) it->second.error = status;
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    {
+        ZRN_Lock lock(m_lock);
+        auto it = m_channels.find(component);
+        if (it == m_channels.end()) return;
+        Channel& channel = it->second;
+        channel.error = status;
+        if (status == ZRN_STATUS_OK || channel.frame || status == channel.logged) return;
+        channel.logged = status;
+        for (const auto& [place, cellChannel] : m_cells)
+            if (cellChannel == component) cells.push_back(place);
+    }
+    for (const auto& [column, row] : cells)
+        ZRN_LOG(ZRN_LOG_ERROR, L"Display cell %d,%d - No video: %s", column, row, GetStatusName(status));
 }
 
 ZRN_Status ZRN_VideoSceneMultiChannel::GetChannelError(ZRN_VideoComponent* component) {
@@ -196,6 +207,7 @@ ZRN_Status ZRN_VideoSceneMultiChannel::OnFrame(ZRN_VideoComponent* component, ZR
                 if (it->second.fresh) ++m_pictures.replaced;
                 it->second.frame = frame;
                 it->second.waiting = false;
+                it->second.logged = ZRN_STATUS_OK;
                 it->second.fresh = true;
                 accepted = true;
             }

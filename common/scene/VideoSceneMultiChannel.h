@@ -47,7 +47,8 @@ public:
     void SetWaiting(bool waiting);
     void AnimateWaiting();
     // The error status of a channel's component, as its owner read it (outside this lock): a
-    // channel in error without a frame shows the error icon.
+    // channel in error without a frame shows the error icon. Each cell that comes to show it logs
+    // one line with its place and the status, once per status until its channel shows a frame.
     void SetChannelError(ZRN_VideoComponent* channel, ZRN_Status status);
 
     ZRN_Status SetDevice(ZRN_VideoDevice* device) override;
@@ -88,6 +89,8 @@ private:
         ZRN_VideoFrame* frame = nullptr;
         bool waiting = false;
         ZRN_Status error = ZRN_STATUS_OK;
+        // The error last logged for the channel's cells since its last frame.
+        ZRN_Status logged = ZRN_STATUS_OK;
         // The frame came since the channel's cell was drawn last.
         bool fresh = false;
         // The size in back-buffer pixels its picture was drawn at last.

@@ -57,8 +57,8 @@ public:
     // Opens the first video stream of a local file (UTF-8 path, read through the "file" protocol
     // alone): ZRN_STATUS_FILE_OPEN_FAILED when the file cannot be opened or holds no video stream,
     // ZRN_STATUS_VIDEO_CODEC_OPEN_FAILED when its codec is missing. Everything opened is closed
-    // again on failure.
-    ZRN_Status OpenFile(const std::wstring& path);
+    // again on failure, and the reason, when asked for, says why in words.
+    ZRN_Status OpenFile(const std::wstring& path, std::wstring* reason = nullptr);
     bool IsFileOpen() const { return m_formatContext != nullptr; }
     // Reads packets of the file's video stream and decodes until a picture comes out, then writes
     // it into the frame (none: only the size is learnt, the picture waits) stamped in microseconds

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/error.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -19,6 +20,13 @@ namespace {
 ZRN_CriticalSection& FileOpenLock() {
     static ZRN_CriticalSection lock;
     return lock;
+}
+
+// The libraries' words for one of their error codes.
+std::wstring ErrorText(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (av_strerror(error, text, sizeof(text)) < 0) return L"Error " + std::to_wstring(error);
+    return ZRN_Utf8ToWide(text);
 }
 }  // namespace
 
@@ -34,9 +42,10 @@ void ZRN_VideoDecompressorFFMPEG::GetTimeBase(int& numerator, int& denominator) 
     denominator = m_timeBaseDen;
 }
 
-ZRN_Status ZRN_VideoDecompressorFFMPEG::OpenFile(const std::wstring& path) {
+ZRN_Status ZRN_VideoDecompressorFFMPEG::OpenFile(const std::wstring& path, std::wstring* reason) {
     Close();
     ZRN_Status st = ZRN_STATUS_OK;
+    std::wstring why;
     {
         ZRN_Lock lock(FileOpenLock());
         // The path is a local file and nothing else: the "file" protocol alone is allowed, so that
@@ -48,10 +57,14 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::OpenFile(const std::wstring& path) {
         int r = avformat_open_input(&context, url.c_str(), nullptr, &options);
         av_dict_free(&options);
         if (r < 0) {
+            why = ErrorText(r);
             st = ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
         } else {
             m_formatContext = context;
-            if (avformat_find_stream_info(m_formatContext, nullptr) < 0) st = ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
+            if ((r = avformat_find_stream_info(m_formatContext, nullptr)) < 0) {
+                why = ErrorText(r);
+                st = ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
+            }
         }
         AVStream* stream = nullptr;
         if (st == ZRN_STATUS_OK) {
@@ -62,17 +75,27 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::OpenFile(const std::wstring& path) {
                     break;
                 }
             }
-            if (!stream) st = ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
+            if (!stream) {
+                why = L"The file holds no video";
+                st = ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
+            }
         }
         if (st == ZRN_STATUS_OK) {
             m_codec = avcodec_find_decoder(stream->codecpar->codec_id);
-            if (!m_codec) st = ZRN_FAIL(ZRN_STATUS_VIDEO_CODEC_OPEN_FAILED);
+            if (!m_codec) {
+                why = L"No decoder for its video (" + ZRN_Utf8ToWide(avcodec_get_name(stream->codecpar->codec_id)) +
+                      L")";
+                st = ZRN_FAIL(ZRN_STATUS_VIDEO_CODEC_OPEN_FAILED);
+            }
         }
         if (st == ZRN_STATUS_OK) {
             m_context = avcodec_alloc_context3(m_codec);
-            if (!m_context) st = ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
-            else if (avcodec_parameters_to_context(m_context, stream->codecpar) < 0)
+            if (!m_context) {
+                st = ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+            } else if ((r = avcodec_parameters_to_context(m_context, stream->codecpar)) < 0) {
+                why = ErrorText(r);
                 st = ZRN_FAIL(ZRN_STATUS_VIDEO_CODEC_OPEN_FAILED);
+            }
         }
         if (st == ZRN_STATUS_OK) {
             ApplyOptions();
@@ -84,7 +107,10 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::OpenFile(const std::wstring& path) {
             m_streamTimeBaseNum = stream->time_base.num;
             m_streamTimeBaseDen = stream->time_base.den;
             FixTimeBase(m_streamTimeBaseNum, m_streamTimeBaseDen);
-            if (avcodec_open2(m_context, m_codec, nullptr) < 0) st = ZRN_FAIL(ZRN_STATUS_VIDEO_CODEC_OPEN_FAILED);
+            if ((r = avcodec_open2(m_context, m_codec, nullptr)) < 0) {
+                why = L"Its video decoder cannot start: " + ErrorText(r);
+                st = ZRN_FAIL(ZRN_STATUS_VIDEO_CODEC_OPEN_FAILED);
+            }
         }
         if (st == ZRN_STATUS_OK) {
             m_picture = av_frame_alloc();
@@ -94,8 +120,10 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::OpenFile(const std::wstring& path) {
     }
     if (st != ZRN_STATUS_OK) {
         Close();
+        if (reason) *reason = why.empty() ? std::wstring(GetStatusName(st)) : why;
         return st;
     }
+    if (reason) reason->clear();
     return ZRN_STATUS_OK;
 }
 

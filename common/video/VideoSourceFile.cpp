@@ -1,7 +1,10 @@
 #include "video/VideoSourceFile.h"
+#include <cwctype>
 #include <new>
+#include <string>
 #include "core/Clock.h"
 #include "core/LogSite.h"
+#include "core/StringConvert.h"
 #include "video/VideoFrame.h"
 #include "video/VideoFrameAllocator.h"
 #include "video/VideoFrameAllocatorDevice.h"
@@ -14,7 +17,79 @@ namespace {
 constexpr uint32_t kResyncMs = 1000;
 // The rest between checks for a stop once the file has ended.
 constexpr uint32_t kEndWaitMs = 1000;
+
+bool StartsWithNoCase(const std::wstring& text, size_t at, const wchar_t* prefix) {
+    for (size_t i = 0; prefix[i]; ++i, ++at) {
+        if (at >= text.size()) return false;
+        if (std::towlower(static_cast<wint_t>(text[at])) != static_cast<wint_t>(prefix[i])) return false;
+    }
+    return true;
+}
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// The text for a log line: a "file" URL loses the user information of its host part.
+std::wstring LoggedText(const std::wstring& text) {
+    if (!StartsWithNoCase(text, 0, L"file://")) return text;
+    const size_t end = text.find(L'/', 7);
+    const size_t at = text.rfind(L'@', end == std::wstring::npos ? std::wstring::npos : end);
+    if (at == std::wstring::npos || at < 7) return text;
+    return text.substr(0, 7) + text.substr(at + 1);
+}
 }  // namespace
+
+ZRN_Status ZRN_VideoSourceFile::GetLocalPath(const std::wstring& text, std::wstring& path, std::wstring* reason) {
+    path.clear();
+    auto refuse = [&](const wchar_t* why) {
+        if (reason) *reason = why;
+        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    };
+    if (text.find(L'\0') != std::wstring::npos) return refuse(L"The path holds a zero character");
+    if (!StartsWithNoCase(text, 0, L"file:")) {
+        path = text;
+        return ZRN_STATUS_OK;
+    }
+    size_t start = 5;
+    if (text.compare(start, 2, L"//") == 0) {
+        const size_t slash = text.find(L'/', start + 2);
+        const size_t hostEnd = slash == std::wstring::npos ? text.size() : slash;
+        // Only this computer's files: no host, or "localhost".
+        if (hostEnd != start + 2 && !(hostEnd == start + 11 && StartsWithNoCase(text, start + 2, L"localhost")))
+            return refuse(L"The URL names a file of another computer");
+        start = hostEnd;
+    }
+    if (start >= text.size() || text[start] != L'/') return refuse(L"The URL names no absolute path");
+    if (text.find_first_of(L"?#", start) != std::wstring::npos)
+        return refuse(L"The URL has a query or a fragment, which no file has");
+    // The escapes stand for bytes of the path's UTF-8 form; other characters stand for themselves.
+    std::string raw;
+    if (WideToUtf8(text.c_str() + start, raw, ZRN_CONVERT_STRICT) != ZRN_STATUS_OK)
+        return refuse(L"The URL holds a character that no path can");
+    std::string bytes;
+    bytes.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '%') {
+            bytes += raw[i];
+            continue;
+        }
+        const int high = i + 2 < raw.size() ? HexDigit(static_cast<unsigned char>(raw[i + 1])) : -1;
+        const int low = high >= 0 ? HexDigit(static_cast<unsigned char>(raw[i + 2])) : -1;
+        if (low < 0) return refuse(L"The URL has a malformed %-escape");
+        if (high == 0 && low == 0) return refuse(L"The URL names a zero byte, which no path holds");
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    std::wstring decoded;
+    if (Utf8ToWide(bytes.c_str(), decoded, ZRN_CONVERT_STRICT) != ZRN_STATUS_OK)
+        return refuse(L"The URL's escapes are no UTF-8 text");
+    path.swap(decoded);
+    return ZRN_STATUS_OK;
+}
 
 ZRN_VideoSourceFile::ZRN_VideoSourceFile(uintptr_t identity) : ZRN_VideoSource(identity) {}
 
@@ -28,9 +103,18 @@ ZRN_VideoSourceFile::~ZRN_VideoSourceFile() {
 ZRN_Status ZRN_VideoSourceFile::Open(const std::wstring& path) {
     ZRN_Lock lock(m_lock);
     m_path.clear();
-    ZRN_Status st = m_decompressor.OpenFile(path);
+    std::wstring local, reason;
+    ZRN_Status st = GetLocalPath(path, local, &reason);
     if (st != ZRN_STATUS_OK) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"VideoSourceFile - Failed to open file '%s'", path.c_str());
+        m_decompressor.Close();
+        st = ZRN_STATUS_FILE_OPEN_FAILED;
+    } else {
+        st = m_decompressor.OpenFile(local, &reason);
+    }
+    m_openStatus = st;
+    if (st != ZRN_STATUS_OK) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"VideoSourceFile - Failed to open file '%s': %s", LoggedText(path).c_str(),
+                reason.c_str());
         return ZRN_FAIL(st);
     }
     m_decompressor.SetFlags(ZRN_VideoDecompressorFFMPEG::ZRN_FLAG_LOW_POWER, m_lowPower);
@@ -39,7 +123,7 @@ ZRN_Status ZRN_VideoSourceFile::Open(const std::wstring& path) {
     m_endReported = false;
     m_pacing = false;
     m_framesSent = 0;
-    m_path = path;
+    m_path = local;
     return ZRN_STATUS_OK;
 }
 
@@ -48,6 +132,7 @@ ZRN_Status ZRN_VideoSourceFile::Reset() {
         ZRN_Lock lock(m_lock);
         m_decompressor.Close();
         m_path.clear();
+        m_openStatus = ZRN_STATUS_OK;
     }
     return ZRN_VideoComponent::Reset();
 }
@@ -86,13 +171,17 @@ bool ZRN_VideoSourceFile::PaceFrame(uint64_t timestamp) {
 
 ZRN_Status ZRN_VideoSourceFile::Process() {
     bool open, ended;
+    ZRN_Status openStatus;
     {
         ZRN_Lock lock(m_lock);
         open = m_decompressor.IsFileOpen();
         ended = m_endReported;
+        openStatus = m_openStatus;
     }
-    // Without a file, or after its end, the thread rests until it is stopped.
+    // Without a file, or after its end, the thread rests until it is stopped. A file that did not
+    // open is this source's failure while it runs (the pipeline's start forgets the last one).
     if (!open || ended) {
+        if (!open && openStatus != ZRN_STATUS_OK) SetLastError(openStatus);
         WaitForStop(kEndWaitMs);
         return ZRN_STATUS_OK;
     }
@@ -135,12 +224,25 @@ ZRN_Status ZRN_VideoSourceFile::Process() {
         if (result != ZRN_STATUS_NO_MORE_ITEMS && !ended) {
             NotifyVideoState(0);
             ZRN_FAIL(result);
+            // Until a picture went out, a failure to read or decode is the source's failure; a
+            // file that ends without a single picture stays failed.
+            if (GetFramesSent() == 0) {
+                SetLastError(result);
+                if (reportEnd) {
+                    ZRN_LOG(ZRN_LOG_ERROR, L"VideoSourceFile - No picture could be decoded from '%s'",
+                            GetPath().c_str());
+                }
+            }
         }
     } else if (frame) {
         if (PaceFrame(frame->GetTimestamp())) {
             SendFrameToOutputs(frame);
-            ZRN_Lock lock(m_lock);
-            ++m_framesSent;
+            bool first;
+            {
+                ZRN_Lock lock(m_lock);
+                first = m_framesSent++ == 0;
+            }
+            if (first) SetLastError(ZRN_STATUS_OK);
         }
     }
     if (frame) frame->Release();

@@ -16,9 +16,16 @@ public:
     explicit ZRN_VideoSourceFile(uintptr_t identity);
     ~ZRN_VideoSourceFile() override;
 
-    // Opens a local file (never a network address or another protocol). On failure the path is
-    // cleared and the source sends nothing.
+    // Opens a local file (never a network address or another protocol), named by its path or by
+    // a "file" URL of this computer. On failure the path is cleared, the source sends nothing and,
+    // while it runs, reports the failure as its last error, so that its cell shows it.
     ZRN_Status Open(const std::wstring& path);
+    // The local path a cell's text names: any text but a "file" URL is the path itself; a "file"
+    // URL ("file:///p", "file://localhost/p" or "file:/p") names the path after its host, with
+    // its %XX escapes decoded as UTF-8. ZRN_STATUS_INVALID_PARAMETER, with the reason in words,
+    // for a "file" URL of another host, without an absolute path, with a query or a fragment (no
+    // local file has them), with a malformed escape or with an escaped zero byte.
+    static ZRN_Status GetLocalPath(const std::wstring& text, std::wstring& path, std::wstring* reason = nullptr);
     // Closes the file, releases the queued frames and forgets the connections.
     ZRN_Status Reset() override;
     // A device pool on the device of the source's scene.
@@ -37,6 +44,8 @@ private:
 
     ZRN_VideoDecompressorFFMPEG m_decompressor;
     std::wstring m_path;
+    // Why the last Open failed (0 when it did not, or before any).
+    ZRN_Status m_openStatus = ZRN_STATUS_OK;
     bool m_endReported = false;
     bool m_pacing = false;
     uint32_t m_startTick = 0;

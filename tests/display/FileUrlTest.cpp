@@ -1,0 +1,67 @@
+// The local path that a cell's text names for the file source: plain paths as they are, "file"
+// URLs of this computer with their escapes decoded, anything else refused with a reason.
+#include <gtest/gtest.h>
+#include <string>
+#include "support/LogCapture.h"
+#include "video/VideoSourceFile.h"
+
+namespace {
+
+TEST(FileSourceLocalPath, PathsAndFileUrls) {
+    struct Case {
+        std::wstring text;
+        ZRN_Status status;
+        std::wstring path;
+    } cases[] = {
+        // Plain paths, whatever they hold, are the path itself.
+        {L"/srv/video/clip.mp4", ZRN_STATUS_OK, L"/srv/video/clip.mp4"},
+        {L"clips/100%20.mp4", ZRN_STATUS_OK, L"clips/100%20.mp4"},
+        {L"C:\\video\\a.avi", ZRN_STATUS_OK, L"C:\\video\\a.avi"},
+        {L"http://127.0.0.1/x.mp4", ZRN_STATUS_OK, L"http://127.0.0.1/x.mp4"},
+        // The three forms of a file of this computer; the scheme and host in any case.
+        {L"file:///srv/video/clip.mp4", ZRN_STATUS_OK, L"/srv/video/clip.mp4"},
+        {L"FILE://LocalHost/srv/clip.mp4", ZRN_STATUS_OK, L"/srv/clip.mp4"},
+        {L"file:/srv/clip.mp4", ZRN_STATUS_OK, L"/srv/clip.mp4"},
+        // Escapes are the UTF-8 bytes of the path; characters typed as themselves stay.
+        {L"file:///srv/my%20clips/M%C3%A9rida%2525.mp4", ZRN_STATUS_OK, L"/srv/my clips/M\u00e9rida%25.mp4"},
+        {L"file:///srv/my clips/M\u00e9rida.mp4", ZRN_STATUS_OK, L"/srv/my clips/M\u00e9rida.mp4"},
+        {L"file:///srv/a%2Fb%f0%9f%8e%a5.mp4", ZRN_STATUS_OK, L"/srv/a/b\U0001F3A5.mp4"},
+        // Another computer's file, or none at all.
+        {L"file://camera-store/srv/clip.mp4", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file://127.0.0.1/srv/clip.mp4", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file://localhost.example/srv/clip.mp4", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file://user:secret@localhost/srv/clip.mp4", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file://localhost", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file:clip.mp4", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file:", ZRN_STATUS_INVALID_PARAMETER, L""},
+        // What no file has, and escapes that name no path.
+        {L"file:///srv/clip.mp4?start=10", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file:///srv/clip.mp4#t=10", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file:///srv/clip%00.mp4", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file:///srv/clip%2", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file:///srv/clip%G1.mp4", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file:///srv/clip%C3.mp4", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {L"file:///srv/clip%ED%A0%80.mp4", ZRN_STATUS_INVALID_PARAMETER, L""},
+        {std::wstring(L"/srv/clip.mp4\0.txt", 18), ZRN_STATUS_INVALID_PARAMETER, L""},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        std::wstring path = L"left over", reason;
+        EXPECT_EQ(ZRN_VideoSourceFile::GetLocalPath(c.text, path, &reason), c.status) << c.text.c_str();
+        EXPECT_EQ(path, c.path) << c.text.c_str();
+        EXPECT_EQ(reason.empty(), c.status == ZRN_STATUS_OK) << c.text.c_str();
+    }
+}
+
+// A file URL that is refused opens nothing, and its user information stays out of the log.
+TEST(FileSourceLocalPath, RefusedUrlOpensNothingAndKeepsItsSecretOutOfTheLog) {
+    LogCapture log;
+    ZRN_VideoSourceFile source(1);
+    EXPECT_EQ(source.Open(L"file://operator:hunter2@archive/srv/clip.mp4"), ZRN_STATUS_FILE_OPEN_FAILED);
+    EXPECT_TRUE(source.GetPath().empty());
+    EXPECT_EQ(log.Count(L"hunter2"), 0u);
+    EXPECT_EQ(log.Count(L"Failed to open file 'file://archive/srv/clip.mp4': The URL names a file of another computer"),
+              1u);
+}
+
+}  // namespace
