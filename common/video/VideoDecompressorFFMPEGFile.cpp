@@ -78,6 +78,11 @@ ZRN_Status ZRN_VideoDecompressorFFMPEG::OpenFile(const std::wstring& path, std::
             if (!stream) {
                 why = L"The file holds no video";
                 st = ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
+            } else if (stream->codecpar->codec_id == AV_CODEC_ID_ANSI) {
+                // The libraries draw a text file (.txt, .nfo and the like) as a picture of its
+                // characters: that is a text, not a video to show in a cell.
+                why = L"The file is text, not video";
+                st = ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
             }
         }
         if (st == ZRN_STATUS_OK) {

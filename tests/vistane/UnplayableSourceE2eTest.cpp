@@ -81,9 +81,14 @@ TEST(VistaneUnplayableSourcesScreenE2e, EachCellThatCannotPlayShowsTheErrorIconA
     VistaneProgram p;
     ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
     const std::string folder = p.Folder().Path();
-    // A short note, as a user may pick by mistake.
+    // A page of notes, as a user may pick by mistake (long enough for the libraries to offer it
+    // as a picture of its characters).
     const std::string text = folder + "/notes.txt";
-    std::ofstream(text) << "Camera 4 moved to the north gate.\nCheck the focus on Monday.\n";
+    {
+        std::ofstream notes(text);
+        for (int camera = 1; camera <= 24; ++camera)
+            notes << "Camera " << camera << " moved to the north gate; check the focus on Monday.\n";
+    }
     // 100 KB of noise named as a clip (always the same noise).
     const std::string noise = folder + "/noise.mp4";
     {
@@ -102,7 +107,7 @@ TEST(VistaneUnplayableSourcesScreenE2e, EachCellThatCannotPlayShowsTheErrorIconA
     const std::vector<CellCase> cells = {
         {"a path that does not exist", missing,
          "VideoSourceFile - Failed to open file '" + missing + "': No such file or directory"},
-        {"a text file", text, "VideoSourceFile - Failed to open file '" + text + "': Invalid data"},
+        {"a text file", text, "VideoSourceFile - Failed to open file '" + text + "': The file is text, not video"},
         {"random bytes named .mp4", noise, "VideoSourceFile - Failed to open file '" + noise + "': Invalid data"},
         {"a file URL of the clip", FileUrl(clip), ""},
     };
