@@ -122,7 +122,8 @@ bool ZRN_QuorrelApp::InitInstance() {
     }
 
     m_dispatcher = std::make_unique<ZRN_UIDispatcherQt>();
-    ZRN_UIThread::GetInstance()->Create(m_dispatcher.get());
+    // A runner already bound elsewhere stays that binder's to undo (the call logs the refusal).
+    m_uiThreadCreated = ZRN_UIThread::GetInstance()->Create(m_dispatcher.get()) == ZRN_STATUS_OK;
 
     ZRN_RegisterQuorrelComponents();
     m_view = new ZRN_QuorrelView();
@@ -174,13 +175,21 @@ bool ZRN_QuorrelApp::RegisterAutomation() {
     return true;
 }
 
-void ZRN_QuorrelApp::DestroyUIThread() { ZRN_UIThread::GetInstance()->Destroy(); }
+void ZRN_QuorrelApp::DestroyUIThread() {
+    // Only the runner this run bound: a run that ended before (registration) bound none.
+    if (!m_uiThreadCreated) return;
+    m_uiThreadCreated = false;
+    ZRN_UIThread::GetInstance()->Destroy();
+}
 
 void ZRN_QuorrelApp::ShutdownModel() {
     if (m_model) m_model->Shutdown();
 }
 
-void ZRN_QuorrelApp::ShutdownWorker() { ZRN_WorkerThread::Shutdown(); }
+void ZRN_QuorrelApp::ShutdownWorker() {
+    // The Worker starts with the first task posted to it; a run that posted none has none to stop.
+    if (ZRN_WorkerThread::IsStarted()) ZRN_WorkerThread::Shutdown();
+}
 
 int ZRN_QuorrelApp::ExitInstance() {
     ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();

@@ -85,4 +85,6 @@ private:
     std::unique_ptr<ZRN_Quorrel> m_automation;
     bool m_automationRegistered = false;
     bool m_settingsLoaded = false;
+    // The UI-thread runner was bound to this run's dispatcher (not in a registration run).
+    bool m_uiThreadCreated = false;
 };

@@ -58,6 +58,8 @@ bool ZRN_WorkerThread::IsWorkerThread() {
     return w && w->IsCurrentThread();
 }
 
+bool ZRN_WorkerThread::IsStarted() { return g_running.load() != nullptr; }
+
 bool ZRN_WorkerThread::IsIdle() {
     ZRN_WorkerThread* w = g_running.load();
     return !w || w->m_pending.load() == 0;

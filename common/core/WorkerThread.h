@@ -14,6 +14,8 @@ public:
     static ZRN_Status Post(ZRN_Task* task);
     static ZRN_Status PostFront(ZRN_Task* task);
     static ZRN_Status Shutdown();
+    // True from the first post until Shutdown: whether there is a Worker to stop.
+    static bool IsStarted();
     // True on the Worker's own thread.
     static bool IsWorkerThread();
     // True when every task posted so far has run and been released (or no Worker exists): a

@@ -63,10 +63,17 @@ TEST_P(ThreadsLearnParent, ReportsTheDevicesThenTheEnd) {
     RecordingSink sink;
     sink.m_keepDevices = c.status == ZRN_STATUS_OK;  // otherwise the events delete them
     parent.GetEventSource()->Add(&sink);
+    // The learn stays on the Worker until the test has looked: one that is not cancelled ends
+    // once the gate opens. Handed to the parent, it is no longer the test's to touch.
+    ZRN_Condition gate;
     auto* learn = new FakeLearn(c.status, c.devices, c.cancel);
+    if (!c.cancel) learn->m_gate = &gate;
     ASSERT_EQ(parent.Start(learn, FakeLearn::TakeFirst), ZRN_STATUS_OK);
     EXPECT_TRUE(parent.IsRunning());
-    EXPECT_EQ(parent.Start(learn, FakeLearn::TakeFirst), ZRN_STATUS_INVALID_CALL);
+    // Another learn is refused while this one runs, and stays the caller's.
+    auto* other = new FakeLearn(ZRN_STATUS_OK, 1, false);
+    EXPECT_EQ(parent.Start(other, FakeLearn::TakeFirst), ZRN_STATUS_INVALID_CALL);
+    other->Release();
     if (c.cancel) {
         EXPECT_EQ(parent.Cancel(), ZRN_STATUS_OK);
         const auto start = std::chrono::steady_clock::now();
@@ -76,6 +83,7 @@ TEST_P(ThreadsLearnParent, ReportsTheDevicesThenTheEnd) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         zrntest::DrainWorker();
     } else {
+        gate.Set();
         zrntest::DrainWorker();
         zrntest::DrainWorker();
     }
@@ -119,4 +127,27 @@ TEST(ThreadsLearnParent, DetachGivesUpAfterItsLimit) {
     zrntest::DrainWorker();
     ui.RunPending();
     EXPECT_EQ(sink.m_heard, std::vector<std::string>{"learn:1"});
+}
+
+// A learn ends on the Worker before the UI thread delivers what it reports: the parent is idle at
+// once and takes the next learn while the reports of the first still wait. Each report read
+// afterwards tells of its own learn, whose sequence its final report keeps until it is delivered.
+TEST(ThreadsLearnParent, ReportsOfEndedLearnsAreDeliveredAfterTheNextStarted) {
+    LogCapture log;
+    UIThreadScope ui;
+    ZRN_ModelLearnParent parent;
+    RecordingSink sink;
+    sink.m_keepDevices = true;
+    parent.GetEventSource()->Add(&sink);
+    for (const auto& [status, devices] : {std::pair{ZRN_STATUS_OK, 2}, std::pair{ZRN_STATUS_TIME_OUT, 1}}) {
+        ASSERT_EQ(parent.Start(new FakeLearn(status, devices, false), FakeLearn::TakeFirst), ZRN_STATUS_OK);
+        zrntest::DrainWorker();
+        zrntest::DrainWorker();
+        EXPECT_FALSE(parent.IsRunning());
+    }
+    EXPECT_TRUE(sink.m_heard.empty());
+    EXPECT_EQ(ui.RunPending(), 4);
+    EXPECT_EQ(sink.m_heard, (std::vector<std::string>{"learn:0", "learn:0", "learn:1", "learn:1"}));
+    EXPECT_EQ(sink.m_learnStatus, (std::vector<ZRN_Status>{ZRN_STATUS_OK, ZRN_STATUS_TIME_OUT}));
+    for (ZRN_Camera* d : sink.m_devices) delete d;
 }
