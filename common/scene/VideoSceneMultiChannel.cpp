@@ -131,9 +131,24 @@ void ZRN_VideoSceneMultiChannel::SetWaiting(bool waiting) {
 }
 
 void ZRN_VideoSceneMultiChannel::SetChannelError(ZRN_VideoComponent* component, ZRN_Status status) {
-    ZRN_Lock lock(m_lock);
-    auto it = m_channels.find(component);
-    if (it != m_channels.end()) it->second.error = status;
+    bool dropped = false;
+    {
+        ZRN_Lock lock(m_lock);
+        auto it = m_channels.find(component);
+        if (it == m_channels.end()) return;
+        Channel& channel = it->second;
+        channel.error = status;
+        // The picture of a channel in error is no longer live: the error icon takes its place, and
+        // once the error is gone the cell waits for the channel's next picture.
+        if (status != ZRN_STATUS_OK && channel.frame) {
+            channel.frame->Release();
+            channel.frame = nullptr;
+            channel.fresh = false;
+            channel.waiting = true;
+            dropped = true;
+        }
+    }
+    if (dropped && IsHostVisible()) Invalidate(nullptr);
 }
 
 ZRN_Status ZRN_VideoSceneMultiChannel::GetChannelError(ZRN_VideoComponent* component) {
