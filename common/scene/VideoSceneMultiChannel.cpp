@@ -132,19 +132,32 @@ void ZRN_VideoSceneMultiChannel::SetWaiting(bool waiting) {
 
 void ZRN_VideoSceneMultiChannel::SetChannelError(ZRN_VideoComponent* component, ZRN_Status status) {
     std::vector<std::pair<int32_t, int32_t>> cells;
+    bool dropped = false;
     {
         ZRN_Lock lock(m_lock);
         auto it = m_channels.find(component);
         if (it == m_channels.end()) return;
         Channel& channel = it->second;
         channel.error = status;
-        if (status == ZRN_STATUS_OK || channel.frame || status == channel.logged) return;
-        channel.logged = status;
-        for (const auto& [place, cellChannel] : m_cells)
-            if (cellChannel == component) cells.push_back(place);
+        if (status == ZRN_STATUS_OK) return;
+        // The picture of a channel in error is no longer live: the error icon takes its place, and
+        // once the error is gone the cell waits for the channel's next picture.
+        if (channel.frame) {
+            channel.frame->Release();
+            channel.frame = nullptr;
+            channel.fresh = false;
+            channel.waiting = true;
+            dropped = true;
+        }
+        if (status != channel.logged) {
+            channel.logged = status;
+            for (const auto& [place, cellChannel] : m_cells)
+                if (cellChannel == component) cells.push_back(place);
+        }
     }
     for (const auto& [column, row] : cells)
         ZRN_LOG(ZRN_LOG_ERROR, L"Display cell %d,%d - No video: %s", column, row, GetStatusName(status));
+    if (dropped && IsHostVisible()) Invalidate(nullptr);
 }
 
 ZRN_Status ZRN_VideoSceneMultiChannel::GetChannelError(ZRN_VideoComponent* component) {

@@ -12,8 +12,9 @@ class ZRN_Surface;
 
 // Up to 16 video channels drawn into the cells of one video window. Each cell shows the newest
 // frame of its channel component stretched to the cell, a waiting animation while the channel has
-// no frame yet, or an error icon when the component reports an error. Every cell has a thin grey
-// border; the selected cell a thicker orange one over its video.
+// no frame yet, or an error icon when the component reports an error (in place of its last frame,
+// which is then let go). Every cell has a thin grey border; the selected cell a thicker orange one
+// over its video.
 //
 // Frames arrive on the output's thread and only swap a reference; drawing runs on the window's
 // thread. The scene lock guards the grid, the maps, the selection and the cached surfaces; no path
@@ -47,8 +48,9 @@ public:
     void SetWaiting(bool waiting);
     void AnimateWaiting();
     // The error status of a channel's component, as its owner read it (outside this lock): a
-    // channel in error without a frame shows the error icon. Each cell that comes to show it logs
-    // one line with its place and the status, once per status until its channel shows a frame.
+    // channel in error shows the error icon; a frame it held goes, and the channel waits for the
+    // next one. Each cell that comes to show it logs one line with its place and the status, once
+    // per status until its channel shows a frame.
     void SetChannelError(ZRN_VideoComponent* channel, ZRN_Status status);
 
     ZRN_Status SetDevice(ZRN_VideoDevice* device) override;

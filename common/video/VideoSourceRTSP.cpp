@@ -155,6 +155,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Connect(const char* url, const char* user, const
 
 ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
     ZRN_Lock lock(m_lock);
+    m_attemptFailed = false;
     m_scheduler = ZRN_TaskScheduler::createNew(10000);
     if (!m_scheduler) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     m_environment = ZRN_UsageEnvironment::createNew(*m_scheduler);
@@ -247,6 +248,7 @@ ZRN_Status ZRN_VideoSourceRTSP::OnStateChange(int32_t newState) {
         CloseSession(!m_closedByServer);
         FreeSession();
         m_lastError = ZRN_STATUS_OK;
+        m_attemptFailed = false;
         break;
     case ZRN_STATE_PREPARING:
         if (m_sink && m_client && m_session && m_subsession && m_subsession->readSource()) {
@@ -287,12 +289,13 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             bool timedOut = false;
             if (m_connectTimer.ElapsedMilliseconds() >= timeoutMs) {
                 m_lastError = ZRN_STATUS_VIDEO_NOT_AVAILABLE;
+                m_attemptFailed = true;
                 SetStatusText(L"RTSP Connection timeout", true, 0);
                 ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection timeout");
                 NotifyError(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
                 timedOut = true;
             }
-            if (m_lastError == ZRN_STATUS_OK) return ZRN_STATUS_OK;
+            if (!m_attemptFailed) return ZRN_STATUS_OK;
             if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
             SetStatusText(L"RTSP Connection failed; reconnecting ...", true, 0);
             if (!timedOut && WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
@@ -300,7 +303,6 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             m_reconnecting = true;
             FreeSession();
             m_state = ZRN_STATE_PREPARING;
-            m_lastError = ZRN_STATUS_OK;
             ConnectStored();
             return ZRN_STATUS_OK;
         }
@@ -312,7 +314,6 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             m_reconnecting = true;
             FreeSession();
             m_state = ZRN_STATE_PREPARING;
-            m_lastError = ZRN_STATUS_OK;
             ConnectStored();
             return ZRN_STATUS_OK;
         }
@@ -326,6 +327,8 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                 delivered = m_sink->TakeCompletedFrame();
                 if (delivered) {
                     m_frameTimer.Start();
+                    // The stream plays (again): whatever failed before is over.
+                    m_lastError = ZRN_STATUS_OK;
                     ZRN_VideoStatistics::CountSourceFrame();
                     ++m_samplesDelivered;
                 }
@@ -337,6 +340,11 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             if (m_state == ZRN_STATE_PREPARING || m_state == ZRN_STATE_PAUSED) {
                 const uint64_t missed = m_frameTimer.ElapsedMilliseconds();
                 const int seconds = static_cast<int>(missed / 1000);
+                if ((missed >= kStreamLostMs || missed > 2 * timeoutMs) && m_lastError == ZRN_STATUS_OK) {
+                    // No picture for the receive time-out: the last one is no longer live.
+                    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - No video for %d seconds", seconds);
+                    m_lastError = ZRN_STATUS_TIME_OUT;
+                }
                 if (missed > 2 * timeoutMs) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Missed %d seconds of video; reconnecting", seconds);
                     SetStatusText(L"RTSP - Video stream lost for " + std::to_wstring(seconds) + L" seconds; reconnecting ...",
@@ -346,7 +354,6 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                     CloseSession(true);
                     FreeSession();
                     m_state = ZRN_STATE_PREPARING;
-                    m_lastError = ZRN_STATUS_OK;
                     m_frameTimer.Start();
                     ConnectStored();
                 } else if (missed >= kStreamLostMs) {
@@ -444,6 +451,7 @@ void ZRN_VideoSourceRTSP::HandlerFailed(ZRN_Status status, bool notifyState) {
     {
         ZRN_Lock lock(m_lock);
         m_lastError = status;
+        m_attemptFailed = true;
         reconnecting = m_reconnecting;
         if (!reconnecting && notifyState) m_stoppedAfterFailure = true;
     }

@@ -18,7 +18,9 @@ class ZRN_UsageEnvironment;
 // event loop in slices on its own thread, hands every received sample to the decoder, watches the
 // connection and the flow of samples, and reconnects by itself after a failed or timed-out
 // connection, a session the server closed, or a stream that stopped. It tells the user through
-// status texts and its owner through the video-state callback.
+// status texts and its owner through the video-state callback. Its last error is set by a failed
+// or timed-out attempt and by a stream that brought no sample for 4 s, and kept through the
+// reconnections until a sample comes again.
 //
 // Credentials travel only as the source's user and password: user information in the URL is taken
 // out of it, and neither ever reaches a log line or a status text.
@@ -101,4 +103,7 @@ private:
     int32_t m_timeoutSeconds = 0;
     bool m_streamOverTcp = false;
     bool m_stoppedAfterFailure = false;
+    // The current connection attempt failed: the next step reconnects. The last error itself stays
+    // through the reconnections, until a sample comes again.
+    bool m_attemptFailed = false;
 };

@@ -347,8 +347,9 @@ TEST(VistaneScenarioScreenE2e, AFileThatPlaysOnOpen) {
     EXPECT_TRUE(s.Shows(2, pictures, why)) << why;
 }
 
-// A stream whose server goes away while it plays and comes back: its cell keeps its last picture
-// while the others play on, the commands stay usable, and the stream plays again by itself.
+// A stream whose server goes away while it plays and comes back: its cell shows the error icon in
+// place of its last picture while the others play on, the commands stay usable, and the stream
+// plays again by itself.
 TEST(VistaneFaultsScreenE2e, AStreamThatGoesAwayAndComesBack) {
     VistaneScenario s;
     ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
@@ -379,10 +380,10 @@ TEST(VistaneFaultsScreenE2e, AStreamThatGoesAwayAndComesBack) {
 
     going->Stop();
     going.reset();
-    // The cell of the stream that went keeps its last picture; the others play on.
-    QTest::qWait(1000);
+    std::vector<CellView> lost = pictures;
+    lost[0] = CellView::Error();
+    EXPECT_TRUE(s.Shows(2, lost, why)) << why;
     EXPECT_EQ(s.Moving(3), (std::vector<bool>{false, true, true}));
-    EXPECT_TRUE(s.Shows(2, pictures, why)) << why;
     EXPECT_EQ(p.Commands(), kPlaying);
 
     PipedPeerProcess back;
