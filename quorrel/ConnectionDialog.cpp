@@ -7,6 +7,7 @@
 #include <QRegularExpressionValidator>
 #include <cwctype>
 #include <deque>
+#include <limits>
 #include "ComponentHost.h"
 #include "ComponentModelViewDialogT.h"
 #include "LearnOptions.h"
@@ -104,6 +105,27 @@ int32_t Decimal(const std::wstring& text) {
     } catch (...) {
         return 0;
     }
+}
+
+// The time-out box's number as the DefaultTimeout setting keeps it (milliseconds, a signed
+// 32-bit number): false for a number outside 0 to kTimeoutMax. As a decimal number at the start of
+// the text, blanks before it allowed and anything after it ignored; 0 when there is none.
+constexpr int64_t kTimeoutMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kIdsTimeoutRange = 5202;
+
+bool ReadTimeout(const std::wstring& text, int32_t& ms) {
+    size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i])) ++i;
+    const bool negative = i < text.size() && text[i] == L'-';
+    if (negative || (i < text.size() && text[i] == L'+')) ++i;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+        if (value > kTimeoutMax) return false;
+    }
+    if (negative && value != 0) return false;
+    ms = static_cast<int32_t>(value);
+    return true;
 }
 
 bool IsEthernetText(const std::wstring& link) { return EqualNoCase(link, L"Ethernet"); }
@@ -443,6 +465,11 @@ void ZRN_ConnectionDialog::Connect() {
         ReportFailure(ZRN_STATUS_INTERNAL_ERROR);
         return;
     }
+    int32_t timeout = 0;
+    if (!ReadTimeout(timeoutText, timeout)) {
+        RefuseTimeout(timeoutText);
+        return;
+    }
     ZRN_Address address;
     const bool ethernet = IsEthernetText(link);
     if (ethernet) {
@@ -482,7 +509,7 @@ void ZRN_ConnectionDialog::Connect() {
     settings.m_defaultParity.Value() = SelectedData(Combo(ZRN_ID_PARITY));
     settings.m_defaultStopBits.Value() = SelectedData(Combo(ZRN_ID_STOP_BITS));
     settings.m_defaultByteSize.Value() = Decimal(byteSizeText);
-    settings.m_defaultTimeout.Value() = Decimal(timeoutText);
+    settings.m_defaultTimeout.Value() = timeout;
     settings.m_twoWire.Value() = twoWire ? 1 : 0;
     settings.Save();
 
@@ -526,7 +553,7 @@ void ZRN_ConnectionDialog::Connect() {
     }
     ZRN_LearnDevice record;
     ZRN_Status st = record.Set(address, messageProtocol, transportType, link, 0, 1, 0);
-    if (st == ZRN_STATUS_OK) st = record.SetTimeout(Decimal(timeoutText));
+    if (st == ZRN_STATUS_OK) st = record.SetTimeout(timeout);
     if (st == ZRN_STATUS_OK) {
         ZRN_LearnDeviceList list;
         list.AddDevice(record);
@@ -692,10 +719,26 @@ void ZRN_ConnectionDialog::RescanLinks(bool dropDown) {
         ZRN_SettingsQuorrel::GetInstance().m_defaultAddress.Value() = Text(addresses->currentText());
 }
 
+void ZRN_ConnectionDialog::RefuseTimeout(const std::wstring& text) {
+    ZRN_LOG(ZRN_LOG_ERROR, L"Connection panel - time-out \"%s\" is not a number from 0 to %d", text.c_str(),
+            static_cast<int>(kTimeoutMax));
+    std::wstring message = StringText(kIdsTimeoutRange);
+    const size_t at = message.find(L"%d");
+    if (at != std::wstring::npos) message.replace(at, 2, std::to_wstring(kTimeoutMax));
+    ZRN_AppMessageBox(message, ZRN_UIHooks::ZRN_MB_OK);
+    GotoControl(GetDlgItem(ZRN_ID_TIMEOUT));
+}
+
 void ZRN_ConnectionDialog::FindDevices() {
     ZRN_QuorrelModel* model = GetModel();
     QComboBox* links = Combo(ZRN_ID_LINK);
     if (!model || !links) return;
+    const std::wstring timeoutText = GetDlgItemText(ZRN_ID_TIMEOUT);
+    int32_t timeout = 0;
+    if (!ReadTimeout(timeoutText, timeout)) {
+        RefuseTimeout(timeoutText);
+        return;
+    }
     ZRN_WaitCursor wait;
     if (links->count() == 0) RescanLinks(false);
     ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
@@ -720,7 +763,7 @@ void ZRN_ConnectionDialog::FindDevices() {
         if (!Runner()) dialog.GetOptions(options);
         ZRN_LearnDeviceList list;
         options.MakeDeviceList(list);
-        list.SetTimeout(Decimal(GetDlgItemText(ZRN_ID_TIMEOUT)));
+        list.SetTimeout(timeout);
         ZRN_LearnDevice first;
         if (list.GetDevice(0, first) == ZRN_STATUS_OK) {
             const ZRN_Address& a = first.GetAddress();

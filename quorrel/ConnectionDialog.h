@@ -77,6 +77,8 @@ private:
     void SetDefaultText(const wchar_t* text);
     void ReportFailure(ZRN_Status status);
     void ShowConnectError(ZRN_Status status);
+    // A time-out the setting cannot hold: logged, a box that gives the range, the focus to the box.
+    void RefuseTimeout(const std::wstring& text);
     void FailAt(ZRN_Status status, int line);
     ZRN_ModelEventSink* OwnSink();
 

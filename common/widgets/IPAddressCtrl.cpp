@@ -1,6 +1,9 @@
 #include "widgets/IPAddressCtrl.h"
+#include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStringList>
@@ -37,6 +40,13 @@ bool IsPasted(const QString& text) {
     for (QChar c : text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return true;
     return false;
+}
+
+// A digit typed without Ctrl, Alt or Meta (the number pad's too).
+bool IsDigitKey(const QKeyEvent* key) {
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key->text();
+    return text.size() == 1 && text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9');
 }
 
 QString OctetText(const QString& digits) {
@@ -163,6 +173,15 @@ void ZRN_IPAddressCtrl::OnFieldEdited(int32_t field) {
         edit->setText(QStringLiteral("255"));
         m_setting = false;
         Changed();
+    } else if (text.size() > 1 && text.front() == QLatin1Char('0')) {
+        // A zero typed or pasted in front of the digits: the octet shows as it is sent.
+        const QString octet = QString::number(text.toInt());
+        const int cursor = std::max(0, edit->cursorPosition() - static_cast<int>(text.size() - octet.size()));
+        m_setting = true;
+        edit->setText(octet);
+        edit->setCursorPosition(cursor);
+        m_setting = false;
+        Changed();
     }
     if (edit->text().size() == 3 && edit->cursorPosition() == 3 && field + 1 < ZRN_FIELD_COUNT) {
         SetFieldFocus(field + 1);
@@ -171,12 +190,61 @@ void ZRN_IPAddressCtrl::OnFieldEdited(int32_t field) {
     }
 }
 
+bool ZRN_IPAddressCtrl::OnDigitKey(int32_t field, QKeyEvent* key) {
+    QLineEdit* edit = m_fields[static_cast<size_t>(field)];
+    if (edit->hasSelectedText()) return false;
+    const QString text = edit->text();
+    if (text == QLatin1String("0")) {
+        // The digit takes the place of the 0, on whichever side of it the caret is.
+        edit->selectAll();
+        return false;
+    }
+    if (text.size() < 3) return false;
+    if (edit->cursorPosition() == text.size() && field + 1 < ZRN_FIELD_COUNT) {
+        // Past a full octet the digit starts the next one, as after a third digit typed.
+        QLineEdit* next = m_fields[static_cast<size_t>(field + 1)];
+        SetFieldFocus(field + 1);
+        next->selectAll();
+        QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                        static_cast<quint16>(key->count()));
+        QCoreApplication::sendEvent(next, &again);
+        return true;
+    }
+    // The field is full and the caret inside it: the digit is refused, audibly.
+    QApplication::beep();
+    return true;
+}
+
 bool ZRN_IPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
     const int32_t field = IndexOf(watched);
-    if (field >= 0 && event->type() == QEvent::FocusOut && field == m_advancedTo) m_advancedTo = -1;
-    if (field < 0 || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
+    if (field < 0) return QWidget::eventFilter(watched, event);
     QLineEdit* edit = m_fields[static_cast<size_t>(field)];
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            // A press of the mouse that brings the focus here: its release selects the octet.
+            m_clickedInto = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason ? field : -1;
+            return QWidget::eventFilter(watched, event);
+        case QEvent::FocusOut:
+            if (field == m_advancedTo) m_advancedTo = -1;
+            if (field == m_clickedInto) m_clickedInto = -1;
+            return QWidget::eventFilter(watched, event);
+        case QEvent::MouseButtonRelease:
+            if (field == m_clickedInto) {
+                m_clickedInto = -1;
+                // A drag over part of the text keeps what it selected.
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !edit->hasSelectedText()) {
+                    edit->selectAll();
+                    return true;
+                }
+            }
+            return QWidget::eventFilter(watched, event);
+        case QEvent::KeyPress:
+            break;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
+    m_clickedInto = -1;
+    auto* key = static_cast<QKeyEvent*>(event);
     // Right after a third digit moved the caret here, the separator the user types next has been
     // done already.
     const bool advanced = field == m_advancedTo;
@@ -213,6 +281,7 @@ bool ZRN_IPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         default:
+            if (IsDigitKey(key) && OnDigitKey(field, key)) return true;
             break;
     }
     return QWidget::eventFilter(watched, event);

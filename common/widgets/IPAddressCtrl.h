@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class QKeyEvent;
 class QLineEdit;
 
 // An IPv4 address typed as four fields of 0 to 255, with a dot between them. Each field keeps
@@ -14,6 +15,12 @@ class QLineEdit;
 // back to the previous one. A dotted text pasted or dropped into a field fills the fields from
 // there (a whole address fills all four). The window text is the four fields joined by dots (an
 // empty field reads 0), or empty when every field is empty.
+//
+// What is typed is the octet the user means, wherever the caret was: a field entered with a click
+// has its whole text selected (as one entered with Tab), so the digits typed replace the old
+// octet; a click into the field being edited places the caret. A digit typed into a field that
+// holds a lone 0 takes its place, a field never keeps a leading zero, a digit typed at the end of a
+// full field starts the next one, and a digit that no field can take is refused with a beep.
 class ZRN_IPAddressCtrl : public QWidget {
 public:
     static constexpr int32_t ZRN_FIELD_COUNT = 4;
@@ -43,6 +50,8 @@ protected:
 private:
     int32_t IndexOf(const QObject* field) const;
     void OnFieldEdited(int32_t field);
+    // A digit key in a field, before the field takes it; true when it was dealt with here.
+    bool OnDigitKey(int32_t field, QKeyEvent* key);
     // A text with dots (a paste) spread over the fields from the one it went into.
     void SpreadDotted(int32_t field, const QString& text);
     void Changed();
@@ -53,4 +62,7 @@ private:
     // The field that a third digit just moved the caret to; -1 once another key or the focus
     // went elsewhere.
     int32_t m_advancedTo = -1;
+    // The field that a mouse press just gave the focus to, until its button is let go (its text
+    // is then selected); -1 otherwise.
+    int32_t m_clickedInto = -1;
 };

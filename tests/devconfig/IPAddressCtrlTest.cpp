@@ -76,7 +76,8 @@ TEST_F(IPAddressCtrlScreenGui, TypingMovesThroughTheFieldsAndKeepsTheCaretPerFie
 TEST_F(IPAddressCtrlScreenGui, TypedKeysGiveTheAddressTyped) {
     for (const IPAddressTypingCase& c : IPAddressTypingCases()) {
         m_control->SetText(c.m_before);
-        TypeIntoAddress(m_control, c.m_keys);
+        TypeIntoAddress(m_control, c);
+        ExpectFieldsWithoutLeadingZero(m_control, c.m_name);
         EXPECT_EQ(c.m_after, m_control->GetText()) << c.m_name;
     }
     // A dot after a third digit moved on is swallowed once; the next one moves on again.

@@ -93,7 +93,8 @@ TEST_F(PropertiesAddressScreenGui, TypedAndPastedAddressesAreStoredAsTyped) {
     for (int32_t id : {P::ZRN_ID_ADDRESS, P::ZRN_ID_NETMASK, P::ZRN_ID_GATEWAY}) {
         for (const IPAddressTypingCase& c : IPAddressTypingCases()) {
             Ip(id)->SetText(c.m_before);
-            TypeIntoAddress(Ip(id), c.m_keys);
+            TypeIntoAddress(Ip(id), c);
+            ExpectFieldsWithoutLeadingZero(Ip(id), c.m_name);
             EXPECT_EQ(c.m_after, Ip(id)->GetText()) << id << ": " << c.m_name;
             EXPECT_EQ(c.m_after, Stored(id)) << id << ": " << c.m_name;
         }
@@ -109,7 +110,8 @@ TEST_F(PropertiesAddressScreenGui, TypedAndPastedDnsServersAreStoredAsTyped) {
     for (const IPAddressTypingCase& c : IPAddressTypingCases()) {
         EditFirstDnsServer([&c](ZRN_IPAddressCtrl* dns) {
             dns->SetText(c.m_before);
-            TypeIntoAddress(dns, c.m_keys);
+            TypeIntoAddress(dns, c);
+            ExpectFieldsWithoutLeadingZero(dns, c.m_name);
         });
         EXPECT_EQ(c.m_after, FirstDnsServer()) << c.m_name;
     }

@@ -58,7 +58,8 @@ TEST_F(AddressEntryScreenE2e, ThePropertiesPanelStoresTheAddressesTypedAndPasted
         ASSERT_NE(nullptr, field) << id;
         for (const IPAddressTypingCase& c : IPAddressTypingCases()) {
             field->SetText(c.m_before);
-            TypeIntoAddress(field, c.m_keys);
+            TypeIntoAddress(field, c);
+            ExpectFieldsWithoutLeadingZero(field, c.m_name);
             EXPECT_EQ(c.m_after, Stored(id)) << id << ": " << c.m_name;
         }
         for (const IPAddressPasteCase& c : IPAddressPasteCases()) {
@@ -89,7 +90,8 @@ TEST_F(AddressEntryScreenE2e, TheAdvancedNetworkDialogStoresTheDnsServersTyped) 
             auto* dns = dynamic_cast<ZRN_IPAddressCtrl*>(dialog->GetDlgItem(A::ZRN_ID_DNS1));
             if (dns) {
                 dns->SetText(c.m_before);
-                TypeIntoAddress(dns, c.m_keys);
+                TypeIntoAddress(dns, c);
+                ExpectFieldsWithoutLeadingZero(dns, c.m_name);
             } else {
                 ADD_FAILURE() << "no DNS server control";
             }
