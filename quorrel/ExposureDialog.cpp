@@ -284,16 +284,19 @@ void ZRN_ExposureDialog::ShowWideDynamicRange(ZRN_Camera* camera) {
 }
 
 void ZRN_ExposureDialog::ShowLevel(int32_t sliderId, int32_t textId, int32_t value, ZRN_Status status) {
+    // The slider and its number show one value, the camera's: a position the user gave that the
+    // camera did not take (its write failed) does not stay beside the camera's number. A value the
+    // camera did not report shows as no number, and leaves the slider where it is.
+    const bool known = ZRN_Camera::IsValueKnown(value, status);
     QSlider* slider = Slider(sliderId);
-    if (slider && !IsNotRead(status) && !slider->isSliderDown()) {
+    if (slider && !slider->isSliderDown()) {
         const QSignalBlocker block(slider);
         slider->setRange(0, kLevelMax);
         slider->setPageStep(kLevelPage);
         slider->setSingleStep(kLevelLine);
-        slider->setValue(value);
+        if (known) slider->setValue(value);
     }
-    // A value the camera did not report shows as none.
-    SetDlgItemText(textId, ZRN_Camera::IsValueKnown(value, status) ? std::to_wstring(value) : std::wstring());
+    SetDlgItemText(textId, known ? std::to_wstring(value) : std::wstring());
 }
 
 void ZRN_ExposureDialog::ShowBrightness(ZRN_Camera* camera) {
@@ -317,17 +320,18 @@ void ZRN_ExposureDialog::ShowMaxAgc(ZRN_Camera* camera) {
     camera->GetMaxAgcRange(minimum, maximum);
     camera->GetMaxAgc(value);
     const ZRN_Status st = camera->GetMaxAgcStatus();
+    // As for the other levels: the slider and its number show one value, the camera's.
+    const bool known = ZRN_Camera::IsValueKnown(value, st);
     QSlider* slider = Slider(kAgc);
-    if (slider && st != ZRN_STATUS_COM_READ_STATUS_IN_PROGRESS && st != ZRN_STATUS_COM_READ_STATUS_DELAYED &&
-        !slider->isSliderDown()) {
+    if (slider && !slider->isSliderDown()) {
         const QSignalBlocker block(slider);
         slider->setRange(minimum, maximum);
         slider->setPageStep((maximum - minimum) / 5);
         slider->setSingleStep((maximum - minimum) / 10);
-        slider->setValue(value);
+        if (known) slider->setValue(value);
     }
     wchar_t text[16] = L"";
-    if (ZRN_Camera::IsValueKnown(value, st)) swprintf(text, 16, L"%u", static_cast<uint32_t>(value));
+    if (known) swprintf(text, 16, L"%u", static_cast<uint32_t>(value));
     SetDlgItemText(kAgcText, text);
 }
 

@@ -176,8 +176,9 @@ public:
     // The read value of a setting that no answer has set yet (and of one the device reports it
     // does not know); unsigned, 0xFFFFFFFF.
     static constexpr int32_t VALUE_UNSET = -1;
-    // Whether a read value is one the device reported: not the unset value, and not left behind
-    // by a read that failed (a read error or another failure status in its read state).
+    // Whether a read value is one the device reported: not the unset value, and not stored with a
+    // failure status of the device's answer in its read state. A read error (a read that got no
+    // value) stores nothing, so a value the device reported before it is still known.
     static bool IsValueKnown(int32_t value, ZRN_Status readState);
     // Failed answers in a row after which the pan, tilt and zoom positions that are being polled
     // (a move ended, or the camera said it still moves) are no longer read again at the next poll.
@@ -901,11 +902,13 @@ private:
     void FireCommandFailed(uint32_t operation, ZRN_Status status, const std::wstring& detail);
     // A start that could not be made: the setting takes its failed state and is reported.
     void FailedToStart(std::atomic<ZRN_Status>& state, bool isRead, int32_t settingId);
-    // Puts a state in progress (311 or 316) for the message about to start, and notes it.
-    void MarkInFlight(std::atomic<ZRN_Status>& state, ZRN_Status inProgress);
+    // Puts a state in progress (311 or 316) for the message about to start, and notes it with the
+    // setting it is reported under (-1: none).
+    void MarkInFlight(std::atomic<ZRN_Status>& state, ZRN_Status inProgress, int32_t settingId = -1);
     // Once no message is in flight: after a failure, the noted states still in progress become
     // failed (312, 316 becomes 317), so that none stays in progress for good or goes out again at
-    // once; the notes are dropped.
+    // once, and their settings are reported, so that what shows them leaves a value the camera did
+    // not take; the notes are dropped.
     void SettleStatesInFlight(bool failed);
     // A pan, tilt or zoom position being polled whose read of the finished message failed is read
     // again at the next poll, as long as the axis has retries left (under the lock).
@@ -1000,8 +1003,13 @@ private:
     bool m_delayQueueUsedSinceIdle = false;
     std::map<const void*, uint32_t> m_readKeys;
     std::map<const ZRN_Message*, ZRN_BufferRam*> m_consoleBuffers;
-    // The states that the scheduler put in progress for the message in flight (under the lock).
-    std::vector<std::atomic<ZRN_Status>*> m_statesInFlight;
+    // The states that the scheduler put in progress for the message in flight, each with the
+    // setting it is reported under (under the lock).
+    struct StateInFlight {
+        std::atomic<ZRN_Status>* state;
+        int32_t settingId;
+    };
+    std::vector<StateInFlight> m_statesInFlight;
 
     // Settings.
     ZRN_CameraSetting m_settings[S_LOCAL_COUNT];

@@ -1,5 +1,6 @@
 // ZRN_Camera: the scheduler that starts the next read or write, the delay queue and the message queue.
 #include "camera/Camera.h"
+#include <algorithm>
 #include <new>
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
@@ -50,20 +51,26 @@ void ZRN_Camera::FailedToStart(std::atomic<ZRN_Status>& state, bool isRead, int3
     FireSetting(settingId);
 }
 
-void ZRN_Camera::MarkInFlight(std::atomic<ZRN_Status>& state, ZRN_Status inProgress) {
+void ZRN_Camera::MarkInFlight(std::atomic<ZRN_Status>& state, ZRN_Status inProgress, int32_t settingId) {
     state = inProgress;
-    m_statesInFlight.push_back(&state);
+    m_statesInFlight.push_back({&state, settingId});
 }
 
 void ZRN_Camera::SettleStatesInFlight(bool failed) {
-    if (failed) {
-        for (std::atomic<ZRN_Status>* state : m_statesInFlight) {
-            ZRN_Status read = kReadInProgress;
-            ZRN_Status write = kWriteInProgress;
-            if (!state->compare_exchange_strong(read, kReadError)) state->compare_exchange_strong(write, kWriteError);
-        }
+    // The notes go first: what a report sets off notes the states of its own messages afresh.
+    std::vector<StateInFlight> states;
+    states.swap(m_statesInFlight);
+    if (!failed) return;
+    std::vector<int32_t> reported;
+    for (const StateInFlight& s : states) {
+        ZRN_Status read = kReadInProgress;
+        ZRN_Status write = kWriteInProgress;
+        const bool settled =
+            s.state->compare_exchange_strong(read, kReadError) || s.state->compare_exchange_strong(write, kWriteError);
+        if (settled && s.settingId >= 0 && std::find(reported.begin(), reported.end(), s.settingId) == reported.end())
+            reported.push_back(s.settingId);
     }
-    m_statesInFlight.clear();
+    for (int32_t settingId : reported) FireSetting(settingId);
 }
 
 ZRN_Status ZRN_Camera::StartChild(ZRN_Message* message) {
@@ -91,7 +98,7 @@ ZRN_Status ZRN_Camera::CreateAndStart(uint32_t id, ZRN_Message** started) {
 }
 
 ZRN_Status ZRN_Camera::StartRead(uint32_t id, std::atomic<ZRN_Status>& readState, int32_t settingId, bool& started) {
-    MarkInFlight(readState, kReadInProgress);
+    MarkInFlight(readState, kReadInProgress, settingId);
     ZRN_Status st = CreateAndStart(id);
     if (st != ZRN_STATUS_OK) {
         FailedToStart(readState, true, settingId);
@@ -102,7 +109,7 @@ ZRN_Status ZRN_Camera::StartRead(uint32_t id, std::atomic<ZRN_Status>& readState
 }
 
 ZRN_Status ZRN_Camera::StartRecordWrite(uint32_t id, ZRN_CameraSetting& setting, int32_t settingId, bool& started) {
-    MarkInFlight(setting.m_writeState, kWriteInProgress);
+    MarkInFlight(setting.m_writeState, kWriteInProgress, settingId);
     ZRN_Message* message = nullptr;
     ZRN_Status st = CreateMessage1(this, id, static_cast<uint32_t>(setting.m_writeValue.load()), message);
     if (st == ZRN_STATUS_OK) st = StartChild(message);
@@ -117,7 +124,7 @@ ZRN_Status ZRN_Camera::StartRecordWrite(uint32_t id, ZRN_CameraSetting& setting,
 }
 
 ZRN_Status ZRN_Camera::StartDirectWrite(uint32_t id, ZRN_CameraSetting& setting, int32_t settingId, bool& started) {
-    MarkInFlight(setting.m_writeState, kWriteInProgress);
+    MarkInFlight(setting.m_writeState, kWriteInProgress, settingId);
     ZRN_Message* message = nullptr;
     ZRN_Status st = CreateMessage1(this, id, static_cast<uint32_t>(setting.m_writeValue.load()), message);
     if (st == ZRN_STATUS_OK) st = StartChild(message);
@@ -271,7 +278,7 @@ ZRN_Status ZRN_Camera::StartNextOperation() {
     };
     for (const OpenRead& read : openReads) {
         if (!read.state || read.state->load() != kNotRead) continue;
-        MarkInFlight(*read.state, kReadInProgress);
+        MarkInFlight(*read.state, kReadInProgress, read.settingId);
         st = CreateAndStart(read.id);
         if (st == ZRN_STATUS_OK) return ZRN_STATUS_OK;
         // Logged at its site; the setting is reported as not readable and the pass goes on.

@@ -271,7 +271,9 @@ ZRN_Status ValueAndState(const ZRN_CameraSetting& s, int32_t& value) {
 
 bool ZRN_Camera::IsValueKnown(int32_t value, ZRN_Status readState) {
     if (value == VALUE_UNSET) return false;
-    return readState == ZRN_STATUS_OK || IsPendingRead(readState);
+    // A read that failed (no answer, or one without a value) stores nothing: the value is still
+    // the one the device reported last.
+    return readState == ZRN_STATUS_OK || IsPendingRead(readState) || readState == kReadError;
 }
 
 int32_t ZRN_Camera::GetAutoFocusEnabled() { return m_parameters ? m_parameters->m_autoFocus.m_readValue.load() : 0; }

@@ -39,14 +39,18 @@ ZRN_Status ZRN_TransportEthernetTcp::WaitForConnection(ZRN_MessagePhysical* mess
             return ZRN_FAIL(ZRN_STATUS_SOCKET_OPEN_FAILED);
         }
         if (count == 2 && (fds[1].revents & POLLIN)) m_wakeUp.Reset();
-        // A refused or failed connection is writable too; its error tells it apart.
+        // A refused or failed connection is writable too; its error tells it apart. The socket
+        // is ours and open: a connection that the far end refuses, or that never reaches it, is
+        // a camera that does not answer (as a datagram that comes back "port unreachable" is),
+        // not a socket that could not be opened here.
         if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
             const int error = m_socket.GetPendingError();
             if (error == 0 && !(fds[0].revents & (POLLERR | POLLHUP))) return ZRN_STATUS_OK;
             errno = error;
             ZRN_SITE.PrintSocketError(ZRN_LOG_ERROR);
             ZRN_LOG(ZRN_LOG_ERROR, L"Socket connect failed");
-            return ZRN_FAIL(ZRN_STATUS_SOCKET_OPEN_FAILED);
+            NotifySendError(ZRN_STATUS_TIME_OUT);
+            return ZRN_FAIL(ZRN_STATUS_TIME_OUT);
         }
         if (message && message->IsAborted()) {
             ZRN_LOG(ZRN_LOG_ERROR, L"Socket connect aborted");
@@ -54,8 +58,8 @@ ZRN_Status ZRN_TransportEthernetTcp::WaitForConnection(ZRN_MessagePhysical* mess
         }
         if (timer.ElapsedMilliseconds32() >= timeout) {
             ZRN_LOG(ZRN_LOG_ERROR, L"Socket connect timeout");
-            NotifySendError(ZRN_STATUS_SOCKET_OPEN_FAILED);
-            return ZRN_FAIL(ZRN_STATUS_SOCKET_OPEN_FAILED);
+            NotifySendError(ZRN_STATUS_TIME_OUT);
+            return ZRN_FAIL(ZRN_STATUS_TIME_OUT);
         }
     }
     // The thread is stopping: the connection is not made.

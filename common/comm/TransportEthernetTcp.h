@@ -16,7 +16,10 @@ public:
     ~ZRN_TransportEthernetTcp() override;
 
     // The connect time-out is the link's response time-out plus its extra time. A stop of the thread during the
-    // wait ends it with ZRN_STATUS_SHUTTING_DOWN.
+    // wait ends it with ZRN_STATUS_SHUTTING_DOWN. A connection refused by the far end, failed on its way or not made
+    // within the time-out ends it with ZRN_STATUS_TIME_OUT (the camera does not answer; the message is tried again
+    // while it has tries left) and a send error of that status to the callbacks; ZRN_STATUS_SOCKET_OPEN_FAILED stays
+    // for a socket that cannot be made or started here.
     ZRN_Status Open(const ZRN_Address& address, ZRN_MessagePhysical* message) override;
     ZRN_Status Close() override;
     ZRN_Status PrepareDisconnect() override;

@@ -151,15 +151,27 @@ TEST_F(TransportTcpPeer, AnsweringPeerCompletesTheRequestOnOneConnection) {
     EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at 127.0.0.1:" + std::to_wstring(port)), 1u);
 }
 
-TEST_F(TransportTcpPeer, RefusedConnectCompletesWithOpenFailed) {
-    Link(FreeTcpPort());
+// Nobody listens on the camera's port: the camera does not answer. Each try connects anew and is
+// refused; the message ends as one that was never answered, and the callbacks hear of each
+// refusal as a send that failed so.
+TEST_F(TransportTcpPeer, RefusedConnectIsACameraThatDoesNotAnswer) {
+    SendErrors errors;
+    m_camera.m_params.SetResponseTimeout(2000);
+    auto* t = new ZRN_TransportEthernetTcp;
+    ASSERT_EQ(t->AddCallback(&errors), ZRN_STATUS_OK);
+    m_camera.m_params.SetAddress(LoopbackAddress(FreeTcpPort()));
+    m_camera.m_params.SetTransport(t);
+    t->Start();
     m_camera.Start(m_camera.Send(1));
     Outcome o;
     ASSERT_TRUE(m_camera.WaitDone(o));
-    EXPECT_EQ(o.status, ZRN_STATUS_SOCKET_OPEN_FAILED);
-    EXPECT_EQ(o.tries, 1);
-    EXPECT_EQ(m_log.Count(L"Socket connect failed"), 1u);
-    EXPECT_EQ(m_log.Count(L"Transport - Failed to open socket to camera at 127.0.0.1:"), 1u);
+    EXPECT_EQ(o.status, ZRN_STATUS_TIME_OUT);
+    EXPECT_EQ(o.tries, 3);
+    EXPECT_EQ(errors.m_last.load(), ZRN_STATUS_TIME_OUT);
+    EXPECT_EQ(m_log.Count(L"Socket connect failed"), 3u);
+    EXPECT_EQ(m_log.Count(L"Transport - Failed to open socket to camera at 127.0.0.1:"), 3u);
+    EXPECT_EQ(m_log.Count(L"ZRN_STATUS_SOCKET_OPEN_FAILED"), 0u);
+    t->Stop();
 }
 
 TEST_F(TransportTcpPeer, CancelDuringConnectEndsWithinOneSlice) {
@@ -194,8 +206,8 @@ TEST_F(TransportTcpPeer, ConnectThatIsNeverAnsweredTimesOutAndReportsASendError)
     m_camera.Start(m_camera.Send(1, 1));
     Outcome o;
     ASSERT_TRUE(m_camera.WaitDone(o));
-    EXPECT_EQ(o.status, ZRN_STATUS_SOCKET_OPEN_FAILED);
-    EXPECT_EQ(errors.m_last.load(), ZRN_STATUS_SOCKET_OPEN_FAILED);
+    EXPECT_EQ(o.status, ZRN_STATUS_TIME_OUT);
+    EXPECT_EQ(errors.m_last.load(), ZRN_STATUS_TIME_OUT);
     uint32_t timedOut = 0;
     ASSERT_TRUE(WaitForLine(m_log, L"Socket connect timeout", &timedOut));
     EXPECT_GE(static_cast<int32_t>(timedOut - start), 1500);
