@@ -17,6 +17,7 @@
 #include "app/ModelLearnStatusEvent.h"
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
+#include "cameras/LearnDevice.h"
 #include "cameras/LearnDeviceList.h"
 #include "comm/CameraCommParams.h"
 #include "comm/Message.h"
@@ -526,6 +527,22 @@ void ZRN_ConnectionDialog::Connect() {
     }
     ZRN_LearnDevice record;
     ZRN_Status st = record.Set(address, messageProtocol, transportType, link, 0, 1, 0);
+    if (st != ZRN_STATUS_OK && !ZRN_LearnDevice::CanCarry(address, messageProtocol)) {
+        // The link cannot carry the protocol chosen: the box names both, as the user chose them,
+        // and the protocol list takes the focus.
+        QComboBox* protocols = Combo(ZRN_ID_PROTOCOL);
+        std::wstring text = StringText(552);
+        size_t from = 0;
+        for (const std::wstring& part : {protocols ? Text(protocols->currentText()) : std::wstring(), link}) {
+            const size_t at = text.find(L"%s", from);
+            if (at == std::wstring::npos) break;
+            text.replace(at, 2, part);
+            from = at + part.size();
+        }
+        ZRN_AppMessageBox(text, ZRN_UIHooks::ZRN_MB_OK);
+        GotoControl(protocols);
+        return;
+    }
     if (st == ZRN_STATUS_OK) st = record.SetTimeout(Decimal(timeoutText));
     if (st == ZRN_STATUS_OK) {
         ZRN_LearnDeviceList list;
