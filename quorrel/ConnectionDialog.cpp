@@ -7,6 +7,7 @@
 #include <QRegularExpressionValidator>
 #include <cwctype>
 #include <deque>
+#include <initializer_list>
 #include <limits>
 #include "ComponentHost.h"
 #include "ComponentModelViewDialogT.h"
@@ -18,6 +19,7 @@
 #include "app/ModelLearnStatusEvent.h"
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
+#include "cameras/LearnDevice.h"
 #include "cameras/LearnDeviceList.h"
 #include "comm/CameraCommParams.h"
 #include "comm/Message.h"
@@ -112,6 +114,22 @@ int32_t Decimal(const std::wstring& text) {
 // the text, blanks before it allowed and anything after it ignored; 0 when there is none.
 constexpr int64_t kTimeoutMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIdsTimeoutRange = 5202;
+
+// A string of the table with its placeholders ("%s", "%d") filled in turn by the given texts,
+// which are put in as they are (a "%" in them is no placeholder).
+std::wstring FillPlaceholders(std::wstring text, std::initializer_list<std::wstring> parts) {
+    size_t from = 0;
+    for (const std::wstring& part : parts) {
+        size_t at = from;
+        while ((at = text.find(L'%', at)) != std::wstring::npos && at + 1 < text.size() && text[at + 1] != L's' &&
+               text[at + 1] != L'd')
+            ++at;
+        if (at == std::wstring::npos || at + 1 >= text.size()) break;
+        text.replace(at, 2, part);
+        from = at + part.size();
+    }
+    return text;
+}
 
 bool ReadTimeout(const std::wstring& text, int32_t& ms) {
     size_t i = 0;
@@ -414,10 +432,7 @@ void ZRN_ConnectionDialog::ReportFailure(ZRN_Status status) {
 void ZRN_ConnectionDialog::ShowConnectError(ZRN_Status status) {
     // The status name and what it means.
     const std::wstring name = ZRN_StatusBoxText(status);
-    std::wstring format = StringText(143);
-    const size_t at = format.find(L"%s");
-    if (at != std::wstring::npos) format.replace(at, 2, name);
-    ZRN_AppMessageBox(format, ZRN_UIHooks::ZRN_MB_OK);
+    ZRN_AppMessageBox(FillPlaceholders(StringText(143), {name}), ZRN_UIHooks::ZRN_MB_OK);
 }
 
 void ZRN_ConnectionDialog::OnOK() {
@@ -553,6 +568,15 @@ void ZRN_ConnectionDialog::Connect() {
     }
     ZRN_LearnDevice record;
     ZRN_Status st = record.Set(address, messageProtocol, transportType, link, 0, 1, 0);
+    if (st != ZRN_STATUS_OK && !ZRN_LearnDevice::CanCarry(address, messageProtocol)) {
+        // The link cannot carry the protocol chosen: the box names both, as the user chose them,
+        // and the protocol list takes the focus.
+        QComboBox* protocols = Combo(ZRN_ID_PROTOCOL);
+        ZRN_AppMessageBox(FillPlaceholders(StringText(552), {protocols ? Text(protocols->currentText()) : std::wstring(), link}),
+                          ZRN_UIHooks::ZRN_MB_OK);
+        GotoControl(protocols);
+        return;
+    }
     if (st == ZRN_STATUS_OK) st = record.SetTimeout(timeout);
     if (st == ZRN_STATUS_OK) {
         ZRN_LearnDeviceList list;
@@ -722,10 +746,7 @@ void ZRN_ConnectionDialog::RescanLinks(bool dropDown) {
 void ZRN_ConnectionDialog::RefuseTimeout(const std::wstring& text) {
     ZRN_LOG(ZRN_LOG_ERROR, L"Connection panel - time-out \"%s\" is not a number from 0 to %d", text.c_str(),
             static_cast<int>(kTimeoutMax));
-    std::wstring message = StringText(kIdsTimeoutRange);
-    const size_t at = message.find(L"%d");
-    if (at != std::wstring::npos) message.replace(at, 2, std::to_wstring(kTimeoutMax));
-    ZRN_AppMessageBox(message, ZRN_UIHooks::ZRN_MB_OK);
+    ZRN_AppMessageBox(FillPlaceholders(StringText(kIdsTimeoutRange), {std::to_wstring(kTimeoutMax)}), ZRN_UIHooks::ZRN_MB_OK);
     GotoControl(GetDlgItem(ZRN_ID_TIMEOUT));
 }
 

@@ -7,6 +7,10 @@ ZRN_SOURCE_FILE();
 
 namespace {
 
+// Protocols that have a name but no messages in this program (the message factory holds no rows
+// for them): the maker's protocol over HDLC and Pelco P. No link can carry them.
+bool WithoutMessages(int32_t protocol) { return protocol == 1 || protocol == 11; }
+
 // Protocols that cannot run on an Ethernet link: the maker's protocol over HDLC, the internal
 // camera, NTCIP over HDLC, serial boot, remote unit and serial install.
 bool RefusedOnEthernet(int32_t protocol) {
@@ -19,7 +23,7 @@ bool RefusedOnEthernet(int32_t protocol) {
         case 10:
             return true;
         default:
-            return false;
+            return WithoutMessages(protocol);
     }
 }
 
@@ -32,7 +36,7 @@ bool RefusedOnSerial(int32_t protocol) {
         case 12:
             return true;
         default:
-            return false;
+            return WithoutMessages(protocol);
     }
 }
 
@@ -51,6 +55,14 @@ void ZRN_LearnDevice::Clear() {
     m_transportType = -1;
     m_extraTime = 0;
     m_probeLess = 0;
+}
+
+bool ZRN_LearnDevice::CanCarry(const ZRN_Address& address, int32_t protocol) {
+    switch (address.GetType()) {
+        case ZRN_Address::ZRN_ADDRESS_TYPE_IPV4: return !RefusedOnEthernet(protocol);
+        case ZRN_Address::ZRN_ADDRESS_TYPE_SERIAL: return !RefusedOnSerial(protocol);
+        default: return false;
+    }
 }
 
 ZRN_Status ZRN_LearnDevice::Set(const ZRN_Address& address, int32_t protocol, int32_t transportType,

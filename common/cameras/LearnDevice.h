@@ -18,6 +18,9 @@ public:
 
     // Back to the empty values; the connect flag stays as it was.
     void Clear();
+    // Whether the protocol can run on the address's kind of link: a link of no kind carries none,
+    // and a protocol without messages none either.
+    static bool CanCarry(const ZRN_Address& address, int32_t protocol);
     // Clears the record, checks that the protocol can run on the address's kind of link and on
     // success copies the seven values in. A refused combination is 200 (logged) and leaves the
     // record cleared.

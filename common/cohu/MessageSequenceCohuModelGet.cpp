@@ -145,7 +145,8 @@ ZRN_Status ZRN_MessageSequenceCohuModelGet::RunStep() {
             case 8: {
                 std::wstring text;
                 m_queryStatus = GetResultWString(0, text);
-                if (m_queryStatus == ZRN_STATUS_INVALID_PARAMETER) {
+                if (m_queryStatus == ZRN_STATUS_INVALID_PARAMETER ||
+                    m_queryStatus == ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE) {
                     // A reply without text: perhaps the late answer to the address query.
                     ZRN_LOG(ZRN_LOG_DEV, L"Checking for GetAddr response collision with GetModel response");
                     uint32_t count = 0, address = 0;

@@ -16,6 +16,14 @@ const ZRN_Address& EmptyAddress() {
     static const ZRN_Address empty;
     return empty;
 }
+
+// A result holds what the far end answered: one of another type than the reader takes is an
+// answer that cannot be used, not a wrong argument of the reader.
+ZRN_Status UnusableResult(const ZRN_Message& holder, uint32_t index, const ZRN_Variant& value, const wchar_t* wanted) {
+    ZRN_LOG(ZRN_LOG_ERROR, L"Message - Result %u of message 0x%X holds a value of type %d, not %S", index,
+            holder.GetMessageId(), static_cast<int>(value.GetType()), wanted);
+    return ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE;
+}
 }  // namespace
 
 ZRN_Message::ZRN_Message() = default;
@@ -349,8 +357,9 @@ ZRN_Status ZRN_Message::GetResultUint(uint32_t index, uint32_t& value) {
     const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
     int32_t v = 0;
-    if (index >= holder->m_results.size() || holder->m_results[index].GetInt32(v) != ZRN_STATUS_OK)
-        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (index >= holder->m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (holder->m_results[index].GetInt32(v) != ZRN_STATUS_OK)
+        return ZRN_FAIL(UnusableResult(*holder, index, holder->m_results[index], L"a number"));
     value = static_cast<uint32_t>(v);
     return ZRN_STATUS_OK;
 }
@@ -375,7 +384,7 @@ ZRN_Status ZRN_Message::GetResultString(uint32_t index, std::string& bytes) {
     if (index >= holder->m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     const ZRN_Variant& v = holder->m_results[index];
     if (v.GetType() == ZRN_VARIANT_TYPE_NULL) return ZRN_STATUS_OK;
-    if (v.GetOctetString(bytes) != ZRN_STATUS_OK) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (v.GetOctetString(bytes) != ZRN_STATUS_OK) return ZRN_FAIL(UnusableResult(*holder, index, v, L"bytes"));
     return ZRN_STATUS_OK;
 }
 
@@ -391,7 +400,7 @@ ZRN_Status ZRN_Message::GetResultWString(uint32_t index, std::wstring& text) {
     }
     if (v.GetUnicode(text) != ZRN_STATUS_OK) {
         text.clear();
-        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+        return ZRN_FAIL(UnusableResult(*holder, index, v, L"a text"));
     }
     return ZRN_STATUS_OK;
 }

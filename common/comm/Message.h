@@ -149,7 +149,9 @@ public:
     ZRN_Status AddArgObject(void* object);
 
     // Results: readers answer a failed status first, then read through the first child; only a
-    // message without children reads its own list.
+    // message without children reads its own list. An index beyond the list is the reader's
+    // fault (200); a result of another type than the reader takes is the far end's answer that
+    // cannot be used (303, logged with the index and the type held).
     ZRN_Status GetResultCount(uint32_t& count);
     ZRN_Status GetResult(uint32_t index, ZRN_Variant& value);
     ZRN_Status GetResultUint(uint32_t index, uint32_t& value);

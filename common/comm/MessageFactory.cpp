@@ -39,7 +39,8 @@ ZRN_Status Resolve(const ZRN_MessageFactoryRow& row, ZRN_CameraContext* camera, 
         return create ? ZRN_STATUS_OK : ZRN_STATUS_NOT_IMPLEMENTED;
     }
     create = row.create;
-    return create ? ZRN_STATUS_OK : ZRN_STATUS_MALLOC_FAILED;
+    // A row that names no create function was registered wrongly: no memory ran short.
+    return create ? ZRN_STATUS_OK : ZRN_STATUS_INTERNAL_ERROR;
 }
 
 }  // namespace
@@ -118,13 +119,15 @@ ZRN_Status CreateMessage(ZRN_CameraContext* camera, ZRN_eMessageId id, ZRN_Messa
     }
     if (!message) {
         if (!camera) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+        // A protocol without rows, or without a row for the id: the program does not carry that
+        // message, which is no shortage of memory.
         if (!protocolKnown) {
             ZRN_LOG(ZRN_LOG_ERROR, L"The Message protocol %d is unknown", protocol);
-            return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+            return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
         }
         if (!rowFound) {
             ZRN_LOG(ZRN_LOG_ERROR, L"The Message protocol %d has no message %u", protocol, id);
-            return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+            return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
         }
         if (decided != ZRN_STATUS_OK) return ZRN_FAIL(decided);
         ZRN_Status st = create(id, message);
@@ -132,7 +135,8 @@ ZRN_Status CreateMessage(ZRN_CameraContext* camera, ZRN_eMessageId id, ZRN_Messa
             if (message) message->Release();
             return ZRN_FAIL(st);
         }
-        if (!message) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+        // Success without an object breaks the create function's contract.
+        if (!message) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     }
     message->SetCamera(camera);
     message->SetMessageId(id);

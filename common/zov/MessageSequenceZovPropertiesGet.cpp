@@ -91,11 +91,12 @@ ZRN_FrameRate Unpack(int32_t value) {
 }
 
 // A dotted IPv4 address text (anything else fails: the address class would take other texts as
-// serial device names).
+// serial device names). The text is the camera's answer, so another text is an answer that cannot
+// be used.
 ZRN_Status ParseIpv4(uint32_t item, const std::wstring& text, ZRN_Address& address) {
     if (address.Parse(text) != ZRN_STATUS_OK || address.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) {
         ZRN_LOG(ZRN_LOG_ERROR, L"RunPropertiesGet - Item %u holds no IPv4 address", item);
-        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+        return ZRN_FAIL(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE);
     }
     return ZRN_STATUS_OK;
 }

@@ -37,14 +37,16 @@ ZRN_Status ZRN_MessageZov::RegisterSerialInstallFactoryRows() {
     auto bootSequence = &ZRN_MessageSequenceTiSerialBoot::Create;
     auto install = &ZRN_MessageSequenceZovBrennSerialInstall::Create;
     auto framer = &ZRN_MessageZovBrenn::Create;
+    // The boot loader and the remote unit carry no camera operation beyond their own rows, and no
+    // unsupported-operation sequence stands in for them: those ids are not supported.
     const ZRN_MessageFactoryRow rows[] = {
         F::Create(ti, ID_MODEL_GET, ID_MODEL_GET, bootSequence),
         F::Create(ti, ID_TI_SERIAL_BOOT, ID_TI_SERIAL_BOOT, bootSequence),
         F::Create(ti, ZRN_MessageTi::ZRN_MESSID_TI_EXCHANGE, ZRN_MessageTi::ZRN_MESSID_TI_EXCHANGE,
                   &ZRN_MessageTi::Create),
-        F::Fail(ti, R::ZRN_ANY_FIRST, R::ZRN_ANY_LAST, ZRN_STATUS_MALLOC_FAILED),
+        F::Fail(ti, R::ZRN_ANY_FIRST, R::ZRN_ANY_LAST, ZRN_STATUS_NOT_IMPLEMENTED),
 
-        F::Fail(ravik, ID_MODEL_GET, ID_DEFAULTS_GET, ZRN_STATUS_MALLOC_FAILED),
+        F::Fail(ravik, ID_MODEL_GET, ID_DEFAULTS_GET, ZRN_STATUS_NOT_IMPLEMENTED),
         F::Create(ravik, ID_RAVIK_INSTALL, ID_RAVIK_INSTALL, &ZRN_MessageSequenceZovRavikSerialInstall::Create),
         F::Create(ravik, blockFirst, blockLast, framer),
         F::Unsupported(ravik, R::ZRN_ANY_FIRST, R::ZRN_ANY_LAST),

@@ -509,7 +509,7 @@ TEST_F(CohuDeviceSidePeer, StatusIdentityAndService) {
         auto stranded = std::make_unique<CohuCamera>(6, kNoSuchProtocol);
         ZRN_Status st = ZRN_STATUS_OK;
         EXPECT_EQ(kNak, Process(CohuFrame(1, "+E"), &st, stranded.get()));
-        EXPECT_EQ(ZRN_STATUS_MALLOC_FAILED, st);
+        EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, st);
         EXPECT_EQ(1u, m_log.Count(L"Cohu - Error showing on screen menu: "));
         stranded->Close();
         DrainWorker();

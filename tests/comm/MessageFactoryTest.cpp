@@ -58,8 +58,9 @@ protected:
             F::Create(0, 247, 247, Make<kHitachi>, 51),
             F::Create(0, 0x6000, 0x6000, MakeNothing),
             F::Create(0, A, Z, Make<kHitachi>),
-            // The block camera's register protocol: 72 depends on the model.
+            // The block camera's register protocol: 72 depends on the model; 73 names no function.
             F::Create(2, 72, 72, Make<kHitachi>, -1, 11),
+            F::Create(2, 73, 73, nullptr),
             F::Create(2, A, Z, Make<kHitachi>),
             // Pelco-D.
             F::Create(3, 16, 17, Make<kPelcoDSequence>),
@@ -70,7 +71,7 @@ protected:
             F::Create(3, A, Z, Make<kPelcoD>),
             // Serial boot: no unsupported sequence.
             F::Create(8, 16, 16, Make<kBoot>),
-            F::Fail(8, A, Z, ZRN_STATUS_MALLOC_FAILED),
+            F::Fail(8, A, Z, ZRN_STATUS_NOT_IMPLEMENTED),
             // ONVIF.
             F::Create(12, 33, 33, Make<kOnvif>),
             F::Create(12, 128, 129, Make<kOnvif>),
@@ -105,10 +106,12 @@ TEST_F(MessageFactoryTable, ProtocolIdAndFeatureToKindOrStatus) {
         {3, 129, -1, -1, kPelcoD, ZRN_STATUS_OK},  // other ids
         {2, 72, -1, 11, kUnsupported, ZRN_STATUS_OK},
         {2, 72, -1, 1, kHitachi, ZRN_STATUS_OK},
-        {1, 16, -1, -1, nullptr, ZRN_STATUS_MALLOC_FAILED},  // a name but no messages
+        // No message, which says nothing of the memory: not supported.
+        {1, 16, -1, -1, nullptr, ZRN_STATUS_NOT_IMPLEMENTED},  // a name but no messages
         // No protocol of the program: the transport tests' frame protocol (15) may be registered.
-        {16, 16, -1, -1, nullptr, ZRN_STATUS_MALLOC_FAILED},
-        {8, 17, -1, -1, nullptr, ZRN_STATUS_MALLOC_FAILED},
+        {16, 16, -1, -1, nullptr, ZRN_STATUS_NOT_IMPLEMENTED},
+        {8, 17, -1, -1, nullptr, ZRN_STATUS_NOT_IMPLEMENTED},
+        {2, 73, -1, -1, nullptr, ZRN_STATUS_INTERNAL_ERROR},  // a row registered without its function
         {8, 16, -1, -1, kBoot, ZRN_STATUS_OK},
         {6, 0x4001, -1, -1, kPelcoD, ZRN_STATUS_OK},  // direct ids ignore the protocol
         {1, 0x20003, -1, -1, kOnvif, ZRN_STATUS_OK},
@@ -118,7 +121,7 @@ TEST_F(MessageFactoryTable, ProtocolIdAndFeatureToKindOrStatus) {
         {0, 247, -1, -1, kUnsupported, ZRN_STATUS_OK},
         {0, 247, 51, -1, kHitachi, ZRN_STATUS_OK},
         {0, 0x5555, -1, -1, kHitachi, ZRN_STATUS_OK},  // direct answered nothing: by protocol
-        {0, 0x6000, -1, -1, nullptr, ZRN_STATUS_MALLOC_FAILED},
+        {0, 0x6000, -1, -1, nullptr, ZRN_STATUS_UNEXPECTED_NULL_POINTER},  // success without an object
         {12, 130, -1, -1, kUnsupported, ZRN_STATUS_OK},
     };
     for (const auto& c : cases) {
@@ -186,15 +189,15 @@ TEST(MessageFactoryRegistration, RowsOfAProtocolComeAndGo) {
     LogCapture log;
     TestCamera camera(9, false);
     ZRN_Message* out = nullptr;
-    EXPECT_EQ(ZRN_STATUS_MALLOC_FAILED, CreateMessage(&camera, 16, out));
+    EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, CreateMessage(&camera, 16, out));
     const ZRN_MessageFactoryRow row = ZRN_MessageFactory::Create(9, 16, 16, Make<kBoot>);
     ZRN_MessageFactory::Register(&row, 1);
     ASSERT_EQ(ZRN_STATUS_OK, CreateMessage(&camera, 16, out));
     out->Release();
-    EXPECT_EQ(ZRN_STATUS_MALLOC_FAILED, CreateMessage(&camera, 17, out));  // no row for it
+    EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, CreateMessage(&camera, 17, out));  // no row for it
     EXPECT_EQ(1u, log.Count(L"The Message protocol 9 has no message 17"));
     ZRN_MessageFactory::Unregister(9);
-    EXPECT_EQ(ZRN_STATUS_MALLOC_FAILED, CreateMessage(&camera, 16, out));
+    EXPECT_EQ(ZRN_STATUS_NOT_IMPLEMENTED, CreateMessage(&camera, 16, out));
     EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, ZRN_MessageFactory::Register(nullptr, 1));
 }
 

@@ -110,13 +110,14 @@ TEST(MessageArguments, TypedReadersAnswerTheirTags) {
     EXPECT_TRUE(s.empty());
     EXPECT_EQ(ZRN_STATUS_OK, m.GetResultString(1, s));
     EXPECT_EQ("ab", s);
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, m.GetResultString(2, s));
+    // A result of another type is the far end's answer that cannot be used, not a wrong index.
+    EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, m.GetResultString(2, s));
     EXPECT_EQ(ZRN_STATUS_OK, m.GetResultWString(0, w));
     EXPECT_TRUE(w.empty());
     w = L"kept";
     EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, m.GetResultWString(7, w));
     EXPECT_EQ(L"kept", w);  // out of range leaves the text as given
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, m.GetResultWString(1, w));
+    EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, m.GetResultWString(1, w));
     EXPECT_TRUE(w.empty());
     EXPECT_EQ(ZRN_STATUS_OK, m.GetResultObject(0, p));
     EXPECT_EQ(nullptr, p);

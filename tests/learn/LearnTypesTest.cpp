@@ -164,6 +164,11 @@ TEST(LearnDevice, SetChecksTheProtocolAgainstTheLink) {
          L"Invalid link/protocol combination: /dev/ttyS7/" + ProtocolText(12)},
         {L"COM3", 0, ZRN_STATUS_INVALID_PARAMETER, L"Invalid link/protocol combination: \\\\.\\COM3/" + ProtocolText(0)},
         {L"COM3", 3, ZRN_STATUS_OK, L""},
+        // Protocols with a name and no messages run on no link.
+        {L"COM3", 1, ZRN_STATUS_INVALID_PARAMETER, L"Invalid link/protocol combination: \\\\.\\COM3/" + ProtocolText(1)},
+        {L"/dev/ttyS7", 11, ZRN_STATUS_INVALID_PARAMETER,
+         L"Invalid link/protocol combination: /dev/ttyS7/" + ProtocolText(11)},
+        {L"10.0.0.5", 11, ZRN_STATUS_INVALID_PARAMETER, L"Invalid link/protocol combination: Ethernet/" + ProtocolText(11)},
     };
     for (const auto& r : rows) {
         log.Clear();
@@ -171,6 +176,7 @@ TEST(LearnDevice, SetChecksTheProtocolAgainstTheLink) {
         ASSERT_EQ(ZRN_STATUS_OK, a.Parse(r.address));
         ZRN_LearnDevice d;
         EXPECT_EQ(r.status, d.Set(a, r.protocol, 0, L"link", 1, 1, 0)) << r.address << " " << r.protocol;
+        EXPECT_EQ(r.status == ZRN_STATUS_OK, ZRN_LearnDevice::CanCarry(a, r.protocol)) << r.address << " " << r.protocol;
         if (r.status == ZRN_STATUS_OK) {
             EXPECT_EQ(r.protocol, d.GetProtocol());
             EXPECT_EQ(1, d.GetRecover());
@@ -182,6 +188,7 @@ TEST(LearnDevice, SetChecksTheProtocolAgainstTheLink) {
     // An address of no kind takes no protocol.
     ZRN_LearnDevice d;
     EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, d.Set(ZRN_Address(), 3, 0, L"x", 0, 0, 0));
+    EXPECT_FALSE(ZRN_LearnDevice::CanCarry(ZRN_Address(), 3));
 }
 
 TEST(LearnDevice, ListIndexesFlagsAndTexts) {

@@ -83,6 +83,18 @@ TEST_F(LearnZovPeer, ReplyNamesTheDeviceByItsItems) {
     }
 }
 
+// A camera that answers its name, network address and version with numbers (the far camera's
+// answer for items it does not keep) gave an answer that cannot be used: the connect says so, and
+// finds no camera; the user typed nothing wrong.
+TEST_F(LearnZovPeer, ANameAnsweredWithANumberIsTheCamerasFault) {
+    m_far = std::make_unique<zovtest::FarZovCamera>();
+    ASSERT_TRUE(m_far->Start());
+    EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, Learn(1));
+    EXPECT_EQ(0u, m_learn->GetFoundCount());
+    EXPECT_EQ(1u, m_log.Count(L"Message - Result 1 of message 0x2003 holds a value of type 2, not a text"));
+    EXPECT_EQ(0u, m_log.Count(L"ZRN_STATUS_INVALID_PARAMETER"));
+}
+
 // Seven devices in a network namespace of their own, behind a veth pair whose other end is the
 // only interface of the learn's namespace: the broadcast leaves through a real interface and never
 // reaches the machine's network. Four devices answer the first pass, the link probes again with

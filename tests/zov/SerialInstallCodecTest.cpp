@@ -161,15 +161,16 @@ TEST(SerialInstallFactory, ProtocolRowsOfTheSerialInstalls) {
     const std::string install = typeid(ZRN_MessageSequenceZovBrennSerialInstall).name();
     const std::string ravik = typeid(ZRN_MessageSequenceZovRavikSerialInstall).name();
     const std::string modelGet = typeid(ZRN_MessageSequenceZovBrennModelGet).name();
-    const std::string failed101 = "101";
+    // No message of the boot loader or the remote unit: not supported (202).
+    const std::string notSupported = std::to_string(ZRN_STATUS_NOT_IMPLEMENTED);
     const struct {
         int32_t protocol;
         uint32_t id;
         std::string made;
     } rows[] = {
-        {8, 16, boot},         {8, 0x7001, boot},       {8, 0x7002, ti},          {8, 17, failed101},
-        {8, 0x8003, failed101}, {9, 16, failed101},     {9, 17, failed101},       {9, 0x8001, ravik},
-        {9, 0x8003, framer},   {9, 0x8005, framer},     {9, 0x8002, unsupported}, {9, 33, unsupported},
+        {8, 16, boot},             {8, 0x7001, boot},       {8, 0x7002, ti},          {8, 17, notSupported},
+        {8, 0x8003, notSupported}, {9, 16, notSupported},   {9, 17, notSupported},    {9, 0x8001, ravik},
+        {9, 0x8003, framer},       {9, 0x8005, framer},     {9, 0x8002, unsupported}, {9, 33, unsupported},
         {10, 16, modelGet},    {10, 0x8002, install},   {10, 0x8004, framer},     {10, 17, unsupported},
         {10, 0x8001, unsupported}, {3, 0x8002, install}, {6, 0x8002, install},
     };

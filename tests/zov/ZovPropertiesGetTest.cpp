@@ -163,6 +163,12 @@ TEST(ZovPropertiesGetPeer, AnswersGoIntoTheCameraAndItsProperties) {
         {"time zone naming a file", {"--null-default", "--item", "270=s::/etc/shadow"}, ZRN_STATUS_INVALID_PARAMETER,
          nullptr},
         {"time zone as a path", {"--null-default", "--item", "270=s:/etc/passwd"}, ZRN_STATUS_OPERATION_FAILED, nullptr},
+        // The camera's answer, not the user's input, is what cannot be used.
+        {"network address that is none", {"--null-default", "--item", "11=s:camera-one"},
+         ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE,
+         [](Harness&, const std::string&, LogCapture& log) {
+             EXPECT_EQ(1u, log.Count(L"RunPropertiesGet - Item 11 holds no IPv4 address"));
+         }},
         {"three users and the events",
          {"--null-default", "--item", "16=s:Gate 4", "--item", "11=s:10.1.2.3", "--item", "266=s:10.0.0.1",
           "--item", "270=s:EST5EDT,M3.2.0,M11.1.0;Eastern", "--item", "271=1", "--user",
