@@ -16,7 +16,9 @@ clip copied end to end, which takes seconds), so that every file cell plays thro
     bench/vistane_memory/vistane_memory.py [--minutes 30] [--interval 15] [--program PATH]
 
 Exit status 0 when the memory at the end is within --limit (5 %) of that at --base minutes and
-every cell was live, 1 otherwise, 2 when something could not be started.
+every cell was live, 1 otherwise, 2 when something could not be started. With --hold S the program
+is held still for S seconds every --hold-every minutes, as a busy machine holds it up now and then,
+so that runs on machines of different loads compare.
 """
 import argparse
 import os
@@ -59,6 +61,8 @@ class Bench:
                 continue
             if process.stdin:
                 process.stdin.close()
+            # A program held still (--hold) takes the signal only once it runs again.
+            process.send_signal(signal.SIGCONT)
             process.send_signal(signal.SIGTERM)
             try:
                 process.wait(timeout=20)
@@ -280,6 +284,9 @@ def main():
     parser.add_argument("--file-fps", type=int, default=25)
     parser.add_argument("--tcp", action="store_true", help="live streams over the RTSP connection")
     parser.add_argument("--smaps", action="store_true", help="print the mappings that grew after --base")
+    parser.add_argument("--hold", type=float, default=0,
+                        help="seconds to hold the program still (SIGSTOP, then SIGCONT), as a busy machine does")
+    parser.add_argument("--hold-every", type=float, default=3, help="minutes between holds (the first after as many)")
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program (e.g. MALLOC_ARENA_MAX=2)")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
@@ -329,6 +336,7 @@ def main():
         checks = []   # (seconds, cells)
         smaps_base = None
         next_sample = 0.0
+        next_hold = args.hold_every * 60 if args.hold > 0 else float("inf")
         print("%7s %9s %9s %9s %9s %7s %6s" % ("s", "VmRSS MB", "Pss MB", "PssAnon", "Anon MB", "threads", "load1"))
         while True:
             now = time.monotonic() - start
@@ -345,6 +353,13 @@ def main():
                          values.get("Threads", 0), load), flush=True)
                 while next_sample <= now:
                     next_sample += args.interval
+            if now >= next_hold and now + args.hold < end_s:
+                program.send_signal(signal.SIGSTOP)
+                time.sleep(args.hold)
+                program.send_signal(signal.SIGCONT)
+                print("held for %.0f s at %.0f s" % (args.hold, now), flush=True)
+                next_hold += args.hold_every * 60
+                continue
             if args.smaps and smaps_base is None and now >= base_s:
                 smaps_base = mappings(pid)
             # Liveness once the cells had time to start, and at the end.
