@@ -19,6 +19,12 @@ ZRN_SOURCE_FILE();
 namespace {
 // No camera's clock steps this far between two units of one stream.
 constexpr uint64_t kMaxStepSeconds = 60;
+// Completed samples that may wait for the source to collect them before the sink stops reading.
+// Each sample takes a frame of the pool at the full sample size; while they wait, further units
+// stay with the depacketiser in packet-sized buffers. Together with the decoder's queue (which
+// throws away what goes past ten) the frames of a stream then stay within the pool's maximum,
+// however long the source's thread was held up.
+constexpr size_t kMaxWaitingSamples = 3;
 }  // namespace
 
 ZRN_MemorySink* ZRN_MemorySink::createNew(UsageEnvironment& env, MediaSession& session, EventLoopWatchVariable* watch,
@@ -42,7 +48,8 @@ void ZRN_MemorySink::DropFrames() {
     const bool reading = m_source && m_source->isCurrentlyAwaitingData();
     if (reading) m_source->stopGettingFrames();
     ReleaseFrames();
-    if (reading) continuePlaying();
+    // Also when reading had stopped for samples that waited: none waits now.
+    continuePlaying();
 }
 
 void ZRN_MemorySink::ReleaseFilling() {
@@ -83,6 +90,8 @@ ZRN_VideoFrame* ZRN_MemorySink::TakeCompletedFrame() {
     if (m_completed.empty()) return nullptr;
     ZRN_VideoFrame* frame = m_completed.front().frame;
     m_completed.pop_front();
+    // Reading stopped while too many samples waited: it goes on now that one was collected.
+    if (m_completed.size() < kMaxWaitingSamples) continuePlaying();
     // The source comes back for the next one before it waits for the network again.
     if (!m_completed.empty() && m_watch) m_watch->store(1);
     return frame;
@@ -102,6 +111,8 @@ void ZRN_MemorySink::RaiseSocketBuffer(unsigned size) {
 
 bool ZRN_MemorySink::continuePlaying() {
     if (!m_source || m_source->isCurrentlyAwaitingData()) return m_source != nullptr;
+    // Taking the next completed sample reads on.
+    if (m_completed.size() >= kMaxWaitingSamples) return true;
     if (m_truncated > 0) {
         const ZRN_VideoFormatInfo format = m_owner->GetSampleFormat();
         const uint32_t oldSize = static_cast<uint32_t>(format.m_sampleBufferSize);

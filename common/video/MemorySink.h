@@ -13,7 +13,8 @@ class ZRN_VideoSourceRTSP;
 // The sink of an RTSP source: it turns the received units into samples in frames of the source's
 // pool, stamped with their RTCP-synchronised presentation time (0 before the sender's first report)
 // and their time on the stream's own clock (from the RTP timestamp), and queues them for the
-// source's next steps; none is dropped for a newer one.
+// source's next steps; none is dropped for a newer one. While a few completed samples wait, the
+// sink reads no further units (they wait in the depacketiser) until the source collects one.
 //
 // An H.264 sample is a whole access unit: every unit of one picture behind a start code, the
 // parameter sets and other units in front of its slices included. A picture ends with the packet
@@ -31,6 +32,7 @@ public:
     // Starts or resumes reading from the first subsession's source.
     bool Start(FramedSource& source);
     // The oldest completed frame with its reference (the sink forgets it); null when none waits.
+    // Reads on if reading had stopped for the samples that waited. On the event loop's thread.
     ZRN_VideoFrame* TakeCompletedFrame();
     // The size of the oldest completed sample; 0 when none waits.
     uint32_t GetReadySize();
