@@ -83,6 +83,7 @@ protected:
     bool Idle() { return !m_camera->IsBusy() && m_camera->GetChildCount() == 0; }
     ZRN_Status ReadState(int32_t axis) { return m_camera->GetCameraParameters()->GetAxis(axis).m_readState.load(); }
     int32_t Position(int32_t axis) { return m_camera->GetCameraParameters()->GetAxis(axis).m_readPosition.load(); }
+    int StatusRequests() { return m_responder->CountCaptured("GetStatus", 1); }
     ZRN_CameraCommParams& Comm() { return *m_camera->GetCommParams(); }
     std::wstring Token(int32_t preset) {
         std::wstring token;
@@ -342,6 +343,61 @@ TEST_F(OnvifCameraPeer, TheReadAfterAMoveSkipsTheWorkerBothWays) {
     // The camera and its link go before the recorder does.
     Drop();
     EXPECT_TRUE(skipped) << "every round's read or its setting reports went through the Worker";
+}
+
+TEST_F(OnvifCameraPeer, EveryAxisAWholeAnswerCarriesLeavesItsReadError) {
+    // Where the camera stands at the start, and the GetStatus requests of an open.
+    const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
+    Open(start);
+    const int open = StatusRequests();
+    ASSERT_GT(open, 0);
+    const int32_t before[3] = {Position(kPan), Position(kTilt), Position(kZoom)};
+
+    // After the recall the camera polls pan, tilt and zoom in turn, each until it has failed
+    // 1 + POSITION_POLL_RETRIES times; each failed read is a request and its two tries more (a
+    // closed connection counts as a time-out). From the last round, the cut answers reach as far
+    // as the case says; the next answer is whole.
+    const int tries = 3;
+    const int lastRound = ZRN_Camera::POSITION_POLL_RETRIES * 3 * tries;
+    const auto span = [&](int cut) { return std::to_string(open + 1) + "-" + std::to_string(open + cut); };
+    const auto at = [&](int poll) { return std::to_string(open + poll); };
+    const struct {
+        const char* name;
+        int cut;                        // GetStatus requests cut short after the recall
+        std::vector<std::string> more;  // further responder options
+        int whole;                      // the whole answers that follow
+    } cases[] = {
+        {"zoom's answer carries pan and tilt", lastRound + 2 * tries, {}, 1},
+        {"tilt's answer carries pan; zoom reads its own", lastRound + tries, {}, 2},
+        {"zoom's answer says the head still moves: pan and tilt are polled with zoom", lastRound + 2 * tries,
+         {"--moving", at(lastRound + 2 * tries + 1) + "-" + at(lastRound + 2 * tries + 1)}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = start;
+        options.insert(options.end(), {"--cut-status", span(c.cut)});
+        options.insert(options.end(), c.more.begin(), c.more.end());
+        ZRN_Camera& camera = Open(options);
+        ASSERT_EQ(open, StatusRequests());
+        ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));  // the camera's "Home", where it faces ahead
+        const bool read = WaitFor([&] {
+            return StatusRequests() > open + c.cut && Idle() && ReadState(kPan) == ZRN_STATUS_OK &&
+                   ReadState(kTilt) == ZRN_STATUS_OK && ReadState(kZoom) == ZRN_STATUS_OK;
+        });
+        EXPECT_TRUE(read) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " "
+                          << ReadState(kZoom) << " after " << StatusRequests() - open << " requests";
+        // Home, read from the whole answer: not where the camera stood before the recall.
+        EXPECT_EQ(18000, Position(kPan));
+        EXPECT_EQ(18000, Position(kTilt));
+        EXPECT_EQ(100, Position(kZoom));
+        EXPECT_NE(before[kPan], Position(kPan));
+        EXPECT_NE(before[kTilt], Position(kTilt));
+        // An axis whose polls were used up is not asked again: the answers that came carried it.
+        if (read) {
+            EXPECT_EQ(open + c.cut + c.whole, StatusRequests());
+        }
+        EXPECT_EQ("", m_responder->Errors());
+    }
 }
 
 }  // namespace

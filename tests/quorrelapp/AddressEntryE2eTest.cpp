@@ -1,6 +1,7 @@
 // IPv4 addresses typed and pasted into the Properties panel of a camera of the maker's protocol,
 // through the program's own start-up: the camera's device properties hold the address typed, in
-// the panel's address, mask and gateway fields and in its advanced network dialog.
+// the panel's address, mask and gateway fields and in its advanced network dialog, also when the
+// user clicks on the 0 the camera reported (on the digit, or right of it) and types over it.
 #include <gtest/gtest.h>
 #include <QDialog>
 #include <functional>
@@ -106,6 +107,35 @@ TEST_F(AddressEntryScreenE2e, TheAdvancedNetworkDialogStoresTheDnsServersTyped) 
         EXPECT_TRUE(Until([&] { return typed && !QApplication::activeModalWidget(); }, 5000)) << c.m_name;
         const auto& servers = m_properties->GetDnsServers();
         EXPECT_EQ(c.m_after, servers.empty() ? std::wstring() : servers.front()) << c.m_name;
+    }
+}
+
+TEST_F(AddressEntryScreenE2e, TypingAfterAClickOnTheCamerasZeroStoresTheAddressTyped) {
+    OpenProperties();
+    ASSERT_FALSE(HasFailure());
+    struct Typed {
+        int32_t id;
+        const char* keys;
+        const wchar_t* address;
+    };
+    const Typed typed[] = {{P::ZRN_ID_ADDRESS, "192.168.100.20", L"192.168.100.20"},
+                           {P::ZRN_ID_NETMASK, "255.255.255.0", L"255.255.255.0"}};
+    for (const Typed& t : typed) {
+        ZRN_IPAddressCtrl* control = Field(t.id);
+        ASSERT_NE(nullptr, control) << t.id;
+        EXPECT_EQ(L"0.0.0.0", control->GetText()) << t.id << ": not what the camera reported";
+        // The caret where the click leaves it: before the 0 for a click on the digit, after it
+        // for a click right of it.
+        for (int32_t caret : {0, 1}) {
+            const std::string name = std::string(t.keys) + (caret == 0 ? " after a click on the 0" : " after a click right of the 0");
+            if (caret > 0) control->SetText(L"0.0.0.0");
+            ASSERT_EQ(QStringLiteral("0"), control->GetField(0)->text()) << name;
+            const IPAddressTypingCase c{name.c_str(), L"0.0.0.0", t.keys, t.address, IPAddressEntry::Click, 0, caret};
+            TypeIntoAddress(control, c);
+            EXPECT_EQ(t.address, control->GetText()) << name;
+            EXPECT_EQ(t.address, Stored(t.id)) << name;
+            ExpectFieldsWithoutLeadingZero(control, name);
+        }
     }
 }
 
