@@ -109,9 +109,8 @@ int32_t Decimal(const std::wstring& text) {
     }
 }
 
-// The time-out box's number as the DefaultTimeout setting keeps it (milliseconds, a signed
-// 32-bit number): false for a number outside 0 to kTimeoutMax. As a decimal number at the start of
-// the text, blanks before it allowed and anything after it ignored; 0 when there is none.
+// The longest time-out the DefaultTimeout setting holds (milliseconds, a signed 32-bit number),
+// and the string that gives the range.
 constexpr int64_t kTimeoutMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIdsTimeoutRange = 5202;
 
@@ -131,6 +130,9 @@ std::wstring FillPlaceholders(std::wstring text, std::initializer_list<std::wstr
     return text;
 }
 
+// The time-out box's number as the setting keeps it: false for a number outside 0 to kTimeoutMax.
+// A decimal number at the start of the text, blanks before it allowed and anything after it
+// ignored (as the settings read it); 0 when there is none.
 bool ReadTimeout(const std::wstring& text, int32_t& ms) {
     size_t i = 0;
     while (i < text.size() && std::iswspace(text[i])) ++i;

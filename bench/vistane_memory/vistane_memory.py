@@ -207,11 +207,11 @@ def by_name(maps):
     return totals
 
 
-def grab(env, path):
-    subprocess.run(["import", "-silent", "-window", "root", path], env=env, check=True, timeout=60)
-    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], env=env, check=True, timeout=60,
-                         capture_output=True).stdout
-    return raw
+def grab(env):
+    """The whole screen as 8-bit RGB rows (1600 pixels each), read by the ffmpeg tool."""
+    return subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-video_size", "1600x1200",
+                           "-i", env["DISPLAY"], "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                          env=env, check=True, timeout=60, capture_output=True).stdout
 
 
 def window_geometry(env, window):
@@ -245,12 +245,12 @@ def video_area(env, pid):
     return best if best and best[2] >= 4 * COLUMNS * 8 and best[3] >= 4 * ROWS * 8 else None
 
 
-def live_cells(env, folder, area, gap_s=1.5):
+def live_cells(env, area, gap_s=1.5):
     """For each cell of the grid, whether it changes between two screenshots (a cell that plays
     nothing keeps its last picture, or its empty look, unchanged)."""
-    first = grab(env, os.path.join(folder, "shot1.png"))
+    first = grab(env)
     time.sleep(gap_s)
-    second = grab(env, os.path.join(folder, "shot2.png"))
+    second = grab(env)
     x0, y0, width, height = area
     cells = []
     for row in range(ROWS):
@@ -364,12 +364,12 @@ def main():
                 smaps_base = mappings(pid)
             # Liveness once the cells had time to start, and at the end.
             if not checks and now >= 60:
-                checks.append((now, live_cells(env, bench.folder, area)))
+                checks.append((now, live_cells(env, area)))
                 print("live cells at %.0f s: %d of %d" % (now, sum(checks[-1][1]), len(checks[-1][1])), flush=True)
             if now >= end_s:
                 break
             time.sleep(min(1.0, max(0.05, next_sample - now)))
-        checks.append((time.monotonic() - start, live_cells(env, bench.folder, area)))
+        checks.append((time.monotonic() - start, live_cells(env, area)))
         print("live cells at %.0f s: %d of %d" % (checks[-1][0], sum(checks[-1][1]), len(checks[-1][1])))
         if args.smaps and smaps_base is not None:
             grown = by_name(mappings(pid))

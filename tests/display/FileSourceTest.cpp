@@ -153,4 +153,48 @@ TEST_F(ThreadsFileSourcePeer, EndOfFileIsReportedOnceThenQuiet) {
     EXPECT_EQ(player.scene.GetChannelCount(), 0u);
 }
 
+// A file that opens but gives no picture (a download cut short after its header) fails its cell
+// with the reason in the log; a clip that plays to its end does not.
+TEST(FileSourceFailurePeer, AFileWithoutASinglePictureFailsItsCellAndAPlayedEndDoesNot) {
+    TempFolder folder;
+    const std::string whole = folder.Path() + "/whole.mp4", cut = folder.Path() + "/cut.mp4";
+    ASSERT_TRUE(RunQuiet("ffmpeg -nostdin -v error -y -f lavfi -i color=c=blue:size=64x48:rate=10 -t 1 -c:v mpeg4 "
+                         "-pix_fmt yuv420p -movflags +faststart -f mp4 '" + whole + "'"));
+    // The header (with its index of samples) and none of the samples.
+    const std::string bytes = ReadBytes(whole);
+    const size_t data = bytes.find("mdat");
+    ASSERT_NE(data, std::string::npos);
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, data + 4);
+
+    struct Case {
+        std::string path;
+        ZRN_Status error;
+    } cases[] = {{cut, ZRN_STATUS_VIDEO_READ_ERROR}, {whole, ZRN_STATUS_OK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        FilePlayer player;
+        ZRN_VideoSceneMultiChannel& scene = player.scene;
+        ZRN_VideoSourceFile* source = player.source;
+        ASSERT_EQ(source->Open(ZRN_Utf8ToWide(c.path)), ZRN_STATUS_OK);
+        player.Play();
+        const std::wstring line = L"No picture could be decoded from '" + ZRN_Utf8ToWide(c.path) + L"'";
+        const std::wstring cell = L"Display cell 0,0 - No video: ZRN_STATUS_VIDEO_READ_ERROR";
+        // The end is where the outcome is settled; the output then hands the scene what it is.
+        ASSERT_TRUE(WaitFor([&] { return source->IsAtEnd(); }, 20000));
+        if (c.error != ZRN_STATUS_OK) {
+            EXPECT_TRUE(WaitFor([&] { return scene.GetChannelError(source) == c.error && log.Count(cell) == 1; }, 20000));
+            EXPECT_EQ(log.Count(line), 1u);
+            EXPECT_EQ(scene.PeekChannelFrame(source), nullptr);
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return scene.PeekChannelFrame(source) != nullptr; }, 20000));
+            // What the output hands the scene: no failure, after the end as before it.
+            EXPECT_EQ(source->GetLastError(), ZRN_STATUS_OK);
+            EXPECT_EQ(scene.GetChannelError(source), ZRN_STATUS_OK);
+            EXPECT_EQ(log.Count(L"No picture could be decoded"), 0u);
+            EXPECT_EQ(log.Count(L"Display cell"), 0u);
+        }
+    }
+}
+
 }  // namespace

@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include "QuorrelE2eSupport.h"
 #include "cohu/CohuFarCamera.h"
-#include "core/LogFile.h"
 #include "ntcip/NtcipTestSupport.h"
 #include "pelcod/PelcoDFarCamera.h"
 #include "support/CommandOutput.h"
@@ -19,13 +16,6 @@
 #include "zov/ZovTestSupport.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -72,14 +62,8 @@ protected:
     }
     void TearDown() override { m_program.Stop(); }
 
-    // The log file's pages, oldest first: a full page moves to the next number and the program
-    // starts page 1 again, so the text of page 1 alone can lose what was just written.
-    std::string Log() const {
-        std::string text;
-        for (int32_t page = ZRN_LogFile::PAGE_COUNT; page >= 1; --page)
-            text += ReadText(m_home.Path() + "/data/ZOV/_ZOVQuorrelLog" + std::to_string(page) + ".txt");
-        return text;
-    }
+    // The log file's pages, oldest first.
+    std::string Log() const { return ProgramLogText(m_home.Path() + "/data/ZOV"); }
     // The names of the windows on the display.
     static std::string WindowNames() {
         CommandOutput out;

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include "QuorrelProgram.h"
 #include "SelectUIDialog.h"
+#include "core/LogFile.h"
+#include "core/TextUtf.h"
 #include "support/PeerProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -63,6 +65,16 @@ inline void ServeEventsBriefly() {
     QTimer wake;
     wake.start(20);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// The text of the built program's log in its log folder ("ZOV" under its data folder), the pages
+// oldest first: a full page moves to the next number and the program starts page 1 again, so the
+// text of page 1 alone can lose what was just written.
+inline std::string ProgramLogText(const std::string& logFolder) {
+    std::string text;
+    for (int32_t page = ZRN_LogFile::PAGE_COUNT; page >= 1; --page)
+        text += TempFolder::ReadAll(ZRN_Utf8ToWide(logFolder + "/_ZOVQuorrelLog" + std::to_string(page) + ".txt"));
+    return text;
 }
 
 // Runs a program while the test's event loop keeps serving (an in-process service answers it);

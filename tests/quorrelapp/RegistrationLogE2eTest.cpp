@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 #include "QuorrelAppTestSupport.h"
-#include "core/LogFile.h"
-#include "core/TextUtf.h"
 
 namespace {
 
@@ -15,15 +13,12 @@ namespace {
 // milliseconds since the line before, the date, the time, the category, then the rest.
 std::vector<std::string> FailureLines(const std::string& logFolder) {
     std::vector<std::string> lines;
-    for (int32_t page = ZRN_LogFile::PAGE_COUNT; page >= 1; --page) {
-        std::istringstream text(
-            TempFolder::ReadAll(ZRN_Utf8ToWide(logFolder + "/_ZOVQuorrelLog" + std::to_string(page) + ".txt")));
-        for (std::string line; std::getline(text, line);) {
-            std::istringstream words(line);
-            std::string elapsed, date, time, category;
-            words >> elapsed >> date >> time >> category;
-            if (category == "Error" || category == "Abort") lines.push_back(line);
-        }
+    std::istringstream text(ProgramLogText(logFolder));
+    for (std::string line; std::getline(text, line);) {
+        std::istringstream words(line);
+        std::string elapsed, date, time, category;
+        words >> elapsed >> date >> time >> category;
+        if (category == "Error" || category == "Abort") lines.push_back(line);
     }
     return lines;
 }

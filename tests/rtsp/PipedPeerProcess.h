@@ -19,6 +19,10 @@ public:
     std::string ReadLine(int timeoutMs);
     // Starts the RTSP server of tests/peers and returns its port (0 on failure).
     int StartRtspServer(const std::vector<std::string>& extraArgs, int lifetimeSeconds = 90);
+    // A free TCP port on loopback below the system's range of outgoing ports, for a server that a
+    // test stops and starts again there: while it is away, no outgoing connection (another test's,
+    // or a client's reconnection connecting to itself) can be given it. 0 when none was found.
+    static int FreeFixedPort();
     void Stop();
 
 private:

@@ -48,25 +48,6 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-// A port on loopback that nothing listens on (until a test starts a server there).
-// A free port below the system's ephemeral range: while a server on it is stopped, no outgoing
-// connection of another test (nor the client's own reconnect, connecting to itself) can take it.
-int FreePort() {
-    static std::atomic<unsigned> next{static_cast<unsigned>(getpid() * 7919u)};
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = 20000 + static_cast<int>(next.fetch_add(7) % 12000u);
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        const bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(s);
-        if (free) return port;
-    }
-    return 0;
-}
-
 // Lines that are exactly the text.
 size_t Lines(LogCapture& log, const std::wstring& text) {
     size_t n = 0;
@@ -319,7 +300,7 @@ TEST(RtspSourceAuthPeer, RefusedCredentialsReportFailureOnceAndRetry) {
 TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {
     LogCapture log;
     RtspPath path;
-    path.Start("rtsp://127.0.0.1:" + std::to_string(FreePort()) + "/h264", nullptr, nullptr, false, 5);
+    path.Start("rtsp://127.0.0.1:" + std::to_string(PipedPeerProcess::FreeFixedPort()) + "/h264", nullptr, nullptr, false, 5);
     ASSERT_TRUE(WaitUntil([&] { return path.reports.Errors().size() >= 2; }, 20000));
     EXPECT_TRUE(path.scene.Shown(L"RTSP Server not found during OPTIONS (" + std::to_wstring(ECONNREFUSED) + L")"));
     EXPECT_TRUE(path.scene.Shown(L"RTSP Connection failed; reconnecting ..."));
@@ -328,7 +309,7 @@ TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {
 }
 
 TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns) {
-    const int port = FreePort();
+    const int port = PipedPeerProcess::FreeFixedPort();
     auto server = std::make_unique<PipedPeerProcess>();
     ASSERT_EQ(server->StartRtspServer({"--port", std::to_string(port)}, 120), port);
     LogCapture log;

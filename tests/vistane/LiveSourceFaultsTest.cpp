@@ -3,9 +3,6 @@
 // cell shows the error icon in place of a picture that is no longer live, and the stream's picture
 // once it plays again.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -69,25 +66,6 @@ bool Shows(VistaneProgram& program, Shown wanted, int ms) {
     return Until([&] { return Look(program.Screen()) == wanted; }, ms);
 }
 
-// A free loopback port below the system's range of outgoing ports: while its server is away, the
-// program's own reconnections can never be given it as their local port (and so connect to
-// themselves), nor can another test's connections.
-int FixedPort() {
-    static unsigned next = static_cast<unsigned>(getpid()) * 7919u;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = 20000 + static_cast<int>((next += 7) % 12000u);
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        const bool free = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(s);
-        if (free) return port;
-    }
-    return 0;
-}
-
 // A server of the stream on the port, started once the port is free for a listener again (a
 // loaded machine may take a moment), while the program keeps reconnecting. Null when it did not
 // start.
@@ -108,7 +86,7 @@ std::unique_ptr<PipedPeerProcess> StartServer(int port) {
 TEST(VistaneLiveSourceScreenE2e, AServerThatDiesUnderAStreamOverTcpShowsTheErrorIconUntilItIsBack) {
     VistaneProgram program;
     ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
-    const int port = FixedPort();
+    const int port = PipedPeerProcess::FreeFixedPort();
     ASSERT_GT(port, 0);
     std::unique_ptr<PipedPeerProcess> server = StartServer(port);
     ASSERT_TRUE(server);
@@ -131,7 +109,7 @@ TEST(VistaneLiveSourceScreenE2e, AServerThatDiesUnderAStreamOverTcpShowsTheError
 TEST(VistaneLiveSourceScreenE2e, AServerThatNeverAnswersShowsTheErrorIconUntilAStreamPlays) {
     VistaneProgram program;
     ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
-    const int port = FixedPort();
+    const int port = PipedPeerProcess::FreeFixedPort();
     ASSERT_GT(port, 0);
     PipedPeerProcess silent;
     ASSERT_TRUE(silent.Start({"/usr/bin/python3", std::string(ZRN_SOURCE_DIR) + "/tests/vistane/peers/SilentListener.py",
