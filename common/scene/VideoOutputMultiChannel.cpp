@@ -66,7 +66,13 @@ ZRN_Status ZRN_VideoOutputMultiChannel::ReceiveFrame(ZRN_VideoComponent* sender,
         ZRN_Lock lock(m_lock);
         inputs = m_inputs.size();
     }
-    if (m_queue.GetCount() >= inputs) {
+    // Only the sender's own thread adds its frames, so the count cannot grow before the push.
+    size_t queued = 0, ofSender = 0;
+    m_queue.ForEach([&](FramePair*& pair) {
+        ++queued;
+        if (pair && pair->frame && pair->sender == sender) ++ofSender;
+    });
+    if (queued >= inputs || ofSender >= MAX_QUEUED_PER_INPUT) {
         ZRN_Lock lock(m_lock);
         ++m_framesDropped;
         return ZRN_STATUS_OK;

@@ -241,20 +241,35 @@ protected:
     ZRN_VideoComponent a{1}, b{2}, c{3};
 };
 
-TEST_F(ThreadsMultiChannelOutput, QueueNeverHoldsMoreFramesThanInputsAndStoppingReleasesThem) {
+TEST_F(ThreadsMultiChannelOutput, QueueHoldsTwoFramesOfAnInputAndNoMoreThanItsInputsAndStoppingReleasesThem) {
     ZRN_VideoFrameAllocatorMemory pool;
     pool.SetSurfaceMode(true);
     ZRN_VideoFormatInfo format;
     format.SetUncompressed(8, 8, ZRN_PF_YUV420P);
-    std::vector<ZRN_VideoFrame*> frames(4, nullptr);
+    // The output's thread stands still: a pours in a burst, as an input catching up after a
+    // hold-up does, each frame from the pool and given back once handed in.
+    for (int i = 0; i < 40; ++i) {
+        ZRN_VideoFrame* frame = nullptr;
+        ASSERT_EQ(pool.Allocate(0, format, true, frame), ZRN_STATUS_OK);
+        output.ReceiveFrame(&a, frame);
+        frame->Release();
+    }
+    // Two of its frames wait; the pool made no more than those and the one going round.
+    EXPECT_EQ(output.GetQueueCount(), 2u);
+    EXPECT_EQ(output.GetFramesDropped(), 38u);
+    EXPECT_EQ(pool.GetInUseCount(), 2u);
+    EXPECT_LE(pool.GetInUseCount() + pool.GetIdleCount(), 3u);
+    // The other inputs still get their places, up to one per input in all.
+    std::vector<ZRN_VideoFrame*> frames(3, nullptr);
     for (auto& f : frames) ASSERT_EQ(pool.Allocate(0, format, true, f), ZRN_STATUS_OK);
-    EXPECT_EQ(pool.GetInUseCount(), 4u);
-    for (auto* f : frames) output.ReceiveFrame(&a, f);
+    output.ReceiveFrame(&b, frames[0]);
+    output.ReceiveFrame(&c, frames[1]);
+    output.ReceiveFrame(&c, frames[2]);
     EXPECT_EQ(output.GetQueueCount(), 3u);
-    EXPECT_EQ(frames[3]->GetRefCount(), 1);
-    EXPECT_EQ(output.GetFramesDropped(), 1u);
+    EXPECT_EQ(frames[0]->GetRefCount(), 2);
+    EXPECT_EQ(frames[1]->GetRefCount(), 1);
+    EXPECT_EQ(output.GetFramesDropped(), 40u);
     for (auto* f : frames) f->Release();
-    EXPECT_EQ(pool.GetInUseCount(), 3u);
     output.SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
     EXPECT_EQ(output.GetQueueCount(), 0u);
     EXPECT_EQ(pool.GetInUseCount(), 0u);
