@@ -18,7 +18,8 @@ clip copied end to end, which takes seconds), so that every file cell plays thro
 Exit status 0 when the memory at the end is within --limit (5 %) of that at --base minutes and
 every cell was live, 1 otherwise, 2 when something could not be started. With --hold S the program
 is held still for S seconds every --hold-every minutes, as a busy machine holds it up now and then,
-so that runs on machines of different loads compare.
+so that runs on machines of different loads compare; the memory before each hold, what each added,
+and what the last five added together are printed at the end.
 """
 import argparse
 import os
@@ -333,6 +334,7 @@ def main():
         print("video window at %d,%d size %dx%d" % area)
 
         samples = []  # (seconds, values, load)
+        holds = []    # (seconds, VmRSS kB just before the hold)
         checks = []   # (seconds, cells)
         smaps_base = None
         next_sample = 0.0
@@ -354,6 +356,7 @@ def main():
                 while next_sample <= now:
                     next_sample += args.interval
             if now >= next_hold and now + args.hold < end_s:
+                holds.append((now, memory(pid).get("VmRSS", 0)))
                 program.send_signal(signal.SIGSTOP)
                 time.sleep(args.hold)
                 program.send_signal(signal.SIGCONT)
@@ -388,6 +391,16 @@ def main():
                 s = at(minutes * 60)
                 print("  %4.0f min (%5.0f s): %7.1f / %7.1f" % (minutes, s[0], s[1]["VmRSS"] / 1024,
                                                                 s[1].get("Pss", 0) / 1024))
+        if holds:
+            # What each hold added: the memory before the next hold (or at the end) less that before it.
+            after = [kb for _, kb in holds[1:]] + [samples[-1][1]["VmRSS"]]
+            print("holds (VmRSS MB before, then added up to the next):")
+            for (seconds, before), later in zip(holds, after):
+                print("  %7.0f s: %7.1f  %+6.1f" % (seconds, before / 1024, (later - before) / 1024))
+            last = holds[-5:]
+            print("the last %d holds added %.1f MB (%.2f %%) to %.1f MB"
+                  % (len(last), (after[-1] - last[0][1]) / 1024, (after[-1] - last[0][1]) * 100.0 / last[0][1],
+                     after[-1] / 1024))
         base, end = at(base_s), samples[-1]
         ratio = end[1]["VmRSS"] / base[1]["VmRSS"]
         loads = [s[2] for s in samples]
