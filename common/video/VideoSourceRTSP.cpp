@@ -28,7 +28,8 @@ ZRN_SOURCE_FILE();
 namespace {
 
 constexpr uint32_t kReconnectPauseMs = 1000;
-// A refused login is tried again at most once a minute: cameras lock an account after a few.
+// A refused login is tried again at most once a minute: cameras lock an account after a few
+// refusals.
 constexpr uint64_t kLoginRetryMs = 60000;
 constexpr uint32_t kIdleSleepMs = 50;
 constexpr uint64_t kStreamLostMs = 4000;
@@ -496,7 +497,7 @@ void ZRN_VideoSourceRTSP::HandlerFailed(ZRN_Status status, bool notifyState) {
 ZRN_Status ZRN_VideoSourceRTSP::FailureStatus(int resultCode, const wchar_t* command) {
     if (resultCode == -EACCES) return ZRN_STATUS_AUTHENTICATION_FAILED;
     if (resultCode != 401) return ZRN_STATUS_VIDEO_NOT_AVAILABLE;
-    // The client answered the server's challenge already: the credentials themselves are refused.
+    // The client has answered the server's challenge with what it was given: the login is refused.
     m_loginRefused = true;
     if (m_user.empty() && m_password.empty())
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' asks for a login, and none was given (%s answered 401); "
