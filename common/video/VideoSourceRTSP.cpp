@@ -290,10 +290,8 @@ bool ZRN_VideoSourceRTSP::HoldBackAfterRefusedLogin() {
     ZRN_Lock lock(m_lock);
     if (!m_loginRefused || !m_attemptFailed || m_state == ZRN_STATE_STOPPING) return false;
     if (m_environment) {
-        // The connection goes at once, and the minute starts. Until the next attempt the source
-        // counts as stopped, so that a new start (Play All) tries at once; its last error stays.
+        // The connection goes, and the minute starts.
         FreeSession();
-        m_state = ZRN_STATE_STOPPED;
         m_loginRefusedTimer.Start();
     }
     if (m_loginRefusedTimer.ElapsedMilliseconds() < kLoginRetryMs) return true;
@@ -498,7 +496,11 @@ ZRN_Status ZRN_VideoSourceRTSP::FailureStatus(int resultCode, const wchar_t* com
     if (resultCode == -EACCES) return ZRN_STATUS_AUTHENTICATION_FAILED;
     if (resultCode != 401) return ZRN_STATUS_VIDEO_NOT_AVAILABLE;
     // The client has answered the server's challenge with what it was given: the login is refused.
+    // Until the next attempt the source counts as stopped, so that a new start (Play All) tries at
+    // once; its last error stays meanwhile. The event-loop slice ends, so that the connection goes.
     m_loginRefused = true;
+    m_state = ZRN_STATE_STOPPED;
+    m_watch.store(1);
     if (m_user.empty() && m_password.empty())
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' asks for a login, and none was given (%s answered 401); "
                                L"trying again in a minute",

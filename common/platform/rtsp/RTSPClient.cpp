@@ -433,7 +433,6 @@ int RTSPClient::openConnection() {
                 wide(reason).c_str());
         envir().setResultMsg(("The server's name '" + m_host + "' cannot be resolved: " + reason).c_str());
         ZRN_FAIL(ZRN_STATUS_NOT_FOUND);
-        m_lastConnectionError = ENXIO;
         return ENXIO;
     }
     sockaddr_in address = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
@@ -445,7 +444,6 @@ int RTSPClient::openConnection() {
         int err = errno;
         envir().setResultErrMsg("Unable to create a socket: ", err);
         ZRN_FAIL(ZRN_STATUS_SOCKET_OPEN_FAILED);
-        m_lastConnectionError = err;
         return err;
     }
     int one = 1;
@@ -457,7 +455,6 @@ int RTSPClient::openConnection() {
         std::string reason = systemText(err);
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection to the server failed (%S)", wide(reason).c_str());
         envir().setResultMsg(("Connection to the server failed: " + reason).c_str());
-        m_lastConnectionError = err;
         return err;
     }
     m_connecting = true;
