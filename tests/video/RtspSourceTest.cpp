@@ -290,8 +290,20 @@ TEST(RtspSourceAuthPeer, TheStoredHashAnswersDigestAndIsNeverSentWithBasic) {
 
 // A refused login is told at Error level with the user and never the password; the source tries
 // again only after a minute, keeping its error meanwhile (a camera may lock the account after a few
-// refusals), or at once when it is started anew (Play All on a playing wall).
-TEST(RtspSourceAuthPeer, RefusedLoginIsTriedAgainAfterAMinuteOrAtANewStart) {
+// refusals), or at once when it is started anew (Play All on a playing wall). A server that asks for
+// a login the URL does not give is told and paced the same way.
+struct RefusedLoginCase {
+    const char* name;
+    const char* userInfo;  // in the URL
+    const char* told;      // the Error line after the server's URL
+};
+
+void PrintTo(const RefusedLoginCase& c, std::ostream* os) { *os << c.name; }
+
+class RtspSourceLoginPeer : public ::testing::TestWithParam<RefusedLoginCase> {};
+
+TEST_P(RtspSourceLoginPeer, RefusedLoginIsTriedAgainAfterAMinuteOrAtANewStart) {
+    const RefusedLoginCase& c = GetParam();
     PipedPeerProcess server;
     const int port = server.StartRtspServer({"--auth", "digest", "--user", "viewer:right"}, 120);
     ASSERT_NE(port, 0);
@@ -300,8 +312,8 @@ TEST(RtspSourceAuthPeer, RefusedLoginIsTriedAgainAfterAMinuteOrAtANewStart) {
     } clockBack;
     LogCapture log;
     RtspPath path;
-    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/h264";
-    path.Start("rtsp://viewer:Wr0ng-pw@127.0.0.1:" + std::to_string(port) + "/h264", nullptr, nullptr, false, 60);
+    const std::string where = "127.0.0.1:" + std::to_string(port) + "/h264";
+    path.Start("rtsp://" + std::string(c.userInfo) + where, nullptr, nullptr, false, 60);
     const auto refusals = [&](size_t count) {
         return WaitUntil([&] { return path.reports.Errors().size() >= count; }, 30000);
     };
@@ -328,13 +340,19 @@ TEST(RtspSourceAuthPeer, RefusedLoginIsTriedAgainAfterAMinuteOrAtANewStart) {
     path.Stop();
     for (int32_t e : path.reports.Errors()) EXPECT_EQ(e, ZRN_STATUS_AUTHENTICATION_FAILED);
     EXPECT_TRUE(path.scene.Shown(L"RTSP Error during DESCRIBE (401)"));
-    const std::wstring refused = L"RTSP - The server at '" + ZRN_Utf8ToWide(url) +
-                                 L"' refused the login of user 'viewer' (DESCRIBE answered 401); trying again in a minute";
+    const std::wstring refused = L"RTSP - The server at 'rtsp://" + ZRN_Utf8ToWide(where) + L"' " + ZRN_Utf8ToWide(c.told) +
+                                 L" (DESCRIBE answered 401); trying again in a minute";
     size_t told = 0;
     for (const auto& t : log.Texts(ZRN_LOG_ERROR)) told += t == refused;
     EXPECT_EQ(told, path.reports.Errors().size());
     ExpectNoSecret(log, path.scene, {"Wr0ng-pw"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Logins, RtspSourceLoginPeer,
+                         ::testing::Values(RefusedLoginCase{"wrong_password", "viewer:Wr0ng-pw@",
+                                                            "refused the login of user 'viewer'"},
+                                           RefusedLoginCase{"none_given", "", "asks for a login, and none was given"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {
     LogCapture log;
