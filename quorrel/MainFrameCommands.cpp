@@ -27,6 +27,7 @@
 #include "core/BufferRam.h"
 #include "core/Log.h"
 #include "core/LogSite.h"
+#include "core/StringTable.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialogRequest.h"
@@ -162,7 +163,9 @@ void ZRN_MainFrame::AddFileCommands() {
         ui.Enable(camera && camera->IsFeatureSupported(kFeatureInstall));
     });
     AddCommandRange(kFirstRecent, kLastRecent, [this](int32_t id) {
-        ShowStatusErrorBox(532, ConnectRecentDevice(id - kFirstRecent));
+        const ZRN_Status st = ConnectRecentDevice(id - kFirstRecent);
+        // A suspended log (a camera was connected) holds nothing of why: the box says how to have it.
+        ShowStatusErrorBox(ZRN_IsLogSuspended() ? ZRN_IDS(5203) : ZRN_IDS(532), st);
     });
     AddUpdateRange(kFirstRecent, kLastRecent, [this](ZRN_CmdUI& ui) {
         const size_t index = static_cast<size_t>(ui.GetId() - kFirstRecent);
