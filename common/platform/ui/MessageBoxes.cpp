@@ -15,10 +15,10 @@ std::wstring ZRN_GetProgramTitle() {
     return title;
 }
 
-int ZRN_AppMessageBox(const std::wstring& text, uint32_t type) {
+int ZRN_AppMessageBox(const std::wstring& text, uint32_t type, const std::wstring& helpPage) {
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = QApplication::activeWindow();
-    return ZRN_UIHooks::Get()->MessageBox(owner, text, ZRN_GetProgramTitle(), type);
+    return ZRN_UIHooks::Get()->MessageBox(owner, text, ZRN_GetProgramTitle(), type, helpPage);
 }
 
 int ZRN_AppMessageBox(int32_t stringId, uint32_t type) {

@@ -8,8 +8,8 @@
 // The program's title: string 0xE000 of its table, else the application's display name.
 std::wstring ZRN_GetProgramTitle();
 // A box with the text (or the text of a string id) and the ZRN_UIHooks::ZRN_MB_* type; answers
-// the button pressed.
-int ZRN_AppMessageBox(const std::wstring& text, uint32_t type);
+// the button pressed. With a help page (a file of the help folder), F1 in the box opens it.
+int ZRN_AppMessageBox(const std::wstring& text, uint32_t type, const std::wstring& helpPage = std::wstring());
 int ZRN_AppMessageBox(int32_t stringId, uint32_t type);
 
 // The status as a box shows it: its name, then the sentence of the string table (id
