@@ -288,4 +288,41 @@ TEST_F(RecentDeviceE2e, TheFileMenusRecentDeviceConnectsTheCameraAgain) {
     }
 }
 
+// A recent device brings back the protocol, link, transport and address it used: after it, the
+// Connection panel shows them, and its Connect makes that connection again.
+TEST_F(RecentDeviceE2e, TheConnectionPanelShowsWhatTheRecentDeviceUsed) {
+    StartProgram();
+    ZovFar tcp(true);
+    PelcoDFar udp(false);
+    ASSERT_TRUE(tcp.Start());
+    ASSERT_TRUE(udp.Start());
+    // The maker's camera over TCP, then a Pelco-D camera over UDP: the panel keeps UDP.
+    for (E2eFarCamera* far : {static_cast<E2eFarCamera*>(&tcp), static_cast<E2eFarCamera*>(&udp)}) {
+        ConnectOnPanel(far->Choice(), far->Link(), far->Address(), far->TransportChoice());
+        ExpectOpen(far->TitleBracket());
+        DisconnectAndExpectIdle();
+    }
+
+    // The second recent device is the camera over TCP.
+    const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
+    ASSERT_TRUE(Frame()->ExecuteCommand(33314));
+    ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
+    ExpectOpen(tcp.TitleBracket());
+    DisconnectAndExpectIdle();
+
+    auto* panel = FindPanel<ZRN_ConnectionDialog>();
+    ASSERT_NE(nullptr, panel);
+    const auto combo = [panel](int32_t id) { return panel->GetDlgItemAs<QComboBox>(id); };
+    ASSERT_TRUE(Until([&] { return panel->GetDlgItem(ZRN_Dialog::ZRN_IDOK)->isEnabled(); }, 5000));
+    EXPECT_EQ(tcp.Choice(), combo(ZRN_ConnectionDialog::ZRN_ID_PROTOCOL)->currentData().toInt());
+    EXPECT_EQ(QStringLiteral("Ethernet"), combo(ZRN_ConnectionDialog::ZRN_ID_LINK)->currentText());
+    EXPECT_EQ(tcp.TransportChoice(), combo(ZRN_ConnectionDialog::ZRN_ID_TRANSPORT)->currentData().toInt());
+    EXPECT_EQ(QString::fromStdWString(tcp.Address()), combo(ZRN_ConnectionDialog::ZRN_ID_ADDRESS)->currentText());
+
+    // Connect on the panel as it stands.
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(panel->GetDlgItem(ZRN_Dialog::ZRN_IDOK)), Qt::LeftButton);
+    ExpectOpen(tcp.TitleBracket());
+    EXPECT_TRUE(m_boxes->Texts().empty());
+}
+
 }  // namespace
