@@ -137,7 +137,7 @@ bool ReadInRange(const std::wstring& text, int32_t minimum, int32_t maximum, int
     int64_t value = 0;
     for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
         value = value * 10 + (text[i] - L'0');
-        if (value > kTimeoutMax) return false;
+        if (value > std::numeric_limits<int32_t>::max()) return false;
     }
     if (negative) value = -value;
     if (value < minimum || value > maximum) return false;

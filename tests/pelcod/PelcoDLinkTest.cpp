@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <ostream>
 #include <string>
 #include "PelcoDCameraHarness.h"
 #include "camera/MessageIds.h"
-#include "core/Clock.h"
 #include "support/LogCapture.h"
 #include "support/PeerProcess.h"
+#include "support/RefusedLineSettings.h"
 
 using namespace pelcodtest;
 
@@ -101,32 +100,13 @@ INSTANTIATE_TEST_SUITE_P(Links, PelcoDLinkPeer, ::testing::Values(Link::Udp, Lin
                              return info.param == Link::Udp ? std::string("Udp") : std::string("Serial");
                          });
 
-// Line settings the serial port refuses (no byte size of 9 bits, no 1.5 stop bits): the model get
-// that opens the link ends with the port's own status, so that a connection names the setting
-// to check rather than an internal fault; nothing goes out.
-struct LineCase {
-    const char* name;
-    int32_t byteSize, stopBits;
-};
-
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
-
-class PelcoDLineSettingsPeer : public ::testing::TestWithParam<LineCase> {};
+// Line settings the serial port refuses end the model get with the port's status.
+class PelcoDLineSettingsPeer : public ::testing::TestWithParam<RefusedLine> {};
 
 TEST_P(PelcoDLineSettingsPeer, ModelGetEndsWithThePortsRefusal) {
-    SocatPtyPair pair;
-    ASSERT_TRUE(pair.Start());
-    FarCamera far;
-    LinkedCamera camera;
-    ASSERT_TRUE(camera.LinkSerial(far, pair.B(), pair.WideA(), 1, GetParam().byteSize, GetParam().stopBits));
-    ZRN_Clock::SetScale(10);
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, camera.Run(ZRN_MESSID_MODEL_GET));
-    EXPECT_TRUE(far.Frames().empty());
+    ExpectTheModelGetRefusedByThePort<FarCamera, LinkedCamera>(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Refused, PelcoDLineSettingsPeer,
-                         ::testing::Values(LineCase{"ByteSize9", 9, 0}, LineCase{"ByteSize4", 4, 0},
-                                           LineCase{"OneAndAHalfStopBits", 8, 2}),
-                         [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Refused, PelcoDLineSettingsPeer, RefusedLines(), RefusedLineName);
 
 }  // namespace

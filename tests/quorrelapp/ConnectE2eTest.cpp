@@ -262,9 +262,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Camera{"BlockCameraPty", [] { return std::make_unique<BlockFar>(); }}),
     [](const ::testing::TestParamInfo<Camera>& info) { return std::string(info.param.name); });
 
-// The File menu's first recent device connects the camera connected last, after a Disconnect.
-class RecentDeviceE2e : public QuorrelE2eFixture {};
+// The File menu's recent devices.
+class RecentDeviceE2e : public QuorrelE2eFixture {
+protected:
+    // The far camera connected on the Connection panel as the user types it, and disconnected.
+    void ConnectAndDisconnect(E2eFarCamera& far) {
+        ConnectOnPanel(far.Choice(), far.Link(), far.Address(), far.TransportChoice());
+        ExpectOpen(far.TitleBracket());
+        DisconnectAndExpectIdle();
+    }
+    // Chooses the recent device of the command (33313 the first, 33314 the second, ...) and
+    // expects the far camera open.
+    void OpenRecentDevice(int32_t command, E2eFarCamera& far) {
+        const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
+        ASSERT_TRUE(Frame()->ExecuteCommand(command));
+        ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
+        ExpectOpen(far.TitleBracket());
+    }
+};
 
+// The first recent device connects the camera connected last, after a Disconnect.
 TEST_F(RecentDeviceE2e, TheFileMenusRecentDeviceConnectsTheCameraAgain) {
     StartProgram();
     const Make cameras[] = {[] { return std::make_unique<ZovFar>(false); }, [] { return std::make_unique<PelcoDFar>(true); }};
@@ -272,14 +289,8 @@ TEST_F(RecentDeviceE2e, TheFileMenusRecentDeviceConnectsTheCameraAgain) {
         std::unique_ptr<E2eFarCamera> far = make();
         ASSERT_TRUE(far->Start());
         SCOPED_TRACE(QString::fromStdWString(far->TitleBracket()).toStdString());
-        ConnectOnPanel(far->Choice(), far->Link(), far->Address(), far->TransportChoice());
-        ExpectOpen(far->TitleBracket());
-        DisconnectAndExpectIdle();
-        const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
-
-        ASSERT_TRUE(Frame()->ExecuteCommand(33313));
-        ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
-        ExpectOpen(far->TitleBracket());
+        ConnectAndDisconnect(*far);
+        OpenRecentDevice(33313, *far);
         const size_t before = far->Motions();
         const auto moved = [&] { return far->Motions() > before; };
         PressPadRight(300, moved);
@@ -297,17 +308,11 @@ TEST_F(RecentDeviceE2e, TheConnectionPanelShowsWhatTheRecentDeviceUsed) {
     ASSERT_TRUE(tcp.Start());
     ASSERT_TRUE(udp.Start());
     // The maker's camera over TCP, then a Pelco-D camera over UDP: the panel keeps UDP.
-    for (E2eFarCamera* far : {static_cast<E2eFarCamera*>(&tcp), static_cast<E2eFarCamera*>(&udp)}) {
-        ConnectOnPanel(far->Choice(), far->Link(), far->Address(), far->TransportChoice());
-        ExpectOpen(far->TitleBracket());
-        DisconnectAndExpectIdle();
-    }
+    ConnectAndDisconnect(tcp);
+    ConnectAndDisconnect(udp);
 
     // The second recent device is the camera over TCP.
-    const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
-    ASSERT_TRUE(Frame()->ExecuteCommand(33314));
-    ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
-    ExpectOpen(tcp.TitleBracket());
+    OpenRecentDevice(33314, tcp);
     DisconnectAndExpectIdle();
 
     auto* panel = FindPanel<ZRN_ConnectionDialog>();

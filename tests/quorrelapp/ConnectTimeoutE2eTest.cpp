@@ -202,6 +202,7 @@ TEST_F(ConnectByteSizeE2e, AByteSizeNoSerialPortTakesIsRefusedWithTheRange) {
     ConnectToTheCamera();
     ExpectOpen(TitleBracket());
     EXPECT_TRUE(m_boxes->Texts().empty());
+    EXPECT_LT(0u, LogCount(L"Connecting to Camera")) << "the log does not tell when the link opens";
     EXPECT_EQ(8, Stored(L"DefaultByteSize"));
 }
 
