@@ -105,7 +105,7 @@ ZRN_Status ZRN_VideoPipeline::OnStateChange(int32_t newState) {
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             m_allocators.push_back(allocator);
             allocator->SetSurfaceMode(m_surfaceMode);
-            allocator->SetMaxFrames(16);
+            allocator->SetMaxFrames(POOL_MAX_FRAMES);
             st = c->SetAllocator(allocator);
             if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
             c->SetCallback(m_forwarder);

@@ -11,6 +11,14 @@ class ZRN_VideoDevice;
 // component's report reaches the pipeline's callback as a report of the pipeline.
 class ZRN_VideoPipeline : public ZRN_VideoComponent {
 public:
+    // The most frames each pool keeps. A live source can have 17 samples out at once while it
+    // catches up after the program was held up (3 completed and 1 filling in its sink, 11 in the
+    // decoder's queue before it cuts back, 1 being decoded, 1 being handed over): a pool that kept
+    // fewer would make and free a frame per sample through every such burst, and the heap of the
+    // stream's thread, fragmented by them, grew a little with each. The decoders' and outputs'
+    // pools never come near this; it bounds what each keeps all the same.
+    static constexpr uint32_t POOL_MAX_FRAMES = 24;
+
     ZRN_VideoPipeline(uintptr_t identity, ZRN_VideoDevice* device, ZRN_VideoSceneSink* scene);
     // Deletes the components, then the pools. The owner stops the pipeline first.
     ~ZRN_VideoPipeline() override;

@@ -1,5 +1,6 @@
 // The pipeline: order of commands, pools per run, device changes, callbacks.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -137,6 +138,35 @@ TEST(ThreadsVideoPipeline, PoolsAreMadePerRunAndDoNotPileUp) {
     }
     EXPECT_EQ(held->CopyData("xyz", 3, 0), ZRN_STATUS_OK);
     held->Release();
+}
+
+TEST(ThreadsVideoPipeline, PoolKeepsTheSamplesALiveSourceHasOutInABurstAndNoMore) {
+    ThreePieces p;
+    ASSERT_EQ(p.pipeline.SetState(1), ZRN_STATUS_OK);
+    ZRN_VideoFrameAllocator* pool = p.source->GetAllocator();
+    ASSERT_NE(pool, nullptr);
+    ZRN_VideoFormatInfo format;
+    format.SetCompressed(1, 32);
+    // A live source catching up after a hold-up: 3 samples waiting and 1 filling in its sink, 11 in
+    // the decoder's queue, 1 being decoded and 1 handed over, then every one back. The same burst
+    // again is served from the pool alone, with no frame made.
+    std::vector<ZRN_VideoFrame*> burst(17, nullptr);
+    std::vector<ZRN_VideoFrame*> first;
+    for (int round = 0; round < 2; ++round) {
+        for (ZRN_VideoFrame*& frame : burst) ASSERT_EQ(pool->Allocate(0, format, false, frame), ZRN_STATUS_OK);
+        if (round == 0) first = burst;
+        for (ZRN_VideoFrame* frame : burst) frame->Release();
+        EXPECT_EQ(pool->GetIdleCount(), burst.size());
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(burst.begin(), burst.end());
+    EXPECT_EQ(burst, first);
+    // A larger burst still gets every frame, but the pool keeps no more than its maximum.
+    std::vector<ZRN_VideoFrame*> flood(ZRN_VideoPipeline::POOL_MAX_FRAMES + 8, nullptr);
+    for (ZRN_VideoFrame*& frame : flood) ASSERT_EQ(pool->Allocate(0, format, false, frame), ZRN_STATUS_OK);
+    for (ZRN_VideoFrame* frame : flood) frame->Release();
+    EXPECT_EQ(pool->GetIdleCount(), ZRN_VideoPipeline::POOL_MAX_FRAMES);
+    ASSERT_EQ(p.pipeline.SetState(0), ZRN_STATUS_OK);
 }
 
 TEST(ThreadsVideoPipeline, RemovingTheDeviceStopsTheVideo) {
