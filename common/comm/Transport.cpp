@@ -774,33 +774,21 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
         // The rest of a long frame goes to the response's read area, as much as the link holds;
         // other bytes go through the frame buffer.
         uint32_t room = 0;
-        if (response && m_receiveCount == 0 && !response->IsResponseComplete() && response->GetReadArea(area, room)) {
-            uint32_t count = room;
-            const ZRN_Status readStatus = ReadBytes(area, count, m_sourceAddress);
-            m_lastReadLength = count;
-            readAgain = count > 0 && ReadsWithoutWaiting();
-            if (count > 0) {
-                gapTimer.Start();
-                NotifyBytesReceived(count);
-                areaCount = count;
-                status = ZRN_STATUS_OK;
-                continue;
-            }
-            if (readStatus != ZRN_STATUS_OK) {
-                status = ZRN_FAIL(readStatus);
-                break;
-            }
-            status = ZRN_STATUS_OK;
-            continue;
-        }
-        uint32_t count = ReadRequestSize(needed);
-        const ZRN_Status readStatus = ReadBytes(m_readBuffer, count, m_sourceAddress);
+        const bool toArea =
+            response && m_receiveCount == 0 && !response->IsResponseComplete() && response->GetReadArea(area, room);
+        uint32_t count = toArea ? room : ReadRequestSize(needed);
+        const ZRN_Status readStatus = ReadBytes(toArea ? area : m_readBuffer, count, m_sourceAddress);
         m_lastReadLength = count;
         readAgain = count > 0 && ReadsWithoutWaiting();
         if (count > 0) {
             // Bytes delivered are taken even when the read also reported a failure.
             gapTimer.Start();
             NotifyBytesReceived(count);
+            status = ZRN_STATUS_OK;
+            if (toArea) {
+                areaCount = count;
+                continue;
+            }
             if (m_receiveCount + count > BUFFER_SIZE) {
                 ZRN_LOG(ZRN_LOG_ERROR, L"%S - Input buffer overflow; throwing away %d stored bytes to process new message",
                         name, static_cast<int>(m_receiveCount));
@@ -808,7 +796,6 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
             }
             std::memcpy(m_receiveBuffer + m_receiveCount, m_readBuffer, count);
             m_receiveCount += count;
-            status = ZRN_STATUS_OK;
             continue;
         }
         if (readStatus != ZRN_STATUS_OK) {
