@@ -26,9 +26,12 @@ constexpr int32_t ID_COMPONENTHOST = 1;
 }  // namespace
 
 ZRN_QuorrelView::ZRN_QuorrelView(QWidget* parent) : QWidget(parent) {
-    if (const ZRN_Resources* resources = ZRN_Resources::Get()) m_picture = resources->LoadBitmap(ZRN_BITMAP_PICTURE);
-    m_pictureWidth = m_picture.width();
-    m_pictureHeight = m_picture.height();
+    // Only the picture's proportions are needed until it is drawn, at the size it then shows.
+    if (const ZRN_Resources* resources = ZRN_Resources::Get()) {
+        const QSize size = resources->GetBitmapSize(ZRN_BITMAP_PICTURE);
+        m_pictureWidth = size.width();
+        m_pictureHeight = size.height();
+    }
     m_host = new ZRN_ComponentHost(this);
     m_host->SetUniqueId(ZRN_UNIQUE_ID);
     m_host->setFocusPolicy(Qt::TabFocus);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include "app/QuorrelModelAttachment.h"
@@ -51,7 +52,8 @@ public:
     bool PreTranslateMessage(QObject* receiver, QEvent* event) override;
 
     ZRN_ComponentHost* GetComponentHost() const { return m_host; }
-    const QImage& GetPicture() const { return m_picture; }
+    // The picture's own size (an empty size without one); it is drawn at the size it shows.
+    QSize GetPictureSize() const { return QSize(m_pictureWidth, m_pictureHeight); }
     // Where the picture goes in a client area of the size given.
     QRect GetPictureRect(const QSize& client) const;
     void LayoutComponentHost();
@@ -75,7 +77,6 @@ private:
 
     Attachment m_attachment{*this};
     ZRN_QuorrelModel* m_model = nullptr;
-    QImage m_picture;
     int32_t m_pictureWidth = 0;
     int32_t m_pictureHeight = 0;
     // The picture drawn at the size it last had on the screen: every layout change resizes the

@@ -327,7 +327,8 @@ public:
     // Queues a ready-made message; it runs before any pending setting.
     ZRN_Status QueueMessage(ZRN_Message* message);
     // Starts a ready-made message at once as the camera's child, under the camera lock; the
-    // camera's own operations and those made beside it (the video-properties set) start so.
+    // camera's own operations and those made beside it (the video-properties set) start so. In a
+    // pass of ProcessPending the message is started once that pass has left the lock.
     ZRN_Status StartChild(ZRN_Message* message);
     // Re-reads the setting of this read state after the delay (one entry per read state).
     ZRN_Status ScheduleSettingRead(std::atomic<ZRN_Status>& readState, uint32_t delayMs);
@@ -1012,6 +1013,9 @@ private:
         int32_t settingId;
     };
     std::vector<StateInFlight> m_statesInFlight;
+    // Under the lock: during a pass of ProcessPending, the children to start once it leaves the
+    // lock (null otherwise).
+    std::vector<ZRN_Message*>* m_startsAfterUnlock = nullptr;
 
     // Settings.
     ZRN_CameraSetting m_settings[S_LOCAL_COUNT];

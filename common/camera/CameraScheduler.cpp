@@ -2,6 +2,7 @@
 #include "camera/Camera.h"
 #include <algorithm>
 #include <new>
+#include <vector>
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
 #include "camera/IDeviceProperties.h"
@@ -32,10 +33,19 @@ bool ZRN_Camera::IsBusy() {
 
 ZRN_Status ZRN_Camera::ProcessPending() {
     // The permit changes hands only under the camera lock, so that a completion always knows
-    // whether a scheduler chain is running.
-    ZRN_Lock lock(m_lock);
-    if (!TakePermit()) return ZRN_STATUS_OK;  // a chain runs: it reaches the pending states
-    ZRN_Status st = StartNextOperation();
+    // whether a scheduler chain is running. What the pass starts becomes the camera's child under
+    // the lock and is started once the lock is left: its write on an idle link (from this thread)
+    // then never holds the lock that the link's thread takes for the answer.
+    std::vector<ZRN_Message*> starts;
+    ZRN_Status st = ZRN_STATUS_OK;
+    {
+        ZRN_Lock lock(m_lock);
+        if (!TakePermit()) return ZRN_STATUS_OK;  // a chain runs: it reaches the pending states
+        m_startsAfterUnlock = &starts;
+        st = StartNextOperation();
+        m_startsAfterUnlock = nullptr;
+    }
+    for (ZRN_Message* message : starts) message->Start(0);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
@@ -79,6 +89,10 @@ ZRN_Status ZRN_Camera::StartChild(ZRN_Message* message) {
     if (st != ZRN_STATUS_OK) {
         message->Release();
         return ZRN_FAIL(st);
+    }
+    if (m_startsAfterUnlock) {
+        m_startsAfterUnlock->push_back(message);
+        return ZRN_STATUS_OK;
     }
     message->Start(0);
     return ZRN_STATUS_OK;

@@ -109,6 +109,14 @@ ZRN_Status ZRN_MessagePhysical::ParseRawReadBufferForAResponse() { return ZRN_FA
 
 ZRN_Status ZRN_MessagePhysical::ParseRawReadBufferForARequest() { return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED); }
 
+bool ZRN_MessagePhysical::GetReadArea(uint8_t*& area, uint32_t& room) {
+    area = nullptr;
+    room = 0;
+    return false;
+}
+
+ZRN_Status ZRN_MessagePhysical::ParseReadArea(uint32_t) { return ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED); }
+
 ZRN_Status ZRN_MessagePhysical::ValidateResponse() { return ZRN_STATUS_OK; }
 
 bool ZRN_MessagePhysical::IsRequestComplete() { return false; }

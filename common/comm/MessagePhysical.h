@@ -39,6 +39,13 @@ public:
     virtual ZRN_Status GenerateRawSendBuffer();
     virtual ZRN_Status ParseRawReadBufferForAResponse();
     virtual ZRN_Status ParseRawReadBufferForARequest();
+    // A response partway through a frame longer than the frame buffer (an HTTP body) may take the
+    // link's next bytes itself, in pieces as large as the link holds: GetReadArea names where the
+    // transport reads them to and how many the response takes at most (false, the default: they
+    // go through the frame buffer), and ParseReadArea parses the count that was read there as
+    // ParseRawReadBufferForAResponse parses the frame buffer (202 here).
+    virtual bool GetReadArea(uint8_t*& area, uint32_t& room);
+    virtual ZRN_Status ParseReadArea(uint32_t count);
     // 306 when the adopted response does not answer this request.
     virtual ZRN_Status ValidateResponse();
     // True for a received message after which the peer closes the link (an HTTP answer with

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include "comm/IoHandleSocket.h"
 #include "comm/MessageFactory.h"
 #include "comm/MessagePhysical.h"
@@ -591,6 +592,8 @@ ZRN_Status ZRN_Transport::ReadResponse(ZRN_MessagePhysical* message) {
 
 uint32_t ZRN_Transport::ReadRequestSize(uint32_t) const { return BUFFER_SIZE; }
 
+bool ZRN_Transport::ReadsWithoutWaiting() const { return false; }
+
 int ZRN_Transport::GetIdleWaitHandle() { return -1; }
 
 ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
@@ -607,6 +610,12 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
     ZRN_MessagePhysical* response = nullptr;
     bool adopted = false;
     ZRN_Status status = ZRN_STATUS_OK;
+    // The bytes read last into the response's own read area (0: none waits for its parse).
+    uint8_t* area = nullptr;
+    uint32_t areaCount = 0;
+    // On a link whose reads never wait, a read comes first, and only a read that finds nothing
+    // waits for input before the next one.
+    bool readAgain = ReadsWithoutWaiting();
 
     for (;;) {
         // a. Stop. A read that ends without a response never reports success.
@@ -620,8 +629,13 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
         uint32_t frameLength = 0;
         bool parse = false;
         bool skipTimeoutTest = false;
-        const ZRN_Status scan = message->ScanRawReadBufferForNextMessage(m_receiveBuffer, m_receiveCount, needed, frameLength);
-        if (scan == ZRN_STATUS_OK && needed == 0 && m_receiveCount > 0) {
+        const ZRN_Status scan = areaCount != 0
+                                    ? ZRN_STATUS_OK
+                                    : message->ScanRawReadBufferForNextMessage(m_receiveBuffer, m_receiveCount, needed,
+                                                                              frameLength);
+        if (areaCount != 0) {
+            parse = true;
+        } else if (scan == ZRN_STATUS_OK && needed == 0 && m_receiveCount > 0) {
             parse = true;
         } else if (scan == ZRN_STATUS_OK && needed != 0 && m_receiveCount > 0 && gap != 0) {
             const uint32_t gapElapsed = gapTimer.ElapsedMilliseconds32();
@@ -646,8 +660,11 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
         if (parse) {
             // d. Parse.
             NotifyResponseReceived(1);
-            uint32_t length = frameLength != 0 ? std::min(frameLength, m_receiveCount) : m_receiveCount;
-            message->DumpBytes(ZRN_SITE, ZRN_LOG_RSPHEX2, m_receiveBuffer, length);
+            const bool inArea = areaCount != 0;
+            uint32_t length = inArea ? std::exchange(areaCount, 0)
+                              : frameLength != 0 ? std::min(frameLength, m_receiveCount)
+                                                 : m_receiveCount;
+            message->DumpBytes(ZRN_SITE, ZRN_LOG_RSPHEX2, inArea ? area : m_receiveBuffer, length);
             if (!response) {
                 ZRN_Message* created = nullptr;
                 status = CreateMessage(message->GetCamera(), message->GetMessageId(), created);
@@ -663,10 +680,16 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
                 }
                 response->SetResponseAddress(m_sourceAddress);
             }
-            response->SetRawBuffer(m_receiveBuffer, length);
-            status = response->ParseRawReadBufferForAResponse();
+            if (inArea) {
+                status = response->ParseReadArea(length);
+            } else {
+                response->SetRawBuffer(m_receiveBuffer, length);
+                status = response->ParseRawReadBufferForAResponse();
+            }
             if (status == ZRN_STATUS_OK) {
-                if (frameLength != 0 && length < m_receiveCount) {
+                if (inArea) {
+                    // The frame buffer held nothing.
+                } else if (frameLength != 0 && length < m_receiveCount) {
                     std::memmove(m_receiveBuffer, m_receiveBuffer + length, m_receiveCount - length);
                     std::memset(m_receiveBuffer + (m_receiveCount - length), 0, length);
                     m_receiveCount -= length;
@@ -694,7 +717,7 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
                 status = ZRN_STATUS_OK;
                 break;
             }
-            if (status == ZRN_STATUS_COM_MESSAGE_BAD && message->IsResyncOnBadMessage()) {
+            if (status == ZRN_STATUS_COM_MESSAGE_BAD && !inArea && message->IsResyncOnBadMessage()) {
                 // Resynchronise one byte at a time.
                 response->Release();
                 response = nullptr;
@@ -703,8 +726,9 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
                 continue;
             }
             // An answer that refuses the request (an agent's error-status) may say what it refused.
+            // Bytes of a read area went with the failed parse.
             if (message->GetFailureDetail().empty()) message->SetFailureDetail(response->GetFailureDetail());
-            message->ThrowAwayBuffer(text, m_receiveBuffer, m_receiveCount, m_receiveCount);
+            if (!inArea) message->ThrowAwayBuffer(text, m_receiveBuffer, m_receiveCount, m_receiveCount);
             ZRN_FAIL(status);
             break;
         }
@@ -730,7 +754,7 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
         else if (gap != 0 && gap < timeout) wait = gap;
         else wait = timeout - elapsed;
         bool ready = false;
-        if (m_inputReady) {
+        if (m_inputReady || readAgain) {
             m_inputReady = false;
             ready = true;
             status = ZRN_STATUS_OK;
@@ -747,13 +771,24 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
             break;
         }
         if (!ready) continue;
-        uint32_t count = ReadRequestSize(needed);
-        const ZRN_Status readStatus = ReadBytes(m_readBuffer, count, m_sourceAddress);
+        // The rest of a long frame goes to the response's read area, as much as the link holds;
+        // other bytes go through the frame buffer.
+        uint32_t room = 0;
+        const bool toArea =
+            response && m_receiveCount == 0 && !response->IsResponseComplete() && response->GetReadArea(area, room);
+        uint32_t count = toArea ? room : ReadRequestSize(needed);
+        const ZRN_Status readStatus = ReadBytes(toArea ? area : m_readBuffer, count, m_sourceAddress);
         m_lastReadLength = count;
+        readAgain = count > 0 && ReadsWithoutWaiting();
         if (count > 0) {
             // Bytes delivered are taken even when the read also reported a failure.
             gapTimer.Start();
             NotifyBytesReceived(count);
+            status = ZRN_STATUS_OK;
+            if (toArea) {
+                areaCount = count;
+                continue;
+            }
             if (m_receiveCount + count > BUFFER_SIZE) {
                 ZRN_LOG(ZRN_LOG_ERROR, L"%S - Input buffer overflow; throwing away %d stored bytes to process new message",
                         name, static_cast<int>(m_receiveCount));
@@ -761,7 +796,6 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
             }
             std::memcpy(m_receiveBuffer + m_receiveCount, m_readBuffer, count);
             m_receiveCount += count;
-            status = ZRN_STATUS_OK;
             continue;
         }
         if (readStatus != ZRN_STATUS_OK) {

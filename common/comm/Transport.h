@@ -90,6 +90,10 @@ public:
     // (0 when it cannot tell). Datagram links take whole datagrams; a byte stream may ask for
     // just what completes the frame.
     virtual uint32_t ReadRequestSize(uint32_t needed) const;
+    // True for a link whose reads never wait (a non-blocking socket): while a response is read, a
+    // read that took bytes is followed by the next read at once, and only a read that finds
+    // nothing waits for more. False here: every read waits for input first.
+    virtual bool ReadsWithoutWaiting() const;
     // The descriptor the idle thread waits on together with its wake-up, so that a queueing
     // thread may write to an idle link (a network socket); -1 (the default): the thread waits
     // on its queue and writes every message itself.

@@ -95,6 +95,8 @@ ZRN_Status ZRN_TransportEthernetTcp::WaitForData(const timeval& wait, bool& read
 
 int ZRN_TransportEthernetTcp::GetIdleWaitHandle() { return m_socket.GetSocket(); }
 
+bool ZRN_TransportEthernetTcp::ReadsWithoutWaiting() const { return true; }
+
 ZRN_Status ZRN_TransportEthernetTcp::WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) {
     int32_t length = static_cast<int32_t>(count);
     const ZRN_Status st = m_writeWithoutWaiting ? m_socket.Send(data, length, address)

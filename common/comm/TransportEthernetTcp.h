@@ -27,6 +27,8 @@ public:
     ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) override;
     ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) override;
     int GetIdleWaitHandle() override;
+    // The socket does not block: true.
+    bool ReadsWithoutWaiting() const override;
 
 private:
     ZRN_Status WaitForConnection(ZRN_MessagePhysical* message);

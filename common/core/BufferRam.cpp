@@ -55,6 +55,17 @@ ZRN_Status ZRN_BufferRam::GetWritableSize(uint32_t& size) {
     return ZRN_STATUS_OK;
 }
 
+uint8_t* ZRN_BufferRam::GetWriteArea(uint32_t& room) {
+    room = m_capacity - m_writePosition;
+    return room > 0 ? m_data + m_writePosition : nullptr;
+}
+
+ZRN_Status ZRN_BufferRam::CommitWrite(uint32_t length) {
+    if (length > m_capacity - m_writePosition) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    m_writePosition += length;
+    return ZRN_STATUS_OK;
+}
+
 ZRN_Status ZRN_BufferRam::CopyFrom(ZRN_Buffer& source) {
     uint32_t n = 0;
     ZRN_Status status = source.GetReadableSize(n);

@@ -25,6 +25,11 @@ public:
     // A new array of exactly the size; the written bytes that fit move over and both positions
     // are cut to the size. 101 leaves the buffer as it was.
     ZRN_Status Resize(uint32_t size);
+    // The room after the write position, for a reader that fills it in place (a receive from a
+    // socket): its first byte (null without room) and its size. CommitWrite then takes the bytes
+    // filled there as written; more than the room answers 200 and takes none.
+    uint8_t* GetWriteArea(uint32_t& room);
+    ZRN_Status CommitWrite(uint32_t length);
 
     const uint8_t* GetData() const { return m_data; }
     uint32_t GetCapacity() const { return m_capacity; }

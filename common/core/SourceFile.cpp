@@ -1,13 +1,20 @@
 #include "core/SourceFile.h"
 #include <cwchar>
 #include <string>
+#include <thread>
 
-ZRN_SourceFile::ZRN_SourceFile(const wchar_t* path) : m_path(path) {
-    // Computed once at construction, so two threads logging from one file never race.
-    ShortenPath(path, m_shortPath, sizeof(m_shortPath) / sizeof(m_shortPath[0]));
-    const wchar_t* name = std::wcsrchr(m_shortPath, L'\\');
-    if (!name) name = std::wcsrchr(m_shortPath, L'/');
-    m_fileName = name ? name + 1 : m_shortPath;
+void ZRN_SourceFile::MakeShortPath() const {
+    uint32_t state = STATE_EMPTY;
+    if (m_state.compare_exchange_strong(state, STATE_MAKING, std::memory_order_acquire)) {
+        ShortenPath(m_path, m_shortPath, SHORT_PATH_SIZE);
+        const wchar_t* name = std::wcsrchr(m_shortPath, L'\\');
+        if (!name) name = std::wcsrchr(m_shortPath, L'/');
+        m_nameOffset = name ? static_cast<uint32_t>(name + 1 - m_shortPath) : 0;
+        m_state.store(STATE_READY, std::memory_order_release);
+        return;
+    }
+    // Another thread makes it: a few string operations away.
+    while (m_state.load(std::memory_order_acquire) != STATE_READY) std::this_thread::yield();
 }
 
 void ZRN_SourceFile::ShortenPath(const wchar_t* path, wchar_t* out, unsigned outSize) {

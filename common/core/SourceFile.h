@@ -1,22 +1,37 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 
-// One static instance per source file: the file's short path and its base name.
+// One static instance per source file: the file's short path and its base name. The instance is
+// made when the program is loaded, without running anything (a file's instance costs nothing at
+// the start); the short path is made the first time it is asked for, once, whichever thread asks.
 class ZRN_SourceFile {
 public:
-    explicit ZRN_SourceFile(const wchar_t* path);
+    explicit constexpr ZRN_SourceFile(const wchar_t* path) : m_path(path) {}
     ZRN_SourceFile(const ZRN_SourceFile&) = delete;
     ZRN_SourceFile& operator=(const ZRN_SourceFile&) = delete;
 
-    const wchar_t* GetPath() const { return m_shortPath; }
-    const wchar_t* GetFileName() const { return m_fileName; }
+    const wchar_t* GetPath() const {
+        if (m_state.load(std::memory_order_acquire) != STATE_READY) MakeShortPath();
+        return m_shortPath;
+    }
+    const wchar_t* GetFileName() const { return GetPath() + m_nameOffset; }
 
     // Applies the shortening rules to a path; exposed for tests.
     static void ShortenPath(const wchar_t* path, wchar_t* out, unsigned outSize);
 
 private:
+    enum : uint32_t { STATE_EMPTY = 0, STATE_MAKING = 1, STATE_READY = 2 };
+    static constexpr unsigned SHORT_PATH_SIZE = 256;
+
+    // Fills the short path and the name's place in it; a thread that comes while another fills
+    // them waits until they are there.
+    void MakeShortPath() const;
+
     const wchar_t* m_path;
-    wchar_t m_shortPath[256];
-    const wchar_t* m_fileName;
+    mutable std::atomic<uint32_t> m_state{STATE_EMPTY};
+    mutable uint32_t m_nameOffset = 0;
+    mutable wchar_t m_shortPath[SHORT_PATH_SIZE] = {};
 };
 
 #define ZRN_WIDEN2(x) L##x
@@ -34,4 +49,4 @@ private:
 #endif
 
 // Declares the file's ZRN_SourceFile; put once at the top of every .cpp that logs.
-#define ZRN_SOURCE_FILE() static ZRN_SourceFile ZRN_THIS_SOURCE_FILE(ZRN_WIDEN(__FILE__))
+#define ZRN_SOURCE_FILE() static constinit ZRN_SourceFile ZRN_THIS_SOURCE_FILE(ZRN_WIDEN(__FILE__))

@@ -122,6 +122,8 @@ ZRN_Status ZRN_MessageHttp::Reset() {
     m_contentLengthSeen = false;
     m_chunkedBody = false;
     m_chunked.Reset();
+    m_readArea.reset();
+    m_readAreaCount = 0;
     m_bodyStart = 0;
     m_bodyLength = 0;
     m_bodySent = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,9 @@ class ZRN_Buffer;
 // follows by Content-Length, or decoded from the chunked transfer coding (any other transfer
 // coding fails with 105); a message with neither ends at its empty line. Bodies are capped at
 // 8388608 bytes. IsComplete is false until the whole message is in. A received request never
-// fails the parse: its defect is the status code of the answer (400, 413, 414, 505).
+// fails the parse: its defect is the status code of the answer (400, 413, 414, 505). Once the
+// head of a response is in, the link reads the rest of its body without the frame buffer
+// (GetReadArea): a body of known length straight into its buffer, a chunked one in 64 KiB pieces.
 //
 // Sending. The head must fit into the 4096-byte raw buffer; the body follows in as many buffers
 // as it needs: while IsComplete is false after a buffer, GenerateRawSendBuffer gives the next one
@@ -53,6 +56,7 @@ public:
     static constexpr uint32_t MAX_CONTENT_LENGTH = 0x800000;
     static constexpr uint32_t MAX_HEAD_LENGTH = 65536;
     static constexpr uint32_t MAX_HEADER_NAME_LENGTH = 64;
+    static constexpr uint32_t READ_AREA_SIZE = 65536;
 
     using HeaderList = std::deque<ZRN_MessageHeaderHttp>;
 
@@ -76,6 +80,11 @@ public:
     // Always 0: the outcome is the status code.
     ZRN_Status ParseRawReadBufferForARequest() override;
     bool IsResponseComplete() override { return m_complete; }
+    // While the body of a response comes in: the rest of a body of known length in its buffer, or
+    // READ_AREA_SIZE bytes of the message's own for a chunked body.
+    bool GetReadArea(uint8_t*& area, uint32_t& room) override;
+    // Through ParseRawReadBufferForAResponse (and so the overrides of derived codecs).
+    ZRN_Status ParseReadArea(uint32_t count) override;
     void MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const override;
 
     // The head of a request (when IsComplete is true) and the next part of its body.
@@ -158,6 +167,10 @@ protected:
     ZRN_Status ApplyTransferEncoding(const ZRN_MessageHeaderHttp& header, std::string_view value);
     ZRN_Status StartBody();
     ZRN_Status ReceiveBody(const uint8_t* data, uint32_t length);
+    // The bytes that the link read into the read area.
+    ZRN_Status ReceiveReadArea(uint32_t count);
+    // The end of a body that has all its bytes.
+    void EndBody();
     // Primitives over the gathered head (105 at its end). What they read are views of the head's
     // bytes; on failure, of the bytes read up to it.
     ZRN_Status ReadToken(const char* delimiters, uint32_t maximum, std::string_view& token);
@@ -209,6 +222,10 @@ private:
     bool m_contentLengthSeen = false;
     bool m_chunkedBody = false;
     ZRN_HttpChunkedDecoder m_chunked;
+    // The read area of a chunked body (made when first needed, freed by Reset), and the bytes read
+    // into the read area that the parse under way takes (0: it takes the frame buffer).
+    std::unique_ptr<uint8_t[]> m_readArea;
+    uint32_t m_readAreaCount = 0;
     // The sending side: where the body starts in its buffer, how long it is, what went out.
     uint32_t m_bodyStart = 0;
     uint32_t m_bodyLength = 0;

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
 #include "http/MessageHttp.h"
@@ -137,8 +138,9 @@ void ZRN_MessageHttp::SetRequestFailure(int32_t code) {
 }
 
 ZRN_Status ZRN_MessageHttp::ParseRawReadBufferForAResponse() {
+    const uint32_t areaCount = std::exchange(m_readAreaCount, 0);
     if (m_complete) BeginReceive(false);
-    const ZRN_Status st = ReceiveBytes(GetRawBuffer(), GetByteCount());
+    const ZRN_Status st = areaCount != 0 ? ReceiveReadArea(areaCount) : ReceiveBytes(GetRawBuffer(), GetByteCount());
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);
         ZRN_LOG(ZRN_LOG_ERROR, L"HTTP Error parsing response");
@@ -147,6 +149,45 @@ ZRN_Status ZRN_MessageHttp::ParseRawReadBufferForAResponse() {
         m_complete = true;
         return st;
     }
+    return ZRN_STATUS_OK;
+}
+
+bool ZRN_MessageHttp::GetReadArea(uint8_t*& area, uint32_t& room) {
+    area = nullptr;
+    room = 0;
+    if (m_receivingRequest || m_complete || !m_body) return false;
+    if (m_phase == PHASE_BODY) {
+        // The body's buffer has the announced size (StartBody): its room is what is still to come.
+        auto* body = dynamic_cast<ZRN_BufferRam*>(m_body);
+        if (body) area = body->GetWriteArea(room);
+    } else if (m_phase == PHASE_CHUNKED) {
+        if (!m_readArea) m_readArea.reset(new (std::nothrow) uint8_t[READ_AREA_SIZE]);
+        area = m_readArea.get();
+        room = area ? READ_AREA_SIZE : 0;
+    }
+    return area != nullptr && room > 0;
+}
+
+ZRN_Status ZRN_MessageHttp::ParseReadArea(uint32_t count) {
+    uint8_t* area = nullptr;
+    uint32_t room = 0;
+    if (count == 0 || !GetReadArea(area, room) || count > room) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"HTTP %u bytes read into a read area of %u", count, room);
+        return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    }
+    m_readAreaCount = count;
+    return ParseRawReadBufferForAResponse();
+}
+
+ZRN_Status ZRN_MessageHttp::ReceiveReadArea(uint32_t count) {
+    if (m_phase == PHASE_CHUNKED) return ReceiveBody(m_readArea.get(), count);
+    // The bytes are in the body's buffer already, after those it held.
+    auto* body = dynamic_cast<ZRN_BufferRam*>(m_body);
+    const ZRN_Status st = body ? body->CommitWrite(count) : ZRN_STATUS_INVALID_CALL;
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    uint32_t held = 0;
+    body->GetReadableSize(held);
+    if (held >= m_contentLength) EndBody();
     return ZRN_STATUS_OK;
 }
 
@@ -280,12 +321,16 @@ ZRN_Status ZRN_MessageHttp::ReceiveBody(const uint8_t* data, uint32_t length) {
             m_phase = PHASE_DONE;
         }
     }
-    if (m_phase == PHASE_DONE) {
-        m_bodyStart = 0;
-        m_bodyLength = 0;
-        m_body->GetReadableSize(m_bodyLength);
-    }
+    if (m_phase == PHASE_DONE) EndBody();
     return ZRN_STATUS_OK;
+}
+
+void ZRN_MessageHttp::EndBody() {
+    m_phase = PHASE_DONE;
+    m_complete = true;
+    m_bodyStart = 0;
+    m_bodyLength = 0;
+    m_body->GetReadableSize(m_bodyLength);
 }
 
 // The start lines.

@@ -294,6 +294,34 @@ TEST_F(CameraScheduler, AQueuedMessageThatFlushesAbortsTheQueue) {
     for (const Sent& s : sent) EXPECT_FALSE(s.id == ZRN_MESSID_TOUR_STOP && s.args == std::vector<uint32_t>{1});
 }
 
+// What a pass of the scheduler starts on the thread that asked for it (a queued message, a
+// setting) starts once the camera's lock is left: the write it makes on an idle link then never
+// holds the lock that the link's thread takes for the answer.
+TEST_F(CameraScheduler, ItStartsTheNextMessageOutsideTheCameraLock) {
+    TestCamera& camera = MakeCamera();
+    Open(camera);
+    struct Probe : RecordingMessage {
+        ZRN_Status Start(uint32_t linkKey) override {
+            *depth = owner->GetLock().GetDepth();
+            return RecordingMessage::Start(linkKey);
+        }
+        ZRN_Camera* owner = nullptr;
+        int* depth = nullptr;
+    };
+    int depth = -1;
+    auto* probe = new Probe;
+    probe->owner = &camera;
+    probe->depth = &depth;
+    probe->SetCamera(&camera);
+    probe->SetMessageId(ZRN_MESSID_TOUR_STOP);
+    ASSERT_EQ(ZRN_STATUS_OK, camera.QueueMessage(probe));
+    EXPECT_EQ(0, depth);
+    ASSERT_TRUE(WaitUntil([&] { return camera.IsIdle(); }));
+    const std::vector<uint32_t> ids = Recorder::Get().Ids();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ZRN_MESSID_TOUR_STOP, ids[0]);
+}
+
 TEST_F(CameraScheduler, ASimulatedCameraOpensOnTheWorker) {
     LogCapture log;
     TestCamera& camera = MakeCamera(7, 0);

@@ -104,6 +104,28 @@ TEST(CoreBuffer, RamGrowthStaysGeometricPastOneMebibyte) {
     EXPECT_LT(moved, 3 * uint64_t(capacity));
 }
 
+// A reader fills the room after the written data in place (a receive from a socket) and then
+// has it taken as written; more than the room is refused and moves nothing.
+TEST(CoreBuffer, RamTakesBytesFilledInPlace) {
+    ZRN_BufferRam buffer;
+    ASSERT_EQ(buffer.Resize(10), ZRN_STATUS_OK);
+    WriteAll(buffer, {1, 2, 3});
+    uint32_t room = 0;
+    uint8_t* area = buffer.GetWriteArea(room);
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(room, 7u);
+    const std::vector<uint8_t> filled = {4, 5, 6, 7};
+    std::memcpy(area, filled.data(), filled.size());
+    EXPECT_NE(buffer.CommitWrite(8), ZRN_STATUS_OK);
+    ASSERT_EQ(buffer.CommitWrite(4), ZRN_STATUS_OK);
+    EXPECT_EQ(ReadAll(buffer), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(buffer.GetWriteArea(room), buffer.GetData() + 7);
+    EXPECT_EQ(room, 3u);
+    ASSERT_EQ(buffer.CommitWrite(3), ZRN_STATUS_OK);
+    EXPECT_EQ(buffer.GetWriteArea(room), nullptr);
+    EXPECT_EQ(room, 0u);
+}
+
 TEST(CoreBuffer, EmptyReadsEndTheData) {
     LogCapture log;
     ZRN_BufferRam ram;

@@ -70,6 +70,28 @@ TEST(CoreLogSite, PathShorteningAndFileNames) {
     }
 }
 
+// A file's instance is made with the program, without code that runs at its start (constinit
+// fails to compile otherwise); its short path is made when first asked for, and threads that ask
+// at once all get the one made.
+TEST(CoreLogSite, AFilesShortPathIsMadeOnceWhenFirstAskedFor) {
+    static constinit ZRN_SourceFile file(L"common/hitachi/CorvaneVideoSource.cpp");
+    std::vector<const wchar_t*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    std::atomic<bool> go{false};
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] {
+            while (!go.load()) std::this_thread::yield();
+            seen[i] = file.GetFileName();
+        });
+    go.store(true);
+    for (std::thread& t : threads) t.join();
+    for (const wchar_t* name : seen) {
+        EXPECT_EQ(name, seen[0]);
+        EXPECT_STREQ(name, L"Cv.V.Source.cpp");
+    }
+    EXPECT_STREQ(file.GetPath(), L"common/h/Cv.V.Source.cpp");
+}
+
 TEST(CoreLogSite, BufferDumps) {
     std::wstring text;
     std::vector<unsigned char> big(241, 0xAB);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
 #include "HttpTestSupport.h"
+#include "comm/TransportCallback.h"
 #include "core/BufferRam.h"
 #include "http/InternetMediaType.h"
 #include "platform/rtsp/MD5.h"
@@ -135,6 +138,30 @@ TEST_F(MessageHttpLighttpdPeer, ABodyLargerThanOneReadCompletes) {
     EXPECT_EQ(a.statusCode, 200);
     EXPECT_TRUE(a.complete);
     EXPECT_TRUE(a.body == s_bigFile);
+}
+
+// The body of an answer past its head is read in pieces as large as the link holds (straight into
+// the body's buffer), not one frame buffer at a time; it arrives whole.
+TEST_F(MessageHttpLighttpdPeer, ALargeBodyIsReadInPiecesLargerThanAFrame) {
+    struct Reads : ZRN_TransportCallback {
+        void OnBytesSent(ZRN_Transport*, uint32_t) override {}
+        void OnBytesReceived(ZRN_Transport*, uint32_t count) override { largest = std::max(largest.load(), count); }
+        void OnMessageSent(ZRN_Transport*, uint32_t) override {}
+        void OnResponseReceived(ZRN_Transport*, uint32_t) override {}
+        void OnSendError(ZRN_Transport*, ZRN_Status) override {}
+        void OnReceiveError(ZRN_Transport*, ZRN_Status) override {}
+        std::atomic<uint32_t> largest{0};
+    } reads;
+    HttpLink link(s_server->Port());
+    link.Transport()->SetPause(true);
+    ASSERT_EQ(link.Transport()->WaitForPaused(10000), ZRN_STATUS_OK);
+    ASSERT_EQ(link.Transport()->AddCallback(&reads), ZRN_STATUS_OK);
+    link.Transport()->SetPause(false);
+    const Answer a = link.Exchange(link.NewRequest(ZRN_HTTP_METHOD_GET, s_server->Url("/big.bin")));
+    ASSERT_EQ(a.status, ZRN_STATUS_OK);
+    EXPECT_TRUE(a.complete);
+    EXPECT_TRUE(a.body == s_bigFile);
+    EXPECT_GT(reads.largest.load(), ZRN_MessagePhysical::BUFFER_SIZE);
 }
 
 // A body of many raw buffers reaches the server whole: its CGI script answers with the MD5 and

@@ -63,8 +63,8 @@ protected:
 };
 
 TEST_F(QuorrelViewGui, ShowsThePictureAtNinetyPercentCentredOnThePanelBackground) {
-    const QImage& picture = m_view->GetPicture();
-    ASSERT_FALSE(picture.isNull());
+    const QSize picture = m_view->GetPictureSize();
+    ASSERT_FALSE(picture.isEmpty());
     // 800 x 600 client: 720 wide, height from the picture's aspect ratio.
     const int h = static_cast<int>(720 / (static_cast<double>(picture.width()) / picture.height()));
     const QRect expected((800 - 720) / 2, (600 - h) / 2, 720, h);

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QToolBar>
+#include <vector>
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/CommandBinder.h"
@@ -50,7 +51,12 @@ ZRN_Status ZRN_ToolBarBuilder::Build(int32_t id, QToolBar* target, const ZRN_Res
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
     std::vector<QImage> pictures;
-    for (qreal scale : {1.0, 2.0, ZRN_Resources::DisplayScale()}) {
+    // The pictures of ordinary and double-density screens, and of the densest screen when it is
+    // neither (each drawn once).
+    std::vector<qreal> scales = {1.0, 2.0};
+    const qreal display = ZRN_Resources::DisplayScale();
+    if (display != 1.0 && display != 2.0) scales.push_back(display);
+    for (qreal scale : scales) {
         QImage picture = resources->LoadBitmap(id, scale);
         if (picture.isNull()) break;
         // A BMP file comes at one size whatever the scale.
