@@ -19,7 +19,7 @@ public:
     // shows it on the root window) well before it reads the windows' requests: a window mapped in
     // between stays unmapped for good. openbox runs its start-up command once it is ready; that
     // command marks a file of the test's own.
-    bool Start(int ms = 10000) {
+    bool Start(int ms = 30000) {
         xcb_connection_t* c = Connection();
         if (!c || !getenv("DISPLAY") || m_folder.Path().empty()) return false;
         // A manager ended just before (the previous test's) leaves the screen only once the X
