@@ -49,6 +49,7 @@ public:
     std::string Address() const { return "unix:path=" + m_dir.Path() + "/bus"; }
 
 private:
+    // A connection to the bus's socket is accepted.
     bool Answers() const {
         const std::string path = m_dir.Path() + "/bus";
         sockaddr_un address{};
