@@ -102,7 +102,16 @@ class Bench:
         if not address:
             raise RuntimeError("dbus-daemon did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        self.spawn("openbox", ["openbox"])
+        # openbox shows that it took the screen before it reads the windows' requests, and a window
+        # mapped in between is never mapped: the program starts once openbox has run its start-up
+        # command.
+        ready = self.path("openbox-ready")
+        openbox = self.spawn("openbox", ["openbox", "--sm-disable", "--startup", "touch '%s'" % ready])
+        deadline = time.monotonic() + 30
+        while not os.path.exists(ready) and openbox.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.02)
+        if not os.path.exists(ready):
+            raise RuntimeError("openbox did not start")
 
     def start_streams(self):
         a = self.args

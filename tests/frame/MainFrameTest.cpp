@@ -2,7 +2,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolBar>
+#include <string>
 #include "FrameTestSupport.h"
 #include "QuorrelView.h"
 #include "TourPresetBar.h"
@@ -16,6 +19,13 @@
 #include "widgets/MenuMnemonicForwarder.h"
 
 class MainFrameGui : public FrameFixture {};
+
+namespace {
+
+// The connection pane while the camera's state is read: its dots cycle from none to three.
+std::wstring Reading(int dots) { return L"Reading camera state" + std::wstring(dots % 4, L'.'); }
+
+}  // namespace
 
 TEST_F(MainFrameGui, StartsWithItsBarsAndTheDisconnectedLayoutAsTheReference) {
     ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
@@ -56,8 +66,11 @@ TEST_F(MainFrameGui, OpenEventsSetTheConnectionPane) {
         ZRN_Log::GetInstance()->ClearFlags(0x10, false);
         ZRN_Camera* camera = Connect();
         Settle();
+        QSignalSpy ticks(&m_frame->GetDotTimer(), &QTimer::timeout);
         Open(camera, c.stage, c.status);
-        EXPECT_EQ(ConnectionText(), c.text) << c.stage << "/" << c.status;
+        // A loaded machine may take longer than a tick of the dots to handle the event.
+        const std::wstring expected = c.stage == 2 ? Reading(1 + ticks.count()) : c.text;
+        EXPECT_EQ(ConnectionText(), expected) << c.stage << "/" << c.status;
         EXPECT_EQ((ZRN_Log::GetInstance()->GetFlags() & 0x10) != 0, c.logSuspended) << c.stage << "/" << c.status;
         ZRN_Log::GetInstance()->ClearFlags(0x10, false);
     }
@@ -67,19 +80,19 @@ TEST_F(MainFrameGui, ReadingCyclesItsDotsWithoutResizingThePane) {
     ZRN_Camera* camera = Connect();
     Settle();
     m_frame->show();
+    // The timer's own ticks while the frame handles its events (on a loaded machine the first
+    // show may take longer than a tick) count as the ticks driven below do.
+    QSignalSpy ticks(&m_frame->GetDotTimer(), &QTimer::timeout);
     Open(camera, 2, 0);
     EXPECT_TRUE(m_frame->GetDotTimer().isActive());
     EXPECT_EQ(m_frame->GetDotTimer().interval(), 500);
     const int width = m_frame->GetConnectionPane()->width();
-    std::vector<std::wstring> texts;
-    for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(ConnectionText(), Reading(1 + ticks.count())) << ticks.count() << " ticks";
+    for (int i = 1; i <= 5; ++i) {
         m_frame->OnDotTimer();
-        texts.push_back(ConnectionText());
+        EXPECT_EQ(ConnectionText(), Reading(1 + ticks.count() + i)) << "tick " << i;
         EXPECT_EQ(m_frame->GetConnectionPane()->width(), width);
     }
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Reading camera state..", L"Reading camera state...",
-                                                 L"Reading camera state", L"Reading camera state.",
-                                                 L"Reading camera state.."}));
     Open(camera, 3, 0);
     EXPECT_FALSE(m_frame->GetDotTimer().isActive());
 }

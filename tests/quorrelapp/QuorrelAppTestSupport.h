@@ -1,11 +1,14 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -35,8 +38,10 @@ public:
                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
         if (!m_daemon.Start({"dbus-daemon", "--nofork", "--config-file=" + config}, 300)) return false;
+        // The socket's file is there from its bind on; the bus answers once it listens.
         for (int i = 0; i < 500; ++i) {
-            if (access((m_dir.Path() + "/bus").c_str(), F_OK) == 0) return true;
+            if (Answers()) return true;
+            if (!m_daemon.IsRunning()) return false;
             usleep(10000);
         }
         return false;
@@ -44,6 +49,20 @@ public:
     std::string Address() const { return "unix:path=" + m_dir.Path() + "/bus"; }
 
 private:
+    // A connection to the bus's socket is accepted.
+    bool Answers() const {
+        const std::string path = m_dir.Path() + "/bus";
+        sockaddr_un address{};
+        if (path.size() >= sizeof address.sun_path) return false;
+        address.sun_family = AF_UNIX;
+        memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0) return false;
+        const bool answers = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(s);
+        return answers;
+    }
+
     TempFolder m_dir;
     PeerProcess m_daemon;
 };

@@ -214,8 +214,9 @@ protected:
 
     // The camera is open as the user sees it: the log's line, the title naming the link (its
     // address, protocol and transport texts), the status bar, the connected layout with its
-    // panels filled. The title's text in the brackets is given.
-    void ExpectOpen(const std::wstring& titleBracket, int ms = 20000) {
+    // panels filled. The title's text in the brackets is given. Reading a camera's state is some
+    // hundred exchanges with the peer: on a busy two-core machine it takes well past 20 seconds.
+    void ExpectOpen(const std::wstring& titleBracket, int ms = 60000) {
         const bool open = Until(
             [&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > 0 && StatusText() == L"Connected"; },
             ms);

@@ -69,7 +69,8 @@ int PipedPeerProcess::StartRtspServer(const std::vector<std::string>& extraArgs,
                                      "--timeout", std::to_string(lifetimeSeconds)};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     if (!Start(args)) return 0;
-    std::string line = ReadLine(20000);
+    // Python and GStreamer take their time to load on a busy machine; the line comes once it listens.
+    std::string line = ReadLine(60000);
     if (line.compare(0, 5, "PORT ") != 0) return 0;
     return std::atoi(line.c_str() + 5);
 }

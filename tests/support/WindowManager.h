@@ -6,21 +6,32 @@
 #include <QTest>
 #include <QWidget>
 #include <xcb/xcb.h>
+#include <unistd.h>
 #include <cstdlib>
+#include <string>
 #include "support/PeerProcess.h"
+#include "support/TempFolder.h"
 
 class TestWindowManager {
 public:
-    // Starts openbox on the display of DISPLAY and waits until it manages the screen; false when
-    // it did not come up within the time.
-    bool Start(int ms = 10000) {
+    // Starts openbox on the display of DISPLAY and waits until it handles the windows mapped from
+    // then on; false when it did not come up within the time. The manager takes the screen (and
+    // shows it on the root window) well before it reads the windows' requests: a window mapped in
+    // between stays unmapped for good. openbox runs its start-up command once it is ready; that
+    // command marks a file of the test's own.
+    bool Start(int ms = 30000) {
         xcb_connection_t* c = Connection();
-        if (!c || !getenv("DISPLAY")) return false;
+        if (!c || !getenv("DISPLAY") || m_folder.Path().empty()) return false;
+        // A manager ended just before (the previous test's) leaves the screen only once the X
+        // server has seen its end: the new one would find the screen taken and give up.
+        if (!QTest::qWaitFor([c] { return !ScreenOwned(c); }, ms)) return false;
         // A window manager that ended leaves its mark on the root window: the new one sets it anew.
         xcb_delete_property(c, Root(c), CheckAtom(c));
         xcb_flush(c);
-        if (!m_process.Start({"openbox", "--sm-disable"}, 600)) return false;
-        return QTest::qWaitFor([this] { return Manages() || !m_process.IsRunning(); }, ms) && Manages();
+        const std::string ready = m_folder.Path() + "/ready";
+        if (!m_process.Start({"openbox", "--sm-disable", "--startup", "touch '" + ready + "'"}, 600)) return false;
+        return QTest::qWaitFor([&] { return access(ready.c_str(), F_OK) == 0 || !m_process.IsRunning(); }, ms) &&
+               m_process.IsRunning() && Manages();
     }
 
     // The top left corner of the window's client area on the screen as the X server has it (the
@@ -52,6 +63,18 @@ private:
         return check;
     }
 
+    // Some client owns the window manager's selection of the screen (ICCCM).
+    static bool ScreenOwned(xcb_connection_t* c) {
+        static const char kName[] = "WM_S0";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
+        if (!atom) return true;
+        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+        free(atom);
+        const bool owned = !owner || owner->owner != XCB_WINDOW_NONE;
+        free(owner);
+        return owned;
+    }
+
     // The root window names a window manager's check window (EWMH) that exists.
     static bool Manages() {
         xcb_connection_t* c = Connection();
@@ -69,5 +92,6 @@ private:
         return alive != nullptr;
     }
 
+    TempFolder m_folder;
     PeerProcess m_process;
 };

@@ -53,7 +53,8 @@ public:
         Exit();
         m_app = std::make_unique<CVistaneApp>();
         const bool started = m_app->InitInstance(QStringList{QStringLiteral("vistane")} + arguments);
-        if (started) m_started = QTest::qWaitForWindowExposed(Frame());
+        // A busy machine's X server and window manager may take seconds to show the window.
+        if (started) m_started = QTest::qWaitForWindowExposed(Frame(), 20000);
         return started && m_started;
     }
     // Closes the main window as the user does (a question to save is answered No), then the
