@@ -4,10 +4,16 @@
 // (BM_SameBytesOverPlainSocket). The difference is the time the software adds to a read.
 // BM_PanReadRatio times both in the same iterations (target: at most 2x), then prints each side's
 // thread sleeps and processor time per read. The camera's interface is asynchronous: a read is
-// queued and its completion reported, so the answer wakes the link's thread, which wakes the
-// waiting caller, where the plain socket's answer wakes the caller itself; and the slower round
-// trip lets the responder fall asleep between requests. About three sleeps per read against about
-// one is what keeps the ratio above 2x here, more than the HTTP, SOAP and XML code.
+// queued and its completion reported, so three threads wait once each per read where the plain
+// socket has two: the caller for the completion, the link's thread for the answer (in its idle
+// wait when the caller wrote the request, in its read when the thread wrote it) and the responder
+// for the request. A trace of the switches per thread (perf, sched_switch with call stacks) shows
+// nothing else worth a wake-up: no timer, Worker or wake-up descriptor per read; the link's
+// thread waits on the link's lock in about one read in fifteen (the queueing thread, preempted by
+// the responder within its send, still holds it when the answer comes) and the caller on the
+// camera's lock in about one in a hundred. The plain socket's caller is mostly still running when
+// the answer comes, so that side sleeps about once per exchange. That difference, more than the
+// HTTP, SOAP and XML code, is what keeps the ratio near 2x here.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
