@@ -1,7 +1,11 @@
 #include "display/ConfigDisplay.h"
+#include <algorithm>
 #include <cwctype>
 #include <map>
 #include <new>
+#include <set>
+#include <utility>
+#include <vector>
 #include "core/LogSite.h"
 #include "core/TextUtf.h"
 #include "display/TokenView.h"
@@ -376,6 +380,78 @@ bool HasNoElementUrl(const ConfigDisplayView& view) {
     return true;
 }
 
+bool IsCellCovered(int32_t column, int32_t row, const ConfigDisplayView& view) {
+    for (const auto& e : view.elements) {
+        if (e->column == column && e->row == row) continue;
+        if (e->column <= column && int64_t(column) < int64_t(e->column) + e->columnSpan && e->row <= row &&
+            int64_t(row) < int64_t(e->row) + e->rowSpan)
+            return true;
+    }
+    return false;
+}
+
+std::vector<bool> GetShownElements(const ConfigDisplayView& view, bool logOverlaps) {
+    const size_t count = view.elements.size();
+    std::vector<bool> shown(count, false);
+    // The screen lays the cells out row by row from the top-left corner: a cell under the span of
+    // one laid out before it would be drawn somewhere else.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const ConfigDisplayElement& x = *view.elements[a];
+        const ConfigDisplayElement& y = *view.elements[b];
+        return x.row != y.row ? x.row < y.row : x.column < y.column;
+    });
+    const int32_t columns = std::max(0, view.columns), rows = std::max(0, view.rows);
+    // The shown element over each cell of the grid (count: none).
+    std::vector<size_t> owner(size_t(columns) * size_t(rows), count);
+    std::set<std::pair<size_t, size_t>> told;
+    for (const size_t index : order) {
+        const ConfigDisplayElement& e = *view.elements[index];
+        if (e.column < 0 || e.row < 0 || e.column >= columns || e.row >= rows) {
+            if (logOverlaps)
+                ZRN_LOG(ZRN_LOG_ERROR, L"Display cell %d,%d lies outside the %dx%d grid: it is not shown or played",
+                        e.column, e.row, columns, rows);
+            continue;
+        }
+        const size_t at = size_t(e.column) + size_t(e.row) * size_t(columns);
+        if (owner[at] != count) {
+            const ConfigDisplayElement& over = *view.elements[owner[at]];
+            if (!logOverlaps) continue;
+            if (over.column == e.column && over.row == e.row)
+                ZRN_LOG(ZRN_LOG_ERROR, L"Display cell %d,%d is given twice: the later one is not shown or played",
+                        e.column, e.row);
+            else
+                ZRN_LOG(ZRN_LOG_ERROR,
+                        L"Display cell %d,%d lies under cell %d,%d, which spans %d,%d: it is not shown or played",
+                        e.column, e.row, over.column, over.row, over.columnSpan, over.rowSpan);
+            continue;
+        }
+        shown[index] = true;
+        const int32_t right = int32_t(std::min<int64_t>(columns, int64_t(e.column) + e.columnSpan));
+        const int32_t bottom = int32_t(std::min<int64_t>(rows, int64_t(e.row) + e.rowSpan));
+        for (int32_t r = e.row; r < bottom; ++r) {
+            for (int32_t c = e.column; c < right; ++c) {
+                size_t& cell = owner[size_t(c) + size_t(r) * size_t(columns)];
+                if (cell == count) {
+                    cell = index;
+                    continue;
+                }
+                // A cell already shown reaches into this one's span: both are shown, this one
+                // drawn over the other where they meet.
+                if (!logOverlaps || !told.emplace(cell, index).second) continue;
+                const ConfigDisplayElement& under = *view.elements[cell];
+                ZRN_LOG(ZRN_LOG_ERROR,
+                        L"Display cells %d,%d (spanning %d,%d) and %d,%d (spanning %d,%d) overlap: the second is "
+                        L"drawn over the first",
+                        under.column, under.row, under.columnSpan, under.rowSpan, e.column, e.row, e.columnSpan,
+                        e.rowSpan);
+            }
+        }
+    }
+    return shown;
+}
+
 ZRN_Status CreateElementSource(ZRN_VideoPipeline* pipeline, ZRN_VideoComponent* output,
                                const ConfigDisplayElement& element, int32_t rtspConnectTimeout,
                                ZRN_VideoComponent*& channel) {
@@ -446,7 +522,11 @@ ZRN_Status BuildPipeline(const ConfigDisplayView& view, ZRN_VideoPipeline* pipel
         return ZRN_FAIL(st);
     }
     std::map<std::wstring, ZRN_VideoComponent*> built;
+    const std::vector<bool> shown = GetShownElements(view);
+    size_t index = 0;
     for (const auto& element : view.elements) {
+        // A cell with no place on the screen opens no video and takes no place from another.
+        if (!shown[index++]) continue;
         ZRN_VideoComponent* channel = nullptr;
         if (!element->url.empty()) {
             auto it = built.find(element->url);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "core/Status.h"
 #include "display/ConfigDisplayView.h"
 #include "display/DisplayWindowPlacement.h"
@@ -39,6 +40,17 @@ void SetElementUrl(int32_t column, int32_t row, ConfigDisplayView& view, const s
 ZRN_Status SetElementStreamTcp(int32_t column, int32_t row, ConfigDisplayView& view, bool streamTcp);
 // True when no element has a URL.
 bool HasNoElementUrl(const ConfigDisplayView& view);
+// Whether an element other than the cell's own reaches over the cell with its span.
+bool IsCellCovered(int32_t column, int32_t row, const ConfigDisplayView& view);
+
+// Which elements the screen shows, one flag per element in the view's order. The cells take their
+// places from the top-left corner on, row by row: an element is shown when its cell lies in the
+// grid and under no element shown before it (of two at one cell, the first in the file is shown),
+// and its span then reaches over the cells right of and below it as far as the grid goes. An
+// element not shown has no place on the screen and no video is opened for it. With logOverlaps,
+// each element not shown, and each two shown elements whose spans overlap, are logged with their
+// cells (errors in the file, which still opens).
+std::vector<bool> GetShownElements(const ConfigDisplayView& view, bool logOverlaps = false);
 
 // Scans "%d,%d" (whitespace before each number allowed, anything after the second ignored);
 // false for text that does not start that way or numbers outside 32 bits.
@@ -46,8 +58,8 @@ bool ScanPair(const std::wstring& text, int32_t& a, int32_t& b);
 bool ScanRect(const std::wstring& text, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
 
 // The pipeline of a configuration: one multi-channel output and one source chain per distinct
-// URL (exact comparison), every cell added to the scene with its channel component. A chain that
-// cannot be made empties the pipeline and fails the build.
+// URL (exact comparison), every cell the screen shows (GetShownElements) added to the scene with
+// its channel component. A chain that cannot be made empties the pipeline and fails the build.
 ZRN_Status BuildPipeline(const ConfigDisplayView& view, ZRN_VideoPipeline* pipeline, ZRN_VideoSceneMultiChannel* scene,
                          int32_t rtspConnectTimeout);
 // One chain for an element: an RTSP source and a decoder for an "rtsp" URL (any case), else a file

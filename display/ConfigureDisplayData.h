@@ -13,5 +13,8 @@ struct ConfigureDisplayData {
     int32_t maxCells = MAX_CELLS;
     std::vector<std::wstring> urls;
     bool streamTcp = false;
+    // The cells differ in their transport (streamTcp says nothing then): given, the box shows a
+    // partial check; handed back, the user has not clicked it.
+    bool streamTcpMixed = false;
     bool autoplay = false;
 };

@@ -73,6 +73,7 @@ void ZRN_ConfigureVideoDisplayDialog::SetData(const ConfigureDisplayData& data) 
     m_rows = std::max(1, data.rows);
     m_maxCells = data.maxCells;
     m_streamTcp = data.streamTcp;
+    m_streamTcpMixed = data.streamTcpMixed;
     m_autoplay = data.autoplay;
     m_urls.clear();
     for (int32_t r = 0; r < m_rows; ++r)
@@ -87,6 +88,7 @@ void ZRN_ConfigureVideoDisplayDialog::GetData(ConfigureDisplayData& data) const 
     data.rows = m_rows;
     data.maxCells = m_maxCells;
     data.streamTcp = m_streamTcp;
+    data.streamTcpMixed = m_streamTcpMixed;
     data.autoplay = m_autoplay;
     data.urls.assign(size_t(std::max(0, m_maxCells)), std::wstring());
     for (int32_t r = 0; r < m_rows; ++r)
@@ -178,7 +180,17 @@ bool ZRN_ConfigureVideoDisplayDialog::OnInitDialog() {
         m_endCount = 0;
     });
 
-    if (auto* tcp = GetDlgItemAs<QCheckBox>(IDC_STREAM_TCP)) tcp->setChecked(m_streamTcp);
+    if (auto* tcp = GetDlgItemAs<QCheckBox>(IDC_STREAM_TCP)) {
+        if (m_streamTcpMixed) {
+            // Partly checked while the cells differ; the first click sets them all, and the box
+            // then only turns on and off.
+            tcp->setTristate(true);
+            tcp->setCheckState(Qt::PartiallyChecked);
+            QObject::connect(tcp, &QCheckBox::clicked, tcp, [tcp] { tcp->setTristate(false); });
+        } else {
+            tcp->setChecked(m_streamTcp);
+        }
+    }
     if (auto* autoplay = GetDlgItemAs<QCheckBox>(IDC_AUTOPLAY)) autoplay->setChecked(m_autoplay);
     ApplySavedPosition();
     return true;
@@ -346,7 +358,10 @@ bool ZRN_ConfigureVideoDisplayDialog::PreTranslateMessage(QObject* receiver, QEv
 }
 
 void ZRN_ConfigureVideoDisplayDialog::OnOK() {
-    if (auto* tcp = GetDlgItemAs<QCheckBox>(IDC_STREAM_TCP)) m_streamTcp = tcp->isChecked();
+    if (auto* tcp = GetDlgItemAs<QCheckBox>(IDC_STREAM_TCP)) {
+        m_streamTcpMixed = tcp->checkState() == Qt::PartiallyChecked;
+        m_streamTcp = tcp->checkState() == Qt::Checked;
+    }
     if (auto* autoplay = GetDlgItemAs<QCheckBox>(IDC_AUTOPLAY)) m_autoplay = autoplay->isChecked();
     ZRN_Dialog::OnOK();
 }

@@ -12,7 +12,8 @@ class QComboBox;
 class ZRN_ListCtrlEdit;
 
 // The "Configure Display" dialog: the grid size in an editable combo ("columns" x "rows"), one
-// video URL per cell in an editable list (one list row per grid row), "Stream over TCP" and
+// video URL per cell in an editable list (one list row per grid row), "Stream over TCP" (partly
+// checked while the cells differ in their transport, until a click sets them all) and
 // "Automatically start playback". A bare camera address typed into a cell becomes the camera's
 // default stream URL; a URL with a scheme or a file path stays as typed. Every URL stays at its
 // cell when the grid changes; a cell shows the end of a URL too long for it, its tooltip the
@@ -86,6 +87,7 @@ private:
     // URLs by (column, row): a cell keeps its URL whatever the grid.
     std::map<std::pair<int32_t, int32_t>, std::wstring> m_urls;
     bool m_streamTcp = false;
+    bool m_streamTcpMixed = false;
     bool m_autoplay = false;
     int32_t m_editColumn = -1;
     int32_t m_endCount = 0;

@@ -2,6 +2,8 @@
 #include <QMetaObject>
 #include <atomic>
 #include <new>
+#include <string>
+#include <vector>
 #include "core/BufferDiskFile.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
@@ -31,6 +33,10 @@ uintptr_t NextPipelineIdentity() {
 }
 
 int32_t RtspConnectTimeout() { return ZRN_SettingsVistane::GetInstance().m_rtspConnectTimeout.Value(); }
+
+bool ElementInGrid(const ConfigDisplayElement& element, int32_t columns, int32_t rows) {
+    return element.column >= 0 && element.row >= 0 && element.column < columns && element.row < rows;
+}
 }  // namespace
 
 CVistaneDoc::CVistaneDoc() = default;
@@ -86,6 +92,8 @@ bool CVistaneDoc::OnOpenDocument(const std::wstring& path) {
         ReportOpenFailure(path, st);
         return false;
     }
+    // Cells that overlap are told once here, not at every build.
+    ConfigDisplay::GetShownElements(m_view, true);
     Build();
     m_modified = false;
     emit ViewHint(HINT_ATTACH);
@@ -289,34 +297,62 @@ void CVistaneDoc::OnConfigureDisplay(const ConfigureDialog& dialog) {
     data.columns = m_view.columns;
     data.rows = m_view.rows;
     data.maxCells = ConfigureDisplayData::MAX_CELLS;
-    bool streamTcp = false;
     for (int32_t row = 0; row < m_view.rows; ++row) {
         for (int32_t column = 0; column < m_view.columns; ++column) {
             std::wstring url;
+            bool streamTcp = false;
             ConfigDisplay::GetElementUrl(column, row, m_view, url, streamTcp);
             data.urls.push_back(url);
         }
     }
     data.urls.resize(ConfigureDisplayData::MAX_CELLS);
-    data.streamTcp = streamTcp;
+    // The transport of the grid's cells: one box for all, which shows whether they differ.
+    bool first = true;
+    for (const auto& element : m_view.elements) {
+        if (!ElementInGrid(*element, m_view.columns, m_view.rows)) continue;
+        if (first) data.streamTcp = element->streamTcp;
+        else if (element->streamTcp != data.streamTcp) data.streamTcpMixed = true;
+        first = false;
+    }
+    const bool streamTcp = data.streamTcp, streamTcpMixed = data.streamTcpMixed;
     data.autoplay = m_view.autoplay;
     if (!dialog(data)) return;
     ZRN_UIHooks::Get()->BeginWaitCursor();
     const int32_t previousState = m_pipeline->GetState();
     m_pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
     emit ViewHint(HINT_DETACH);
-    m_view.elements.clear();
-    m_view.columns = data.columns;
-    m_view.rows = data.rows;
+    // Every cell keeps its place, span and transport but for what the user changed: the URLs of
+    // the grid's cells, the grid (cells outside the new one go), and the transport box once clicked.
+    if (data.columns != m_view.columns || data.rows != m_view.rows) {
+        std::erase_if(m_view.elements,
+                      [&](const auto& element) { return !ElementInGrid(*element, data.columns, data.rows); });
+        m_view.columns = data.columns;
+        m_view.rows = data.rows;
+    }
+    const bool setStreamTcp = !data.streamTcpMixed && (streamTcpMixed || data.streamTcp != streamTcp);
     for (int32_t row = 0; row < m_view.rows; ++row) {
         for (int32_t column = 0; column < m_view.columns; ++column) {
             const int64_t index = int64_t(column) + int64_t(row) * m_view.columns;
             if (index < 0 || index >= static_cast<int64_t>(data.urls.size())) continue;
-            ConfigDisplay::SetElementUrl(column, row, m_view, data.urls[static_cast<size_t>(index)]);
-            ConfigDisplay::SetElementStreamTcp(column, row, m_view, data.streamTcp);
+            const std::wstring& url = data.urls[static_cast<size_t>(index)];
+            std::wstring old;
+            bool oldStreamTcp = false;
+            if (ConfigDisplay::GetElementUrl(column, row, m_view, old, oldStreamTcp) == ZRN_STATUS_OK) {
+                ConfigDisplay::SetElementUrl(column, row, m_view, url);
+                continue;
+            }
+            // A cell without an element gets one, but not an empty one under another cell's span.
+            if (url.empty() && ConfigDisplay::IsCellCovered(column, row, m_view)) continue;
+            ConfigDisplay::SetElementUrl(column, row, m_view, url);
+            ConfigDisplay::SetElementStreamTcp(column, row, m_view, !data.streamTcpMixed && data.streamTcp);
         }
     }
+    if (setStreamTcp) {
+        for (const auto& element : m_view.elements)
+            if (ElementInGrid(*element, m_view.columns, m_view.rows)) element->streamTcp = data.streamTcp;
+    }
     m_view.autoplay = data.autoplay;
+    ConfigDisplay::GetShownElements(m_view, true);
     const ZRN_Status built = Build();
     emit ViewHint(HINT_ATTACH);
     m_modified = true;

@@ -28,7 +28,12 @@ std::wstring String(int32_t id) {
     return resources ? resources->GetString(id) : std::wstring();
 }
 
-void Box(const std::wstring& text) { ZRN_AppMessageBox(text, ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR); }
+// The program's help page, which tells how the controller is registered for the launch.
+const wchar_t kLaunchHelpPage[] = L"vistane.htm";
+
+void Box(const std::wstring& text, const std::wstring& helpPage = std::wstring()) {
+    ZRN_AppMessageBox(text, ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR, helpPage);
+}
 }  // namespace
 
 ZRN_Status CVistaneDoc::GetUrlHostAddress(const std::wstring& url, ZRN_Address& address) {
@@ -92,8 +97,9 @@ ZRN_Status CVistaneDoc::LaunchController(int32_t column, int32_t row) {
             if (at != std::wstring::npos) text.replace(at, 2, reply.errorMessage().toStdWString());
             Box(text);
         } else {
+            // The box says that F1 tells more.
             if (name == ZRN_ControllerBus::ERROR_SERVICE_UNKNOWN)
-                Box(String(IDS_NOT_REGISTERED));
+                Box(String(IDS_NOT_REGISTERED), kLaunchHelpPage);
             else
                 Box(String(IDS_LAUNCH_ERROR) + name.toStdWString() + L" - " +
                     (reply.errorMessage().isEmpty() ? std::wstring(L"Unknown error") : reply.errorMessage().toStdWString()));

@@ -25,6 +25,7 @@
 #include "comm/Message.h"
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
+#include "platform/os/SerialPort.h"
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
@@ -100,19 +101,14 @@ int32_t SelectedData(QComboBox* box) {
     return box->currentData().toInt();
 }
 
-// A decimal number at the start of the text (0 when there is none), as the settings read it.
-int32_t Decimal(const std::wstring& text) {
-    try {
-        return static_cast<int32_t>(std::stol(text));
-    } catch (...) {
-        return 0;
-    }
-}
-
 // The longest time-out the DefaultTimeout setting holds (milliseconds, a signed 32-bit number),
 // and the string that gives the range.
 constexpr int64_t kTimeoutMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIdsTimeoutRange = 5202;
+// The byte sizes a serial port takes, and the string that gives them.
+constexpr int32_t kByteSizeMin = ZRN_SerialPort::BYTE_SIZE_MIN;
+constexpr int32_t kByteSizeMax = ZRN_SerialPort::BYTE_SIZE_MAX;
+constexpr int32_t kIdsByteSizeRange = 5231;
 
 // A string of the table with its placeholders ("%s", "%d") filled in turn by the given texts,
 // which are put in as they are (a "%" in them is no placeholder).
@@ -130,10 +126,10 @@ std::wstring FillPlaceholders(std::wstring text, std::initializer_list<std::wstr
     return text;
 }
 
-// The time-out box's number as the setting keeps it: false for a number outside 0 to kTimeoutMax.
-// A decimal number at the start of the text, blanks before it allowed and anything after it
-// ignored (as the settings read it); 0 when there is none.
-bool ReadTimeout(const std::wstring& text, int32_t& ms) {
+// A box's number as the settings read it: a decimal number at the start of the text, blanks
+// before it allowed and anything after it ignored; 0 when there is none. False for a number
+// outside minimum to maximum (however many digits it has: nothing wraps).
+bool ReadInRange(const std::wstring& text, int32_t minimum, int32_t maximum, int32_t& number) {
     size_t i = 0;
     while (i < text.size() && std::iswspace(text[i])) ++i;
     const bool negative = i < text.size() && text[i] == L'-';
@@ -141,12 +137,19 @@ bool ReadTimeout(const std::wstring& text, int32_t& ms) {
     int64_t value = 0;
     for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
         value = value * 10 + (text[i] - L'0');
-        if (value > kTimeoutMax) return false;
+        if (value > std::numeric_limits<int32_t>::max()) return false;
     }
-    if (negative && value != 0) return false;
-    ms = static_cast<int32_t>(value);
+    if (negative) value = -value;
+    if (value < minimum || value > maximum) return false;
+    number = static_cast<int32_t>(value);
     return true;
 }
+
+bool ReadTimeout(const std::wstring& text, int32_t& ms) {
+    return ReadInRange(text, 0, static_cast<int32_t>(kTimeoutMax), ms);
+}
+
+bool ReadByteSize(const std::wstring& text, int32_t& bits) { return ReadInRange(text, kByteSizeMin, kByteSizeMax, bits); }
 
 bool IsEthernetText(const std::wstring& link) { return EqualNoCase(link, L"Ethernet"); }
 
@@ -207,6 +210,11 @@ int32_t ZRN_ConnectionDialog::ProtocolChoiceFromMessageProtocol(int32_t p) {
     }
 }
 
+int32_t ZRN_ConnectionDialog::TransportChoiceFromTransportType(int32_t transportType, bool broadcast) {
+    if (transportType == 1) return kTcp;
+    return broadcast ? kUdpBroadcast : 0;
+}
+
 std::wstring ZRN_ConnectionDialog::DeviceNameEntry(ZRN_Camera* camera) {
     std::wstring name;
     if (ZRN_IDeviceProperties* properties = camera->GetDeviceProperties()) name = properties->GetDeviceName();
@@ -265,7 +273,7 @@ bool ZRN_ConnectionDialog::OnInitDialog() {
     Fill(Combo(ZRN_ID_BAUD), kBaudRates);
     SelectData(Combo(ZRN_ID_BAUD), settings.m_defaultBaudRate.Value());
     UpdateControls(true);
-    SetDlgItemText(ZRN_ID_BYTE_SIZE, std::to_wstring(settings.m_defaultByteSize.Value()));
+    SetDlgItemText(ZRN_ID_BYTE_SIZE, std::to_wstring(StoredByteSize()));
     Fill(Combo(ZRN_ID_PARITY), kParities);
     SelectData(Combo(ZRN_ID_PARITY), settings.m_defaultParity.Value());
     Fill(Combo(ZRN_ID_STOP_BITS), kStopBits);
@@ -473,7 +481,6 @@ void ZRN_ConnectionDialog::Connect() {
     const std::wstring link = links ? Text(links->currentText()) : std::wstring();
     const std::wstring addressText = addresses ? Text(addresses->currentText()) : std::wstring();
     const std::wstring timeoutText = GetDlgItemText(ZRN_ID_TIMEOUT);
-    const std::wstring byteSizeText = GetDlgItemText(ZRN_ID_BYTE_SIZE);
     auto* twoWireBox = GetDlgItemAs<QAbstractButton>(ZRN_ID_TWO_WIRE);
     bool twoWire = twoWireBox && twoWireBox->isChecked();
 
@@ -487,11 +494,16 @@ void ZRN_ConnectionDialog::Connect() {
         RefuseTimeout(timeoutText);
         return;
     }
-    ZRN_Address address;
+    int32_t byteSize = 0;
+    if (!ReadByteSizeFor(link, byteSize)) return;
     const bool ethernet = IsEthernetText(link);
+    const int32_t baud = SelectedData(Combo(ZRN_ID_BAUD));
+    ZRN_Address address;
     if (ethernet) {
         address.SetText(addressText);
-        if (address.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) {
+        // An address without a port takes the protocol's; port 0 typed names none a camera answers on.
+        const bool portZero = addressText.find(L':') != std::wstring::npos && address.GetPort() == 0;
+        if (address.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_IPV4 || portZero) {
             ZRN_LOG(ZRN_LOG_ERROR, L"Connection panel - \"%s\" is not IP:port on Ethernet", addressText.c_str());
             ZRN_AppMessageBox(375, ZRN_UIHooks::ZRN_MB_OK);
             GotoControl(addresses);
@@ -521,11 +533,10 @@ void ZRN_ConnectionDialog::Connect() {
     settings.m_defaultCommLink.Value() = link;
     settings.m_defaultAddress.Value() = addressText;
     settings.m_defaultProtocolBase.Value() = choice;
-    const int32_t baud = SelectedData(Combo(ZRN_ID_BAUD));
     settings.m_defaultBaudRate.Value() = baud;
     settings.m_defaultParity.Value() = SelectedData(Combo(ZRN_ID_PARITY));
     settings.m_defaultStopBits.Value() = SelectedData(Combo(ZRN_ID_STOP_BITS));
-    settings.m_defaultByteSize.Value() = Decimal(byteSizeText);
+    settings.m_defaultByteSize.Value() = byteSize;
     settings.m_defaultTimeout.Value() = timeout;
     settings.m_twoWire.Value() = twoWire ? 1 : 0;
     settings.Save();
@@ -564,7 +575,7 @@ void ZRN_ConnectionDialog::Connect() {
     m_knownDevice = known != nullptr;
     if (baud != -1) {
         address.SetBaudRate(baud);
-        address.SetByteSize(Decimal(byteSizeText));
+        address.SetByteSize(byteSize);
         address.SetParity(SelectedData(Combo(ZRN_ID_PARITY)));
         address.SetStopBits(SelectedData(Combo(ZRN_ID_STOP_BITS)));
     }
@@ -700,6 +711,8 @@ int32_t ZRN_ConnectionDialog::OnSetting(ZRN_ModelSettingEvent& event) {
     const bool ipv4 = address.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_IPV4;
     SelectData(Combo(ZRN_ID_PROTOCOL), ProtocolChoiceFromMessageProtocol(record.GetProtocol()));
     SelectOrEdit(Combo(ZRN_ID_LINK), ipv4 ? L"Ethernet" : address.GetRawText(), true);
+    if (ipv4)
+        SelectData(Combo(ZRN_ID_TRANSPORT), TransportChoiceFromTransportType(record.GetTransportType(), address.IsBroadcast()));
     SelectOrEdit(Combo(ZRN_ID_ADDRESS), ipv4 ? address.GetText() : std::to_wstring(address.GetDeviceId()), false);
     SetDlgItemText(ZRN_ID_TIMEOUT, std::to_wstring(record.GetTimeout()));
     if (QComboBox* names = Combo(ZRN_ID_NAME)) {
@@ -752,6 +765,32 @@ void ZRN_ConnectionDialog::RefuseTimeout(const std::wstring& text) {
     GotoControl(GetDlgItem(ZRN_ID_TIMEOUT));
 }
 
+int32_t ZRN_ConnectionDialog::StoredByteSize() {
+    const ZRN_SettingInt32& stored = ZRN_SettingsQuorrel::GetInstance().m_defaultByteSize;
+    if (stored.Value() >= kByteSizeMin && stored.Value() <= kByteSizeMax) return stored.Value();
+    ZRN_LOG(ZRN_LOG_ERROR, L"Connection panel - the stored byte size of %d bits is no byte size a serial port takes; %d stands",
+            static_cast<int>(stored.Value()), static_cast<int>(stored.GetDefault()));
+    return stored.GetDefault();
+}
+
+bool ZRN_ConnectionDialog::ReadByteSizeFor(const std::wstring& link, int32_t& byteSize) {
+    const std::wstring text = GetDlgItemText(ZRN_ID_BYTE_SIZE);
+    if (ReadByteSize(text, byteSize)) return true;
+    // The box goes to the port with a baud rate on a serial link, where it is open; a box the link
+    // does not use refuses nothing.
+    if (IsEthernetText(link) || SelectedData(Combo(ZRN_ID_BAUD)) == -1) {
+        byteSize = StoredByteSize();
+        return true;
+    }
+    ZRN_LOG(ZRN_LOG_ERROR, L"Connection panel - byte size \"%s\" is not a number from %d to %d", text.c_str(),
+            static_cast<int>(kByteSizeMin), static_cast<int>(kByteSizeMax));
+    ZRN_AppMessageBox(
+        FillPlaceholders(StringText(kIdsByteSizeRange), {std::to_wstring(kByteSizeMin), std::to_wstring(kByteSizeMax)}),
+        ZRN_UIHooks::ZRN_MB_OK);
+    GotoControl(GetDlgItem(ZRN_ID_BYTE_SIZE));
+    return false;
+}
+
 void ZRN_ConnectionDialog::FindDevices() {
     ZRN_QuorrelModel* model = GetModel();
     QComboBox* links = Combo(ZRN_ID_LINK);
@@ -762,6 +801,8 @@ void ZRN_ConnectionDialog::FindDevices() {
         RefuseTimeout(timeoutText);
         return;
     }
+    int32_t byteSize = 0;
+    if (!ReadByteSizeFor(Text(links->currentText()), byteSize)) return;
     ZRN_WaitCursor wait;
     if (links->count() == 0) RescanLinks(false);
     ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();

@@ -35,6 +35,9 @@ public:
     // The message protocol number a protocol choice sends (-1 for none) and back.
     static int32_t MessageProtocolFromChoice(int32_t choice, bool serial);
     static int32_t ProtocolChoiceFromMessageProtocol(int32_t messageProtocol);
+    // The transport choice (0 UDP, 1 UDP broadcast, 2 TCP) of a connection over IPv4 by its
+    // transport type (0 UDP, 1 TCP) and whether its address is a broadcast.
+    static int32_t TransportChoiceFromTransportType(int32_t transportType, bool broadcast);
     // The texts a device has in the name and address lists.
     static std::wstring DeviceNameEntry(ZRN_Camera* camera);
     static std::wstring DeviceAddressEntry(ZRN_Camera* camera);
@@ -79,6 +82,12 @@ private:
     void ShowConnectError(ZRN_Status status);
     // A time-out the setting cannot hold: logged, a box that gives the range, the focus to the box.
     void RefuseTimeout(const std::wstring& text);
+    // The byte size that goes to the port of the link: the box's, or the stored one while the link
+    // does not use the box (Ethernet, or the default baud rate). False for a byte size no serial port
+    // takes (5 to 8 bits) in a box the link uses: refused as RefuseTimeout refuses.
+    bool ReadByteSizeFor(const std::wstring& link, int32_t& byteSize);
+    // The stored byte size, or the setting's default for one no serial port takes (logged).
+    static int32_t StoredByteSize();
     void FailAt(ZRN_Status status, int line);
     ZRN_ModelEventSink* OwnSink();
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 #include "ComponentHost.h"
 #include "ComponentModelViewDialogT.h"
 #include "ModelController.h"
@@ -20,6 +21,7 @@
 #include "core/BufferDiskFile.h"
 #include "core/FilePath.h"
 #include "core/LogSite.h"
+#include "core/Status.h"
 #include "core/TextHelpers.h"
 #include "core/Variant.h"
 #include "core/Version.h"
@@ -357,6 +359,14 @@ int32_t ZRN_InstallDialog::CheckFile(ZRN_Camera* camera, int32_t modelType, int3
     ZRN_Status st = image.Read(file, encoding);
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);
+        // A file the system cannot read is told as that; only bytes that were read are judged.
+        if (const int error = file.GetReadError(); error != 0) {
+            std::wstring text;
+            if (GetSystemErrorText(error, text) != ZRN_STATUS_OK) text = L"error " + std::to_wstring(error);
+            ZRN_LOG(ZRN_LOG_ERROR, L"Install - the software file could not be read (%S)", text.c_str());
+            ShowStatusErrorBox(kStringError, ZRN_STATUS_FILE_OPEN_FAILED);
+            return -1;
+        }
         return kStringNotAnImage;
     }
     st = file.RewindRead();

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include "ComponentHost.h"
 #include "ComponentModelViewDialogT.h"
@@ -283,7 +284,6 @@ void ZRN_LogDialog::AppendText(const std::wstring& text, int lines) {
 
 void ZRN_LogDialog::Rebuild() {
     if (!m_view) return;
-    m_rebuilt = true;
     m_view->clear();
     m_hasPrevious = false;
     ZRN_Log* log = ZRN_Log::GetInstance();
@@ -293,10 +293,9 @@ void ZRN_LogDialog::Rebuild() {
     for (int32_t i = 0; i < count; ++i) {
         ZRN_LogEntry entry;
         if (log->GetEntry(i, entry) != ZRN_STATUS_OK) break;
+        m_shownThrough = std::max(m_shownThrough, entry.m_sequence);
         if (!log->IsCategoryEnabled(entry.m_category)) continue;
         text += FormatLine(entry, false);
-        m_lastShown = entry.m_tick;
-        m_hasLastShown = true;
         ++lines;
     }
     AppendText(text, lines);
@@ -366,10 +365,9 @@ void ZRN_LogDialog::FlushPending() {
     shown.reserve(m_pending.size());
     for (ZRN_LogEntry* entry : m_pending) {
         if (!log->IsCategoryEnabled(entry->m_category)) continue;
-        // After a rebuild, entries up to the last one shown are in the view already.
-        if (m_rebuilt && m_hasLastShown && !ZRN_TickTimer::IsEarlier(m_lastShown.GetStart(), entry->m_tick.GetStart()) &&
-            entry->m_tick.GetStart() != m_lastShown.GetStart())
-            continue;
+        // An entry that a rebuild took from the log is in the view already, however many entries
+        // share its millisecond.
+        if (entry->m_sequence != 0 && entry->m_sequence <= m_shownThrough) continue;
         shown.push_back(entry);
     }
     // Of more lines than the view keeps only the newest would stay: the older ones are not made,
@@ -385,7 +383,6 @@ void ZRN_LogDialog::FlushPending() {
         ++lines;
     }
     ClearPending();
-    m_rebuilt = false;
     AppendText(text, lines);
 }
 

@@ -77,9 +77,9 @@ private:
     QTimer m_batchTimer;
     std::vector<ZRN_LogEntry*> m_pending;
     int32_t m_source = 0;
-    bool m_rebuilt = false;
-    bool m_hasLastShown = false;
-    ZRN_TickTimer m_lastShown;
+    // The newest entry of the program log that the view took from the log itself (Rebuild): the
+    // events of it and of every entry before it may still be on their way, and are not shown again.
+    uint64_t m_shownThrough = 0;
     bool m_hasPrevious = false;
     ZRN_TickTimer m_previous;
     std::wstring m_progress;

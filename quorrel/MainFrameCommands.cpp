@@ -27,7 +27,9 @@
 #include "core/BufferRam.h"
 #include "core/Log.h"
 #include "core/LogSite.h"
+#include "core/StringTable.h"
 #include "core/TextHelpers.h"
+#include "platform/os/SerialPort.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialogRequest.h"
 #include "platform/ui/MessageBoxes.h"
@@ -162,7 +164,9 @@ void ZRN_MainFrame::AddFileCommands() {
         ui.Enable(camera && camera->IsFeatureSupported(kFeatureInstall));
     });
     AddCommandRange(kFirstRecent, kLastRecent, [this](int32_t id) {
-        ShowStatusErrorBox(532, ConnectRecentDevice(id - kFirstRecent));
+        const ZRN_Status st = ConnectRecentDevice(id - kFirstRecent);
+        // A suspended log (a camera was connected) holds nothing of why: the box says how to have it.
+        ShowStatusErrorBox(ZRN_IsLogSuspended() ? ZRN_IDS(5203) : ZRN_IDS(532), st);
     });
     AddUpdateRange(kFirstRecent, kLastRecent, [this](ZRN_CmdUI& ui) {
         const size_t index = static_cast<size_t>(ui.GetId() - kFirstRecent);
@@ -517,9 +521,15 @@ ZRN_Status ZRN_MainFrame::ConnectRecentDevice(int32_t index) {
     const bool ipv4 = address.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_IPV4;
     settings.m_defaultAddress.Value() = ipv4 ? address.GetText() : std::to_wstring(address.GetDeviceId());
     settings.m_defaultProtocolBase.Value() = ZRN_ConnectionDialog::ProtocolChoiceFromMessageProtocol(protocol);
+    // The panel's transport, as its own Connect keeps it (UDP broadcast is kept as UDP).
+    if (ipv4) settings.m_transport.Value() = ZRN_ConnectionDialog::TransportChoiceFromTransportType(transport, false);
     if (address.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_SERIAL) {
         address.GetBaudRate(settings.m_defaultBaudRate.Value());
-        address.GetByteSize(settings.m_defaultByteSize.Value());
+        // A byte size no port takes (0: the entry leaves it to the link) keeps the one stored.
+        int32_t byteSize = 0;
+        address.GetByteSize(byteSize);
+        if (byteSize >= ZRN_SerialPort::BYTE_SIZE_MIN && byteSize <= ZRN_SerialPort::BYTE_SIZE_MAX)
+            settings.m_defaultByteSize.Value() = byteSize;
         address.GetParity(settings.m_defaultParity.Value());
         address.GetStopBits(settings.m_defaultStopBits.Value());
     }

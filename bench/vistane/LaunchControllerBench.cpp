@@ -33,7 +33,7 @@ const char kConnection[] = "vistane-bench";
 // Message boxes are counted, never shown.
 class CountingHooks : public ZRN_UIHooks {
 public:
-    int MessageBox(QWidget*, const std::wstring&, const std::wstring&, uint32_t) override {
+    int MessageBox(QWidget*, const std::wstring&, const std::wstring&, uint32_t, const std::wstring&) override {
         ++boxes;
         return 1;
     }

@@ -182,6 +182,7 @@ public:
     static bool IsValueKnown(int32_t value, ZRN_Status readState);
     // Failed answers in a row after which the pan, tilt and zoom positions that are being polled
     // (a move ended, or the camera said it still moves) are no longer read again at the next poll.
+    // An answer without the axis's position while the camera reads another axis is not counted.
     static constexpr int32_t POSITION_POLL_RETRIES = 3;
     // A pan, tilt or zoom position query (33, 49, 71) whose answer is one reading of all three
     // axes may carry them after the asked position (result 0): pan, tilt and zoom as the results
@@ -910,9 +911,10 @@ private:
     // once, and their settings are reported, so that what shows them leaves a value the camera did
     // not take; the notes are dropped.
     void SettleStatesInFlight(bool failed);
-    // A pan, tilt or zoom position being polled whose read of the finished message failed is read
-    // again at the next poll, as long as the axis has retries left (under the lock).
-    void PollAgainAfterFailedRead(uint32_t op);
+    // A pan, tilt or zoom position being polled whose read of the finished message (of the status
+    // given) failed is read again at the next poll, as long as the axis has retries left (under
+    // the lock).
+    void PollAgainAfterFailedRead(uint32_t op, ZRN_Status status);
 
     // Dispatcher helpers (under the lock).
     // Stores the results of a finished operation. A failure is a store failure: with

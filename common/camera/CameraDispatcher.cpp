@@ -211,7 +211,7 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     // still end the pass.
     const bool idle = !GetFirstChild();
     if (idle) SettleStatesInFlight(n != ZRN_STATUS_OK);
-    PollAgainAfterFailedRead(op);
+    PollAgainAfterFailedRead(op, message->GetStatus());
     const bool openStep =
         op == ZRN_MESSID_MODEL_GET || op == ZRN_MESSID_DEFAULTS_GET || op == ZRN_MESSID_PROPERTIES_GET;
     const bool goOnAfterFailure = flow == END && n != ZRN_STATUS_ABORT && m_readingAnnounced && !openStep;
@@ -244,7 +244,7 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     return done;
 }
 
-void ZRN_Camera::PollAgainAfterFailedRead(uint32_t op) {
+void ZRN_Camera::PollAgainAfterFailedRead(uint32_t op, ZRN_Status status) {
     ZRN_CameraParameters* p = m_parameters;
     if (!p) return;
     int32_t axes[2] = {-1, -1};
@@ -263,7 +263,15 @@ void ZRN_Camera::PollAgainAfterFailedRead(uint32_t op) {
         std::atomic<ZRN_Status>& state = p->GetAxis(axis).m_readState;
         int32_t& retries = m_positionPollRetries[axis];
         if (state != kReadError || retries <= 0) continue;
-        --retries;
+        // An answer that came without a position of the axis (as cameras answer while a preset
+        // recall runs) uses up no retry while the camera reads another axis: the axis is read
+        // again at the pace of the polls, also once the camera stands idle, until the camera gives
+        // it. No answer, a refusal, or answers that give no axis at all use one up.
+        bool otherAxisReads = false;
+        for (int32_t other : {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
+                              ZRN_CameraParameters::ZRN_AXIS_ZOOM})
+            if (other != axis && p->GetAxis(other).m_readState != kReadError) otherAxisReads = true;
+        if (status != ZRN_STATUS_COM_MESSAGE_BAD || !otherAxisReads) --retries;
         ZRN_LOG(ZRN_LOG_DEV, L"Camera - Reading axis %d again at the next poll", axis);
         state = kReadDelayed;
         ScheduleSettingRead(state, READ_DELAY_MS);

@@ -213,8 +213,10 @@ ZRN_Status ZRN_MessageSequenceCohuModelGet::RunStep() {
                     ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel Cohu step %d. --- TIME OUT Error. No response.", m_step);
                     return StepDone(nullptr, false, ZRN_FAIL(ZRN_STATUS_TIME_OUT));
                 }
-                ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel Cohu step %d. --- Unexpected Error.", m_step);
-                return StepDone(nullptr, false, ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR));
+                // The link's own failure (a port that refuses the line settings chosen) is told as it is.
+                const ZRN_Status failure = q != ZRN_STATUS_TIME_OUT ? q : b;
+                ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel Cohu step %d. --- Failed with %S.", m_step, GetStatusName(failure));
+                return StepDone(nullptr, false, ZRN_FAIL(failure));
             }
         }
     }

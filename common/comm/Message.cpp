@@ -24,6 +24,14 @@ ZRN_Status UnusableResult(const ZRN_Message& holder, uint32_t index, const ZRN_V
             holder.GetMessageId(), static_cast<int>(value.GetType()), wanted);
     return ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE;
 }
+
+// Likewise an answer with fewer results than the reader asks for: the far end left out what the
+// message asks of it.
+ZRN_Status MissingResult(const ZRN_Message& holder, uint32_t index, size_t count) {
+    ZRN_LOG(ZRN_LOG_ERROR, L"Message - Message 0x%X holds %u results; result %u was asked for", holder.GetMessageId(),
+            static_cast<uint32_t>(count), index);
+    return ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE;
+}
 }  // namespace
 
 ZRN_Message::ZRN_Message() = default;
@@ -345,7 +353,7 @@ ZRN_Status ZRN_Message::GetResult(uint32_t index, ZRN_Variant& value) {
     if (st != ZRN_STATUS_OK) return st;
     if (index >= holder->m_results.size()) {
         value.Clear();
-        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+        return ZRN_FAIL(MissingResult(*holder, index, holder->m_results.size()));
     }
     value = holder->m_results[index];
     return ZRN_STATUS_OK;
@@ -357,7 +365,7 @@ ZRN_Status ZRN_Message::GetResultUint(uint32_t index, uint32_t& value) {
     const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
     int32_t v = 0;
-    if (index >= holder->m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (index >= holder->m_results.size()) return ZRN_FAIL(MissingResult(*holder, index, holder->m_results.size()));
     if (holder->m_results[index].GetInt32(v) != ZRN_STATUS_OK)
         return ZRN_FAIL(UnusableResult(*holder, index, holder->m_results[index], L"a number"));
     value = static_cast<uint32_t>(v);
@@ -381,7 +389,7 @@ ZRN_Status ZRN_Message::GetResultString(uint32_t index, std::string& bytes) {
     ZRN_Message* holder;
     const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (index >= holder->m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (index >= holder->m_results.size()) return ZRN_FAIL(MissingResult(*holder, index, holder->m_results.size()));
     const ZRN_Variant& v = holder->m_results[index];
     if (v.GetType() == ZRN_VARIANT_TYPE_NULL) return ZRN_STATUS_OK;
     if (v.GetOctetString(bytes) != ZRN_STATUS_OK) return ZRN_FAIL(UnusableResult(*holder, index, v, L"bytes"));
@@ -392,7 +400,7 @@ ZRN_Status ZRN_Message::GetResultWString(uint32_t index, std::wstring& text) {
     ZRN_Message* holder;
     const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (index >= holder->m_results.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (index >= holder->m_results.size()) return ZRN_FAIL(MissingResult(*holder, index, holder->m_results.size()));
     const ZRN_Variant& v = holder->m_results[index];
     if (v.GetType() == ZRN_VARIANT_TYPE_NULL) {
         text.clear();
@@ -410,7 +418,8 @@ ZRN_Status ZRN_Message::GetResultStatus(uint32_t index, ZRN_Status& status) {
     ZRN_Message* holder;
     const ZRN_Status st = ResultReaderPrologue(holder);
     if (st != ZRN_STATUS_OK) return st;
-    if (index >= holder->m_resultStatuses.size()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    if (index >= holder->m_resultStatuses.size())
+        return ZRN_FAIL(MissingResult(*holder, index, holder->m_resultStatuses.size()));
     status = holder->m_resultStatuses[index];
     return ZRN_STATUS_OK;
 }

@@ -149,9 +149,11 @@ public:
     ZRN_Status AddArgObject(void* object);
 
     // Results: readers answer a failed status first, then read through the first child; only a
-    // message without children reads its own list. An index beyond the list is the reader's
-    // fault (200); a result of another type than the reader takes is the far end's answer that
-    // cannot be used (303, logged with the index and the type held).
+    // message without children reads its own list. The results are the far end's answer: an index
+    // beyond them (the answer holds fewer than the message asks for) and a result of another type
+    // than the reader takes are an answer that cannot be used (303, logged with the message, the
+    // index and the count or the type held). Objects are the program's own: an index beyond
+    // them is the reader's fault (200).
     ZRN_Status GetResultCount(uint32_t& count);
     ZRN_Status GetResult(uint32_t index, ZRN_Variant& value);
     ZRN_Status GetResultUint(uint32_t index, uint32_t& value);

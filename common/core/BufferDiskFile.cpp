@@ -90,6 +90,7 @@ ZRN_Status ZRN_BufferDiskFile::Open(const wchar_t* path, uint32_t access, uint32
         return FailOpen(path, error);
     }
     m_fd = fd;
+    m_readError = 0;
     return ZRN_STATUS_OK;
 }
 
@@ -111,6 +112,7 @@ ZRN_Status ZRN_BufferDiskFile::Read(void* data, uint32_t& length) {
         const ssize_t n = ::read(m_fd, bytes + done, wanted - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            m_readError = errno;
             length = done;
             return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
         }

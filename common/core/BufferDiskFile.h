@@ -35,6 +35,9 @@ public:
     static ZRN_Status ReadWhole(const wchar_t* path, uint32_t maximumSize, ZRN_Buffer& into);
 
     ZRN_Status Read(void* data, uint32_t& length) override;
+    // The system error number of the last read the system failed since the file was opened (0
+    // while none did): it tells a file that cannot be read from one whose bytes do not parse.
+    int GetReadError() const { return m_readError; }
     ZRN_Status GetReadableSize(uint32_t& size) override;
     ZRN_Status Write(const void* data, uint32_t& length) override;
     // The largest uint32: a file takes whatever is written.
@@ -48,4 +51,5 @@ private:
     ZRN_Status FailOpen(const wchar_t* path, int error);
 
     int m_fd = -1;
+    int m_readError = 0;
 };

@@ -122,6 +122,7 @@ void ZRN_Log::WriteText(const wchar_t* sourcePath, int line, uint32_t category, 
 void ZRN_Log::Add(const wchar_t* sourcePath, int line, uint32_t category, std::wstring text, uint32_t lockedFlags,
                   int& token) {
     auto* entry = new ZRN_LogEntry(category, sourcePath, line, std::move(text));
+    entry->m_sequence = ++m_lastSequence;
     if (lockedFlags & ZRN_LOG_FLAG_KEEP_ENTRIES) {
         entry->AddRef();
         m_entries.push_back(entry);

@@ -82,6 +82,7 @@ private:
     std::atomic<bool> m_enabled[18];
     std::atomic<uint32_t> m_flags{0};
     std::deque<ZRN_LogEntry*> m_entries;
+    uint64_t m_lastSequence = 0;  // of the newest entry made (under the lock)
     ZRN_ReaderWriterLogBinary* m_operationsLog = nullptr;  // exists while flag 2 is set
     std::atomic<ZRN_LogCallback*> m_callback{nullptr};
     ZRN_CriticalSection m_lock;

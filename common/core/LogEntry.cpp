@@ -13,6 +13,7 @@ void ZRN_LogEntry::Release() {
 
 void ZRN_LogEntry::CopyFrom(const ZRN_LogEntry& other) {
     m_category = other.m_category;
+    m_sequence = other.m_sequence;
     m_tick = other.m_tick;
     m_time = other.m_time;
     m_text = other.m_text;

@@ -24,6 +24,9 @@ public:
     static const wchar_t* FileNameOf(const wchar_t* path);
 
     uint32_t m_category = 0;
+    // The entry's place in the log that made it (1 for its first entry, counting on across a
+    // Clear); 0 for an entry the log did not make.
+    uint64_t m_sequence = 0;
     ZRN_TickTimer m_tick;
     ZRN_Timestamp m_time;
     std::wstring m_text;

@@ -177,8 +177,10 @@ ZRN_Status ZRN_MessageSequencePelcoDModelGet::RunStep() {
                 // A link that shuts down identified nothing: the camera keeps what it knew.
                 if (q == ZRN_STATUS_SHUTTING_DOWN || p == ZRN_STATUS_SHUTTING_DOWN)
                     return StepDone(nullptr, false, ZRN_FAIL(ZRN_STATUS_SHUTTING_DOWN));
-                ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel PelcoD step %d. --- Unexpected Error.", m_step);
-                return StepDone(nullptr, false, ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR));
+                // The link's own failure (a port that refuses the line settings chosen) is told as it is.
+                const ZRN_Status failure = q != ZRN_STATUS_TIME_OUT ? q : p;
+                ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel PelcoD step %d. --- Failed with %S.", m_step, GetStatusName(failure));
+                return StepDone(nullptr, false, ZRN_FAIL(failure));
             }
         }
     }

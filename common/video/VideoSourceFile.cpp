@@ -1,5 +1,4 @@
 #include "video/VideoSourceFile.h"
-#include <cwctype>
 #include <new>
 #include <string>
 #include "core/Clock.h"
@@ -18,10 +17,15 @@ constexpr uint32_t kResyncMs = 1000;
 // The rest between checks for a stop once the file has ended.
 constexpr uint32_t kEndWaitMs = 1000;
 
+// The prefix (lower-case ASCII) in any case of ASCII letters only: what a text names must not
+// follow the locale, whose case rules may fold other letters onto ASCII ones (a capital dotted I
+// onto "i" in a UTF-8 locale).
 bool StartsWithNoCase(const std::wstring& text, size_t at, const wchar_t* prefix) {
     for (size_t i = 0; prefix[i]; ++i, ++at) {
         if (at >= text.size()) return false;
-        if (std::towlower(static_cast<wint_t>(text[at])) != static_cast<wint_t>(prefix[i])) return false;
+        wchar_t c = text[at];
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + (L'a' - L'A'));
+        if (c != prefix[i]) return false;
     }
     return true;
 }

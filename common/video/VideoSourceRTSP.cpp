@@ -28,6 +28,9 @@ ZRN_SOURCE_FILE();
 namespace {
 
 constexpr uint32_t kReconnectPauseMs = 1000;
+// A refused login is tried again at most once a minute: cameras lock an account after a few
+// refusals.
+constexpr uint64_t kLoginRetryMs = 60000;
 constexpr uint32_t kIdleSleepMs = 50;
 constexpr uint32_t kRefusedUrlWaitMs = 1000;
 constexpr uint64_t kStreamLostMs = 4000;
@@ -35,6 +38,14 @@ constexpr uint32_t kDefaultReceiveBuffer = 65536;
 const char* const kApplicationName = "ZOV Quorrel";
 
 std::wstring Wide(const char* text) { return ZRN_Utf8ToWide(text ? text : ""); }
+
+// A name the user typed, for a log line: control characters become '?'.
+std::wstring Printable(const std::string& text) {
+    std::wstring out = Wide(text.c_str());
+    for (wchar_t& c : out)
+        if (c < 0x20 || c == 0x7f) c = L'?';
+    return out;
+}
 
 void Wipe(std::string& secret) {
     if (!secret.empty()) std::fill(secret.begin(), secret.end(), '\0');
@@ -260,6 +271,7 @@ ZRN_Status ZRN_VideoSourceRTSP::OnStateChange(int32_t newState) {
         FreeSession();
         m_lastError = ZRN_STATUS_OK;
         m_attemptFailed = false;
+        m_loginRefused = false;
         break;
     case ZRN_STATE_PREPARING:
         if (m_sink && m_client && m_session && m_subsession && m_subsession->readSource()) {
@@ -285,8 +297,29 @@ void ZRN_VideoSourceRTSP::RunSlice() {
     scheduler->doEventLoop(&m_watch);
 }
 
+bool ZRN_VideoSourceRTSP::HoldBackAfterRefusedLogin() {
+    ZRN_Lock lock(m_lock);
+    if (!m_loginRefused || !m_attemptFailed || m_state == ZRN_STATE_STOPPING) return false;
+    if (m_environment) {
+        // The connection goes, and the minute starts.
+        FreeSession();
+        m_loginRefusedTimer.Start();
+    }
+    if (m_loginRefusedTimer.ElapsedMilliseconds() < kLoginRetryMs) return true;
+    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream");
+    m_loginRefused = false;
+    m_reconnecting = true;
+    m_state = ZRN_STATE_PREPARING;
+    ConnectStored();
+    return true;
+}
+
 ZRN_Status ZRN_VideoSourceRTSP::Process() {
     RunSlice();
+    if (HoldBackAfterRefusedLogin()) {
+        WaitForStop(kIdleSleepMs);
+        return ZRN_STATUS_OK;
+    }
     ZRN_VideoFrame* delivered = nullptr;
     bool propagate = false;
     bool idle = false;
@@ -477,6 +510,26 @@ void ZRN_VideoSourceRTSP::HandlerFailed(ZRN_Status status, bool notifyState) {
     NotifyError(status);
 }
 
+ZRN_Status ZRN_VideoSourceRTSP::FailureStatus(int resultCode, const wchar_t* command) {
+    if (resultCode == -EACCES) return ZRN_STATUS_AUTHENTICATION_FAILED;
+    if (resultCode != 401) return ZRN_STATUS_VIDEO_NOT_AVAILABLE;
+    // The client has answered the server's challenge with what it was given: the login is refused.
+    // Until the next attempt the source counts as stopped, so that a new start (Play All) tries at
+    // once; its last error stays meanwhile. The event-loop slice ends, so that the connection goes.
+    m_loginRefused = true;
+    m_state = ZRN_STATE_STOPPED;
+    m_watch.store(1);
+    if (m_user.empty() && m_password.empty())
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' asks for a login, and none was given (%s answered 401); "
+                               L"trying again in a minute",
+                Wide(m_url.c_str()).c_str(), command);
+    else
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' refused the login of user '%S' (%s answered 401); trying "
+                               L"again in a minute",
+                Wide(m_url.c_str()).c_str(), Printable(m_user).c_str(), command);
+    return ZRN_STATUS_AUTHENTICATION_FAILED;
+}
+
 bool ZRN_VideoSourceRTSP::RefusedBasic(int resultCode) {
     if (resultCode != -EACCES) return false;
     // The client would not send the password's hash with Basic (logged where it refused).
@@ -495,18 +548,18 @@ void ZRN_VideoSourceRTSP::OnOptionsResponse(int resultCode, const char* resultSt
             return;
         }
         m_stoppedAfterFailure = true;
-        if (RefusedBasic(resultCode)) {
-            status = ZRN_STATUS_AUTHENTICATION_FAILED;
-        } else {
+        if (!RefusedBasic(resultCode)) {
             const int code = resultCode < 0 ? -resultCode : resultCode;
-            const bool notFound = resultCode == -ECONNREFUSED || resultCode == -ENOTCONN;
+            const bool notFound = resultCode == -ECONNREFUSED || resultCode == -ENOTCONN || resultCode == -ENXIO;
             const std::wstring text = std::wstring(notFound ? L"RTSP Server not found during OPTIONS ("
                                                             : L"RTSP Server error during OPTIONS (") +
                                       std::to_wstring(code) + L")";
             SetStatusText(text, true, 0);
         }
+        status = FailureStatus(resultCode, L"OPTIONS");
+        // The client's text of a failed connection names its cause (a name that does not resolve).
         std::wstring reason;
-        if (resultCode < 0) GetSystemErrorText(-resultCode, reason);
+        if (resultCode < 0 && !(resultString && *resultString)) GetSystemErrorText(-resultCode, reason);
         else reason = Wide(resultString);
         ZRN_LOG(ZRN_LOG_DEV, L"RTSP - OPTIONS Failed: %d (%S)", resultCode, reason.c_str());
     }
@@ -526,8 +579,7 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
                                   std::to_wstring(resultCode) + L")",
                               true, 0);
             ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d", resultCode);
-            status = ZRN_FAIL(resultCode == -EACCES ? ZRN_STATUS_AUTHENTICATION_FAILED
-                                                    : ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+            status = ZRN_FAIL(FailureStatus(resultCode, L"DESCRIBE"));
             notifyState = resultCode != 404;
         }
         if (status == ZRN_STATUS_OK) {
@@ -674,7 +726,7 @@ void ZRN_VideoSourceRTSP::OnSetupResponse(int resultCode, const char* resultStri
             Medium::close(m_session);
             m_session = nullptr;
             ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Failed: %d", resultCode);
-            status = ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+            status = ZRN_FAIL(FailureStatus(resultCode, L"SETUP"));
         } else {
             if (resultString && *resultString)
                 ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Response: %S", Wide(resultString).c_str());
@@ -691,11 +743,13 @@ void ZRN_VideoSourceRTSP::OnSetupResponse(int resultCode, const char* resultStri
 }
 
 void ZRN_VideoSourceRTSP::OnPlayResponse(int resultCode, const char* resultString) {
+    ZRN_Status status = ZRN_STATUS_OK;
     {
         ZRN_Lock lock(m_lock);
         m_stoppedAfterFailure = false;
         if (resultCode != 0) {
             ZRN_LOG(ZRN_LOG_DEV, L"RTSP - PLAY Failed: %d", resultCode);
+            status = FailureStatus(resultCode, L"PLAY");
         } else {
             if (resultString && *resultString)
                 ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Error connecting to video stream: %S", Wide(resultString).c_str());
@@ -708,7 +762,7 @@ void ZRN_VideoSourceRTSP::OnPlayResponse(int resultCode, const char* resultStrin
         NotifyVideoState(1);
         return;
     }
-    HandlerFailed(ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE), true);
+    HandlerFailed(ZRN_FAIL(status), true);
 }
 
 void ZRN_VideoSourceRTSP::OnTeardownResponse(int resultCode, const char* resultString) {

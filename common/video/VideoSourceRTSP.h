@@ -20,7 +20,8 @@ class ZRN_UsageEnvironment;
 // connection, a session the server closed, or a stream that stopped. It tells the user through
 // status texts and its owner through the video-state callback. Its last error is set by a failed
 // or timed-out attempt and by a stream that brought no sample for 4 s, and kept through the
-// reconnections until a sample comes again.
+// reconnections until a sample comes again. A refused login is tried again after a minute, or at
+// once when the source is started anew.
 //
 // Credentials travel only as the source's user and password: user information in the URL is taken
 // out of it, and neither ever reaches a log line or a status text.
@@ -72,11 +73,17 @@ public:
 
 private:
     ZRN_Status ConnectStored();
+    // After a refused login: frees the session, and true while the minute runs; once it is over,
+    // starts the next attempt (true as well). False when no refused login holds the source back.
+    bool HoldBackAfterRefusedLogin();
     // The end of every failing handler: last error, video state 0 unless reconnecting (and, for
     // DESCRIBE, unless the stream was not found), the error report.
     void HandlerFailed(ZRN_Status status, bool notifyState);
     // A command that the client refused to authenticate with Basic: its status text, true.
     bool RefusedBasic(int resultCode);
+    // The status of a failed command. A refused login (401) is logged at Error level, without the
+    // password, and holds the next attempt back for a minute.
+    ZRN_Status FailureStatus(int resultCode, const wchar_t* command);
     void RunSlice();
     static void FlushTask(void* clientData);
     bool IsStopping();
@@ -110,4 +117,8 @@ private:
     bool m_attemptFailed = false;
     // The client cannot use the stored URL: the source reports that and makes no attempt.
     bool m_urlRefused = false;
+    // The server refused the login: the next attempt waits a minute (a camera may lock the
+    // account after a few refusals), or a new start of the source.
+    bool m_loginRefused = false;
+    ZRN_TickTimer m_loginRefusedTimer;
 };

@@ -222,7 +222,8 @@ TEST(UnsupportedSequence, AReadWithNoAnswerGivesTheResultReadFailure) {
     sequence->SetMessageId(230);
     ASSERT_EQ(ZRN_STATUS_OK, static_cast<ZRN_MessageSequenceUnsupported*>(created)->SimulateResponse(&camera));
     uint32_t value = 0;
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, sequence->GetResultUint(0, value));
+    // An answer that holds no result, not a wrong index of the reader.
+    EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, sequence->GetResultUint(0, value));
 }
 
 TEST(UnsupportedSequence, EchoesTheLastValueAlsoAfterItWasWritten) {

@@ -6,6 +6,7 @@
 #include "camera/MessageIds.h"
 #include "support/LogCapture.h"
 #include "support/PeerProcess.h"
+#include "support/RefusedLineSettings.h"
 
 using namespace cohutest;
 
@@ -133,5 +134,14 @@ INSTANTIATE_TEST_SUITE_P(Links, CohuLinkPeer, ::testing::Values(Link::Udp, Link:
                          [](const ::testing::TestParamInfo<Link>& info) {
                              return info.param == Link::Udp ? std::string("Udp") : std::string("Serial");
                          });
+
+// Line settings the serial port refuses end the model get with the port's status.
+class CohuLineSettingsPeer : public ::testing::TestWithParam<RefusedLine> {};
+
+TEST_P(CohuLineSettingsPeer, ModelGetEndsWithThePortsRefusal) {
+    ExpectTheModelGetRefusedByThePort<FarCamera, LinkedCamera>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, CohuLineSettingsPeer, RefusedLines(), RefusedLineName);
 
 }  // namespace

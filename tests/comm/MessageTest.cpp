@@ -115,7 +115,8 @@ TEST(MessageArguments, TypedReadersAnswerTheirTags) {
     EXPECT_EQ(ZRN_STATUS_OK, m.GetResultWString(0, w));
     EXPECT_TRUE(w.empty());
     w = L"kept";
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, m.GetResultWString(7, w));
+    // So is an answer with fewer results than the reader asks for.
+    EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, m.GetResultWString(7, w));
     EXPECT_EQ(L"kept", w);  // out of range leaves the text as given
     EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, m.GetResultWString(1, w));
     EXPECT_TRUE(w.empty());
@@ -148,7 +149,8 @@ TEST(MessageResults, ReadThroughTheFirstChildAndStopAtAFailedStatus) {
     EXPECT_EQ(ZRN_STATUS_COM_MESSAGE_WRONG_SEQUENCE_NUM, request.GetStatus());
     EXPECT_EQ(response, request.RemoveChild(response));
     EXPECT_EQ(nullptr, response->GetParent());
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, request.GetResultUint(0, value));  // its own, empty list
+    // Its own list, empty: no result to read.
+    EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, request.GetResultUint(0, value));
     request.SetStatus(ZRN_STATUS_TIME_OUT);
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, request.GetResultUint(0, value));
     response->Release();

@@ -12,6 +12,8 @@
 #include "app/ModelLearnStatusEvent.h"
 #include "camera/Camera.h"
 #include "camera/MessageSequenceUnsupported.h"
+#include "cameras/LearnDevice.h"
+#include "cameras/LearnDeviceList.h"
 #include "comm/CameraCommParams.h"
 #include "comm/Message.h"
 #include "pelcod/MessagePelcoD.h"
@@ -124,6 +126,9 @@ struct FormCase {
 TEST_F(ConnectionPanelGui, FormIsCheckedAndStoredAsItIsConnected) {
     const FormCase cases[] = {
         {"port name as Ethernet address", 3, L"Ethernet", L"COM3", 0, -1, 375, -1, 0, false},
+        {"port 0", 3, L"Ethernet", L"127.0.0.1:0", 0, -1, 375, -1, 0, false},
+        {"port 0 before a device id", 3, L"Ethernet", L"127.0.0.1:00;5", 0, -1, 375, -1, 0, false},
+        {"IP address alone takes the protocol's port", 3, L"Ethernet", L"127.0.0.1", 0, -1, 0, 0, 0, false},
         {"unknown link with a number", 3, L"Modem", L"7", 0, -1, 377, -1, 0, false},
         {"serial link without a number", 3, L"COM4", L"x7", 0, -1, 375, -1, 0, false},
         {"IP address on a serial link", 3, L"COM4", L"127.0.0.1:33374", 0, -1, 375, -1, 0, false},
@@ -205,6 +210,42 @@ TEST_F(ConnectionPanelGui, LearnResultsGiveTheirBoxes) {
         }
         m_model->AcknowledgeConnect();
         m_model->ClearConnecting();
+    }
+}
+
+// A connection that another part of the program starts (a recent device of the File menu, the
+// automation interface) shows on the panel as it was made, so that Connect there makes it again.
+TEST_F(ConnectionPanelGui, AConnectionStartedElsewhereShowsOnThePanel) {
+    struct Case {
+        const char* name;
+        int32_t protocol, transportType;
+        const wchar_t* address;
+        int32_t choice, transport;  // the panel's
+    };
+    const Case cases[] = {
+        {"maker's protocol over TCP", 0, 1, L"127.0.0.1:9", 1, 2},
+        {"Pelco-D over UDP", 3, 0, L"127.0.0.2:9", 3, 0},
+    };
+    for (const Case& c : cases) {
+        // The panel holds something else.
+        Fill(5, L"COM4", L"7");
+        Combo(Panel::ZRN_ID_TRANSPORT)->setCurrentIndex(Combo(Panel::ZRN_ID_TRANSPORT)->findData(c.transport == 2 ? 0 : 2));
+        ZRN_Address address;
+        ASSERT_EQ(ZRN_STATUS_OK, address.SetText(c.address));
+        ZRN_LearnDevice record;
+        ASSERT_EQ(ZRN_STATUS_OK, record.Set(address, c.protocol, c.transportType, L"Ethernet", 0, 1, 0));
+        ZRN_LearnDeviceList list;
+        ASSERT_EQ(ZRN_STATUS_OK, list.AddDevice(record));
+        ASSERT_EQ(ZRN_STATUS_OK, m_model->Connect(list, nullptr)) << c.name;
+        m_dispatcher.RunPending();
+        EXPECT_EQ(c.choice, Combo(Panel::ZRN_ID_PROTOCOL)->currentData().toInt()) << c.name;
+        EXPECT_EQ(QStringLiteral("Ethernet"), Combo(Panel::ZRN_ID_LINK)->currentText()) << c.name;
+        EXPECT_EQ(c.transport, Combo(Panel::ZRN_ID_TRANSPORT)->currentData().toInt()) << c.name;
+        EXPECT_EQ(QString::fromWCharArray(c.address), Combo(Panel::ZRN_ID_ADDRESS)->currentText()) << c.name;
+        m_model->StopLearn();
+        m_model->AcknowledgeConnect();
+        m_model->ClearConnecting();
+        m_dispatcher.RunPending();
     }
 }
 

@@ -139,6 +139,44 @@ TEST_F(FrameCommandsGui, ARecentDeviceAsksBeforeDroppingAModifiedCamera) {
     EXPECT_EQ(m_model->GetCurrentCamera(), camera);
 }
 
+// A recent device leaves the Connection panel's settings as it connected: its transport, and the
+// byte size of its serial line when a port takes it.
+TEST_F(FrameCommandsGui, ARecentDeviceKeepsItsTransportAndAByteSizeAPortTakes) {
+    struct Case {
+        const char* name;
+        std::wstring address;
+        int32_t protocol, transport, byteSize;
+        int32_t storedTransport, storedByteSize;  // the settings afterwards (before: 5 and 6)
+    };
+    const std::wstring serial = m_home.WidePath() + L"/no-tty";
+    const Case cases[] = {
+        {"TCP", L"127.0.0.1:5000", 0, 1, 0, 2, 6},
+        {"UDP", L"127.0.0.1:5000", 0, 0, 0, 0, 6},
+        {"serial line of 7 bits", serial, 3, 2, 7, 5, 7},
+        {"serial line of 9 bits", serial, 3, 2, 9, 5, 6},
+    };
+    ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
+    for (const Case& c : cases) {
+        ZRN_Address address;
+        ASSERT_EQ(ZRN_STATUS_OK, address.SetText(c.address));
+        address.SetBaudRate(9600);
+        address.SetByteSize(c.byteSize);
+        if (c.transport == 2) address.SetDeviceId(1);
+        ZRN_UrlDevice url;
+        ASSERT_EQ(ZRN_STATUS_OK, url.SetParts(c.protocol, c.transport, c.transport == 2 ? c.address : L"Ethernet",
+                                              &address, 0, L"Dome", L"", 0));
+        settings.m_recentDevice.Value().assign({url.GetText()});
+        settings.m_transport.Value() = 5;
+        settings.m_defaultByteSize.Value() = 6;
+        EXPECT_EQ(ZRN_STATUS_OK, m_frame->ConnectRecentDevice(0)) << c.name;
+        EXPECT_EQ(c.storedTransport, settings.m_transport.Value()) << c.name;
+        EXPECT_EQ(c.storedByteSize, settings.m_defaultByteSize.Value()) << c.name;
+        if (m_model->GetLearnParent().IsRunning()) m_model->StopLearn();
+        m_model->AcknowledgeConnect();
+        m_model->ClearConnecting();
+    }
+}
+
 TEST_F(FrameCommandsGui, LogTogglesSetTheirLinkedCategories) {
     struct Case {
         int32_t command;

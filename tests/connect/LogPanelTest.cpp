@@ -3,6 +3,7 @@
 // over, a read from the far camera of tests/peers/zov_file_camera.py on loopback, and printing.
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -154,6 +155,30 @@ TEST_F(LogPanelGui, ADisabledCategoryStaysOutOnRebuildAndGrowth) {
     EXPECT_FALSE(Text().contains(QStringLiteral("hidden")));
     EXPECT_TRUE(Text().contains(QStringLiteral("shown info")));
     EXPECT_TRUE(Text().contains(QStringLiteral("shown growth")));
+}
+
+// A panel made while the connected layout takes over reads the log whole; the events of its last
+// lines (the camera's last answer, "Open camera succeeded") may still be on their way to it. They
+// add nothing, however many lines share the millisecond of the last one read; a line logged after
+// the read is shown.
+TEST_F(LogPanelGui, LinesReadFromTheLogAreNotShownAgainWhenTheirEventsFollow) {
+    ZRN_Clock::SetTickCount(70000);
+    ZRN_Clock::Freeze();  // one millisecond for every line, as a fast machine logs them
+    ZRN_LOG(ZRN_LOG_INFO, L"RspHex   Hex[15] <---");
+    ZRN_LOG(ZRN_LOG_INFO, L"RspParsed   <--- 127.0.0.1");
+    ZRN_LOG(ZRN_LOG_EVENT, L"Open camera succeeded.  Finished reading camera state.");
+    panel->Rebuild();
+    ZRN_LOG(ZRN_LOG_INFO, L"after the read");
+    // The events of the four lines reach the panel.
+    for (int round = 0; round < 200 && !Text().contains(QStringLiteral("after the read")); ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        panel->FlushPending();
+    }
+    QCoreApplication::processEvents();
+    panel->FlushPending();
+    ZRN_Clock::Reset();
+    for (const char* line : {"RspHex", "RspParsed", "Open camera succeeded", "after the read"})
+        EXPECT_EQ(1, Text().count(QString::fromUtf8(line))) << line << "\n" << Text().toStdString();
 }
 
 TEST_F(LogPanelGui, DisplayedSaveEqualsTheViewAndIsPrivate) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "core/TextUtf.h"
 #include "core/UIThread.h"
 #include "core/UIDispatcherPlain.h"
+#include "display/ConfigDisplayView.h"
 
 // Runs a command line under a time-out, its output thrown away; true when it succeeded.
 inline bool RunQuiet(const std::string& command, unsigned timeoutSeconds = 60) {
@@ -50,3 +52,14 @@ public:
     }
     ZRN_UIDispatcherPlain dispatcher;
 };
+
+// The cells of a display as the document holds them, in its order: "column,row spanxspan URL"
+// and the transport ("tcp" or "udp").
+inline std::vector<std::string> DescribeCells(const ConfigDisplayView& view) {
+    std::vector<std::string> cells;
+    for (const auto& e : view.elements)
+        cells.push_back(std::to_string(e->column) + "," + std::to_string(e->row) + " " + std::to_string(e->columnSpan) +
+                        "x" + std::to_string(e->rowSpan) + " " + ZRN_WideToUtf8(e->url) +
+                        (e->streamTcp ? " tcp" : " udp"));
+    return cells;
+}

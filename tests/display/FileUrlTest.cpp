@@ -1,8 +1,10 @@
 // The local path that a cell's text names for the file source: plain paths as they are, "file"
 // URLs of this computer with their escapes decoded, anything else refused with a reason.
 #include <gtest/gtest.h>
+#include <cwctype>
 #include <string>
 #include "support/LogCapture.h"
+#include "support/ScopedLocale.h"
 #include "video/VideoSourceFile.h"
 
 namespace {
@@ -50,6 +52,27 @@ TEST(FileSourceLocalPath, PathsAndFileUrls) {
         EXPECT_EQ(ZRN_VideoSourceFile::GetLocalPath(c.text, path, &reason), c.status) << c.text.c_str();
         EXPECT_EQ(path, c.path) << c.text.c_str();
         EXPECT_EQ(reason.empty(), c.status == ZRN_STATUS_OK) << c.text.c_str();
+    }
+}
+
+// The program runs in the user's locale, a UTF-8 one on the usual desktop, whose case rules fold
+// a capital dotted I onto "i": a text names the same file there as in the C locale.
+TEST(FileSourceLocalPath, TheSchemeIsReadInAsciiInAUtf8Locale) {
+    const ScopedLocale utf8("C.UTF-8");
+    ASSERT_TRUE(utf8.IsSet());
+    ASSERT_EQ(std::towlower(L'\u0130'), static_cast<wint_t>(L'i')) << "the locale folds no letter onto ASCII";
+    const struct {
+        std::wstring text, path;
+    } cases[] = {
+        {L"f\u0130le:///srv/x.mp4", L"f\u0130le:///srv/x.mp4"},
+        {L"F\u0130LE://localhost/srv/x.mp4", L"F\u0130LE://localhost/srv/x.mp4"},
+        {L"FiLE:/srv/x.mp4", L"/srv/x.mp4"},
+    };
+    LogCapture log;
+    for (const auto& c : cases) {
+        std::wstring path;
+        EXPECT_EQ(ZRN_VideoSourceFile::GetLocalPath(c.text, path, nullptr), ZRN_STATUS_OK) << c.text.c_str();
+        EXPECT_EQ(path, c.path) << c.text.c_str();
     }
 }
 

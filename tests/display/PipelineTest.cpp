@@ -1,9 +1,13 @@
 // The display pipeline built from a configuration, and the playback commands.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 #include "core/TextUtf.h"
 #include "core/WorkerThread.h"
 #include "display/ConfigDisplay.h"
@@ -153,6 +157,154 @@ TEST_F(DisplayCommands, AFileThatDoesNotReadIsShownInABox) {
     EXPECT_FALSE(doc.OnOpenDocument(path));
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_NE(hooks.boxes[0].text.find(L"ZRN_STATUS_FILE_INVALID_FORMAT"), std::wstring::npos);
+}
+
+// A cell of a display file, and whether the screen shows it.
+struct FileCell {
+    int32_t column, row, columnSpan, rowSpan;
+    bool shown;
+};
+struct OverlapCase {
+    const char* name;
+    int32_t columns, rows;
+    std::vector<FileCell> cells;  // in file order, each with a file of its own
+    std::vector<std::wstring> lines;  // a line as often as it is logged
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayOverlaps : public DisplayCommands, public ::testing::WithParamInterface<OverlapCase> {};
+
+// A file whose cells overlap still opens; the log names the cells; a cell the screen does not show
+// opens no video and takes no place, and every cell it shows lies where the file puts it.
+TEST_P(DisplayOverlaps, AreToldAndEveryShownCellLiesWhereTheFilePutsIt) {
+    const OverlapCase& c = GetParam();
+    ConfigDisplayView& view = doc.GetView();
+    view.columns = c.columns;
+    view.rows = c.rows;
+    size_t shown = 0;
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+        auto element = std::make_unique<ConfigDisplayElement>();
+        element->column = c.cells[i].column;
+        element->row = c.cells[i].row;
+        element->columnSpan = c.cells[i].columnSpan;
+        element->rowSpan = c.cells[i].rowSpan;
+        element->url = folder.File(("clip" + std::to_string(i) + ".mp4").c_str());
+        view.elements.push_back(std::move(element));
+        shown += c.cells[i].shown ? 1 : 0;
+    }
+    const std::wstring path = folder.File("overlaps.zovdisplay");
+    ASSERT_EQ(doc.WriteDisplayFile(path), ZRN_STATUS_OK);
+    LogCapture log;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_TRUE(hooks.boxes.empty());
+    ASSERT_EQ(doc.GetView().elements.size(), c.cells.size());
+    for (const std::wstring& line : c.lines)
+        EXPECT_EQ(log.Count(line), size_t(std::count(c.lines.begin(), c.lines.end(), line))) << ZRN_WideToUtf8(line);
+    EXPECT_EQ(log.Count(L"Display cell"), c.lines.size());
+    EXPECT_EQ(size_t(CountComponents(doc.GetPipeline()).files), shown);
+    EXPECT_EQ(doc.GetScene()->GetCellCount(), shown);
+    ZRN_VideoRenderContext context(&device, 255);
+    doc.GetScene()->Render(context);
+    const int32_t width = (128 + c.columns / 2) / c.columns, height = (96 + c.rows / 2) / c.rows;
+    for (const FileCell& cell : c.cells) {
+        if (!cell.shown) continue;
+        ZRN_MultiViewport::Viewport v;
+        ASSERT_EQ(doc.GetScene()->GetCellRect(cell.column, cell.row, v), ZRN_STATUS_OK);
+        EXPECT_EQ(std::make_pair(v.column, v.row), std::make_pair(cell.column, cell.row));
+        EXPECT_EQ(std::make_pair(v.x, v.y), std::make_pair(cell.column * width, cell.row * height))
+            << "cell " << cell.column << "," << cell.row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DisplayOverlaps,
+    ::testing::Values(
+        OverlapCase{"SpansThatFitTogether", 3, 3, {{0, 0, 2, 2, true}, {2, 0, 1, 2, true}, {0, 2, 3, 1, true}}, {}},
+        OverlapCase{"TwoCellsUnderASpan",
+                    3,
+                    3,
+                    {{0, 0, 2, 2, true}, {1, 1, 1, 1, false}, {2, 0, 1, 1, true}, {1, 1, 2, 2, false}},
+                    {L"Display cell 1,1 lies under cell 0,0, which spans 2,2: it is not shown or played",
+                     L"Display cell 1,1 lies under cell 0,0, which spans 2,2: it is not shown or played"}},
+        OverlapCase{"ASpanOverACellBeforeItInTheFile",
+                    3,
+                    1,
+                    {{1, 0, 1, 1, false}, {0, 0, 2, 1, true}},
+                    {L"Display cell 1,0 lies under cell 0,0, which spans 2,1: it is not shown or played"}},
+        OverlapCase{"OneCellTwice",
+                    2,
+                    1,
+                    {{1, 0, 1, 1, true}, {1, 0, 1, 1, false}},
+                    {L"Display cell 1,0 is given twice: the later one is not shown or played"}},
+        OverlapCase{"OutsideTheGrid",
+                    2,
+                    2,
+                    {{0, 0, 1, 1, true}, {2, 1, 1, 1, false}},
+                    {L"Display cell 2,1 lies outside the 2x2 grid: it is not shown or played"}},
+        OverlapCase{"SpansThatMeet",
+                    2,
+                    2,
+                    {{1, 0, 1, 2, true}, {0, 1, 2, 1, true}},
+                    {L"Display cells 1,0 (spanning 1,2) and 0,1 (spanning 2,1) overlap: the second is drawn over the "
+                     L"first"}},
+        OverlapCase{"ASpanPastTheGrid", 2, 2, {{1, 1, 3, 3, true}, {0, 0, 1, 1, true}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Configure Display, OK: every cell keeps its place, span and transport but for what the user
+// changed; the transport box shows cells that differ, and only its click sets them all.
+TEST_F(DisplayCommands, ConfigureKeepsWhatTheUserDidNotChange) {
+    ConfigDisplayView& view = doc.GetView();
+    view.columns = 3;
+    view.rows = 3;
+    const FileCell cells[] = {{0, 0, 2, 2, true}, {2, 0, 1, 2, true}, {0, 2, 2, 1, true}};
+    for (const FileCell& cell : cells) {
+        auto element = std::make_unique<ConfigDisplayElement>();
+        element->column = cell.column;
+        element->row = cell.row;
+        element->columnSpan = cell.columnSpan;
+        element->rowSpan = cell.rowSpan;
+        element->url = L"rtsp://127.0.0.1:9/" + std::to_wstring(cell.column) + std::to_wstring(cell.row);
+        element->streamTcp = cell.column == 0;
+        view.elements.push_back(std::move(element));
+    }
+    const std::wstring path = folder.File("kept.zovdisplay");
+    ASSERT_EQ(doc.WriteDisplayFile(path), ZRN_STATUS_OK);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    const std::vector<std::string> opened = DescribeCells(doc.GetView());
+    ASSERT_EQ(opened.size(), 3u);
+    auto configure = [&](const std::function<void(ConfigureDisplayData&)>& change) {
+        doc.OnConfigureDisplay([&](ConfigureDisplayData& data) {
+            change(data);
+            return true;
+        });
+        return DescribeCells(doc.GetView());
+    };
+    // OK with nothing changed: the file's cells as they were; the empty cell beside them gets an
+    // element, as every cell of a configured grid has.
+    bool mixed = false;
+    std::vector<std::string> expected = opened;
+    expected.push_back("2,2 1x1  udp");
+    EXPECT_EQ(configure([&](ConfigureDisplayData& data) { mixed = data.streamTcpMixed; }), expected);
+    EXPECT_TRUE(mixed);
+    // A click on the box sets every cell.
+    for (std::string& cell : expected) cell.replace(cell.size() - 4, 4, " tcp");
+    EXPECT_EQ(configure([](ConfigureDisplayData& data) {
+                  EXPECT_TRUE(data.streamTcpMixed);
+                  data.streamTcpMixed = false;
+                  data.streamTcp = true;
+              }),
+              expected);
+    // A cell typed over changes its URL alone; a smaller grid lets the cells outside it go.
+    EXPECT_EQ(configure([](ConfigureDisplayData& data) {
+                  EXPECT_FALSE(data.streamTcpMixed);
+                  EXPECT_TRUE(data.streamTcp);
+                  data.columns = 2;
+                  data.rows = 2;
+                  data.urls.assign(data.urls.size(), std::wstring());
+                  data.urls[0] = L"/srv/other.mp4";
+              }),
+              std::vector<std::string>{"0,0 2x2 /srv/other.mp4 tcp"});
 }
 
 // Playback of clips and streams: the suite starts the ffmpeg tool and the RTSP server.

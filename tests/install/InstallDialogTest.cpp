@@ -276,6 +276,13 @@ INSTANTIATE_TEST_SUITE_P(
                     }(),
                     435},
         RefusalCase{"NotAnImage", 6, 2, kGoodLoader, kGoodLoader, std::string(200, 'x'), 435},
+        RefusalCase{"EmptyFile", 6, 3, kGoodLoader, kGoodLoader, std::string(), 435},
+        RefusalCase{"TruncatedImage", 6, 3, kGoodLoader, kGoodLoader,
+                    [] {
+                        const std::string image = Image({kApplication});
+                        return image.substr(0, image.size() / 2);
+                    }(),
+                    435},
         RefusalCase{"OtherHardwareModel", 6, 3, kGoodLoader, kGoodLoader, Image({kApplication}, 9), 522},
         RefusalCase{"MainboardOnModel10", 10, 7, kGoodLoader, kGoodLoader, Image({kMainboard}), 522},
         // A camera never opened has not read its mode: not the normal mode.
@@ -296,6 +303,27 @@ TEST_F(InstallPanelGui, BootLoaderSkipsTheVersionCheckAndAMissingFileGivesTheErr
     std::wstring name;
     StatusNameText(name, ZRN_STATUS_FILE_OPEN_FAILED);
     EXPECT_EQ(L"An error occurred while installing software:\n\n" + name, m_hooks.boxes[0].text);
+}
+
+// A file the system cannot open or read is no question of its format: the box says the file could
+// not be opened or read, and nothing starts. The process's own memory file fails every read at its
+// start, as a file on a failing disk does.
+TEST_F(InstallPanelGui, AFileThatCannotBeReadGivesTheFileErrorBox) {
+    ZRN_Camera* camera = AddCamera(6);
+    Panel* panel = AddPanel();
+    Choose(panel, 3);
+    std::wstring name;
+    StatusNameText(name, ZRN_STATUS_FILE_OPEN_FAILED);
+    for (const std::string& path : {m_home.Path() + "/missing/Application.zovsw", std::string("/proc/self/mem")}) {
+        m_hooks.boxes.clear();
+        panel->FileEdit()->setText(QString::fromStdString(path));
+        ASSERT_TRUE(panel->InstallButton()->isEnabled()) << path;
+        EXPECT_TRUE(panel->ExecuteCommand(Panel::ZRN_ID_INSTALL)) << path;
+        ASSERT_EQ(1u, m_hooks.boxes.size()) << path;
+        EXPECT_EQ(0u, m_hooks.boxes[0].text.find(L"An error occurred while installing software:\n\n" + name))
+            << path << ": " << QString::fromStdWString(m_hooks.boxes[0].text).toStdString();
+        EXPECT_FALSE(m_controller.HasFileTransfer(camera, false)) << path;
+    }
 }
 
 // -------------------------------------------------------------------- following a transfer

@@ -285,7 +285,8 @@ TEST(JavelinReply, StatusReadsKeepTheValueAskedFor) {
     reply->SetRawBuffer(f.data(), static_cast<uint32_t>(f.size()));
     ASSERT_EQ(ZRN_STATUS_OK, reply->ParseRawReadBufferForAResponse());
     request->AddChild(reply);
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, request->ValidateResponse());
+    // The camera answered without the state asked for: its answer cannot be used.
+    EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, request->ValidateResponse());
 }
 
 // ----- Request side -----

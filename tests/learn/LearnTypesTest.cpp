@@ -41,9 +41,9 @@ TEST(BlockCamera, VerifyModelReplyByModelAndType) {
         Reply reply{r.model, r.type};
         EXPECT_EQ(r.expected, r.camera->VerifyModelReply(&reply)) << r.model << "/" << r.type;
     }
-    // A reply without its type byte cannot be checked.
+    // A reply without its type byte cannot be checked: the camera's answer, not the user's input.
     Reply shortReply{65};
-    EXPECT_EQ(ZRN_STATUS_INVALID_PARAMETER, x23.VerifyModelReply(&shortReply));
+    EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, x23.VerifyModelReply(&shortReply));
 }
 
 TEST(BlockCamera, ConstructionSetsModelFeaturesAndLink) {

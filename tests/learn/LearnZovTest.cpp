@@ -95,6 +95,18 @@ TEST_F(LearnZovPeer, ANameAnsweredWithANumberIsTheCamerasFault) {
     EXPECT_EQ(0u, m_log.Count(L"ZRN_STATUS_INVALID_PARAMETER"));
 }
 
+// A camera whose answer leaves out an item it was asked for (its software version here, as one
+// that does not know it) gave fewer results than the message asks for: the camera's fault, logged
+// with the message and the count, not a value the user typed.
+TEST_F(LearnZovPeer, AnAnswerWithoutAnItemAskedForIsTheCamerasFault) {
+    m_far = std::make_unique<zovtest::FarZovCamera>();
+    ASSERT_TRUE(m_far->Start(zovtest::GateCameraOptions({"--omit", "102"})));
+    EXPECT_EQ(ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE, Learn(1));
+    EXPECT_EQ(0u, m_learn->GetFoundCount());
+    EXPECT_EQ(1u, m_log.Count(L"Message - Message 0x2003 holds 3 results; result 3 was asked for"));
+    EXPECT_EQ(0u, m_log.Count(L"ZRN_STATUS_INVALID_PARAMETER"));
+}
+
 // Seven devices in a network namespace of their own, behind a veth pair whose other end is the
 // only interface of the learn's namespace: the broadcast leaves through a real interface and never
 // reaches the machine's network. Four devices answer the first pass, the link probes again with

@@ -233,6 +233,37 @@ TEST_F(OnvifCameraPeer, AFailedAnswerWhileTheCameraMovesIsReadAgainAtTheNextPoll
     EXPECT_EQ(open + 1 + 1 + ZRN_Camera::POSITION_POLL_RETRIES, m_responder->CountCaptured("GetStatus", 1));
 }
 
+// Answers recorded from a camera in the field: while it recalls a preset its GetStatus answers
+// hold the zoom but no PanTilt (both are optional), for longer than pan and tilt have polls, and
+// the camera stands idle as far as its zoom tells. Pan and tilt are read again at the pace of the
+// polls until an answer gives them, and no more once it has.
+TEST_F(OnvifCameraPeer, PanAndTiltLeftOutOfTheAnswersOfARecallAreReadOnceTheCameraGivesThem) {
+    const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
+    Open(start);
+    const int open = StatusRequests();
+    ASSERT_GT(open, 0);
+    // More answers without PanTilt than pan and tilt have polls, even if each read took every try.
+    const int withoutPanTilt = 2 * 3 * (1 + ZRN_Camera::POSITION_POLL_RETRIES) + 3;
+    std::vector<std::string> options = start;
+    options.insert(options.end(),
+                   {"--no-pantilt", std::to_string(open + 1) + "-" + std::to_string(open + withoutPanTilt)});
+    ZRN_Camera& camera = Open(options);
+    ASSERT_EQ(open, StatusRequests());
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));  // the camera's "Home", where it faces ahead
+    const bool read = WaitFor([&] {
+        return StatusRequests() > open + withoutPanTilt && Idle() && ReadState(kPan) == ZRN_STATUS_OK &&
+               ReadState(kTilt) == ZRN_STATUS_OK && ReadState(kZoom) == ZRN_STATUS_OK;
+    });
+    EXPECT_TRUE(read) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom)
+                      << " after " << StatusRequests() - open << " requests";
+    EXPECT_EQ(18000, Position(kPan));
+    EXPECT_EQ(18000, Position(kTilt));
+    EXPECT_EQ(100, Position(kZoom));
+    // The first whole answer ends the reading: after it each axis is read once at most.
+    EXPECT_LE(StatusRequests(), open + withoutPanTilt + 3);
+    EXPECT_EQ("", m_responder->Errors());
+}
+
 TEST_F(OnvifCameraPeer, ModelAndSerialNumberOfACameraOpenedWithoutItsModel) {
     ZRN_Camera& camera = Open({"--info", "SerialNumber=SN-42"});
     // The responder is a camera of another maker: model 8, and it keeps the serial number that its

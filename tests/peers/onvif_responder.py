@@ -55,6 +55,9 @@ Options:
   --cut-status FIRST-LAST      the GetStatus requests numbered FIRST to LAST (counting from 1) are answered
                                short: the head announces the whole answer, half of its body follows and
                                the connection is closed
+  --no-pantilt FIRST-LAST      the GetStatus requests numbered FIRST to LAST (counting from 1) are answered
+                               with a Position that holds the Zoom but no PanTilt (both are optional), as
+                               cameras answer while they recall a preset
   --pieces                     answers are written a few bytes at a time with pauses
   --close                      the connection is closed after every answer
   --info FIELD=TEXT            a GetDeviceInformation field (Manufacturer, Model, FirmwareVersion,
@@ -100,7 +103,7 @@ i = 2
 while i < len(args):
     a = args[i]
     if a in ("--user", "--password", "--position", "--moving", "--hwaddress", "--ipv4", "--utc", "--digest",
-             "--nonce-uses", "--profiles", "--cut-status"):
+             "--nonce-uses", "--profiles", "--cut-status", "--no-pantilt"):
         options[a[2:]] = args[i + 1]
         i += 2
     elif a == "--preset":
@@ -141,6 +144,10 @@ cut_span = None
 if "cut-status" in options:
     first, _, last = options["cut-status"].partition("-")
     cut_span = (int(first), int(last or first))
+no_pantilt_span = None
+if "no-pantilt" in options:
+    first, _, last = options["no-pantilt"].partition("-")
+    no_pantilt_span = (int(first), int(last or first))
 signal.alarm(300)
 lock = threading.Lock()
 counter = [0]
@@ -198,6 +205,9 @@ def status_body():
         x, y, z = camera["position"]
     # An empty text leaves its attribute out.
     position = "<tt:PanTilt%s%s/>" % (' x="%s"' % x if x else "", ' y="%s"' % y if y else "")
+    with lock:
+        if no_pantilt_span and no_pantilt_span[0] <= operation_counts.get("GetStatus", 0) <= no_pantilt_span[1]:
+            position = ""
     if z != "-":
         position += '<tt:Zoom x="%s"/>' % z
     moving = False

@@ -15,6 +15,8 @@ save (90) stores pan, tilt and zoom under the preset number, a go-to (91) brings
 Usage: zov_camera.py PORT_FILE JOURNAL_FILE [--silent] [--tcp] [--mac AA-BB-CC-DD-EE-FF]
        [--port UDP-PORT] [--item ID=VALUE]... (VALUE: an integer, text after a leading "s:", or
        "null": the item is answered with the null value, as a camera answers one it does not know)
+       [--omit ID]... (the item is left out of the answers to gets, as a camera whose software
+       leaves out one it does not know: the answer holds fewer items than asked)
 The UDP port (the one given, as a camera that comes back where it was, else a free one) is written
 to PORT_FILE (with --tcp, "UDP-PORT TCP-PORT": the same camera
 also takes connections on TCP, a frame per read); every request received is appended to
@@ -121,11 +123,14 @@ def main():
     items = {1: 6, 2: 1, 3: 3, 24: 0, 25: 35999, 32: -9000, 33: 9000, 40: 1, 41: 30, 64: 0, 65: 100}
     mac = b""
     udp_port = 0
+    omitted = set()
     for i, a in enumerate(args):
         if a == "--port":
             udp_port = int(args[i + 1])
         if a == "--mac":
             mac = bytes(int(x, 16) for x in args[i + 1].split("-"))
+        if a == "--omit":
+            omitted.add(int(args[i + 1]))
         if a == "--item":
             key, value = args[i + 1].split("=", 1)
             if value == "null":
@@ -151,10 +156,13 @@ def main():
                 kind, pos = read_varint(data, pos)
                 n, pos = read_varint(data, pos)
                 answer = []
+                asked = []
                 for _ in range(n):
                     item, pos = read_varint(data, pos)
+                    asked.append(item)
                     if kind == 0:
-                        answer.append((item, camera.get(item)))
+                        if item not in omitted:
+                            answer.append((item, camera.get(item)))
                     else:
                         value, pos = read_value(data, pos)
                         camera.set(item, value)
@@ -162,7 +170,7 @@ def main():
             except (ValueError, IndexError, struct.error):
                 return None
             with open(journal, "a") as f:
-                f.write("%d %d %s|%s\n" % (seq, kind, ",".join(str(i) for i, _ in answer), data.hex()))
+                f.write("%d %d %s|%s\n" % (seq, kind, ",".join(str(i) for i in asked), data.hex()))
         if silent:
             return None
         options = b""

@@ -144,14 +144,16 @@ public:
         auto* transport = new ZRN_TransportEthernet;
         return Attach(transport, address);
     }
-    bool LinkSerial(FarCamera& far, const std::string& farPath, const std::wstring& ourPath, int32_t deviceId = 1) {
+    // The line at 9600 baud, no parity; byte size and stop bits as given (0: one stop bit).
+    bool LinkSerial(FarCamera& far, const std::string& farPath, const std::wstring& ourPath, int32_t deviceId = 1,
+                    int32_t byteSize = 8, int32_t stopBits = 0) {
         if (!far.StartSerial(farPath)) return false;
         ZRN_Address address;
         if (address.Parse(ourPath) != ZRN_STATUS_OK) return false;
         address.SetBaudRate(9600);
-        address.SetByteSize(8);
+        address.SetByteSize(byteSize);
         address.SetParity(0);
-        address.SetStopBits(0);
+        address.SetStopBits(stopBits);
         address.SetDeviceId(deviceId);
         auto* transport = new ZRN_TransportSerial;
         return Attach(transport, address);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <string>
 #include "PelcoDCameraHarness.h"
 #include "camera/MessageIds.h"
 #include "support/LogCapture.h"
 #include "support/PeerProcess.h"
+#include "support/RefusedLineSettings.h"
 
 using namespace pelcodtest;
 
@@ -97,5 +99,14 @@ INSTANTIATE_TEST_SUITE_P(Links, PelcoDLinkPeer, ::testing::Values(Link::Udp, Lin
                          [](const ::testing::TestParamInfo<Link>& info) {
                              return info.param == Link::Udp ? std::string("Udp") : std::string("Serial");
                          });
+
+// Line settings the serial port refuses end the model get with the port's status.
+class PelcoDLineSettingsPeer : public ::testing::TestWithParam<RefusedLine> {};
+
+TEST_P(PelcoDLineSettingsPeer, ModelGetEndsWithThePortsRefusal) {
+    ExpectTheModelGetRefusedByThePort<FarCamera, LinkedCamera>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, PelcoDLineSettingsPeer, RefusedLines(), RefusedLineName);
 
 }  // namespace

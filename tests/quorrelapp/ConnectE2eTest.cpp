@@ -262,9 +262,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Camera{"BlockCameraPty", [] { return std::make_unique<BlockFar>(); }}),
     [](const ::testing::TestParamInfo<Camera>& info) { return std::string(info.param.name); });
 
-// The File menu's first recent device connects the camera connected last, after a Disconnect.
-class RecentDeviceE2e : public QuorrelE2eFixture {};
+// The File menu's recent devices.
+class RecentDeviceE2e : public QuorrelE2eFixture {
+protected:
+    // The far camera connected on the Connection panel as the user types it, and disconnected.
+    void ConnectAndDisconnect(E2eFarCamera& far) {
+        ConnectOnPanel(far.Choice(), far.Link(), far.Address(), far.TransportChoice());
+        ExpectOpen(far.TitleBracket());
+        DisconnectAndExpectIdle();
+    }
+    // Chooses the recent device of the command (33313 the first, 33314 the second, ...) and
+    // expects the far camera open.
+    void OpenRecentDevice(int32_t command, E2eFarCamera& far) {
+        const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
+        ASSERT_TRUE(Frame()->ExecuteCommand(command));
+        ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
+        ExpectOpen(far.TitleBracket());
+    }
+};
 
+// The first recent device connects the camera connected last, after a Disconnect.
 TEST_F(RecentDeviceE2e, TheFileMenusRecentDeviceConnectsTheCameraAgain) {
     StartProgram();
     const Make cameras[] = {[] { return std::make_unique<ZovFar>(false); }, [] { return std::make_unique<PelcoDFar>(true); }};
@@ -272,20 +289,45 @@ TEST_F(RecentDeviceE2e, TheFileMenusRecentDeviceConnectsTheCameraAgain) {
         std::unique_ptr<E2eFarCamera> far = make();
         ASSERT_TRUE(far->Start());
         SCOPED_TRACE(QString::fromStdWString(far->TitleBracket()).toStdString());
-        ConnectOnPanel(far->Choice(), far->Link(), far->Address(), far->TransportChoice());
-        ExpectOpen(far->TitleBracket());
-        DisconnectAndExpectIdle();
-        const size_t opens = LogCount(L"Open camera succeeded.  Finished reading camera state.");
-
-        ASSERT_TRUE(Frame()->ExecuteCommand(33313));
-        ASSERT_TRUE(Until([&] { return LogCount(L"Open camera succeeded.  Finished reading camera state.") > opens; }));
-        ExpectOpen(far->TitleBracket());
+        ConnectAndDisconnect(*far);
+        OpenRecentDevice(33313, *far);
         const size_t before = far->Motions();
         const auto moved = [&] { return far->Motions() > before; };
         PressPadRight(300, moved);
         EXPECT_TRUE(Until(moved, 1500)) << "the pad press did not move the camera";
         DisconnectAndExpectIdle();
     }
+}
+
+// A recent device brings back the protocol, link, transport and address it used: after it, the
+// Connection panel shows them, and its Connect makes that connection again.
+TEST_F(RecentDeviceE2e, TheConnectionPanelShowsWhatTheRecentDeviceUsed) {
+    StartProgram();
+    ZovFar tcp(true);
+    PelcoDFar udp(false);
+    ASSERT_TRUE(tcp.Start());
+    ASSERT_TRUE(udp.Start());
+    // The maker's camera over TCP, then a Pelco-D camera over UDP: the panel keeps UDP.
+    ConnectAndDisconnect(tcp);
+    ConnectAndDisconnect(udp);
+
+    // The second recent device is the camera over TCP.
+    OpenRecentDevice(33314, tcp);
+    DisconnectAndExpectIdle();
+
+    auto* panel = FindPanel<ZRN_ConnectionDialog>();
+    ASSERT_NE(nullptr, panel);
+    const auto combo = [panel](int32_t id) { return panel->GetDlgItemAs<QComboBox>(id); };
+    ASSERT_TRUE(Until([&] { return panel->GetDlgItem(ZRN_Dialog::ZRN_IDOK)->isEnabled(); }, 5000));
+    EXPECT_EQ(tcp.Choice(), combo(ZRN_ConnectionDialog::ZRN_ID_PROTOCOL)->currentData().toInt());
+    EXPECT_EQ(QStringLiteral("Ethernet"), combo(ZRN_ConnectionDialog::ZRN_ID_LINK)->currentText());
+    EXPECT_EQ(tcp.TransportChoice(), combo(ZRN_ConnectionDialog::ZRN_ID_TRANSPORT)->currentData().toInt());
+    EXPECT_EQ(QString::fromStdWString(tcp.Address()), combo(ZRN_ConnectionDialog::ZRN_ID_ADDRESS)->currentText());
+
+    // Connect on the panel as it stands.
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(panel->GetDlgItem(ZRN_Dialog::ZRN_IDOK)), Qt::LeftButton);
+    ExpectOpen(tcp.TitleBracket());
+    EXPECT_TRUE(m_boxes->Texts().empty());
 }
 
 }  // namespace

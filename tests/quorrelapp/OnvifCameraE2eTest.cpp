@@ -92,4 +92,26 @@ TEST_F(OnvifCameraE2e, BroughtOverTheBusAndAgainAsARecentDeviceMovedAndItsPreset
     DisconnectAndExpectIdle();
 }
 
+// A camera that lets in only a user with a password, brought over the bus: the program has no
+// credentials to send it (the Connection panel has no fields for them), and its box says so
+// instead of sending the user to fields that do not exist.
+TEST_F(OnvifCameraE2e, ACameraThatAsksForAUserAndPasswordIsToldAsOneTheProgramCannotAnswer) {
+    ASSERT_TRUE(m_responder.Start({"--user", "admin", "--password", "secret"}));
+    StartProgram();
+    const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
+    CallError(ProcessBusAddress(), SelectArguments(12, address, 1));
+    const auto refused = [&]() -> std::wstring {
+        for (const std::wstring& text : m_boxes->Texts())
+            if (text.find(L"ZRN_STATUS_AUTHENTICATION_FAILED") != std::wstring::npos) return text;
+        return L"";
+    };
+    ASSERT_TRUE(Until([&] { return !refused().empty(); }, 30000)) << "no box tells of the refusal";
+    const std::wstring box = refused();
+    EXPECT_EQ(std::wstring::npos, box.find(L"Connection panel")) << QString::fromStdWString(box).toStdString();
+    EXPECT_NE(std::wstring::npos, box.find(L"asks for a user name and password that the program cannot give it"))
+        << QString::fromStdWString(box).toStdString();
+    EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000));
+    EXPECT_GT(m_responder.CountCaptured(), 0) << "the camera was never asked";
+}
+
 }  // namespace

@@ -16,12 +16,14 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::vector<std::wstring> Lines() {
+    // The lines of one category, or of all (-1).
+    std::vector<std::wstring> Lines(int category = -1) {
         std::vector<std::wstring> lines;
         size_t count = m_log.GetEntryCount();
         for (size_t i = 0; i < count; ++i) {
             ZRN_LogEntry entry;
-            if (m_log.GetEntry(static_cast<int32_t>(i), entry) == ZRN_STATUS_OK) lines.push_back(entry.m_text);
+            if (m_log.GetEntry(static_cast<int32_t>(i), entry) != ZRN_STATUS_OK) continue;
+            if (category < 0 || entry.m_category == static_cast<uint32_t>(category)) lines.push_back(entry.m_text);
         }
         return lines;
     }

@@ -1,17 +1,22 @@
 // The client against a scripted server of our own, for what the real server will not do.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 #include "LogCapture.h"
 #include "ScriptedResponder.h"
 #include "StreamReceiver.h"
+#include "core/LogSite.h"
+#include "core/TextUtf.h"
 #include "platform/rtsp/MD5.h"
 
 namespace {
@@ -83,22 +88,72 @@ StreamReceiver::Options Options(int port, unsigned units, uint32_t timeLimitMs =
 
 }  // namespace
 
-TEST(RtspScriptedTest, RefusedConnectionReachesTheOptionsHandler) {
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    close(probe);  // nobody listens on that port now
+// A connection that fails reaches the OPTIONS handler with its error, and the client's one Error line
+// gives the cause with the system's own text for it.
+struct ConnectionFailureCase {
+    const char* name;
+    enum Server { kNobody, kCloses, kGarbles, kUnknownName } server;
+    int error;           // the handler gets it negated
+    const char* failure;  // the line's text before the system's text in brackets
+};
 
+void PrintTo(const ConnectionFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class RtspConnectionFailureTest : public testing::TestWithParam<ConnectionFailureCase> {};
+
+TEST_P(RtspConnectionFailureTest, TheHandlerGetsTheErrorAndTheLogItsSystemText) {
+    const ConnectionFailureCase& c = GetParam();
+    ScriptedResponder server([&c](const ScriptedResponder::Request&, ScriptedResponder& responder) {
+        if (c.server == ConnectionFailureCase::kGarbles) return std::string("RTSP/1.0 two-hundred OK\r\nCSeq: 1\r\n\r\n");
+        responder.CloseConnection();
+        return std::string();
+    });
+    StreamReceiver::Options options = Options(server.Port(), 1);
+    std::string failure = c.failure;
+    std::string reason = strerror(c.error);
+    if (c.server == ConnectionFailureCase::kNobody) {
+        int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        close(probe);  // nobody listens on that port now
+        options = Options(ntohs(address.sin_port), 1);
+    } else if (c.server == ConnectionFailureCase::kUnknownName) {
+        // A name with an empty label: the resolver refuses it without asking any name server, so
+        // that nothing leaves the machine.
+        const std::string host = "no-such-host..invalid";
+        options.url = "rtsp://" + host + "/cvVideo";
+        failure += " '" + host + "' cannot be resolved";
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int resolved = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+        if (found != nullptr) freeaddrinfo(found);
+        ASSERT_NE(resolved, 0);
+        reason = gai_strerror(resolved);
+    }
+    LogCapture log;
     StreamReceiver receiver;
-    EXPECT_FALSE(receiver.Run(Options(ntohs(address.sin_port), 1)));
-    EXPECT_EQ(receiver.optionsResult, -ECONNREFUSED);
+    EXPECT_FALSE(receiver.Run(options));
+    EXPECT_EQ(receiver.optionsResult, -c.error);
     ASSERT_EQ(receiver.resultStrings.size(), 1u);
-    EXPECT_NE(receiver.resultStrings[0].find("refused"), std::string::npos);
+    EXPECT_EQ(receiver.resultStrings[0], failure + ": " + reason);
+    const std::wstring line = L"RTSP - " + ZRN_Utf8ToWide(failure) + L" (" + ZRN_Utf8ToWide(reason) + L")";
+    EXPECT_EQ(log.Lines(ZRN_LOG_ERROR), std::vector<std::wstring>{line});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RtspConnectionFailureTest,
+    testing::Values(
+        ConnectionFailureCase{"refused", ConnectionFailureCase::kNobody, ECONNREFUSED, "Connection to the server failed"},
+        ConnectionFailureCase{"closed", ConnectionFailureCase::kCloses, ECONNRESET, "The server closed the connection"},
+        ConnectionFailureCase{"garbled", ConnectionFailureCase::kGarbles, EPROTO, "The server's answer is malformed"},
+        ConnectionFailureCase{"unknown_name", ConnectionFailureCase::kUnknownName, ENXIO, "The server's name"}),
+    [](const testing::TestParamInfo<ConnectionFailureCase>& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -184,25 +239,6 @@ TEST(RtspScriptedTest, ServerThatNeverAnswersLeavesTheHandlerUncalled) {
         EXPECT_EQ(receiver.failure, "time limit reached");
     }  // closing the client with the request still open is clean
     EXPECT_EQ(server.Requests().size(), 1u);
-}
-
-TEST(RtspScriptedTest, ConnectionClosedWhileWaitingGivesConnectionReset) {
-    ScriptedResponder server([](const ScriptedResponder::Request&, ScriptedResponder& responder) {
-        responder.CloseConnection();
-        return std::string();
-    });
-    StreamReceiver receiver;
-    EXPECT_FALSE(receiver.Run(Options(server.Port(), 1)));
-    EXPECT_EQ(receiver.optionsResult, -ECONNRESET);
-}
-
-TEST(RtspScriptedTest, MalformedAnswerGivesProtocolError) {
-    ScriptedResponder server([](const ScriptedResponder::Request&, ScriptedResponder&) {
-        return std::string("RTSP/1.0 two-hundred OK\r\nCSeq: 1\r\n\r\n");
-    });
-    StreamReceiver receiver;
-    EXPECT_FALSE(receiver.Run(Options(server.Port(), 1)));
-    EXPECT_EQ(receiver.optionsResult, -EPROTO);
 }
 
 TEST(RtspScriptedTest, ByeFromTheServerCallsTheByeHandler) {

@@ -5,9 +5,10 @@
 #include <vector>
 #include "platform/ui/UIHooks.h"
 
-// Answers the program's questions in tests and records them: message boxes get the answers
-// queued (IDOK when none is), file dialogs the paths queued (cancelled when none is), colour and
-// font dialogs their queued answers; URL and help requests and wait cursors are counted.
+// Answers the program's questions in tests and records them: message boxes (each with its help
+// page) get the answers queued (IDOK when none is), file dialogs the paths queued (cancelled when
+// none is), colour and font dialogs their queued answers; URL and help requests and wait cursors
+// are counted.
 // Installed for its life.
 class UIHooksRecorder : public ZRN_UIHooks {
 public:
@@ -15,6 +16,8 @@ public:
         std::wstring text;
         std::wstring caption;
         uint32_t type;
+        // The page F1 opens in the box; empty when none.
+        std::wstring helpPage;
     };
 
     UIHooksRecorder() { ZRN_UIHooks::Install(this); }
@@ -22,8 +25,9 @@ public:
     UIHooksRecorder(const UIHooksRecorder&) = delete;
     UIHooksRecorder& operator=(const UIHooksRecorder&) = delete;
 
-    int MessageBox(QWidget*, const std::wstring& text, const std::wstring& caption, uint32_t type) override {
-        boxes.push_back({text, caption, type});
+    int MessageBox(QWidget*, const std::wstring& text, const std::wstring& caption, uint32_t type,
+                   const std::wstring& helpPage) override {
+        boxes.push_back({text, caption, type, helpPage});
         if (boxAnswers.empty()) return ZRN_IDOK;
         int answer = boxAnswers.front();
         boxAnswers.pop_front();

@@ -20,6 +20,8 @@
 #include <vector>
 #include "VideoTestSupport.h"
 #include "core/Base64.h"
+#include "core/Clock.h"
+#include "core/LogSite.h"
 #include "core/TextUtf.h"
 #include "platform/rtsp/MD5.h"
 #include "rtsp/PipedPeerProcess.h"
@@ -96,6 +98,7 @@ public:
     void OnError(uintptr_t, ZRN_VideoComponent*, int32_t v) override {
         std::lock_guard<std::mutex> guard(m_mutex);
         errors.push_back(v);
+        errorTicks.push_back(ZRN_Clock::GetTickCount());
     }
     int Playing() {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -109,11 +112,17 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         return errors;
     }
+    // The clock's tick at each error.
+    std::vector<uint32_t> ErrorTicks() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return errorTicks;
+    }
 
 private:
     std::mutex m_mutex;
     int playing = 0, failed = 0, samples = 0;
     std::vector<int32_t> errors;
+    std::vector<uint32_t> errorTicks;
 };
 
 // Source, decoder and output of one camera's video, as the controller builds them.
@@ -279,23 +288,71 @@ TEST(RtspSourceAuthPeer, TheStoredHashAnswersDigestAndIsNeverSentWithBasic) {
     }
 }
 
-TEST(RtspSourceAuthPeer, RefusedCredentialsReportFailureOnceAndRetry) {
+// A refused login is told at Error level with the user and never the password; the source tries
+// again only after a minute, keeping its error meanwhile (a camera may lock the account after a few
+// refusals), or at once when it is started anew (Play All on a playing wall). A server that asks for
+// a login the URL does not give is told and paced the same way.
+struct RefusedLoginCase {
+    const char* name;
+    const char* userInfo;  // in the URL
+    const char* told;      // the Error line after the server's URL
+};
+
+void PrintTo(const RefusedLoginCase& c, std::ostream* os) { *os << c.name; }
+
+class RtspSourceLoginPeer : public ::testing::TestWithParam<RefusedLoginCase> {};
+
+TEST_P(RtspSourceLoginPeer, RefusedLoginIsTriedAgainAfterAMinuteOrAtANewStart) {
+    const RefusedLoginCase& c = GetParam();
     PipedPeerProcess server;
-    const int port = server.StartRtspServer({"--auth", "digest", "--user", "viewer:right"}, 60);
+    const int port = server.StartRtspServer({"--auth", "digest", "--user", "viewer:right"}, 120);
     ASSERT_NE(port, 0);
+    struct ClockBack {
+        ~ClockBack() { ZRN_Clock::Reset(); }
+    } clockBack;
     LogCapture log;
     RtspPath path;
-    const std::string wrong = MD5::hex("viewer:ZOV:wrong");  // the stored hash of another password
-    path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/h264", "viewer", wrong.c_str(), false, 5);
-    ASSERT_TRUE(WaitUntil([&] { return path.reports.Errors().size() >= 2; }, 20000));
-    EXPECT_TRUE(path.scene.Shown(L"RTSP Error during DESCRIBE (401)"));
-    EXPECT_TRUE(path.scene.Shown(L"RTSP Connection failed; reconnecting ..."));
-    EXPECT_EQ(path.reports.Failed(), 1);
-    EXPECT_EQ(path.reports.Errors()[0], ZRN_STATUS_VIDEO_NOT_AVAILABLE);
-    EXPECT_GE(log.Count(L"RTSP - Reconnecting to video stream"), 1u);
+    const std::string where = "127.0.0.1:" + std::to_string(port) + "/h264";
+    path.Start("rtsp://" + std::string(c.userInfo) + where, nullptr, nullptr, false, 60);
+    const auto refusals = [&](size_t count) {
+        return WaitUntil([&] { return path.reports.Errors().size() >= count; }, 30000);
+    };
+    // Left alone, it tries once a minute (here a minute passes in three seconds), its error shown
+    // all the while.
+    ZRN_Clock::SetScale(20);
+    ASSERT_TRUE(refusals(1));
+    bool errorKept = true;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            errorKept = errorKept && path.source->GetLastError() == ZRN_STATUS_AUTHENTICATION_FAILED;
+            return path.reports.Errors().size() >= 2;
+        },
+        30000));
+    EXPECT_TRUE(errorKept);
+    EXPECT_GE(path.reports.ErrorTicks()[1] - path.reports.ErrorTicks()[0], 60000u);
+    // Meanwhile the source counts as stopped: started again, it tries at once.
+    ZRN_Clock::SetScale(1);
+    ASSERT_TRUE(WaitUntil([&] { return path.source->GetState() == ZRN_VideoComponent::ZRN_STATE_STOPPED; }, 20000));
+    const uint32_t started = ZRN_Clock::GetTickCount();
+    ASSERT_EQ(path.pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK);
+    ASSERT_TRUE(refusals(3));
+    EXPECT_LT(path.reports.ErrorTicks()[2] - started, 60000u);
     path.Stop();
-    ExpectNoSecret(log, path.scene, {wrong});
+    for (int32_t e : path.reports.Errors()) EXPECT_EQ(e, ZRN_STATUS_AUTHENTICATION_FAILED);
+    EXPECT_TRUE(path.scene.Shown(L"RTSP Error during DESCRIBE (401)"));
+    const std::wstring refused = L"RTSP - The server at 'rtsp://" + ZRN_Utf8ToWide(where) + L"' " + ZRN_Utf8ToWide(c.told) +
+                                 L" (DESCRIBE answered 401); trying again in a minute";
+    size_t told = 0;
+    for (const auto& t : log.Texts(ZRN_LOG_ERROR)) told += t == refused;
+    EXPECT_EQ(told, path.reports.Errors().size());
+    ExpectNoSecret(log, path.scene, {"Wr0ng-pw"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Logins, RtspSourceLoginPeer,
+                         ::testing::Values(RefusedLoginCase{"wrong_password", "viewer:Wr0ng-pw@",
+                                                            "refused the login of user 'viewer'"},
+                                           RefusedLoginCase{"none_given", "", "asks for a login, and none was given"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {
     LogCapture log;

@@ -1,12 +1,14 @@
 // The "Configure Display" dialog: grid texts, typed URLs, cells kept across grid changes, the
 // keyboard walk, the cells' texts and tooltips and the remembered position.
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTest>
 #include <QToolTip>
+#include <iterator>
 #include <set>
 #include <string>
 #include "display/ConfigureVideoDisplayDialog.h"
@@ -232,6 +234,40 @@ TEST(ConfigureDialogGui, CellsShowTheEndOfTheirUrlsAndTheWholeAsTooltip) {
     }
     EXPECT_EQ(shown.size(), 16u) << "cells that look alike";
     QToolTip::hideText();
+}
+
+// One box for the transport of every cell: partly checked while the cells differ, and handed back
+// so until the user clicks it; the click sets them all, and the box then only turns on and off.
+TEST(ConfigureDialogGui, TheTransportBoxShowsCellsThatDifferUntilAClickSetsThemAll) {
+    ConfigureDisplayData data = Data(2, 1, {L"rtsp://10.0.0.1/a", L"rtsp://10.0.0.2/b"});
+    data.streamTcpMixed = true;
+    ConfigureDisplayData out;
+    {
+        Shown s(data);
+        auto* box = s.dialog.GetDlgItemAs<QCheckBox>(ZRN_ConfigureVideoDisplayDialog::IDC_STREAM_TCP);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+        s.dialog.OnOK();
+        s.dialog.GetData(out);
+        EXPECT_TRUE(out.streamTcpMixed);
+    }
+    const Qt::CheckState clicks[] = {Qt::Checked, Qt::Unchecked, Qt::Checked};
+    for (size_t count = 1; count <= std::size(clicks); ++count) {
+        Shown s(data);
+        auto* box = s.dialog.GetDlgItemAs<QCheckBox>(ZRN_ConfigureVideoDisplayDialog::IDC_STREAM_TCP);
+        for (size_t i = 0; i < count; ++i) ClickCheckBox(box);
+        EXPECT_EQ(box->checkState(), clicks[count - 1]) << count << " clicks";
+        s.dialog.OnOK();
+        s.dialog.GetData(out);
+        EXPECT_FALSE(out.streamTcpMixed) << count << " clicks";
+        EXPECT_EQ(out.streamTcp, clicks[count - 1] == Qt::Checked) << count << " clicks";
+    }
+    // Cells that agree: the box shows their value.
+    data.streamTcpMixed = false;
+    data.streamTcp = true;
+    Shown s(data);
+    EXPECT_EQ(s.dialog.GetDlgItemAs<QCheckBox>(ZRN_ConfigureVideoDisplayDialog::IDC_STREAM_TCP)->checkState(),
+              Qt::Checked);
 }
 
 TEST(ConfigureDialogGui, EscapeEndsTheEditThenCancels) {

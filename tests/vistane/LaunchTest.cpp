@@ -3,13 +3,18 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <fstream>
 #include <string>
+#include <vector>
 #include "comm/Address.h"
 #include "core/TextUtf.h"
 #include "display/ConfigDisplay.h"
 #include "display/ControllerBus.h"
 #include "display/VistaneDoc.h"
+#include "platform/ui/UIHooks.h"
 #include "rtsp/PipedPeerProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -166,5 +171,40 @@ TEST_F(LaunchControllerPeer, NoActivatableServiceShowsTheRegistrationBox) {
     EXPECT_EQ(doc.LaunchController(0, 0), ZRN_STATUS_OK);
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, res.resources.GetString(101));
+    EXPECT_EQ(hooks.boxes[0].helpPage, L"vistane.htm");
+}
+
+// The box of a controller that is not registered says that F1 tells more: F1 in the box, shown as
+// the program shows it, opens the program's help page, which tells how to register it.
+TEST(LaunchRegistrationBoxGui, F1InTheBoxOpensTheProgramsHelpPage) {
+    ZrnTestApp();
+    VistaneResources res;
+    PrivateBus bus;
+    ASSERT_TRUE(bus.connected) << "the test's bus daemon did not start";
+    CVistaneDoc doc;
+    ConfigDisplay::SetElementUrl(0, 0, doc.GetView(), L"rtsp://127.0.0.1:8554/cvVideo");
+    std::vector<std::wstring> pages;
+    ZRN_UIHooks::SetHelpHandler([&pages](const std::wstring& page) {
+        pages.push_back(page);
+        return true;
+    });
+    std::wstring shown;
+    QTimer boxWatch;
+    boxWatch.setInterval(20);
+    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        boxWatch.stop();
+        shown = box->text().toStdWString();
+        // F1 goes where the keys of the box go: to its button that has the focus.
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_F1);
+        box->button(QMessageBox::Ok)->click();
+    });
+    boxWatch.start();
+    EXPECT_EQ(doc.LaunchController(0, 0), ZRN_STATUS_OK);
+    boxWatch.stop();
+    ZRN_UIHooks::SetHelpHandler(nullptr);
+    EXPECT_EQ(shown, res.resources.GetString(101));
+    EXPECT_EQ(pages, std::vector<std::wstring>{L"vistane.htm"});
 }
 }  // namespace

@@ -1,12 +1,15 @@
 // Live streams that stop or never start, through the display program's own start-up: a server that
-// dies while its stream plays over TCP, and one that accepts the connection and never answers. The
-// cell shows the error icon in place of a picture that is no longer live, and the stream's picture
-// once it plays again.
+// dies while its stream plays over TCP, one that accepts the connection and never answers, and one
+// that refuses the login. The cell shows the error icon in place of a picture that is no longer
+// live, and the stream's picture once it plays again.
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+#include "core/LogSite.h"
+#include "display/DisplayTestSupport.h"
 #include "rtsp/PipedPeerProcess.h"
 #include "vistane/VistaneProgramSupport.h"
 #include "vistane/VistaneWindowSupport.h"
@@ -153,6 +156,42 @@ TEST(VistaneLiveSourceScreenE2e, AServerThatNeverAnswersShowsTheErrorIconUntilAS
     std::unique_ptr<PipedPeerProcess> server = StartServer(port);
     ASSERT_TRUE(server) << "no server on port " << port;
     EXPECT_TRUE(Shows(program, Shown::PICTURE, 60000)) << "the stream did not play: " << Name(Look(program.Screen()));
+}
+
+// A camera that refuses the login: the cell shows the error icon, the user's log tells the refusal
+// with the user's name and never the password, and Play All logs in again at once rather than a
+// minute later.
+TEST(VistaneLiveSourceScreenE2e, ARefusedLoginShowsTheErrorIconAndPlayAllTriesAgainAtOnce) {
+    VistaneProgram program;
+    ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
+    PipedPeerProcess server;
+    const int port = server.StartRtspServer(
+        {"--auth", "digest", "--user", "viewer:right", "--fps", "10", "--ball", std::string("/live=") + kStream}, 300);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(program.WriteProfile([](ZRN_Profile& profile) {
+        return profile.WriteInt(L"Settings", L"LogFlags", int32_t(1) << ZRN_LOG_ERROR);
+    }));
+    const std::string logPath = program.Folder().Path() + "/data/ZOV/_ZOVVistaneLog1.txt";
+    const std::string refused = "RTSP - The server at 'rtsp://127.0.0.1:" + std::to_string(port) +
+                                "/live' refused the login of user 'viewer' (DESCRIBE answered 401); trying again in a minute";
+    std::string log;
+    const auto told = [&](size_t times) {
+        log = ReadBytes(logPath);
+        size_t count = 0;
+        for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1)) ++count;
+        return count == times;
+    };
+    StartPlaying(program, WriteDisplay(program, "rtsp://viewer:Wr0ng-pw@127.0.0.1:" + std::to_string(port) + "/live", false));
+    const std::string cell = "Display cell 0,0 - No video: ZRN_STATUS_AUTHENTICATION_FAILED";
+    ASSERT_TRUE(Until([&] { return told(1) && log.find(cell) != std::string::npos; }, 30000)) << "the log holds:\n" << log;
+    EXPECT_TRUE(Shows(program, Shown::ERROR_ICON, 30000)) << "the cell shows " << Name(Look(program.Screen()));
+
+    ASSERT_TRUE(program.Choose(CVistaneDoc::ID_PLAY_ALL));
+    ASSERT_TRUE(program.Idle());
+    // Well within the minute the program would otherwise wait.
+    EXPECT_TRUE(Until([&] { return told(2); }, 30000)) << "the log holds:\n" << log;
+    EXPECT_TRUE(Shows(program, Shown::ERROR_ICON, 30000)) << "the cell shows " << Name(Look(program.Screen()));
+    EXPECT_EQ(log.find("Wr0ng-pw"), std::string::npos) << log;
 }
 
 }  // namespace vistane_live

@@ -3,10 +3,7 @@
 // again, Save As, New and a recent file, and streams that fail; after each step the commands'
 // states and what every cell shows on the display.
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +17,7 @@
 #include "display/DisplayTestSupport.h"
 #include "rtsp/PipedPeerProcess.h"
 #include "vistane/VistaneProgramSupport.h"
+#include "vistane/VistaneScreenSupport.h"
 #include "vistane/VistaneWindowSupport.h"
 #include "widgets/ListCtrlEdit.h"
 
@@ -30,49 +28,6 @@ const char* const kColours[] = {"2020e0", "20e020", "e0e020", "20e0e0", "e020e0"
                                 "8020e0", "e02080", "20e080", "80e0e0", "e080e0", "e0e080", "80e080", "8080e0"};
 // The colour a cell gets through "Configure Display".
 const char kSwapColour[] = "e0a0a0";
-const QColor kIconRed(0xD0, 0x20, 0x20);
-
-QColor HexColour(const std::string& hex) { return QColor(QString::fromStdString("#" + hex)); }
-
-bool ColourNear(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// The colour most of the cell shows, on a grid of points away from its borders (the moving ball
-// covers only a few of them).
-QColor DominantColour(const QImage& image, const QRect& cell) {
-    std::vector<QColor> samples;
-    for (int i = 1; i <= 7; ++i)
-        for (int j = 1; j <= 7; ++j) {
-            const QPoint at(cell.x() + cell.width() * (10 + 10 * i) / 100, cell.y() + cell.height() * (10 + 10 * j) / 100);
-            if (image.rect().contains(at)) samples.push_back(image.pixelColor(at));
-        }
-    size_t best = 0, bestCount = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        size_t count = 0;
-        for (const QColor& other : samples) count += ColourNear(samples[i], other, 24) ? 1 : 0;
-        if (count > bestCount) best = i, bestCount = count;
-    }
-    return samples.empty() ? QColor() : samples[best];
-}
-
-// The error icon in the cell's top-left corner.
-bool HasErrorIcon(const QImage& image, const QRect& cell) {
-    for (int y = cell.y() + 4; y < cell.y() + 20; ++y)
-        for (int x = cell.x() + 4; x < cell.x() + 20; ++x)
-            if (image.rect().contains(x, y) && ColourNear(image.pixelColor(x, y), kIconRed, 40)) return true;
-    return false;
-}
-
-// The thin border of a cell without a picture, on its inner edges (the grid's layout on the
-// screen).
-bool HasBorder(const QImage& image, const QRect& cell) {
-    const QColor border(64, 64, 64);
-    if (cell.x() > 0 && !ColourNear(image.pixelColor(cell.x(), cell.y() + cell.height() / 2), border, 24)) return false;
-    if (cell.y() > 0 && !ColourNear(image.pixelColor(cell.x() + cell.width() / 2, cell.y()), border, 24)) return false;
-    return true;
-}
 
 // Pixels of the cell that changed between two pictures (every second pixel of every second row).
 int ChangedPixels(const QImage& a, const QImage& b, const QRect& cell) {
@@ -82,14 +37,6 @@ int ChangedPixels(const QImage& a, const QImage& b, const QRect& cell) {
             if (a.rect().contains(x, y) && b.rect().contains(x, y) && !ColourNear(a.pixelColor(x, y), b.pixelColor(x, y), 60))
                 ++changed;
     return changed;
-}
-
-// Where a cell of an even grid lies in a window of the size: cells of the width and height
-// rounded, the last column and row taking what remains.
-QRect GridCell(const QSize& window, int columns, int rows, int column, int row) {
-    const int width = (window.width() + columns / 2) / columns, height = (window.height() + rows / 2) / rows;
-    const int x = column * width, y = row * height;
-    return QRect(x, y, column == columns - 1 ? window.width() - x : width, row == rows - 1 ? window.height() - y : height);
 }
 
 // What a cell should show.
@@ -191,29 +138,18 @@ public:
     // Runs "Configure Display" in its dialog as the user does: a click on the cell, the URL typed
     // over the old one, Enter, OK.
     bool ConfigureCell(int column, int row, const std::string& url) {
-        bool edited = false;
-        QTimer dialogWatch;
-        dialogWatch.setInterval(20);
-        QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
-            auto* dialog = dynamic_cast<ZRN_ConfigureVideoDisplayDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) return;
-            dialogWatch.stop();
-            ZRN_ListCtrlEdit* list = dialog->GetList();
+        return ConfigureInDialog(program, [&](ZRN_ConfigureVideoDisplayDialog& dialog) {
+            ZRN_ListCtrlEdit* list = dialog.GetList();
             const QRect at = list->visualRect(list->model()->index(row, column + 1));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
-            if (QLineEdit* editor = list->GetTextEditor(); editor && editor->isVisible()) {
-                editor->selectAll();
-                QTest::keyClicks(editor, QString::fromStdString(url));
-                QTest::keyClick(editor, Qt::Key_Return);
-                std::wstring stored;
-                edited = dialog->GetCellUrl(column, row, stored) == ZRN_STATUS_OK && stored == ZRN_Utf8ToWide(url);
-            }
-            QTest::mouseClick(dialog->GetDlgItemAs<QPushButton>(ZRN_Dialog::ZRN_IDOK), Qt::LeftButton);
+            QLineEdit* editor = list->GetTextEditor();
+            if (!editor || !editor->isVisible()) return false;
+            editor->selectAll();
+            QTest::keyClicks(editor, QString::fromStdString(url));
+            QTest::keyClick(editor, Qt::Key_Return);
+            std::wstring stored;
+            return dialog.GetCellUrl(column, row, stored) == ZRN_STATUS_OK && stored == ZRN_Utf8ToWide(url);
         });
-        dialogWatch.start();
-        const bool chosen = program.Choose(CVistaneDoc::ID_CONFIGURE_DISPLAY);
-        dialogWatch.stop();
-        return chosen && edited;
     }
 
     VistaneProgram program;

@@ -1,5 +1,8 @@
 #pragma once
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <functional>
 #include "platform/ui/Resources.h"
@@ -26,4 +29,12 @@ constexpr int kPresentWaitMs = 60000;
 // Runs the event loop until the condition holds or the real time runs out.
 inline bool Until(const std::function<bool()>& condition, int milliseconds = 5000) {
     return QTest::qWaitFor(condition, milliseconds);
+}
+
+// A click on a check box's square, where the user clicks it.
+inline void ClickCheckBox(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, square.center());
 }

@@ -29,9 +29,12 @@ inline std::string DisplayFile(const std::string& window, const std::string& vie
            "</view></display></zov>\r\n";
 }
 
-inline std::string Element(int column, int row, const std::string& url) {
-    return "<element><location>" + std::to_string(column) + "," + std::to_string(row) +
-           "</location><size>1,1</size><url>" + url + "</url></element>";
+// A cell at (column, row) over the span given, with its URL and its transport.
+inline std::string Element(int column, int row, const std::string& url, int columnSpan = 1, int rowSpan = 1,
+                           bool streamTcp = false) {
+    return "<element><location>" + std::to_string(column) + "," + std::to_string(row) + "</location><size>" +
+           std::to_string(columnSpan) + "," + std::to_string(rowSpan) + "</size><url>" + url + "</url><streamtcp>" +
+           (streamTcp ? "true" : "false") + "</streamtcp></element>";
 }
 
 // A main frame with its document, opened from a display file (or new), shown as at start-up.

@@ -28,6 +28,9 @@ public:
         ZRN_SERIAL_STOPBITS_TWO = 3,
     };
     static constexpr int INVALID_HANDLE = -1;
+    // The byte sizes (data bits) a port takes.
+    static constexpr int32_t BYTE_SIZE_MIN = 5;
+    static constexpr int32_t BYTE_SIZE_MAX = 8;
 
     ZRN_SerialPort() = default;
     ~ZRN_SerialPort();

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <new>
 #include "core/LogSite.h"
-#include "core/TextUtf.h"
 #include "platform/rtsp/MediaSession.h"
 #include "platform/rtsp/MediaSubsession.h"
 #include "platform/rtsp/MediaSubsessionIterator.h"
@@ -29,11 +28,19 @@ constexpr size_t kMaxHeaderBlock = 65536;
 constexpr size_t kMaxBody = 4 * 1024 * 1024;
 constexpr size_t kReadChunk = 65536;
 
+// Text for a log line: ASCII as it is, anything else (and control characters) as '?'.
 std::wstring wide(const std::string& text) {
     std::wstring out;
     out.reserve(text.size());
-    for (unsigned char c : text) out += static_cast<wchar_t>(c < 0x80 ? c : '?');
+    for (unsigned char c : text) out += static_cast<wchar_t>(c >= 0x20 && c < 0x7f ? c : '?');
     return out;
+}
+
+// The system's text for an error number (the GNU strerror_r may leave its buffer untouched and
+// return a text of its own).
+std::string systemText(int err) {
+    char buffer[256];
+    return strerror_r(err, buffer, sizeof buffer);
 }
 
 // Text that may go into a request line or header: printable, no blank where none may be.
@@ -322,10 +329,12 @@ unsigned RTSPClient::sendRequest(std::unique_ptr<Request> request) {
     request->cseq = m_nextCSeq++;
     unsigned cseq = request->cseq;
     if (!m_connected) {
-        if (!m_connecting && !openConnection()) {
-            int err = errno != 0 ? errno : EHOSTUNREACH;
-            failRequest(std::move(request), -err, "Connection to the server failed");
-            return cseq;
+        if (!m_connecting) {
+            int err = openConnection();
+            if (err != 0) {
+                failRequest(std::move(request), -err, envir().getResultMsg());
+                return cseq;
+            }
         }
         m_awaitingConnection.push_back(std::move(request));
         return cseq;
@@ -410,17 +419,21 @@ bool RTSPClient::writeRequest(Request& request) {
     return true;
 }
 
-bool RTSPClient::openConnection() {
-    errno = 0;
+int RTSPClient::openConnection() {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(m_host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-        envir().setResultMsg("Unknown server host");
-        errno = EHOSTUNREACH;
+    int resolved = getaddrinfo(m_host.c_str(), nullptr, &hints, &found);
+    if (resolved != 0 || found == nullptr) {
+        int err = errno;
+        std::string reason = resolved == EAI_SYSTEM ? systemText(err) : gai_strerror(resolved);
+        if (found != nullptr) freeaddrinfo(found);
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server's name '%S' cannot be resolved (%S)", wide(m_host).c_str(),
+                wide(reason).c_str());
+        envir().setResultMsg(("The server's name '" + m_host + "' cannot be resolved: " + reason).c_str());
         ZRN_FAIL(ZRN_STATUS_NOT_FOUND);
-        return false;
+        return ENXIO;
     }
     sockaddr_in address = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
     freeaddrinfo(found);
@@ -428,24 +441,26 @@ bool RTSPClient::openConnection() {
 
     m_socket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_socket < 0) {
-        envir().setResultErrMsg("Unable to create a socket: ", errno);
+        int err = errno;
+        envir().setResultErrMsg("Unable to create a socket: ", err);
         ZRN_FAIL(ZRN_STATUS_SOCKET_OPEN_FAILED);
-        return false;
+        return err;
     }
     int one = 1;
     setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 && errno != EINPROGRESS) {
         int err = errno;
-        envir().setResultErrMsg("Connection to the server failed: ", err);
         ::close(m_socket);
         m_socket = -1;
-        errno = err;
-        return false;
+        std::string reason = systemText(err);
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection to the server failed (%S)", wide(reason).c_str());
+        envir().setResultMsg(("Connection to the server failed: " + reason).c_str());
+        return err;
     }
     m_connecting = true;
     envir().taskScheduler().setBackgroundHandling(m_socket, TaskScheduler::SOCKET_WRITABLE | TaskScheduler::SOCKET_EXCEPTION,
                                                   connectionHandler, this);
-    return true;
+    return 0;
 }
 
 void RTSPClient::connectionHandler(void* clientData, int mask) {
@@ -497,9 +512,9 @@ void RTSPClient::flushOutput() {
 }
 
 void RTSPClient::connectionFailed(int err, const char* text) {
-    char buffer[256];
-    std::string message = std::string(text) + ": " + strerror_r(err, buffer, sizeof buffer);
-    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - %S (%S)", wide(text).c_str(), ZRN_Utf8ToWide(buffer).c_str());
+    std::string reason = systemText(err);
+    std::string message = std::string(text) + ": " + reason;
+    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - %S (%S)", wide(text).c_str(), wide(reason).c_str());
     if (m_socket >= 0) {
         envir().taskScheduler().disableBackgroundHandling(m_socket);
         ::close(m_socket);

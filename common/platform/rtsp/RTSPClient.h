@@ -19,7 +19,7 @@ class RTPSource;
 // response handler that is called once, on the scheduler's thread, with
 //   resultCode 0 for success, the RTSP status code for a refusal, or a negative errno for a failure of
 //   the connection (-ECONNREFUSED, -ECONNRESET, -ETIMEDOUT, ...; -EPROTO for an answer that cannot be
-//   read), and
+//   read; -ENXIO for a server name that does not resolve), and
 //   resultString: the SDP of DESCRIBE, the Public methods of OPTIONS, the body of PLAY or
 //   GET_PARAMETER, the reason of a refusal or the text of a failure, or null. It belongs to the
 //   client and is valid during the call only.
@@ -102,7 +102,8 @@ private:
 
     unsigned sendRequest(std::unique_ptr<Request> request);
     bool writeRequest(Request& request);
-    bool openConnection();
+    // Starts connecting to the server: 0, or the error (the result message tells it).
+    int openConnection();
     void connectionFailed(int err, const char* text);
     void failRequest(std::unique_ptr<Request> request, int code, const char* text);
     void callHandler(Request& request, int code, const char* text);

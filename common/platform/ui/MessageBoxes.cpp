@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
+#include "core/Log.h"
 #include "core/StringTable.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/Controls.h"
@@ -14,10 +15,10 @@ std::wstring ZRN_GetProgramTitle() {
     return title;
 }
 
-int ZRN_AppMessageBox(const std::wstring& text, uint32_t type) {
+int ZRN_AppMessageBox(const std::wstring& text, uint32_t type, const std::wstring& helpPage) {
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = QApplication::activeWindow();
-    return ZRN_UIHooks::Get()->MessageBox(owner, text, ZRN_GetProgramTitle(), type);
+    return ZRN_UIHooks::Get()->MessageBox(owner, text, ZRN_GetProgramTitle(), type, helpPage);
 }
 
 int ZRN_AppMessageBox(int32_t stringId, uint32_t type) {
@@ -26,10 +27,17 @@ int ZRN_AppMessageBox(int32_t stringId, uint32_t type) {
     return ZRN_AppMessageBox(text, type);
 }
 
+bool ZRN_IsLogSuspended() {
+    const ZRN_Log* log = ZRN_Log::GetInstance();
+    return log && (log->GetFlags() & ZRN_Log::ZRN_LOG_FLAG_MUTED) != 0;
+}
+
 std::wstring ZRN_StatusBoxText(int32_t status) {
     std::wstring text, sentence;
     StatusNameText(text, status);
-    if (status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE)
+    if (status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE_UNLOGGED && ZRN_IsLogSuspended())
+        LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE_UNLOGGED + status), sentence);
+    if (sentence.empty() && status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE)
         LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE + status), sentence);
     if (!sentence.empty()) text += L"\n\n" + sentence;
     return text;

@@ -8,15 +8,20 @@
 // The program's title: string 0xE000 of its table, else the application's display name.
 std::wstring ZRN_GetProgramTitle();
 // A box with the text (or the text of a string id) and the ZRN_UIHooks::ZRN_MB_* type; answers
-// the button pressed.
-int ZRN_AppMessageBox(const std::wstring& text, uint32_t type);
+// the button pressed. With a help page (a file of the help folder), F1 in the box opens it.
+int ZRN_AppMessageBox(const std::wstring& text, uint32_t type, const std::wstring& helpPage = std::wstring());
 int ZRN_AppMessageBox(int32_t stringId, uint32_t type);
 
 // The status as a box shows it: its name, then the sentence of the string table (id
 // ZRN_IDS_STATUS_SENTENCE + status, from StatusTexts.rc) that says what happened and what to try,
-// after an empty line; the name alone when the table has no sentence for it.
+// after an empty line; the name alone when the table has no sentence for it. While the log is
+// suspended (muted), a status whose sentence sends the reader to the log shows the one at
+// ZRN_IDS_STATUS_SENTENCE_UNLOGGED + status instead, which says how to have the log record.
 constexpr int32_t ZRN_IDS_STATUS_SENTENCE = 20000;
+constexpr int32_t ZRN_IDS_STATUS_SENTENCE_UNLOGGED = 24000;
 std::wstring ZRN_StatusBoxText(int32_t status);
+// Whether the program's log records nothing now: it is muted.
+bool ZRN_IsLogSuspended();
 // The program's own resource text of the sentences, which both programs load with theirs.
 constexpr const char* ZRN_STATUS_TEXTS_RESOURCE = ":/common/StatusTexts.rc";
 

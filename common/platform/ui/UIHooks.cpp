@@ -12,6 +12,7 @@
 #include <mutex>
 #include "core/LogSite.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/HelpKeyFilter.h"
 
 ZRN_SOURCE_FILE();
 
@@ -86,8 +87,10 @@ std::wstring ZRN_UIHooks::ToQtFilter(const std::wstring& filter) {
     return out;
 }
 
-int ZRN_UIHooks::MessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, uint32_t type) {
+int ZRN_UIHooks::MessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, uint32_t type,
+                            const std::wstring& helpPage) {
     QMessageBox box(owner);
+    if (!helpPage.empty()) box.installEventFilter(new ZRN_HelpKeyFilter(helpPage, &box));
     box.setWindowTitle(ZRN_Controls::ToQString(caption));
     box.setText(ZRN_Controls::ToQString(text));
     switch (type & ZRN_MB_ICONMASK) {

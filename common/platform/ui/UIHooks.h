@@ -37,8 +37,10 @@ public:
 
     virtual ~ZRN_UIHooks() = default;
 
-    // Shows a box and answers the button pressed.
-    virtual int MessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, uint32_t type);
+    // Shows a box and answers the button pressed. With a help page (a file of the help folder),
+    // F1 in the box opens it.
+    virtual int MessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, uint32_t type,
+                           const std::wstring& helpPage = std::wstring());
     // True with the chosen path in the request's file name; false when cancelled.
     virtual bool GetOpenFileName(QWidget* owner, ZRN_FileDialogRequest& request);
     virtual bool GetSaveFileName(QWidget* owner, ZRN_FileDialogRequest& request);

@@ -2,8 +2,11 @@
 // its grid and cells go into the multi-channel scene through the build that Play All uses (the
 // cells' URLs left out, so that no video source opens a path or a stream), and the scene lays out
 // and draws every cell with its border on a memory device of a large, a small and a tiny window,
-// with each cell selected in turn as a click on it would.
+// with each cell selected in turn as a click on it would. Every cell the screen shows lies where
+// the file puts it, whatever the other cells' spans.
+#include <cmath>
 #include <memory>
+#include <vector>
 #include "core/BufferRamFixed.h"
 #include "display/ConfigDisplay.h"
 #include "display/VistaneDoc.h"
@@ -38,6 +41,19 @@ ZRN_FUZZ_TARGET(DisplaySceneFuzz) {
             if (ConfigDisplay::BuildPipeline(view, &pipeline, &scene, 1000) != ZRN_STATUS_OK) __builtin_trap();
             ZRN_VideoRenderContext context(&device, 255);
             scene.Render(context);
+            const std::vector<bool> shown = ConfigDisplay::GetShownElements(view);
+            for (size_t i = 0; i < view.elements.size(); ++i) {
+                if (!shown[i]) continue;
+                const ConfigDisplayElement& e = *view.elements[i];
+                ZRN_MultiViewport::Viewport own;
+                if (scene.GetCellRect(e.column, e.row, own) != ZRN_STATUS_OK || own.column != e.column ||
+                    own.row != e.row)
+                    __builtin_trap();
+                // The cells of the grid are of the window's size over their count, rounded.
+                const int32_t cellWidth = static_cast<int32_t>(std::floor(double(width) / view.columns + 0.5));
+                const int32_t cellHeight = static_cast<int32_t>(std::floor(double(height) / view.rows + 0.5));
+                if (own.x != e.column * cellWidth || own.y != e.row * cellHeight) __builtin_trap();
+            }
             for (const auto& element : view.elements) {
                 scene.SelectCell(element->column, element->row);
                 scene.Render(context);

@@ -1,16 +1,28 @@
 // A display cell's text as the file source reads it (a path, or a "file" URL): whatever it
-// holds, an accepted text names a path without a zero character, and a "file" URL's path read
-// back from its URL of escaped bytes is the same path.
+// holds, an accepted text names a path without a zero character, the same path in the C locale
+// and in a UTF-8 one (the user's, on the usual desktop), and a "file" URL's path read back from
+// its URL of escaped bytes is the same path.
 #include <string>
 #include "core/StringConvert.h"
 #include "support/FuzzTarget.h"
+#include "support/ScopedLocale.h"
 #include "video/VideoSourceFile.h"
 
 ZRN_FUZZ_TARGET(FileUrlFuzz) {
     std::wstring text;
     Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size).c_str(), text, ZRN_CONVERT_REPLACE);
     std::wstring path, reason;
-    const ZRN_Status st = ZRN_VideoSourceFile::GetLocalPath(text, path, &reason);
+    ZRN_Status st;
+    {
+        const ScopedLocale utf8("C.UTF-8");
+        if (!utf8.IsSet()) __builtin_trap();
+        st = ZRN_VideoSourceFile::GetLocalPath(text, path, &reason);
+    }
+    {
+        const ScopedLocale plain("C");
+        std::wstring inC;
+        if (ZRN_VideoSourceFile::GetLocalPath(text, inC, nullptr) != st || inC != path) __builtin_trap();
+    }
     if (st != ZRN_STATUS_OK) {
         if (!path.empty() || reason.empty()) __builtin_trap();
         return 0;
