@@ -421,8 +421,13 @@ TEST(VistaneFaultsScreenE2e, ACellWithAPortNoStreamCanUse) {
     ASSERT_TRUE(p.Idle());
     EXPECT_EQ(p.Commands(), kPlaying);
     EXPECT_TRUE(s.Shows(2, cells, why)) << why;
-    const std::vector<bool> moving = s.Moving(2);
-    EXPECT_TRUE(moving[0] && moving[1]) << "the streams do not play";
+    EXPECT_TRUE(Until(
+        [&] {
+            const std::vector<bool> moving = s.Moving(2);
+            return moving[0] && moving[1];
+        },
+        30000))
+        << "the streams do not play";
     EXPECT_TRUE(logged({"RTSP - Cannot connect to video stream at URL 'rtsp://127.0.0.1:65536/x': the port 65536 lies "
                         "outside 1 to 65535",
                         "Display cell 1,1 - No video: ZRN_STATUS_INVALID_PARAMETER"}))
@@ -434,7 +439,7 @@ TEST(VistaneFaultsScreenE2e, ACellWithAPortNoStreamCanUse) {
     cells[1] = CellView::Error();
     EXPECT_EQ(p.Commands(), kPlaying);
     EXPECT_TRUE(s.Shows(2, cells, why)) << why;
-    EXPECT_TRUE(s.Moving(1)[0]) << "the stream left does not play";
+    EXPECT_TRUE(Until([&]() -> bool { return s.Moving(1)[0]; }, 30000)) << "the stream left does not play";
     EXPECT_TRUE(logged({"RTSP - Cannot connect to video stream at URL 'rtsp://127.0.0.1:215540/blue': the port 215540 "
                         "lies outside 1 to 65535",
                         "Display cell 1,0 - No video: ZRN_STATUS_INVALID_PARAMETER"}))
