@@ -20,7 +20,6 @@
 #include "rtsp/PipedPeerProcess.h"
 #include "support/ActiveWindow.h"
 #include "support/FarFileCamera.h"
-#include "widgets/EnterTextDialog.h"
 #include "zov/ZovTestSupport.h"
 
 namespace {
@@ -98,24 +97,11 @@ protected:
     // Layout > Create New Layout, the name typed into the box that asks for it, and Yes to copying
     // the current layout; false when no box asked for the name.
     bool CreateLayoutFromCurrent(const QString& name) {
-        bool typed = false;
-        QTimer typist;
-        QObject::connect(&typist, &QTimer::timeout, [&] {
-            auto* box = dynamic_cast<ZRN_EnterTextDialog*>(QApplication::activeModalWidget());
-            if (typed || !box || !box->isVisible()) return;
-            typed = true;
-            auto* edit = box->GetDlgItemAs<QLineEdit>(ZRN_EnterTextDialog::ZRN_ID_EDIT);
-            if (!edit) return box->reject();
-            // Key by key, with the text each key gives (letters past ASCII included).
-            for (const QChar c : name) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-        typist.start(20);
+        TextBoxTypist typist(name);
         m_boxes->SetAnswerYes(true);
         const bool run = Frame()->ExecuteIfEnabled(kCreateNewLayout, true);
         m_boxes->SetAnswerYes(false);
-        typist.stop();
-        return run && typed;
+        return run && typist.Typed();
     }
 
     // The boxes shown since the last Clear, without the question of Create New Layout.
