@@ -469,7 +469,9 @@ ZRN_Status CreateElementSource(ZRN_VideoPipeline* pipeline, ZRN_VideoComponent* 
         const std::string url = ZRN_WideToUtf8(element.url);
         ZRN_Status st = source->Connect(url.c_str(), nullptr, nullptr, kReceiveBufferSize, rtspConnectTimeout,
                                         element.streamTcp);
-        if (st != ZRN_STATUS_OK) {
+        // A URL the client cannot use is logged by the source and is this cell's failure while
+        // the others play.
+        if (st != ZRN_STATUS_OK && st != ZRN_STATUS_INVALID_PARAMETER) {
             delete source;
             delete decoder;
             return ZRN_FAIL(st);

@@ -57,8 +57,8 @@ void CVistaneDoc::CreateSceneAndPipeline() {
 }
 
 ZRN_Status CVistaneDoc::Build() {
-    ZRN_Status st = ConfigDisplay::BuildPipeline(m_view, m_pipeline.get(), m_scene.get(), RtspConnectTimeout());
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    m_buildStatus = ConfigDisplay::BuildPipeline(m_view, m_pipeline.get(), m_scene.get(), RtspConnectTimeout());
+    if (m_buildStatus != ZRN_STATUS_OK) return ZRN_FAIL(m_buildStatus);
     return ZRN_STATUS_OK;
 }
 
@@ -251,7 +251,8 @@ void CVistaneDoc::PostStateCommand(int32_t command) {
 }
 
 void CVistaneDoc::OnPlayAll() {
-    if (!m_pipeline) return;
+    // A pipeline that could not be built has nothing to play.
+    if (!m_pipeline || m_buildStatus != ZRN_STATUS_OK) return;
     PostStateCommand(ZRN_VideoComponent::ZRN_COMMAND_PAUSE);
 }
 
@@ -262,7 +263,8 @@ void CVistaneDoc::OnStopAll() {
 }
 
 bool CVistaneDoc::IsPlayAllEnabled() {
-    return m_pipeline && !m_starting && !m_stopping && !ConfigDisplay::HasNoElementUrl(m_view);
+    return m_pipeline && m_buildStatus == ZRN_STATUS_OK && !m_starting && !m_stopping &&
+           !ConfigDisplay::HasNoElementUrl(m_view);
 }
 
 bool CVistaneDoc::IsStopAllEnabled() {
@@ -351,9 +353,14 @@ void CVistaneDoc::OnConfigureDisplay(const ConfigureDialog& dialog) {
     }
     m_view.autoplay = data.autoplay;
     ConfigDisplay::GetShownElements(m_view, true);
-    Build();
+    const ZRN_Status built = Build();
     emit ViewHint(HINT_ATTACH);
-    if (previousState == ZRN_VideoComponent::ZRN_STATE_PAUSED || m_view.autoplay) OnPlayAll();
     m_modified = true;
     ZRN_UIHooks::Get()->EndWaitCursor();
+    if (built != ZRN_STATUS_OK) {
+        ZRN_AppMessageBox(L"The display could not be set up for playback:\n\n" + ZRN_StatusBoxText(built),
+                          ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
+        return;
+    }
+    if (previousState == ZRN_VideoComponent::ZRN_STATE_PAUSED || m_view.autoplay) OnPlayAll();
 }

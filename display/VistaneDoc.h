@@ -113,6 +113,8 @@ private:
     DisplayWindowPlacement m_window;
     std::shared_ptr<ZRN_VideoSceneMultiChannel> m_scene;
     std::shared_ptr<ZRN_VideoPipeline> m_pipeline;
+    // The result of the last pipeline build: "Play All" plays only a pipeline that was built.
+    ZRN_Status m_buildStatus = ZRN_STATUS_OK;
     bool m_starting = false;
     bool m_stopping = false;
     bool m_modified = false;

@@ -73,7 +73,6 @@ std::unique_ptr<ZRN_ConfigUI> ZRN_LayoutManager::NewConfig(ZRN_UIState*& state, 
     state = new ZRN_UIState();
     auto config = std::make_unique<ZRN_ConfigUI>(panels, state);
     panels->Init(m_frame, m_firstId, m_lastId);
-    panels->AttachModel(m_model, m_controller);
     return config;
 }
 
@@ -85,6 +84,7 @@ ZRN_Status ZRN_LayoutManager::Init(ZRN_MainFrame* frame, int32_t firstId, int32_
     m_list = std::make_unique<ZRN_LayoutList>();
     m_barNames = std::make_unique<ZRN_BarNameTable>();
     m_config = NewConfig(m_uiState, m_panels);
+    m_panels->AttachModel(m_model, m_controller);
     return ZRN_STATUS_OK;
 }
 
@@ -186,7 +186,9 @@ void ZRN_LayoutManager::FocusMainView() {
 
 ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
     // The file is read into a configuration of its own, with a scratch view in place of the
-    // main view; the current panels, view and LayoutFile change only when that succeeds.
+    // main view; the current panels, view and LayoutFile change only when that succeeds. Its
+    // panels meet the model once the panels they replace have left it: what one panel alone may
+    // hold of a camera (the scene of its video) is free by then.
     ZRN_UIState* state = nullptr;
     ZRN_PanelManager* panels = nullptr;
     std::unique_ptr<ZRN_ConfigUI> fresh = NewConfig(state, panels);
@@ -202,6 +204,7 @@ ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
     m_config->ClearMainView(m_view);
     m_config = std::move(fresh);
     m_panels = panels;
+    m_panels->AttachModel(m_model, m_controller);
     m_uiState = state;
     if (m_view) {
         m_view->ClearComponents();

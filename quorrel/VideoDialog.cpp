@@ -198,6 +198,9 @@ void ZRN_VideoDialog::StartVideo() {
         const ZRN_Status st = CreatePipeline();
         if (st != ZRN_STATUS_OK) {
             ZRN_FAIL(st);
+            // Told once: the panel tries again when Play is pressed, not by itself (a start on its
+            // way while the box shows included).
+            m_playWanted = false;
             ShowStatusErrorBox(STRING_START_FAILED, st);
             return;
         }
@@ -220,7 +223,7 @@ void ZRN_VideoDialog::OnVideoCommand(intptr_t command) {
         StopVideo();
         break;
     case 1:
-        StartVideo();
+        if (m_playWanted) StartVideo();
         break;
     default:
         ZRN_LOG(ZRN_LOG_ERROR, L"VideoDialog - Unhandled video command: %d", static_cast<int>(command));

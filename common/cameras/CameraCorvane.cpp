@@ -283,6 +283,19 @@ ZRN_Status ZRN_CameraCorvane::CreateVideoSource(ZRN_VideoComponent*& source) {
         }
     }
 
+    // A stream without a port a client can reach has no video to play: nothing is attempted.
+    ZRN_IDeviceProperties* ports = GetDeviceProperties();
+    const int32_t rtspPort = ports ? ports->GetRtspPort() : DEFAULT_RTSP_PORT;
+    if (rtspPort == 0) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The camera reports no RTSP port: it has no live video to play");
+        return ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+    }
+    if (rtspPort < 0 || rtspPort > 65535) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The camera reports RTSP port %d, outside 1 to 65535: it has no live video to play",
+                static_cast<int>(rtspPort));
+        return ZRN_FAIL(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+    }
+
     ZRN_VideoSourceRTSP* rtsp = new (std::nothrow) ZRN_VideoSourceRTSP(reinterpret_cast<uintptr_t>(this));
     if (!rtsp) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     // The URL that is logged and opened carries no user information: the credentials reach the

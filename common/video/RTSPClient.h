@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include "platform/rtsp/RTSPClient.h"
 
 class ZRN_VideoSourceRTSP;
@@ -13,6 +14,10 @@ public:
                                      ZRN_VideoSourceRTSP* source);
 
     ZRN_VideoSourceRTSP* GetSource() const { return m_source; }
+
+    // Whether the client can use the URL; when it cannot, why, in words for the log ("the port
+    // 65536 lies outside 1 to 65535").
+    static bool CheckUrl(const char* url, std::wstring& reason);
 
     static void OnOptions(RTSPClient* client, int resultCode, const char* resultString);
     static void OnDescribe(RTSPClient* client, int resultCode, const char* resultString);

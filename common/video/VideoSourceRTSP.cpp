@@ -32,6 +32,7 @@ constexpr uint32_t kReconnectPauseMs = 1000;
 // refusals.
 constexpr uint64_t kLoginRetryMs = 60000;
 constexpr uint32_t kIdleSleepMs = 50;
+constexpr uint32_t kRefusedUrlWaitMs = 1000;
 constexpr uint64_t kStreamLostMs = 4000;
 constexpr uint32_t kDefaultReceiveBuffer = 65536;
 const char* const kApplicationName = "ZOV Quorrel";
@@ -167,6 +168,16 @@ ZRN_Status ZRN_VideoSourceRTSP::Connect(const char* url, const char* user, const
 ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
     ZRN_Lock lock(m_lock);
     m_attemptFailed = false;
+    // A URL the client cannot use stays so until another is given: it is the source's failure,
+    // and no attempt is made.
+    std::wstring reason;
+    m_urlRefused = !ZRN_RTSPClient::CheckUrl(m_url.c_str(), reason);
+    if (m_urlRefused) {
+        m_lastError = ZRN_STATUS_INVALID_PARAMETER;
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Cannot connect to video stream at URL '%S': %S", Wide(m_url.c_str()).c_str(),
+                reason.c_str());
+        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    }
     m_scheduler = ZRN_TaskScheduler::createNew(10000);
     if (!m_scheduler) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     m_environment = ZRN_UsageEnvironment::createNew(*m_scheduler);
@@ -192,7 +203,7 @@ ZRN_Status ZRN_VideoSourceRTSP::OnThreadStarted() {
     ZRN_Status st = ZRN_STATUS_OK;
     {
         ZRN_Lock lock(m_lock);
-        if (!m_environment) {
+        if (!m_environment && !m_urlRefused) {
             st = ConnectStored();
             if (st != ZRN_STATUS_OK) ZRN_FAIL(st);
         }
@@ -315,6 +326,13 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
     {
         ZRN_Lock lock(m_lock);
         if (m_state == ZRN_STATE_STOPPING) return ZRN_STATUS_OK;
+        if (m_urlRefused) {
+            // The pipeline's start forgets the last error: the URL's stays until the source stops.
+            m_lastError = ZRN_STATUS_INVALID_PARAMETER;
+            lock.Unlock();
+            WaitForStop(kRefusedUrlWaitMs);
+            return ZRN_STATUS_OK;
+        }
         // The samples that came before the server left go out first.
         if (m_closedByServer && !(m_sink && m_sink->GetReadySize() != 0)) CloseSession(false);
         const uint64_t timeoutMs = m_timeoutSeconds > 0 ? uint64_t(m_timeoutSeconds) * 1000 : 0;

@@ -43,7 +43,9 @@ public:
     // password given is the digest hash of user, realm and password: it answers Digest, and a
     // server that asks for Basic is refused (status 250, "RTSP Basic authentication refused..."),
     // since Basic would send the hash in the clear. A password in the URL is the password itself,
-    // for Digest and Basic alike. Buffer size 0: 64 KiB samples.
+    // for Digest and Basic alike. Buffer size 0: 64 KiB samples. A URL the client cannot use
+    // (no host, a port outside 1 to 65535, ...) gives status 200 and a log line that says why; the
+    // source then stays failed with that status, and a start makes no attempt.
     ZRN_Status Connect(const char* url, const char* user, const char* password, uint32_t receiveBufferSize,
                        int32_t timeoutSeconds, bool streamOverTcp);
     void CloseSession(bool sendTeardown);
@@ -113,6 +115,8 @@ private:
     // The current connection attempt failed: the next step reconnects. The last error itself stays
     // through the reconnections, until a sample comes again.
     bool m_attemptFailed = false;
+    // The client cannot use the stored URL: the source reports that and makes no attempt.
+    bool m_urlRefused = false;
     // The server refused the login: the next attempt waits a minute (a camera may lock the
     // account after a few refusals), or a new start of the source.
     bool m_loginRefused = false;

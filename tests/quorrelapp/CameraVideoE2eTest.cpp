@@ -3,6 +3,8 @@
 // camera's stream there, and the camera is brought to the controller over the session bus. Play
 // in the Video panel shows the stream, and the Ethernet Protocols dialog shows the camera's port,
 // after the open and again after the Device menu's Refresh read the camera's properties anew.
+// A layout made from the current one with Layout > Create New Layout plays in its Video panel, and
+// a camera that reports no RTSP port is told as such, in one box each time a Video panel shows.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 #include "VideoSceneEdit.h"
 #include "platform/ui/CommandBinder.h"
 #include "rtsp/PipedPeerProcess.h"
+#include "support/ActiveWindow.h"
+#include "support/FarFileCamera.h"
 #include "zov/ZovTestSupport.h"
 
 namespace {
@@ -90,6 +94,36 @@ protected:
         return n;
     }
 
+    // Layout > Create New Layout, the name typed into the box that asks for it, and Yes to copying
+    // the current layout; false when no box asked for the name.
+    bool CreateLayoutFromCurrent(const QString& name) {
+        TextBoxTypist typist(name);
+        m_boxes->SetAnswerYes(true);
+        const bool run = Frame()->ExecuteIfEnabled(kCreateNewLayout, true);
+        m_boxes->SetAnswerYes(false);
+        return run && typist.Typed();
+    }
+
+    // The boxes shown since the last Clear, without the question of Create New Layout.
+    std::vector<std::wstring> Boxes() const {
+        std::vector<std::wstring> boxes;
+        for (const std::wstring& text : m_boxes->Texts())
+            if (text.find(L"copy the existing interface layout") == std::wstring::npos) boxes.push_back(text);
+        return boxes;
+    }
+    static std::string Shown(const std::vector<std::wstring>& boxes) {
+        std::string all;
+        for (const std::wstring& text : boxes) all += "[" + QString::fromStdWString(text).toStdString() + "]";
+        return all;
+    }
+    // What the program already has on its way runs: the events posted so far, and the boxes they
+    // bring up (answered as they come).
+    static void RunPosted() { QCoreApplication::sendPostedEvents(); }
+
+    static constexpr int32_t kCreateNewLayout = 33168;
+    static constexpr int32_t kDiagnosticLog = 33188;
+    static constexpr int32_t kClearLog = 32781;
+
     PipedPeerProcess m_server;
     zovtest::FarZovCamera m_far;
 };
@@ -128,5 +162,126 @@ TEST_F(CameraVideoE2e, PlayUsesTheRtspPortTheCameraReports) {
     EXPECT_TRUE(PlayShowsVideo()) << "no picture from port " << rtsp << " after the properties were read again";
     EXPECT_EQ(0u, LogCount(L"RTSP Server not found"));
 }
+
+class VideoLayoutE2e : public CameraVideoE2e {};
+
+// Layout > Create New Layout from a layout whose Video panel plays: the new layout's Video panel
+// holds the camera's scene (never "Multiple video windows cannot display video simultaneously")
+// and plays, and so does the panel of a layout made from that one in turn.
+TEST_F(VideoLayoutE2e, ALayoutMadeFromTheCurrentOnePlaysItsVideoPanel) {
+    const int rtsp = m_server.StartRtspServer({"--alias", "/cvVideo=/h264", "--fps", "25"}, 240);
+    ASSERT_NE(0, rtsp);
+    ASSERT_TRUE(m_far.Start(zovtest::GateCameraOptions({"--item", "238=" + std::to_string(rtsp), "--item", "239=1"})));
+    StartProgram();
+    ConnectOnLoopback(1, m_far.Port(), L"ZOV/UDP");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(PlayShowsVideo());
+    m_boxes->Clear();
+
+    for (const QString& name : {QStringLiteral("Nacht/Tür é 1"), QStringLiteral("Tag 2")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(CreateLayoutFromCurrent(name));
+        auto* panel = FindPanel<ZRN_VideoDialog>();
+        ASSERT_NE(nullptr, panel) << "the new layout shows no Video panel";
+        EXPECT_TRUE(Until([&] { return panel->GetScene() != nullptr; }, 10000))
+            << "the Video panel shows \"" << QString::fromStdWString(panel->GetVideoWindow().GetPaintedText()).toStdString()
+            << "\"";
+        // The panel plays by itself when it shows; Play is pressed if it does not.
+        QWidget* play = ToolButton(panel, ZRN_VideoDialog::ID_PLAY);
+        EXPECT_TRUE(Until(
+            [&] {
+                if (panel->GetScene() && panel->GetScene()->GetLiveVideo().HasFrame()) return true;
+                if (play && play->isEnabled() && !panel->GetPipeline()) QTest::mouseClick(play, Qt::LeftButton);
+                return false;
+            },
+            30000))
+            << "no picture in the new layout";
+    }
+    EXPECT_TRUE(Boxes().empty()) << Shown(Boxes());
+}
+
+// A camera that reports no RTSP port (the far camera answers 0 for it): each time a Video panel
+// shows (shown from the View menu, in the layout of the next connection, in a layout made from the
+// current one) one box says so, never "out of memory", and the log says why; the Video panel of a
+// new layout holds the camera's scene all the same.
+class CameraNoVideoPortE2e : public CameraVideoE2e, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CameraNoVideoPortE2e, IsToldInOneBoxEachTimeAVideoPanelShows) {
+    FarFileCamera fileCamera;
+    int port = 0;
+    // Both cameras in the mode in which a Video panel plays by itself when it shows.
+    if (GetParam()) {
+        ASSERT_TRUE(fileCamera.Start(zovtest::GateCameraOptions()));
+        port = fileCamera.m_udpPort;
+    } else {
+        ASSERT_TRUE(m_far.Start(zovtest::GateCameraOptions({"--item", "2=3"})));
+        port = m_far.Port();
+    }
+    StartProgram();
+    // The Device Log keeps its lines while a camera is connected.
+    ASSERT_TRUE(Frame()->ExecuteCommand(kDiagnosticLog));
+    ConnectOnLoopback(1, static_cast<uint16_t>(port), L"ZOV/UDP");
+    ASSERT_FALSE(HasFailure());
+    m_boxes->Clear();
+
+    std::wstring told;
+    LoadStringResource(ZRN_VideoDialog::STRING_START_FAILED, told);
+    // One box more than before, and what it says.
+    const auto toldOnceMore = [&](size_t before) {
+        if (!Until([&] { return Boxes().size() > before; }, 15000)) return testing::AssertionFailure() << "no box came";
+        RunPosted();
+        const std::vector<std::wstring> boxes = Boxes();
+        if (boxes.size() != before + 1) return testing::AssertionFailure() << "the boxes " << Shown(boxes);
+        const std::wstring& text = boxes.back();
+        if (text.rfind(told, 0) != 0 || text.find(L"ZRN_STATUS_VIDEO_NOT_AVAILABLE") == std::wstring::npos ||
+            text.find(L"memory") != std::wstring::npos)
+            return testing::AssertionFailure() << "the box " << Shown({text});
+        return testing::AssertionSuccess();
+    };
+    // The log of each step alone (the Device Log's Clear) says why once, and nothing of memory.
+    const std::wstring why = L"Camera - The camera reports no RTSP port: it has no live video to play";
+    const auto clearLog = [&] { ASSERT_TRUE(Frame()->ExecuteCommand(kClearLog)); };
+    const auto saidWhy = [&]() -> testing::AssertionResult {
+        if (!Until([&] { return LogCount(why) > 0; }, 15000)) return testing::AssertionFailure() << "the log does not say why";
+        if (LogCount(why) != 1 || LogCount(L"MALLOC_FAILED") != 0)
+            return testing::AssertionFailure() << LogCount(why) << " lines say why, " << LogCount(L"MALLOC_FAILED")
+                                               << " speak of memory";
+        return testing::AssertionSuccess();
+    };
+    clearLog();
+    ShowPanel(ZRN_VideoDialog::CAPTION_STRING);
+    EXPECT_TRUE(toldOnceMore(0)) << "shown from the View menu";
+    EXPECT_TRUE(saidWhy()) << "shown from the View menu";
+
+    // A click into the video window leaves the focus in the Video panel: the next connection
+    // brings that panel forward as well as showing it.
+    ASSERT_TRUE(MakeActiveWindow(Frame()));
+    auto* shown = FindPanel<ZRN_VideoDialog>();
+    ASSERT_NE(nullptr, shown);
+    QWidget* video = shown->GetDlgItem(ZRN_VideoDialog::IDC_VIDEO);
+    ASSERT_NE(nullptr, video);
+    QTest::mouseClick(video, Qt::RightButton);
+    ASSERT_TRUE(Until([&] { return shown->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    DisconnectAndExpectIdle();
+    clearLog();
+    ConnectOnLoopback(1, static_cast<uint16_t>(port), L"ZOV/UDP");
+    EXPECT_TRUE(toldOnceMore(1)) << "in the layout of the next connection";
+    EXPECT_TRUE(saidWhy()) << "in the layout of the next connection";
+
+    clearLog();
+    ASSERT_TRUE(CreateLayoutFromCurrent(QStringLiteral("Nacht/Tür é 1")));
+    EXPECT_TRUE(toldOnceMore(2)) << "in a layout made from the current one";
+    EXPECT_TRUE(saidWhy()) << "in a layout made from the current one";
+    auto* panel = FindPanel<ZRN_VideoDialog>();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_NE(nullptr, panel->GetScene()) << "the Video panel shows \""
+                                          << QString::fromStdWString(panel->GetVideoWindow().GetPaintedText()).toStdString()
+                                          << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(FarCameras, CameraNoVideoPortE2e, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("FileCamera") : std::string("Camera");
+                         });
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 #include "QuorrelE2eSupport.h"
-#include "widgets/EnterTextDialog.h"
 #include "platform/ui/CommandBinder.h"
 #include "support/ActiveWindow.h"
 #include "zov/ZovTestSupport.h"
@@ -172,19 +171,11 @@ protected:
     ZRN_BasePane* CreatePanel(const QString& name) {
         const size_t before = Panels()->GetPanelCount();
         bool typed = false;
-        QTimer typist;
-        QObject::connect(&typist, &QTimer::timeout, [&] {
-            auto* box = dynamic_cast<ZRN_EnterTextDialog*>(QApplication::activeModalWidget());
-            if (typed || !box || !box->isVisible()) return;
-            typed = true;
-            auto* edit = box->GetDlgItemAs<QLineEdit>(ZRN_EnterTextDialog::ZRN_ID_EDIT);
-            if (!edit) return box->reject();
-            QTest::keyClicks(edit, name);
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-        typist.start(20);
-        EXPECT_TRUE(Frame()->ExecuteIfEnabled(33141, true));
-        typist.stop();
+        {
+            TextBoxTypist typist(name);
+            EXPECT_TRUE(Frame()->ExecuteIfEnabled(33141, true));
+            typed = typist.Typed();
+        }
         EXPECT_TRUE(typed) << "no box asked for the panel's name";
         // The main window takes the focus back from the box that closed.
         EXPECT_TRUE(Until([] { return QApplication::activeModalWidget() == nullptr; }, 5000));

@@ -40,6 +40,7 @@
 #include "core/LogEntry.h"
 #include "platform/ui/Controls.h"
 #include "quorrelapp/QuorrelAppTestSupport.h"
+#include "widgets/EnterTextDialog.h"
 #include "widgets/ZoomButton.h"
 
 // Presses the default button of every message box that comes up, as a user who reads it and
@@ -70,6 +71,30 @@ private:
     QTimer m_timer;
     std::vector<std::wstring> m_texts;
     bool m_yes = false;
+};
+
+// Answers the next box that asks for a text (the name of a new panel or layout): the text typed
+// key by key, each key with the text it gives (letters past ASCII included), and Enter.
+class TextBoxTypist {
+public:
+    explicit TextBoxTypist(const QString& text) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, text] {
+            auto* box = dynamic_cast<ZRN_EnterTextDialog*>(QApplication::activeModalWidget());
+            if (m_typed || !box || !box->isVisible()) return;
+            m_typed = true;
+            auto* edit = box->GetDlgItemAs<QLineEdit>(ZRN_EnterTextDialog::ZRN_ID_EDIT);
+            if (!edit) return box->reject();
+            for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        m_timer.start(20);
+    }
+    // Whether a box asked for the text.
+    bool Typed() const { return m_typed; }
+
+private:
+    QTimer m_timer;
+    bool m_typed = false;
 };
 
 // The error name of a SelectDevice call by dbus-send on the bus given, or "" when it succeeded.

@@ -365,6 +365,49 @@ TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {
     EXPECT_GE(log.Count(L"RTSP - OPTIONS Failed: -" + std::to_wstring(ECONNREFUSED)), 2u);
 }
 
+// URLs the client cannot use: Connect answers 200, never "out of memory", with a log line that
+// names the URL without its user information and the reason. Started in a pipeline, such a source
+// reports the same status as its failure while it runs.
+TEST(RtspSourceUnusableUrl, IsRefusedWithItsReasonAndStaysFailedInAPipeline) {
+    const struct {
+        const char* url;
+        const wchar_t* logged;
+        const wchar_t* reason;
+    } cases[] = {
+        {"rtsp://127.0.0.1:0/cvVideo", L"rtsp://127.0.0.1:0/cvVideo", L"the port 0 lies outside 1 to 65535"},
+        {"rtsp://127.0.0.1:65536/x", L"rtsp://127.0.0.1:65536/x", L"the port 65536 lies outside 1 to 65535"},
+        {"rtsp://viewer:secret@127.0.0.1:215540/blue", L"rtsp://127.0.0.1:215540/blue",
+         L"the port 215540 lies outside 1 to 65535"},
+        {"rtsp://127.0.0.1:00000000000000000000099999/x", L"rtsp://127.0.0.1:00000000000000000000099999/x",
+         L"the port 00000000000000000000099999 lies outside 1 to 65535"},
+        {"rtsp://127.0.0.1:8o54/x", L"rtsp://127.0.0.1:8o54/x", L"the port '8o54' is not a number"},
+        {"rtsp:///cvVideo", L"rtsp:///cvVideo", L"it names no host"},
+        {"rtsp://[::1:8554/x", L"rtsp://[::1:8554/x", L"its host address in brackets cannot be read"},
+        {"http://127.0.0.1/x", L"http://127.0.0.1/x", L"it does not begin with rtsp://"},
+        {"rtsp://127.0.0.1/a b", L"rtsp://127.0.0.1/a b", L"it holds a space or a control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        LogCapture log;
+        ZRN_VideoSourceRTSP source(9);
+        EXPECT_EQ(source.Connect(c.url, nullptr, nullptr, 0, 5, false), ZRN_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(log.Count(std::wstring(L"RTSP - Cannot connect to video stream at URL '") + c.logged + L"': " + c.reason),
+                  1u);
+        EXPECT_EQ(log.Count(L"MALLOC"), 0u);
+        EXPECT_EQ(log.Count(L"secret"), 0u);
+    }
+
+    LogCapture log;
+    RtspPath path;
+    ASSERT_EQ(path.source->Connect("rtsp://127.0.0.1:99999/x", nullptr, nullptr, 0, 5, false),
+              ZRN_STATUS_INVALID_PARAMETER);
+    ASSERT_EQ(path.pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK);
+    EXPECT_TRUE(WaitUntil([&] { return path.source->GetLastError() == ZRN_STATUS_INVALID_PARAMETER; }, 20000))
+        << path.source->GetLastError();
+    path.Stop();
+    EXPECT_EQ(log.Count(L"MALLOC"), 0u);
+}
+
 TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns) {
     const int port = PipedPeerProcess::FreeFixedPort();
     auto server = std::make_unique<PipedPeerProcess>();

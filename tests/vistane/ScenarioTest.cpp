@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "core/LogSite.h"
 #include "core/TextUtf.h"
 #include "display/ConfigureVideoDisplayDialog.h"
 #include "display/DisplayTestSupport.h"
@@ -378,5 +379,76 @@ TEST(VistaneFaultsScreenE2e, ACellThatNoServerAnswers) {
     cells[0] = CellView::Picture(kColours[0]);
     EXPECT_EQ(p.Commands(), kPlaying);
     EXPECT_TRUE(s.Shows(2, cells, why)) << why;
+}
+
+// A cell whose URL has a port no stream can use fails alone, in the display file as opened and
+// after Configure Display gave a playing cell one digit too many: that cell shows the error icon
+// and the log says why, the other cells play, the commands act, and nothing speaks of memory.
+TEST(VistaneFaultsScreenE2e, ACellWithAPortNoStreamCanUse) {
+    VistaneScenario s;
+    ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
+    PipedPeerProcess server;
+    const int port = server.StartRtspServer(
+        {"--fps", "10", "--ball", std::string("/a=") + kColours[1], "--ball", std::string("/blue=") + kColours[2] + ",h264"},
+        600);
+    ASSERT_GT(port, 0);
+    const std::string base = "rtsp://127.0.0.1:" + std::to_string(port);
+    const std::string clip = s.Clip(kColours[3]);
+    ASSERT_FALSE(clip.empty());
+    const std::vector<std::string> urls = {base + "/a", base + "/blue", clip, "rtsp://127.0.0.1:65536/x"};
+    std::vector<CellView> cells = {CellView::Picture(kColours[1]), CellView::Picture(kColours[2]),
+                                   CellView::Picture(kColours[3]), CellView::Error()};
+    VistaneProgram& p = s.program;
+    // The user's log of errors, in the program's data folder.
+    ASSERT_TRUE(p.WriteProfile([](ZRN_Profile& profile) {
+        return profile.WriteInt(L"Settings", L"LogFlags", int32_t(1) << ZRN_LOG_ERROR);
+    }));
+    const std::string logPath = p.Folder().Path() + "/data/ZOV/_ZOVVistaneLog1.txt";
+    const auto logged = [&](const std::vector<std::string>& lines) {
+        return Until(
+            [&] {
+                const std::string log = ReadBytes(logPath);
+                for (const std::string& line : lines)
+                    if (log.find(line) == std::string::npos) return false;
+                return true;
+            },
+            20000);
+    };
+    ASSERT_TRUE(p.Start({QString::fromStdWString(s.WriteDisplay("port.zovdisplay", 2, 2, urls))}));
+    EXPECT_EQ(p.Commands(), kStopped);
+    std::string why;
+    ASSERT_TRUE(p.Choose(CVistaneDoc::ID_PLAY_ALL));
+    ASSERT_TRUE(p.Idle());
+    EXPECT_EQ(p.Commands(), kPlaying);
+    EXPECT_TRUE(s.Shows(2, cells, why)) << why;
+    EXPECT_TRUE(Until(
+        [&] {
+            const std::vector<bool> moving = s.Moving(2);
+            return moving[0] && moving[1];
+        },
+        30000))
+        << "the streams do not play";
+    EXPECT_TRUE(logged({"RTSP - Cannot connect to video stream at URL 'rtsp://127.0.0.1:65536/x': the port 65536 lies "
+                        "outside 1 to 65535",
+                        "Display cell 1,1 - No video: ZRN_STATUS_INVALID_PARAMETER"}))
+        << ReadBytes(logPath);
+
+    // On the playing wall the second stream's port gets one digit too many; playback starts again.
+    ASSERT_TRUE(s.ConfigureCell(1, 0, "rtsp://127.0.0.1:215540/blue"));
+    ASSERT_TRUE(p.Idle());
+    cells[1] = CellView::Error();
+    EXPECT_EQ(p.Commands(), kPlaying);
+    EXPECT_TRUE(s.Shows(2, cells, why)) << why;
+    EXPECT_TRUE(Until([&]() -> bool { return s.Moving(1)[0]; }, 30000)) << "the stream left does not play";
+    EXPECT_TRUE(logged({"RTSP - Cannot connect to video stream at URL 'rtsp://127.0.0.1:215540/blue': the port 215540 "
+                        "lies outside 1 to 65535",
+                        "Display cell 1,0 - No video: ZRN_STATUS_INVALID_PARAMETER"}))
+        << ReadBytes(logPath);
+
+    ASSERT_TRUE(p.Choose(CVistaneDoc::ID_STOP_ALL));
+    ASSERT_TRUE(p.Idle());
+    EXPECT_EQ(p.Commands(), kStopped);
+    EXPECT_EQ(ReadBytes(logPath).find("MALLOC"), std::string::npos) << ReadBytes(logPath);
+    EXPECT_TRUE(p.hooks.boxes.empty()) << ZRN_WideToUtf8(p.hooks.boxes.front().text);
 }
 }  // namespace
