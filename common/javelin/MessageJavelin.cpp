@@ -329,6 +329,7 @@ ZRN_Status ZRN_MessageJavelin::GenerateRawSendBuffer() {
 
 ZRN_Status ZRN_MessageJavelin::ParseRawReadBufferForAResponse() {
     ClearResults();
+    m_replyCode = 0;
     const uint8_t* raw = GetRawBuffer();
     const uint32_t n = GetByteCount();
     if (n < 2 || raw[0] != ZRN_JAVELIN_START) return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
@@ -342,6 +343,7 @@ ZRN_Status ZRN_MessageJavelin::ParseRawReadBufferForAResponse() {
     const uint8_t* data = raw + 3;
     const uint32_t dataLength = n - 4;
     ZRN_Status st = ZRN_STATUS_OK;
+    m_replyCode = raw[2];
     switch (raw[2]) {
         case ZRN_JAVELIN_POLL_REPLY:
             m_logText << L"<PollResp>";
@@ -431,7 +433,36 @@ ZRN_Status ZRN_MessageJavelin::ParseStatusReply(const uint8_t* data, uint32_t le
     return ZRN_STATUS_OK;
 }
 
+uint32_t ZRN_MessageJavelin::SentCommand() {
+    uint32_t command = 0;
+    switch (GetMessageId()) {
+        case ZRN_MESSID_IRIS_ENABLED_GET:
+        case ZRN_MESSID_AUTO_FOCUS_ENABLED_GET:
+        case ZRN_MESSID_CAMERA_POWER_GET: return ZRN_JAVELIN_STATUS;
+        case ZRN_MESSID_PRESET_SAVE:
+        case ZRN_MESSID_PRESET_GOTO: return ZRN_JAVELIN_PRESET;
+        case ZRN_MESSID_MAINTENANCE_MODE_SET: return ZRN_JAVELIN_SYSTEM;
+        case ZRN_MESSID_JAVELIN_COMMAND:
+            if (GetArgUint(0, command) != ZRN_STATUS_OK) return 0;
+            return command & 0xFF;
+        default: return 0;
+    }
+}
+
 ZRN_Status ZRN_MessageJavelin::ValidateResponse() {
+    // The camera answers every command in turn, with no mark of which request a reply belongs
+    // to. A request tried again after its time-out gets two replies, and the second is taken by
+    // the next request: a status or inquiry reply that this request did not ask for is not its
+    // answer, which is still to come.
+    const auto* answer = dynamic_cast<const ZRN_MessageJavelin*>(GetFirstChild());
+    const uint32_t command = SentCommand();
+    if (answer && command != 0 &&
+        ((answer->m_replyCode == ZRN_JAVELIN_STATUS_REPLY && command != ZRN_JAVELIN_STATUS) ||
+         (answer->m_replyCode == ZRN_JAVELIN_INQUIRY_REPLY && command != ZRN_JAVELIN_INQUIRY))) {
+        ZRN_LOG(ZRN_LOG_DEV, L"Javelin - Dropping a late reply 0x%02X to an earlier request while command 0x%02X waits",
+                answer->m_replyCode, command);
+        return ZRN_STATUS_COM_MESSAGE_WRONG_SEQUENCE_NUM;
+    }
     uint32_t index = 0;
     switch (GetMessageId()) {
         case ZRN_MESSID_IRIS_ENABLED_GET: index = 0; break;

@@ -78,13 +78,20 @@ public:
     // Checks a received request: 0 with the read index at the command, 105 (no frame), 301
     // (checksum, command type) or 307 (another device's address).
     ZRN_Status ParseRawReadBufferForARequest() override;
-    // The status reads keep the one value they asked for (camera power as 1 on, 2 off).
+    // The status reads keep the one value they asked for (camera power as 1 on, 2 off). A status
+    // or inquiry reply to a request that asks for neither is the late answer of an earlier request
+    // tried again after its time-out: 308 (the transport drops it and reads on for the request's
+    // own answer).
     ZRN_Status ValidateResponse() override;
 
 private:
+    // The command byte a request sends (0 for a raw frame or an unknown request).
+    uint32_t SentCommand();
     ZRN_Status ParseInquiryReply(const uint8_t* data, uint32_t length);
     ZRN_Status ParseStatusReply(const uint8_t* data, uint32_t length);
     // Whether the camera is in pass-through to a block camera whose own frames start with 0x81.
     bool IsBlockCameraPassThrough();
     uint32_t GetMultidropId();
+
+    uint32_t m_replyCode = 0;  // reply side: the code of the reply parsed last
 };

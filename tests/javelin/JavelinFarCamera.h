@@ -95,6 +95,10 @@ public:
     void SetPassThrough(bool on) { Locked([&] { m_passThrough = on; }); }
     // The disable frame is answered but leaves the camera in pass-through.
     void SetStuckInPassThrough(bool stuck) { Locked([&] { m_stuck = stuck; }); }
+    // The reply to the next status request is held back until the next frame comes (the request
+    // tried again after its time-out), and goes out just before that frame's reply: a camera that
+    // answered too late.
+    void SetNextStatusLate() { Locked([&] { m_statusLate = true; }); }
 
     // ----- Readings -----
     std::vector<std::vector<uint8_t>> Frames() { return Get(m_frames); }
@@ -205,6 +209,7 @@ private:
 
     void Handle(const std::vector<uint8_t>& frame) {
         std::vector<uint8_t> reply;
+        std::vector<uint8_t> late;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_silent || Restarting() || m_passThrough) return;
@@ -212,7 +217,13 @@ private:
             const uint16_t address = static_cast<uint16_t>(frame[4] << 8 | frame[5]);
             if (address != m_address) return;
             reply = Answer(frame[3], frame[6]);
+            late.swap(m_heldReply);
+            if (m_statusLate && frame[3] == 0x03) {
+                m_statusLate = false;
+                m_heldReply.swap(reply);
+            }
         }
+        if (!late.empty()) Send(late);
         if (!reply.empty()) Send(reply);
     }
 
@@ -314,6 +325,8 @@ private:
     Clock::time_point m_restartEnd{};
     bool m_passThrough = false;
     bool m_stuck = false;
+    bool m_statusLate = false;
+    std::vector<uint8_t> m_heldReply;
     int m_resets = 0;
     int m_maintenance = -1;
     int m_lastGoto = -1;

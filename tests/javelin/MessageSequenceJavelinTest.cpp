@@ -196,12 +196,31 @@ TEST_F(JavelinSequencePeer, PowerCycleTogglesTwiceTwoSecondsApart) {
     m_far.SetState(true, true, true);
     EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_CAMERA_POWER_SET, {3}));
     const auto end = FarCamera::Clock::now();
-    EXPECT_EQ((Commands_t{{0x03, 0}, {0x06, 0x40}, {0x06, 0x40}}), Commands(m_far));
+    // The status is asked once, and again for every time-out of its answer (a loaded machine).
+    Commands_t expected(1 + m_log.Count(L"Resending Message."), {0x03, 0});
+    expected.insert(expected.end(), {{0x06, 0x40}, {0x06, 0x40}});
+    EXPECT_EQ(expected, Commands(m_far));
     const auto toggles = m_far.Toggles();
     ASSERT_EQ(2u, toggles.size());
     EXPECT_GE(toggles[1].time - toggles[0].time, Ms(200));  // 2000 ms at ten times the speed
     EXPECT_GE(end - toggles[1].time, Ms(200));
     EXPECT_TRUE(m_far.Power());
+}
+
+// A status request tried again after its time-out gets two replies: the late one answers the
+// retry, and the retry's own is no answer to the toggle that follows. Each toggle waits for its
+// own answer, so the camera is left with nothing unread and the next read gets its own reply.
+TEST_F(JavelinSequencePeer, ALateStatusReplyIsNoToggleAnswer) {
+    ZRN_Clock::SetScale(10);
+    m_far.SetState(true, true, true);
+    m_far.SetNextStatusLate();
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_CAMERA_POWER_SET, {3}));
+    EXPECT_EQ((Commands_t{{0x03, 0}, {0x03, 0}, {0x06, 0x40}, {0x06, 0x40}}), Commands(m_far));
+    EXPECT_TRUE(m_far.Power());
+    EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_CAMERA_POWER_GET));
+    int32_t power = 0;
+    EXPECT_EQ(ZRN_STATUS_OK, Camera().GetCameraPower(power));
+    EXPECT_EQ(1, power);
 }
 
 TEST_F(JavelinSequencePeer, ToggleWithoutAStatusEndsBad) {

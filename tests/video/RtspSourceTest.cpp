@@ -680,11 +680,16 @@ std::string PictureMd5(const CapturedPicture& picture) {
 }
 
 // An output that hands every picture to the scene as it comes: what is counted is what was
-// decoded, not what the output's pacing had time to show on a loaded machine.
+// decoded, not what the output's pacing had time to show on a loaded machine. Every picture also
+// leaves a log line, on the decoder's thread, so that a test can tell which pictures came after
+// which of the decoder's and the source's own lines.
+constexpr const wchar_t* kPictureLine = L"Test output - Picture";
+
 class EveryPictureOutput : public ZRN_VideoOutput {
 public:
     EveryPictureOutput() : ZRN_VideoOutput(9) {}
     ZRN_Status ReceiveFrame(ZRN_VideoComponent*, ZRN_VideoFrame* frame) override {
+        ZRN_LogSite(L"RtspSourceTest.cpp", __LINE__).Print(ZRN_LOG_DEV, L"%S", kPictureLine);
         if (ZRN_VideoSceneSink* scene = GetScene()) scene->OnFrame(this, frame);
         return ZRN_STATUS_OK;
     }
@@ -730,6 +735,8 @@ TEST_P(SlicedStreamPeer, EveryPictureIsDecodedOnceAndWhole) {
     ASSERT_EQ(expected.size(), size_t(SlicedClips::kPictures));
     std::vector<CapturedPicture> pictures;
     size_t cuts = 0;
+    // For every picture of a stream: how many sessions had started when it came out.
+    std::vector<size_t> sessionsBefore;
     if (std::string(c.path) == "file") {
         FilePath path;
         ASSERT_EQ(path.source->Open(ZRN_Utf8ToWide(clips.File(c.slices))), ZRN_STATUS_OK);
@@ -751,8 +758,31 @@ TEST_P(SlicedStreamPeer, EveryPictureIsDecodedOnceAndWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         path.Stop();
         pictures = path.scene.Pictures();
-        cuts = log.Count(L"VideoDecoder - Throwing away");
-        EXPECT_EQ(log.Count(L"VideoDecoder - Resuming at a key picture"), cuts);
+        // The decoder's cuts and resumptions, the source's sessions and the pictures, in the order
+        // they came. A cut resumes at a key picture before it lets a picture out: at most the one
+        // it was decoding when the cut came passes in between. A cut that no picture followed
+        // (the stream stopped first) is resumed by nothing.
+        bool cutOpen = false;
+        size_t sinceCut = 0, sessions = 0;
+        for (const std::wstring& line : log.Texts()) {
+            if (line.find(L"VideoDecoder - Throwing away") != std::wstring::npos) {
+                ++cuts;
+                cutOpen = true;
+                sinceCut = 0;
+            } else if (line.find(L"VideoDecoder - Resuming at a key picture") != std::wstring::npos) {
+                EXPECT_TRUE(cutOpen) << "a resumption after picture " << sessionsBefore.size() << " follows no cut";
+                cutOpen = false;
+            } else if (line.find(L"RTSP - Connected to video stream") != std::wstring::npos) {
+                ++sessions;
+            } else if (line.find(kPictureLine) != std::wstring::npos) {
+                sessionsBefore.push_back(sessions);
+                if (cutOpen) {
+                    ++sinceCut;
+                    EXPECT_LE(sinceCut, 1u) << "picture " << sessionsBefore.size() - 1 << " came after a cut unresumed";
+                }
+            }
+        }
+        ASSERT_EQ(sessionsBefore.size(), pictures.size());
     }
     ASSERT_GE(pictures.size(), expected.size());
     if (std::string(c.path) == "file") {
@@ -761,21 +791,33 @@ TEST_P(SlicedStreamPeer, EveryPictureIsDecodedOnceAndWhole) {
     // Every picture is one of the clip's, whole (its MD5 is ffmpeg's of that picture), and comes
     // right after the one before. The server ends the session with the clip and the source
     // connects again: the clip then starts over. A decoder that fell behind the live stream (an
-    // ASan build on a loaded machine) cuts its queue back and resumes at a later intra picture.
+    // ASan build on a loaded machine) cuts its queue back and resumes at a later intra picture,
+    // which may be one of the next session's when the cut came as the clip started over.
     std::map<std::string, size_t> indexOf;
     for (size_t i = 0; i < expected.size(); ++i) indexOf[expected[i]] = i;
     ASSERT_EQ(indexOf.size(), expected.size()) << "the clip's pictures differ from each other";
     size_t skipped = 0;
+    size_t passes = 1;  // the passes of the clip the pictures so far belong to
     for (size_t i = 0; i < pictures.size(); ++i) {
         EXPECT_EQ(pictures[i].width, 640);
         EXPECT_EQ(pictures[i].pixelType, ZRN_PF_YUV420P);
         const auto found = indexOf.find(PictureMd5(pictures[i]));
         ASSERT_NE(found, indexOf.end()) << "picture " << i << " is none of the clip's";
         const size_t index = found->second;
-        const size_t next = i == 0 ? 0 : (indexOf[PictureMd5(pictures[i - 1])] + 1) % expected.size();
-        if (index == next) continue;
-        // Later in the clip, or the clip's start in the next session (never a picture again).
-        EXPECT_TRUE(index > next || (index == 0 && next > 1)) << "picture " << i << ": " << index << " after " << next;
+        const size_t previous = i == 0 ? 0 : indexOf[PictureMd5(pictures[i - 1])];
+        const size_t next = i == 0 ? 0 : (previous + 1) % expected.size();
+        if (index == next) {
+            if (index == 0 && i > 0) ++passes;
+            continue;
+        }
+        // Later in the clip, the clip's start in the next session, or a later picture of a pass
+        // whose session started since the pass before began: never a picture again within one pass.
+        if (i > 0 && index <= previous) {
+            const size_t sessions = i < sessionsBefore.size() ? sessionsBefore[i] : 1;
+            EXPECT_TRUE(index == 0 || passes < sessions)
+                << "picture " << i << ": " << index << " after " << previous << " within one pass of the clip";
+            ++passes;
+        }
         EXPECT_EQ(index % SlicedClips::kIntraPeriod, 0u) << "picture " << i << " after a cut is no intra picture";
         ++skipped;
     }
