@@ -134,6 +134,16 @@ public:
         for (int c : changes) moving.push_back(c >= 3);
         return moving;
     }
+    // Whether the first cells come to move as wanted within 30 s: a loaded machine may stall every
+    // cell for a moment (a stream that connects again decodes a burst), which one judgement of
+    // Moving takes for a cell that stopped.
+    ::testing::AssertionResult MovesAs(const std::vector<bool>& wanted) {
+        std::vector<bool> last;
+        if (Until([&] { return (last = Moving(wanted.size())) == wanted; }, 30000)) return ::testing::AssertionSuccess();
+        std::string seen;
+        for (bool moving : last) seen += moving ? " moving" : " still";
+        return ::testing::AssertionFailure() << "the cells last looked" << seen;
+    }
 
     // Runs "Configure Display" in its dialog as the user does: a click on the cell, the URL typed
     // over the old one, Enter, OK.
@@ -313,20 +323,20 @@ TEST(VistaneFaultsScreenE2e, AStreamThatGoesAwayAndComesBack) {
     ASSERT_TRUE(p.Choose(CVistaneDoc::ID_PLAY_ALL));
     ASSERT_TRUE(p.Idle());
     ASSERT_TRUE(s.Shows(2, pictures, why)) << why;
-    EXPECT_EQ(s.Moving(3), (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(s.MovesAs({true, true, true}));
 
     going->Stop();
     going.reset();
     std::vector<CellView> lost = pictures;
     lost[0] = CellView::Error();
     EXPECT_TRUE(s.Shows(2, lost, why)) << why;
-    EXPECT_EQ(s.Moving(3), (std::vector<bool>{false, true, true}));
+    EXPECT_TRUE(s.MovesAs({false, true, true}));
     EXPECT_EQ(p.Commands(), kPlaying);
 
     PipedPeerProcess back;
     ASSERT_EQ(back.StartRtspServer({"--fps", "10", "--port", std::to_string(goingPort), "--ball", gone}, 600), goingPort);
     EXPECT_TRUE(Until([&]() -> bool { return s.Moving(1)[0]; }, 30000)) << "the stream did not play again";
-    EXPECT_EQ(s.Moving(3), (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(s.MovesAs({true, true, true}));
     EXPECT_EQ(p.Commands(), kPlaying);
 
     ASSERT_TRUE(p.Choose(CVistaneDoc::ID_STOP_ALL));
