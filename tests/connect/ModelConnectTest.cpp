@@ -143,7 +143,10 @@ TEST_F(FindDevicesSubnetBroadcastPeer, EveryUnitOfTheNetworkAnswersItsBroadcastR
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         char self[4096] = {};
         ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-        command += " -- env ZRN_CONNECT_NETNS_DIR=" + m_home.Path() + " " + self +
+        // The inner run needs no display and gets none: from a network namespace of its own an X
+        // display is reached only through its socket file, which an X server started in another
+        // namespace may have taken over, and a server that never answers holds the run up silently.
+        command += " -- env QT_QPA_PLATFORM=offscreen ZRN_CONNECT_NETNS_DIR=" + m_home.Path() + " " + self +
                    " --gtest_filter=" + info->test_suite_name() + "." + info->name();
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;
