@@ -219,6 +219,11 @@ protected:
         OpenCamera();
         ZRN_Clock::SetScale(500);
     }
+    // The zone tests move the head, wait for it, set an edge, and move on. The camera sends the
+    // position it is asked for last: a move asked for before the scheduler sent the one before
+    // replaces it. Sped up 500 times, the wait of 9 s between two moves is 18 ms, which a loaded
+    // machine can take away from the scheduler; sped up 100 times it is 90 ms.
+    static void PaceForTheScheduler() { ZRN_Clock::SetScale(100); }
     // The zones whose edges were set, in the order sent, and the two pan targets moved to for each
     // (the k-th zone gets the targets 2k and 2k + 1). Pairing by order keeps the check apart from
     // how the sped-up waits interleave with the scheduler.
@@ -292,6 +297,7 @@ TEST_F(DeveloperMotionTest, PrivacyZonesAreSpacedOverHalfATurn) {
         {100, {16, 17, 18, 19, 20, 21, 22, 23}, {{16, {562, 1687}}, {23, {16312, 17437}}}},
         {103, {16, 17, 18}, {{16, {562, 1687}}, {18, {5062, 6187}}}},  // the spacing of all eight
     };
+    PaceForTheScheduler();
     for (const Case& c : cases) {
         Recorder::Get().ClearSends();
         const std::wstring name = RunToEnd(c.id);
@@ -300,7 +306,11 @@ TEST_F(DeveloperMotionTest, PrivacyZonesAreSpacedOverHalfATurn) {
         const Edges edges = EdgesSent();
         EXPECT_EQ(c.zones, edges.order) << c.id;
         EXPECT_EQ(c.zones, edges.rightOrder) << c.id;
-        for (const auto& [zone, edge] : c.edges) EXPECT_EQ(edge, edges.zones.at(zone)) << c.id << " zone " << zone;
+        for (const auto& [zone, edge] : c.edges) {
+            const auto sent = edges.zones.find(zone);
+            ASSERT_NE(edges.zones.end(), sent) << c.id << " zone " << zone << ": fewer moves sent than edges set";
+            EXPECT_EQ(edge, sent->second) << c.id << " zone " << zone;
+        }
         std::vector<uint32_t> flags;
         for (const Sent& s : SentWithId(ZRN_MESSID_PRIVACY_ZONE_VIDEO_SET)) flags.push_back(s.args.at(1));
         EXPECT_EQ(c.zones.size(), flags.size());
@@ -322,6 +332,7 @@ TEST_F(DeveloperMotionTest, SectorsFollowTheLayoutOfTheTensDigit) {
         {220, L"Creating 16 zones 11.25 wide.", L"50% overlap between Sectors", 16, {0, 1687}, 1687},
         {208, L"Creating 8 zones 22.50 wide.", L"No gaps between Sectors", 8, {0, 2250}, 2250},
     };
+    PaceForTheScheduler();
     for (const Case& c : cases) {
         Recorder::Get().ClearSends();
         const std::wstring name = RunToEnd(c.id);
