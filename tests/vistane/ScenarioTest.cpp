@@ -375,8 +375,13 @@ TEST(VistaneFaultsScreenE2e, ACellThatNoServerAnswers) {
         ASSERT_TRUE(p.Idle());
         EXPECT_EQ(p.Commands(), kPlaying);
         EXPECT_TRUE(s.Shows(2, cells, why)) << why;
-        const std::vector<bool> moving = s.Moving(3);
-        EXPECT_TRUE(moving[1] && moving[2]) << "the streams that answer do not play";
+        EXPECT_TRUE(Until(
+            [&] {
+                const std::vector<bool> moving = s.Moving(3);
+                return moving[1] && moving[2];
+            },
+            30000))
+            << "the streams that answer do not play";
         ASSERT_TRUE(p.Choose(CVistaneDoc::ID_STOP_ALL));
         ASSERT_TRUE(p.Idle());
         EXPECT_EQ(p.Commands(), kStopped);
@@ -431,13 +436,7 @@ TEST(VistaneFaultsScreenE2e, ACellWithAPortNoStreamCanUse) {
     ASSERT_TRUE(p.Idle());
     EXPECT_EQ(p.Commands(), kPlaying);
     EXPECT_TRUE(s.Shows(2, cells, why)) << why;
-    EXPECT_TRUE(Until(
-        [&] {
-            const std::vector<bool> moving = s.Moving(2);
-            return moving[0] && moving[1];
-        },
-        30000))
-        << "the streams do not play";
+    EXPECT_TRUE(s.MovesAs({true, true})) << "the streams do not play";
     EXPECT_TRUE(logged({"RTSP - Cannot connect to video stream at URL 'rtsp://127.0.0.1:65536/x': the port 65536 lies "
                         "outside 1 to 65535",
                         "Display cell 1,1 - No video: ZRN_STATUS_INVALID_PARAMETER"}))
