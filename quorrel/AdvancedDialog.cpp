@@ -9,7 +9,6 @@
 #include "QuorrelModel.h"
 #include "app/ModelCameraSettingEvent.h"
 #include "app/ModelSettingEvent.h"
-#include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Controls.h"
@@ -18,8 +17,6 @@
 #include "platform/ui/UIHooks.h"
 #include "widgets/ComboBoxEnum.h"
 #include "widgets/ZoomButton.h"
-
-ZRN_SOURCE_FILE();
 
 namespace {
 enum : int32_t {

@@ -9,11 +9,8 @@
 #include "app/ModelCameraSettingEvent.h"
 #include "app/ModelSettingEvent.h"
 #include "camera/CameraParameters.h"
-#include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "widgets/ComboBoxEnum.h"
-
-ZRN_SOURCE_FILE();
 
 namespace {
 enum : int32_t {

@@ -13,12 +13,9 @@
 #include "camera/Camera.h"
 #include "camera/CameraAxisState.h"
 #include "camera/CameraParameters.h"
-#include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "widgets/MultiPartSlider.h"
 #include "widgets/ZoomButton.h"
-
-ZRN_SOURCE_FILE();
 
 namespace {
 enum : int32_t {

@@ -9,10 +9,7 @@
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
 #include "camera/CameraParameters.h"
-#include "core/LogSite.h"
 #include "widgets/ZoomButton.h"
-
-ZRN_SOURCE_FILE();
 
 namespace {
 enum : int32_t {

@@ -4,11 +4,8 @@
 #include "LayoutManager.h"
 #include "ModelViewLink.h"
 #include "QuorrelModel.h"
-#include "core/LogSite.h"
 #include "platform/ui/Controls.h"
 #include "xml/SettingsQuorrel.h"
-
-ZRN_SOURCE_FILE();
 
 ZRN_SelectUIDialog::ZRN_SelectUIDialog(QWidget* parent) : ZRN_Dialog(ZRN_IDD, parent) { SetHelpPage(L"select_ui.htm"); }
 

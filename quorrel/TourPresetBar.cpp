@@ -6,14 +6,11 @@
 #include "app/ModelCameraSettingEvent.h"
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
-#include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/CommandBinder.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ToolBarBuilder.h"
 #include "widgets/ComboBoxEnum.h"
-
-ZRN_SOURCE_FILE();
 
 namespace {
 std::wstring Format(int32_t stringId, int32_t number) {

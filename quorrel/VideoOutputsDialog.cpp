@@ -19,7 +19,6 @@
 #include "comm/QueryStringFtpImageUpload.h"
 #include "comm/UrlFtp.h"
 #include "core/Duration.h"
-#include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "core/Timestamp.h"
 #include "platform/ui/Controls.h"
@@ -36,8 +35,6 @@
 #include "widgets/ListCtrlEdit.h"
 #include "widgets/ListCtrlEditNotify.h"
 #include "widgets/MenuMnemonicForwarder.h"
-
-ZRN_SOURCE_FILE();
 
 namespace {
 

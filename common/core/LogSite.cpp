@@ -4,8 +4,6 @@
 #include <string>
 #include "core/Log.h"
 
-ZRN_SOURCE_FILE();
-
 void ZRN_LogSite::Print(uint32_t category, const wchar_t* format, ...) const {
     ZRN_Log* log = ZRN_Log::GetInstance();
     if (!log) return;

@@ -1,9 +1,6 @@
 #include "properties/DevicePropertiesVideoOutput.h"
 #include <algorithm>
-#include "core/LogSite.h"
 #include "xml/Token.h"
-
-ZRN_SOURCE_FILE();
 
 namespace {
 const TokenTableEntry kResolutions[] = {

@@ -1,10 +1,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <algorithm>
 #include <cmath>
-#include "core/LogSite.h"
 #include "platform/gfx/VideoDeviceGL.h"
-
-ZRN_SOURCE_FILE();
 
 namespace {
 
