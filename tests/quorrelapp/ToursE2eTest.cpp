@@ -1,7 +1,7 @@
 // The Tours panel against the maker's far camera, through the program's own start-up: it shows the
 // tours the camera holds, a tour edited in the grid and saved reaches the camera as the user saw
-// it and shows so again after a reconnect, and Save on a tour nobody changed sends the camera the
-// steps it already holds.
+// it and shows so again after a reconnect, Save on a tour nobody changed sends the camera the
+// steps it already holds, and a number outside its cell's range is refused with that range.
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
@@ -204,6 +204,37 @@ TEST_F(ToursE2e, ThePanelShowsTheCamerasToursAndSaveSendsWhatItShows) {
     EXPECT_TRUE(Until([&] { return TourWrites().size() >= expected.size(); }, 30000));
     EXPECT_EQ(expected, TourWrites());
     EXPECT_EQ(0u, LogCount(L"at CameraPresetsTours.cpp")) << "the panel asked the camera for a tour it could not give";
+}
+
+// A number outside its cell's range, confirmed with Enter, is refused with a box that gives the
+// range; the editor stays open on it, and the grid keeps the step as it was.
+TEST_F(ToursE2e, ANumberOutsideItsCellsRangeIsRefusedWithTheRange) {
+    ASSERT_FALSE(HasFailure());
+    ZRN_TourDialog* panel = Panel();
+    ASSERT_NE(nullptr, panel);
+    PickTour(panel, 2);
+    ASSERT_EQ(kTour2, Steps(panel));
+    const struct {
+        int32_t column;
+        const char* text;
+        const wchar_t* box;
+    } cells[] = {
+        {ZRN_TourDialog::ZRN_COL_NUMBER, "65", L"Please enter a preset number between 1 and 64."},
+        {ZRN_TourDialog::ZRN_COL_DWELL, "99999", L"Please enter a dwell time between 0 and 60 seconds."},
+        {ZRN_TourDialog::ZRN_COL_DWELL, "61", L"Please enter a dwell time between 0 and 60 seconds."},
+    };
+    ZRN_ListCtrlEdit* list = panel->GetList();
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.text);
+        m_boxes->Clear();
+        ASSERT_NO_FATAL_FAILURE(TypeCell(panel, cell.column, 1, QString::fromLatin1(cell.text)));
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_Return);
+        EXPECT_EQ(std::vector<std::wstring>{cell.box}, m_boxes->Texts());
+        EXPECT_EQ(1, list->GetEditedRow());
+        EXPECT_EQ(cell.column, list->GetEditedColumn());
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_Escape);
+        EXPECT_EQ(kTour2, Steps(panel));
+    }
 }
 
 }  // namespace
