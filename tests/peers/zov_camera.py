@@ -136,13 +136,12 @@ def main():
             key, value = args[i + 1].split("=", 1)
             if value == "null":
                 items[int(key)] = None
+            elif value.startswith("s:"):
+                items[int(key)] = value[2:]
+            elif value.startswith("x:"):
+                items[int(key)] = bytes.fromhex(value[2:])
             else:
-                if value.startswith("s:"):
-                    items[int(key)] = value[2:]
-                elif value.startswith("x:"):
-                    items[int(key)] = bytes.fromhex(value[2:])
-                else:
-                    items[int(key)] = int(value)
+                items[int(key)] = int(value)
     camera = Camera(items)
     lock = threading.Lock()
 

@@ -135,9 +135,9 @@ protected:
             uint32_t options = 0, seq = 0, kind = 0, count = 0, item = 0, type = 0, length = 0;
             if (!varint(options)) continue;
             for (uint32_t i = 0, id = 0; i < options && varint(id) && varint(length); ++i) at += length;
-            if (!varint(seq) || !varint(kind) || kind != 2 || !varint(count) ||
-                count != 1 || !varint(item) || (item & 0xFFFFu) != kTourItem || !varint(type) || type != 17 ||
-                !varint(length) || at + length != frame.size())
+            if (!varint(seq) || !varint(kind) || kind != 2 || !varint(count) || count != 1 || !varint(item) ||
+                (item & 0xFFFFu) != kTourItem || !varint(type) || type != 17 || !varint(length) ||
+                at + length != frame.size())
                 continue;
             std::string hex;
             char byte[3];
