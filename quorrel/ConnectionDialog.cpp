@@ -7,7 +7,6 @@
 #include <QRegularExpressionValidator>
 #include <cwctype>
 #include <deque>
-#include <initializer_list>
 #include <limits>
 #include "ComponentHost.h"
 #include "ComponentModelViewDialogT.h"
@@ -26,6 +25,7 @@
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "platform/os/SerialPort.h"
+#include "platform/ui/BoxNumbers.h"
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
@@ -110,46 +110,11 @@ constexpr int32_t kByteSizeMin = ZRN_SerialPort::BYTE_SIZE_MIN;
 constexpr int32_t kByteSizeMax = ZRN_SerialPort::BYTE_SIZE_MAX;
 constexpr int32_t kIdsByteSizeRange = 5231;
 
-// A string of the table with its placeholders ("%s", "%d") filled in turn by the given texts,
-// which are put in as they are (a "%" in them is no placeholder).
-std::wstring FillPlaceholders(std::wstring text, std::initializer_list<std::wstring> parts) {
-    size_t from = 0;
-    for (const std::wstring& part : parts) {
-        size_t at = from;
-        while ((at = text.find(L'%', at)) != std::wstring::npos && at + 1 < text.size() && text[at + 1] != L's' &&
-               text[at + 1] != L'd')
-            ++at;
-        if (at == std::wstring::npos || at + 1 >= text.size()) break;
-        text.replace(at, 2, part);
-        from = at + part.size();
-    }
-    return text;
-}
-
-// A box's number as the settings read it: a decimal number at the start of the text, blanks
-// before it allowed and anything after it ignored; 0 when there is none. False for a number
-// outside minimum to maximum (however many digits it has: nothing wraps).
-bool ReadInRange(const std::wstring& text, int32_t minimum, int32_t maximum, int32_t& number) {
-    size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i])) ++i;
-    const bool negative = i < text.size() && text[i] == L'-';
-    if (negative || (i < text.size() && text[i] == L'+')) ++i;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > std::numeric_limits<int32_t>::max()) return false;
-    }
-    if (negative) value = -value;
-    if (value < minimum || value > maximum) return false;
-    number = static_cast<int32_t>(value);
-    return true;
-}
-
 bool ReadTimeout(const std::wstring& text, int32_t& ms) {
-    return ReadInRange(text, 0, static_cast<int32_t>(kTimeoutMax), ms);
+    return ZRN_ReadInRange(text, 0, static_cast<int32_t>(kTimeoutMax), ms);
 }
 
-bool ReadByteSize(const std::wstring& text, int32_t& bits) { return ReadInRange(text, kByteSizeMin, kByteSizeMax, bits); }
+bool ReadByteSize(const std::wstring& text, int32_t& bits) { return ZRN_ReadInRange(text, kByteSizeMin, kByteSizeMax, bits); }
 
 bool IsEthernetText(const std::wstring& link) { return EqualNoCase(link, L"Ethernet"); }
 
@@ -442,7 +407,7 @@ void ZRN_ConnectionDialog::ReportFailure(ZRN_Status status) {
 void ZRN_ConnectionDialog::ShowConnectError(ZRN_Status status) {
     // The status name and what it means.
     const std::wstring name = ZRN_StatusBoxText(status);
-    ZRN_AppMessageBox(FillPlaceholders(StringText(143), {name}), ZRN_UIHooks::ZRN_MB_OK);
+    ZRN_AppMessageBox(ZRN_FillPlaceholders(StringText(143), {name}), ZRN_UIHooks::ZRN_MB_OK);
 }
 
 void ZRN_ConnectionDialog::OnOK() {
@@ -585,7 +550,7 @@ void ZRN_ConnectionDialog::Connect() {
         // The link cannot carry the protocol chosen: the box names both, as the user chose them,
         // and the protocol list takes the focus.
         QComboBox* protocols = Combo(ZRN_ID_PROTOCOL);
-        ZRN_AppMessageBox(FillPlaceholders(StringText(552), {protocols ? Text(protocols->currentText()) : std::wstring(), link}),
+        ZRN_AppMessageBox(ZRN_FillPlaceholders(StringText(552), {protocols ? Text(protocols->currentText()) : std::wstring(), link}),
                           ZRN_UIHooks::ZRN_MB_OK);
         GotoControl(protocols);
         return;
@@ -761,7 +726,7 @@ void ZRN_ConnectionDialog::RescanLinks(bool dropDown) {
 void ZRN_ConnectionDialog::RefuseTimeout(const std::wstring& text) {
     ZRN_LOG(ZRN_LOG_ERROR, L"Connection panel - time-out \"%s\" is not a number from 0 to %d", text.c_str(),
             static_cast<int>(kTimeoutMax));
-    ZRN_AppMessageBox(FillPlaceholders(StringText(kIdsTimeoutRange), {std::to_wstring(kTimeoutMax)}), ZRN_UIHooks::ZRN_MB_OK);
+    ZRN_AppMessageBox(ZRN_FillPlaceholders(StringText(kIdsTimeoutRange), {std::to_wstring(kTimeoutMax)}), ZRN_UIHooks::ZRN_MB_OK);
     GotoControl(GetDlgItem(ZRN_ID_TIMEOUT));
 }
 
@@ -785,7 +750,7 @@ bool ZRN_ConnectionDialog::ReadByteSizeFor(const std::wstring& link, int32_t& by
     ZRN_LOG(ZRN_LOG_ERROR, L"Connection panel - byte size \"%s\" is not a number from %d to %d", text.c_str(),
             static_cast<int>(kByteSizeMin), static_cast<int>(kByteSizeMax));
     ZRN_AppMessageBox(
-        FillPlaceholders(StringText(kIdsByteSizeRange), {std::to_wstring(kByteSizeMin), std::to_wstring(kByteSizeMax)}),
+        ZRN_FillPlaceholders(StringText(kIdsByteSizeRange), {std::to_wstring(kByteSizeMin), std::to_wstring(kByteSizeMax)}),
         ZRN_UIHooks::ZRN_MB_OK);
     GotoControl(GetDlgItem(ZRN_ID_BYTE_SIZE));
     return false;

@@ -21,8 +21,10 @@ ZRN_Status ZRN_ModelCameraRecord::Fill(ZRN_Camera* camera) {
         for (int32_t t = 0; t < tours; ++t) {
             std::vector<TourStep>& steps = m_tours[static_cast<size_t>(t)];
             steps.assign(static_cast<size_t>(m_stepsPerTour), TourStep{0, 0});
-            int32_t count = 0;
-            camera->GetTour(t, count, steps.data());  // its status does not matter: the steps read count
+            // The count goes in as the room of the array (the camera gives no tour that does not
+            // fit) and comes back as the steps it copied; a tour it cannot give has none.
+            int32_t count = m_stepsPerTour;
+            camera->GetTour(t, count, steps.data());
             if (count < 0) count = 0;
             for (int32_t s = count; s < m_stepsPerTour; ++s) steps[static_cast<size_t>(s)] = TourStep{-1, -1};
         }

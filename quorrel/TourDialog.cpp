@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
-#include <cwctype>
 #include "ComponentHost.h"
 #include "ComponentModelViewDialogT.h"
 #include "ModelController.h"
@@ -13,6 +12,7 @@
 #include "app/ModelSettingEvent.h"
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
+#include "platform/ui/BoxNumbers.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBoxes.h"
@@ -43,20 +43,19 @@ std::wstring Formatted(int32_t stringId, int32_t number) {
     return buffer;
 }
 
-// The number at the start of a text (after blanks), or false when it starts with none.
-bool LeadingNumber(const std::wstring& text, int64_t& value) {
-    size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
-    if (i >= text.size() || !std::iswdigit(text[i])) return false;
-    value = 0;
-    for (; i < text.size() && std::iswdigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > 0x7FFFFFFF) break;
-    }
-    if (negative) value = -value;
-    return true;
+// The strings that give the range of a step's preset number and of its dwell time.
+constexpr int32_t kIdsPresetRange = 5244;
+constexpr int32_t kIdsDwellRange = 5245;
+
+// A number the step's cell does not take: logged, and a box that gives the range. The answer
+// refuses the value (its editor stays open); nothing is stored.
+int RefuseStepNumber(int32_t stringId, const wchar_t* what, int32_t row, const std::wstring& text, int32_t minimum,
+                     int32_t maximum) {
+    ZRN_LOG(ZRN_LOG_ERROR, L"Tours panel - %s \"%s\" of step %d is not a number from %d to %d", what, text.c_str(),
+            static_cast<int>(row + 1), static_cast<int>(minimum), static_cast<int>(maximum));
+    ZRN_AppMessageBox(ZRN_FillPlaceholders(LoadText(stringId), {std::to_wstring(minimum), std::to_wstring(maximum)}),
+                      ZRN_UIHooks::ZRN_MB_OK);
+    return 1;
 }
 }  // namespace
 
@@ -319,9 +318,11 @@ int ZRN_TourDialog::OnStepCommitted(const ZRN_ListCtrlEditNotify& notify) {
                 step.m_preset = -1;
                 break;
             }
-            int64_t number = 0;
-            if (!LeadingNumber(text, number) || number < 1 || number > static_cast<int64_t>(m_choices.size())) return 1;
-            step.m_preset = static_cast<int32_t>(number - 1);
+            const int32_t presets = static_cast<int32_t>(m_choices.size());
+            int32_t number = 0;
+            if (!ZRN_ReadInRange(text, 1, presets, number))
+                return RefuseStepNumber(kIdsPresetRange, L"preset", notify.m_row, text, 1, presets);
+            step.m_preset = number - 1;
             break;
         }
         case ZRN_COL_NAME: {
@@ -340,9 +341,10 @@ int ZRN_TourDialog::OnStepCommitted(const ZRN_ListCtrlEditNotify& notify) {
                 step.m_dwell = -1;
                 break;
             }
-            int64_t dwell = 0;
-            if (!LeadingNumber(text, dwell) || dwell < 0 || dwell > ZRN_MAX_DWELL) return 1;
-            step.m_dwell = static_cast<int32_t>(dwell);
+            int32_t dwell = 0;
+            if (!ZRN_ReadInRange(text, 0, ZRN_MAX_DWELL, dwell))
+                return RefuseStepNumber(kIdsDwellRange, L"dwell time", notify.m_row, text, 0, ZRN_MAX_DWELL);
+            step.m_dwell = dwell;
             break;
         }
         default:

@@ -144,25 +144,43 @@ protected:
 
 }  // namespace
 
-TEST_F(TourDialogGui, CellValuesOutsideTheirRangeAreRefused) {
+TEST_F(TourDialogGui, CellValuesOutsideTheirRangeAreRefusedWithTheRange) {
+    const std::wstring presetRange = L"Please enter a preset number between 1 and 4.";  // 4 presets
+    const std::wstring dwellRange = L"Please enter a dwell time between 0 and 60 seconds.";
     struct Case {
         int32_t column;
         std::wstring text;
         bool taken;
         int32_t preset, dwell;  // the step afterwards
+        std::wstring box;       // the box that refuses the value; empty for none
     } cases[] = {
-        {kNumber, L"0", false, -1, -1},   {kNumber, L"5", false, -1, -1},  // 4 presets
-        {kNumber, L"4", true, 3, -1},     {kDwell, L"61", false, 3, -1},
-        {kDwell, L"60", true, 3, 60},     {kName, L"Nowhere", false, 3, 60},
-        {kName, L"Preset 2", true, 1, 60}, {kDwell, L"", true, 1, -1},    // clearing stores -1
-        {kNumber, L"", true, -1, -1},
+        {kNumber, L"0", false, -1, -1, presetRange},
+        {kNumber, L"5", false, -1, -1, presetRange},
+        {kNumber, L"4", true, 3, -1, L""},
+        {kNumber, L"65", false, 3, -1, presetRange},
+        {kDwell, L"61", false, 3, -1, dwellRange},
+        {kDwell, L"60", true, 3, 60, L""},
+        {kDwell, L"255", false, 3, 60, dwellRange},
+        {kDwell, L"256", false, 3, 60, dwellRange},
+        {kDwell, L"99999", false, 3, 60, dwellRange},
+        {kDwell, L"99999999999", false, 3, 60, dwellRange},
+        {kName, L"Nowhere", false, 3, 60, L""},
+        {kName, L"Preset 2", true, 1, 60, L""},
+        {kDwell, L"", true, 1, -1, L""},  // clearing stores -1
+        {kNumber, L"", true, -1, -1, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << " '" << QString::fromStdWString(c.text).toStdString() << "'");
+        m_hooks.boxes.clear();
         EXPECT_EQ(c.taken, Enter(c.column, 0, c.text) == ZRN_STATUS_OK);
+        // A refused value keeps its editor open on the cell.
+        EXPECT_EQ(c.taken ? -1 : 0, m_list->GetEditedRow());
         m_list->EndEdit();
         EXPECT_EQ(c.preset, Step(0).m_preset);
         EXPECT_EQ(c.dwell, Step(0).m_dwell);
+        std::vector<std::wstring> boxes;
+        for (const auto& box : m_hooks.boxes) boxes.push_back(box.text);
+        EXPECT_EQ(c.box.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.box}, boxes);
     }
 }
 

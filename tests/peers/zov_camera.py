@@ -13,8 +13,9 @@ answer them. Moves act on pan (30 absolute, 31 relative), tilt (38, 39) and zoom
 save (90) stores pan, tilt and zoom under the preset number, a go-to (91) brings them back.
 
 Usage: zov_camera.py PORT_FILE JOURNAL_FILE [--silent] [--tcp] [--mac AA-BB-CC-DD-EE-FF]
-       [--port UDP-PORT] [--item ID=VALUE]... (VALUE: an integer, text after a leading "s:", or
-       "null": the item is answered with the null value, as a camera answers one it does not know)
+       [--port UDP-PORT] [--item ID=VALUE]... (VALUE: an integer, text after a leading "s:", bytes
+       in hexadecimal after a leading "x:" (a tour's preset and dwell pairs), or "null": the item is
+       answered with the null value, as a camera answers one it does not know)
        [--omit ID]... (the item is left out of the answers to gets, as a camera whose software
        leaves out one it does not know: the answer holds fewer items than asked)
 The UDP port (the one given, as a camera that comes back where it was, else a free one) is written
@@ -135,8 +136,12 @@ def main():
             key, value = args[i + 1].split("=", 1)
             if value == "null":
                 items[int(key)] = None
+            elif value.startswith("s:"):
+                items[int(key)] = value[2:]
+            elif value.startswith("x:"):
+                items[int(key)] = bytes.fromhex(value[2:])
             else:
-                items[int(key)] = value[2:] if value.startswith("s:") else int(value)
+                items[int(key)] = int(value)
     camera = Camera(items)
     lock = threading.Lock()
 
