@@ -170,11 +170,6 @@ void ZRN_VideoSceneSingleChannel::SetOverlayDimming(bool dim) {
     m_overlayDimming = dim;
 }
 
-bool ZRN_VideoSceneSingleChannel::IsOverlayDimming() {
-    ZRN_Lock lock(m_lock);
-    return m_overlayDimming;
-}
-
 ZRN_Status ZRN_VideoSceneSingleChannel::SetCamera(ZRN_Camera* camera) {
     ZRN_Lock lock(m_lock);
     m_camera = camera;

@@ -64,7 +64,6 @@ public:
     // full-screen view turns the scene's editing off; entered from edit mode, it turns this off
     // as well while it shows the scene, so that the overlays look as they did in the window.
     void SetOverlayDimming(bool dim);
-    bool IsOverlayDimming();
 
 protected:
     void LayoutFrameRateText();

@@ -16,8 +16,8 @@
 #include "overlay/VideoOverlayObjectText.h"
 #include "platform/ui/CommandBinder.h"
 #include "platform/ui/MenuBuilder.h"
-#include "video/Texture.h"
 #include "support/TempFolder.h"
+#include "video/Texture.h"
 
 namespace {
 

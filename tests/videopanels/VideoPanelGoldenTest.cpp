@@ -1,6 +1,6 @@
 // The video panels with a camera attached against their reference pictures: the Video panel in
 // edit mode with a text and an image overlay (taken from the display, OpenGL picture included),
-// and the Video Outputs panel.
+// and the Video Outputs panel; and an overlay as the display shows it in the panel and full screen.
 #include <QScreen>
 #include <cstdlib>
 #include <string>
