@@ -124,17 +124,28 @@ ZRN_Status ZRN_VideoSceneElementOverlay::Rasterise(ZRN_VideoRenderContext& conte
     if (!m_object || !device) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     ZRN_Size size;
     m_object->GetNaturalSize(size, nullptr);
+    // The picture shows no more of the object than its native overlay grid: Layout keeps the
+    // rectangle inside it, so a text wider or taller than the grid is cut at its edge, and its
+    // texture is no larger than the part shown.
+    const ZRN_Size native = m_object->GetNativeResolution();
+    if (native.m_cx > 0 && size.m_cx > native.m_cx) size.m_cx = native.m_cx;
+    if (native.m_cy > 0 && size.m_cy > native.m_cy) size.m_cy = native.m_cy;
     ZRN_VideoFormatInfo format;
     if (m_texture) m_texture->GetFormat(format);
     bool created = false;
     if (!m_texture || format.m_width != size.m_cx || format.m_height != size.m_cy) {
         delete m_texture;
         m_texture = nullptr;
+        // A size the device refused (logged then) is not asked for again at every frame.
+        if (device == m_refusedBy && size == m_refusedSize) return ZRN_STATUS_OPERATION_FAILED;
         ZRN_Status st = device->CreateTexture(size.m_cx, size.m_cy, ZRN_PF_ARGB_8888, true, m_texture);
         if (st != ZRN_STATUS_OK || !m_texture) {
             m_texture = nullptr;
+            m_refusedBy = device;
+            m_refusedSize = size;
             return ZRN_FAIL(st != ZRN_STATUS_OK ? st : ZRN_STATUS_UNEXPECTED_NULL_POINTER);
         }
+        m_refusedBy = nullptr;
         created = true;
     }
     uint8_t* bits = nullptr;

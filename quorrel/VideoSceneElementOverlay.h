@@ -1,10 +1,12 @@
 #pragma once
+#include "core/Size.h"
 #include "scene/VideoSceneElement.h"
 
 class ZRN_Camera;
 class ZRN_Texture;
 class ZRN_TickTimer;
 class ZRN_Timestamp;
+class ZRN_VideoDevice;
 class ZRN_VideoOverlayObject;
 
 // One overlay object of the camera's overlay group as a scene element. The object (owned by the
@@ -46,4 +48,7 @@ private:
 
     ZRN_VideoOverlayObject* m_object;
     ZRN_Texture* m_texture = nullptr;
+    // The device that refused the texture size last, and that size.
+    ZRN_VideoDevice* m_refusedBy = nullptr;
+    ZRN_Size m_refusedSize;
 };

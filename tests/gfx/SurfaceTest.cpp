@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "core/LogSite.h"
 #include "gfx/GfxTestSupport.h"
 #include "support/CommandOutput.h"
 #include "support/LogCapture.h"
@@ -707,6 +708,51 @@ TEST(DeviceSurfacesGui, TexturesCopyRowByRowAndFillWithOpaqueBlack) {
     EXPECT_EQ(ZRN_VideoDeviceMemory::ReadPixel(bits, f, 50, 10), ZRN_Color(0, 0, 0, 255));
     texture->Unlock(bits);
     delete texture;
+}
+
+// A texture the driver cannot hold is refused when it is made, with a line that tells the limit,
+// instead of failing at every drawing; one of the largest side is made and drawn.
+TEST(DeviceSurfacesGui, ATextureBeyondTheDriversLargestIsRefusedWhenMade) {
+    GfxDevice g;
+    ASSERT_NE(g.device, nullptr);
+    ASSERT_TRUE(g.device->MakeCurrent());
+    GLint largest = 0;
+    g.device->GetContext()->functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    LogCapture log;
+    struct Case {
+        int32_t width, height;
+        bool made;
+    };
+    const Case cases[] = {{largest, 2, true}, {largest + 1, 2, false}, {2, largest + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        log.Clear();
+        ZRN_Texture* texture = nullptr;
+        const ZRN_Status st = g.device->CreateTexture(c.width, c.height, ZRN_PF_ARGB_8888, true, texture);
+        if (!c.made) {
+            EXPECT_EQ(st, ZRN_STATUS_INVALID_PARAMETER);
+            EXPECT_EQ(texture, nullptr);
+            EXPECT_EQ(log.Count(L"larger than the driver's largest of " + std::to_wstring(largest)), 1u);
+            delete texture;
+            continue;
+        }
+        ASSERT_EQ(st, ZRN_STATUS_OK);
+        uint8_t* bits = nullptr;
+        ZRN_VideoFormatInfo f;
+        ASSERT_EQ(texture->Lock(bits, f), ZRN_STATUS_OK);
+        for (int32_t y = 0; y < f.m_height; ++y)
+            for (int32_t x = 0; x < f.m_width; ++x) {
+                uint8_t* pixel = bits + int64_t(y) * f.m_pitch + int64_t(x) * 4;
+                pixel[0] = 90, pixel[1] = 160, pixel[2] = 30, pixel[3] = 255;  // blue, green, red, alpha
+            }
+        texture->Unlock(bits);
+        BeginPixels(g);
+        EXPECT_EQ(g.device->DrawTexture(texture, 0, 0, 64, 2), ZRN_STATUS_OK);
+        EXPECT_EQ(g.Pixel(10, 1), ZRN_Color(30, 160, 90, 255));
+        EXPECT_TRUE(log.Texts(ZRN_LOG_ERROR).empty());
+        delete texture;
+    }
 }
 
 TEST(DeviceSurfacesGui, SurfacesCopyAndComeFromBitmapsAndImageFiles) {

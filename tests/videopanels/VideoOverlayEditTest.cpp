@@ -5,15 +5,19 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include "EnterResolutionDialog.h"
+#include "TextEdit.h"
 #include "VideoPanelSupport.h"
 #include "VideoSceneElementOverlay.h"
+#include "core/LogSite.h"
 #include "overlay/Bitmap.h"
 #include "overlay/VideoOverlayObjectText.h"
 #include "platform/ui/CommandBinder.h"
 #include "platform/ui/MenuBuilder.h"
 #include "support/TempFolder.h"
+#include "video/Texture.h"
 
 namespace {
 
@@ -202,6 +206,73 @@ TEST_F(VideoOverlayGui, ABitmapLargerThanTheDisplayFormatMakesNoObject) {
     EXPECT_EQ(L"The selected bitmap is too large to fit on the video display.  Please resize it and try again.",
               m_hooks.boxes[0].text);
     EXPECT_EQ(before, m_scene->GetOverlayElementCount());
+}
+
+// A text typed into the in-place editor that is longer than the picture is wide: drawn in its
+// text colour up to the picture's right edge, at every frame and with no error. Where even the
+// part shown is beyond what the device takes (a native grid far wider than the driver's largest
+// texture), the device refuses it once and the frames after it add no line to the log.
+TEST_F(VideoOverlayGui, ATextLongerThanThePictureIsDrawnCutAtItsEdge) {
+    struct Case {
+        const char* what;
+        int32_t nativeWidth;  // 0: the text object's own
+        int characters;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"1000 characters", 0, 1000, true},
+        {"beyond the largest texture", 400000, 8000, false},
+    };
+    QWidget* video = m_panel->GetDlgItem(ZRN_VideoDialog::IDC_VIDEO);
+    auto* device = static_cast<ZRN_VideoDeviceGL*>(m_panel->GetDevice());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZRN_VideoSceneElementOverlay* element = NewText();
+        ASSERT_NE(nullptr, element);
+        if (c.nativeWidth) {
+            ASSERT_EQ(ZRN_STATUS_OK, m_scene->SetSelectedElementsNativeResolution({c.nativeWidth, 480}));
+        }
+        ASSERT_EQ(ZRN_STATUS_OK, m_scene->BeginTextEdit(0));
+        ZRN_TextEdit* editor = m_scene->GetTextEdit();
+        ASSERT_NE(nullptr, editor);
+        editor->setText(QString(c.characters, QLatin1Char('W')));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(size_t(c.characters), dynamic_cast<Text*>(element->GetObject())->GetText().size());
+        m_scene->ClearSelection();
+        const size_t errorsBefore = m_log.Texts(ZRN_LOG_ERROR).size();
+        for (int frame = 0; frame < 3; ++frame) video->repaint();
+        const size_t errorsFirst = m_log.Texts(ZRN_LOG_ERROR).size();
+        for (int frame = 0; frame < 10; ++frame) video->repaint();
+        const std::vector<std::wstring> errors = m_log.Texts(ZRN_LOG_ERROR);
+        EXPECT_EQ(errorsFirst, errors.size()) << "the frames after the first ones log again";
+        if (!c.drawn) {
+            EXPECT_TRUE(std::any_of(errors.begin() + ptrdiff_t(errorsBefore), errors.end(), [](const std::wstring& t) {
+                return t.find(L"larger than the driver's largest") != std::wstring::npos;
+            }));
+            continue;
+        }
+        EXPECT_EQ(errorsBefore, errors.size()) << (errors.empty() ? std::wstring() : errors.back()).c_str();
+        // The texture holds the part of the text the picture shows, as wide as its native grid.
+        ASSERT_NE(nullptr, element->GetTexture());
+        ZRN_VideoFormatInfo format;
+        element->GetTexture()->GetFormat(format);
+        EXPECT_EQ(element->GetObject()->GetNativeResolution().m_cx, format.m_width);
+        // Glyph pixels (white on the black cells) along the whole picture, its last quarter too.
+        const ZRN_Rect r = m_scene->DisplayToWindowRect(element->GetRect());
+        ASSERT_GT(r.Width(), 8);
+        std::vector<uint32_t> pixels;
+        ASSERT_EQ(ZRN_STATUS_OK, device->ReadBackBuffer(r.m_left, r.m_top, r.Width(), r.Height(), pixels));
+        int lit = 0, litAtTheEnd = 0;
+        for (int32_t y = 0; y < r.Height(); ++y)
+            for (int32_t x = 0; x < r.Width(); ++x) {
+                const ZRN_Color p(pixels[size_t(y) * size_t(r.Width()) + size_t(x)]);
+                if (p.GetRed() < 200 || p.GetGreen() < 200 || p.GetBlue() < 200) continue;
+                ++lit;
+                if (x >= r.Width() * 3 / 4) ++litAtTheEnd;
+            }
+        EXPECT_GT(lit, 50);
+        EXPECT_GT(litAtTheEnd, 10);
+    }
 }
 
 // The custom native resolution dialog: the fields as opened, and OK only for sizes of at least 1.

@@ -282,6 +282,7 @@ bool ZRN_VideoDeviceGL::CreateResources(std::wstring& reason) {
 bool ZRN_VideoDeviceGL::CreateBackBuffer(std::wstring& reason) {
     GLint largest = 0;
     m_gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    m_largestTexture = largest;
     if (m_backBuffer.m_cx <= 0 || m_backBuffer.m_cy <= 0 || m_backBuffer.m_cx > largest ||
         m_backBuffer.m_cy > largest) {
         wchar_t text[120];

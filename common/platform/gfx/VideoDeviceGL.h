@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -96,6 +97,7 @@ public:
     ZRN_Status SetTexture(ZRN_Texture* texture, uint32_t stage) override;
     ZRN_Status CopyTexture(ZRN_Texture* destination, int32_t x, int32_t y, int32_t width, int32_t height,
                            ZRN_Texture* source, int32_t sourceX, int32_t sourceY) override;
+    // A side larger than the driver's largest texture is refused (ZRN_STATUS_INVALID_PARAMETER, logged).
     ZRN_Status CreateTexture(int32_t width, int32_t height, int32_t pixelType, bool clear, ZRN_Texture*& texture) override;
     ZRN_Status ReleaseTexture(ZRN_Texture* texture) override;
     ZRN_Status PreloadSurface(ZRN_Surface* surface) override;
@@ -320,6 +322,9 @@ private:
     uint32_t m_samplerTexture = 0;
     uint32_t m_samplerNearest = 0;
     uint32_t m_samplerLinear = 0;
+    // The driver's largest texture side (GL_MAX_TEXTURE_SIZE) in the current context; 0 before
+    // the first. Read by CreateTexture on any thread.
+    std::atomic<int32_t> m_largestTexture{0};
     ZRN_GLPrograms m_programs;
     // Lines drawn on the processor: the looks probed in this context, and a texture each for the
     // pixels of a row and of a column, which go into the back buffer as a copy.

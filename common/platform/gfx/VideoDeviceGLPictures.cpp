@@ -78,6 +78,14 @@ ZRN_Status ZRN_VideoDeviceGL::CreateTexture(int32_t width, int32_t height, int32
     texture = nullptr;
     if (width <= 0 || height <= 0) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     if (!ZRN_GLPicture::IsDrawable(pixelType)) return ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
+    // A picture the driver cannot hold is refused here, once, rather than failing at every drawing.
+    const int32_t largest = m_largestTexture;
+    if (largest > 0 && (width > largest || height > largest)) {
+        ZRN_LOG(ZRN_LOG_ERROR,
+                L"ZRN_VideoDeviceGL::CreateTexture: a %d x %d texture is larger than the driver's largest of %d x %d",
+                width, height, largest, largest);
+        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    }
     ZRN_TextureGL* made = new (std::nothrow) ZRN_TextureGL(this, width, height, pixelType);
     std::unique_ptr<ZRN_GLPicture> picture(new (std::nothrow) ZRN_GLPicture());
     if (!made || !picture) {
