@@ -165,11 +165,6 @@ bool ZRN_VideoSceneSingleChannel::IsShowStatistics() {
     return m_showStatistics;
 }
 
-void ZRN_VideoSceneSingleChannel::SetOverlayDimming(bool dim) {
-    ZRN_Lock lock(m_lock);
-    m_overlayDimming = dim;
-}
-
 ZRN_Status ZRN_VideoSceneSingleChannel::SetCamera(ZRN_Camera* camera) {
     ZRN_Lock lock(m_lock);
     m_camera = camera;
@@ -302,7 +297,7 @@ ZRN_Status ZRN_VideoSceneSingleChannel::Render(ZRN_VideoRenderContext& context) 
     for (ZRN_VideoSceneElementOverlay* element : m_overlayElements)
         if (element->Update(m_camera, timer, local)) element->Layout();
     const int32_t opacity = context.m_opacity;
-    if (!m_editMode && m_overlayDimming) context.m_opacity = OVERLAY_OPACITY;
+    if (!m_editMode) context.m_opacity = OVERLAY_OPACITY;
     for (ZRN_VideoSceneElementOverlay* element : m_overlayElements) {
         if (!element->IsVisible()) continue;
         element->Render(context);

@@ -60,11 +60,6 @@ public:
     // The local time the overlays show: the camera's zone when it has a valid one, else the PC's.
     void GetLocalTime(ZRN_Timestamp& time);
 
-    // Whether overlays are drawn at OVERLAY_OPACITY outside edit mode (on from the start). A
-    // full-screen view turns the scene's editing off; entered from edit mode, it turns this off
-    // as well while it shows the scene, so that the overlays look as they did in the window.
-    void SetOverlayDimming(bool dim);
-
 protected:
     void LayoutFrameRateText();
 
@@ -77,7 +72,6 @@ protected:
     std::deque<ZRN_VideoSceneElementOverlay*> m_overlayElements;
     bool m_filtering = true;
     bool m_showStatistics = false;
-    bool m_overlayDimming = true;
     ZRN_VideoSceneDeviceOverlayText* m_frameRateText = nullptr;
     ZRN_TickTimer m_statisticsTimer;
     uint32_t m_queueSamples[QUEUE_SAMPLES] = {};

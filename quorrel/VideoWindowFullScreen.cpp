@@ -74,8 +74,6 @@ ZRN_Status ZRN_VideoWindowFullScreen::AttachScene(ZRN_VideoDevice* device, ZRN_V
             m_controller->SetWindowRect(video.m_left, video.m_top, video.m_right, video.m_bottom);
         }
         m_savedEditMode = scene->IsEditMode();
-        // Editing is off here, but the overlays keep the look they had in the window.
-        scene->SetOverlayDimming(!m_savedEditMode);
         scene->SetEditMode(false);
     }
     return ZRN_STATUS_OK;
@@ -83,7 +81,6 @@ ZRN_Status ZRN_VideoWindowFullScreen::AttachScene(ZRN_VideoDevice* device, ZRN_V
 
 ZRN_Status ZRN_VideoWindowFullScreen::DetachScene() {
     if (m_editScene) {
-        m_editScene->SetOverlayDimming(true);
         m_editScene->SetEditMode(m_savedEditMode);
         m_editScene->ClearHost();
     }

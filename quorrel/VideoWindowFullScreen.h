@@ -13,8 +13,7 @@ class ZRN_VideoWindow;
 // The scene of a video window shown full screen: a top-level widget on the screen of the
 // program's main window, titled "Full Screen Video - " and the main window's title. A drag steers
 // the camera, the wheel zooms; a double click, Escape, F11 or closing it leave full screen through
-// the owner. The scene's editing is off while it is shown; its overlays look as they did in the
-// owner (not dimmed when the owner was in edit mode).
+// the owner. The scene's editing is off while it is shown.
 class ZRN_VideoWindowFullScreen : public ZRN_VideoHostWindow {
 public:
     ZRN_VideoWindowFullScreen(ZRN_PanTiltZoomController* controller, ZRN_VideoWindow* owner);

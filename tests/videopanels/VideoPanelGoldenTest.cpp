@@ -100,9 +100,10 @@ TEST_F(VideoPanelScreenGui, EditModeWithOverlaysMatchesItsReference) {
     EXPECT_TRUE(MatchesGolden(picture, "tests/videopanels/golden/video_edit.png"));
 }
 
-// A picture overlay as the display shows it, in the Video panel and after F11: the same colour in
-// both, from edit mode (the picture's own colour) and outside it (dimmed over the video).
-TEST_F(VideoPanelScreenGui, AnOverlayLooksTheSameInThePanelAndInFullScreen) {
+// A picture overlay as the display shows it, in the Video panel and after F11. Full screen shows
+// the scene with its editing off, so the overlay looks as the panel shows it outside edit mode
+// (dimmed over the video), whichever mode the panel was in; leaving it gives the panel its look back.
+TEST_F(VideoPanelScreenGui, AnOverlayInFullScreenLooksAsInThePanelOutsideEditMode) {
     if (!ZrnOnX11()) GTEST_SKIP() << "the picture is read off the X11 display";
     ZRN_Camera* camera = AddCamera(9);
     ZRN_VideoDialog* panel = AddPanel();
@@ -132,25 +133,30 @@ TEST_F(VideoPanelScreenGui, AnOverlayLooksTheSameInThePanelAndInFullScreen) {
         shown = window->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
         return SameColour(drawn, shown, 2);
     };
-    for (const bool edit : {true, false}) {
+    QRgb outsideEdit = 0;
+    for (const bool edit : {false, true}) {
         SCOPED_TRACE(edit ? "edit mode" : "pan/tilt mode");
         m_model->SetEditMode(camera, edit);
         QRgb drawn = 0, inPanel = 0;
         ASSERT_TRUE(WaitFor([&] { return sample(video, drawn, inPanel); }, 5000))
             << RgbText(drawn) << " drawn, " << RgbText(inPanel) << " shown";
-        if (edit)
+        if (edit) {
             EXPECT_TRUE(SameColour(picture, inPanel, 2)) << RgbText(inPanel);
-        else
+        } else {
             EXPECT_FALSE(SameColour(picture, inPanel, 2)) << RgbText(inPanel) << ": not dimmed";
+            outsideEdit = inPanel;
+        }
 
         QTest::keyClick(video, Qt::Key_F11);
         ASSERT_TRUE(panel->GetVideoWindow().IsFullScreen());
         QWidget* full = panel->GetVideoWindow().GetFullScreenWindow()->GetWidget();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(full));
+        EXPECT_FALSE(scene->IsEditMode());
         QRgb inFullScreen = 0;
-        EXPECT_TRUE(WaitFor([&] { return sample(full, drawn, inFullScreen) && SameColour(inPanel, inFullScreen, 2); },
-                            5000))
-            << RgbText(inPanel) << " in the panel, " << RgbText(inFullScreen) << " in full screen";
+        EXPECT_TRUE(WaitFor(
+            [&] { return sample(full, drawn, inFullScreen) && SameColour(outsideEdit, inFullScreen, 2); }, 5000))
+            << RgbText(outsideEdit) << " in the panel outside edit mode, " << RgbText(inFullScreen)
+            << " in full screen";
 
         // Escape gives the panel its scene back, in the mode it had.
         QTest::keyClick(full, Qt::Key_Escape);
