@@ -30,9 +30,10 @@ struct Command {
 class UnchangedPropertiesE2e : public QuorrelE2eFixture, public ::testing::WithParamInterface<Command> {};
 
 TEST_P(UnchangedPropertiesE2e, TheCommandAsksNothingAfterTheOpen) {
+    // A camera with the analog output and two encoders, the first one streaming.
     zovtest::FarZovCamera far;
-    ASSERT_TRUE(far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
-                           "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
+    ASSERT_TRUE(far.Start(zovtest::GateCameraOptions(
+        {"--item", "131=3", "--item", "133=1", "--item", "134=0", "--item", "135=0", "--item", "142=1"})));
     StartProgram();
     ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
     ASSERT_FALSE(HasFailure());
