@@ -1,7 +1,9 @@
 // A camera of the maker's protocol just opened, nothing changed by the user: the commands that
-// would drop unsaved changes (Disconnect, Read Configuration) ask no question about saving them.
+// would drop unsaved changes (Disconnect, Read Configuration) ask no question about saving them,
+// also after the Properties panel's dialogs were closed with OK and nothing changed.
 #include <gtest/gtest.h>
 #include <string>
+#include "PropertiesDialog.h"
 #include "QuorrelE2eSupport.h"
 #include "core/TextHelpers.h"
 #include "properties/DeviceProperties.h"
@@ -28,6 +30,7 @@ struct Command {
 };
 
 class UnchangedPropertiesE2e : public QuorrelE2eFixture, public ::testing::WithParamInterface<Command> {};
+class UnchangedPropertiesDialogsE2e : public QuorrelE2eFixture {};
 
 TEST_P(UnchangedPropertiesE2e, TheCommandAsksNothingAfterTheOpen) {
     // A camera with the analog output and two encoders, the first one streaming.
@@ -54,8 +57,78 @@ TEST_P(UnchangedPropertiesE2e, TheCommandAsksNothingAfterTheOpen) {
     }
 }
 
+// Presses OK in the next dialog that comes up modal (Cancel when OK is off, which fails the test).
+class DialogOkPresser {
+public:
+    DialogOkPresser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = dynamic_cast<ZRN_Dialog*>(QApplication::activeModalWidget());
+            if (m_title.size() || !dialog || !dialog->isVisible()) return;
+            m_title = dialog->windowTitle().toStdString();
+            auto* ok = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(ZRN_Dialog::ZRN_IDOK));
+            m_okEnabled = ok && ok->isEnabled();
+            if (m_okEnabled)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                dialog->reject();
+        });
+        m_timer.start(20);
+    }
+    const std::string& Title() const { return m_title; }
+    bool OkEnabled() const { return m_okEnabled; }
+
+private:
+    QTimer m_timer;
+    std::string m_title;
+    bool m_okEnabled = false;
+};
+
 INSTANTIATE_TEST_SUITE_P(Commands, UnchangedPropertiesE2e,
                          ::testing::Values(Command{"Disconnect", 32772, 325}, Command{"ReadConfiguration", 33294, 432}),
                          [](const ::testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The Properties panel's dialogs opened on the camera's configuration and closed with OK, nothing
+// changed: the configuration counts as unchanged, so Disconnect asks nothing.
+TEST_F(UnchangedPropertiesDialogsE2e, OkWithNothingChangedLeavesThePropertiesUnchanged) {
+    // A camera of the maker's line with its serial port, its services and access control with a user.
+    zovtest::FarZovCamera far;
+    ASSERT_TRUE(far.Start(zovtest::GateCameraOptions(
+        {"--item", "96=3", "--item", "97=9600", "--item", "111=1", "--item", "112=1", "--item", "113=1", "--item",
+         "311=5", "--item", "98=53935", "--item", "239=1", "--item", "99=55000", "--item", "240=1", "--item",
+         "266=s:10.0.0.1, 10.0.0.2", "--item", "262=s:gate-4", "--item", "231=1", "--item", "232=s:Gate", "--item",
+         "233=s:00-11-22-33-44-55", "--item", "234=1", "--item", "235=s:alice", "--item",
+         "236=s:http-md5:0123456789abcdef0123456789abcdef"})));
+    StartProgram();
+    ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
+    ASSERT_FALSE(HasFailure());
+    ZRN_Camera* camera = Model()->GetCurrentCamera();
+    ASSERT_FALSE(camera->GetDeviceProperties()->IsModified(true)) << "modified after the open:" << ModifiedParts(camera);
+    ShowPanel(ZRN_PropertiesDialog::ZRN_IDS_CAPTION);
+    auto* panel = FindPanel<ZRN_PropertiesDialog>();
+    ASSERT_NE(nullptr, panel);
+    for (int32_t button : {ZRN_PropertiesDialog::ZRN_ID_ADVANCED, ZRN_PropertiesDialog::ZRN_ID_ETHERNET,
+                           ZRN_PropertiesDialog::ZRN_ID_SERIAL, ZRN_PropertiesDialog::ZRN_ID_ACCESS_CONTROL}) {
+        SCOPED_TRACE(button);
+        auto* open = qobject_cast<QAbstractButton*>(panel->GetDlgItem(button));
+        ASSERT_NE(nullptr, open);
+        ASSERT_TRUE(open->isEnabled());
+        DialogOkPresser presser;
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_TRUE(Until([&] { return !presser.Title().empty() && !QApplication::activeModalWidget(); }, 10000));
+        EXPECT_TRUE(presser.OkEnabled()) << presser.Title();
+        EXPECT_FALSE(camera->GetDeviceProperties()->IsModified(true))
+            << presser.Title() << " marked the properties modified:" << ModifiedParts(camera);
+    }
+    m_boxes->Clear();
+    ASSERT_TRUE(Frame()->ExecuteCommand(32772));
+    EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000));
+    std::wstring question;
+    LoadStringResource(325, question);
+    for (const std::wstring& text : m_boxes->Texts()) EXPECT_NE(question, text) << "asked to save changes nobody made";
+}
 
 }  // namespace
