@@ -1,10 +1,14 @@
 // A camera of the maker's protocol just opened, nothing changed by the user: the commands that
 // would drop unsaved changes (Disconnect, Read Configuration) ask no question about saving them,
-// also after the Properties panel's dialogs were closed with OK and nothing changed.
+// also after the Properties panel's dialogs were closed with OK and nothing changed; a preset name
+// stored as it stands goes nowhere.
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <vector>
 #include "PropertiesDialog.h"
 #include "QuorrelE2eSupport.h"
+#include "SetupDialog.h"
 #include "core/TextHelpers.h"
 #include "properties/DeviceProperties.h"
 #include "zov/ZovTestSupport.h"
@@ -30,7 +34,7 @@ struct Command {
 };
 
 class UnchangedPropertiesE2e : public QuorrelE2eFixture, public ::testing::WithParamInterface<Command> {};
-class UnchangedPropertiesDialogsE2e : public QuorrelE2eFixture {};
+class NothingChangedE2e : public QuorrelE2eFixture {};
 
 TEST_P(UnchangedPropertiesE2e, TheCommandAsksNothingAfterTheOpen) {
     // A camera with the analog output and two encoders, the first one streaming.
@@ -56,6 +60,10 @@ TEST_P(UnchangedPropertiesE2e, TheCommandAsksNothingAfterTheOpen) {
         EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000));
     }
 }
+
+// The Position Setup panel's preset list and its Store Preset Name command.
+constexpr int32_t kPresetList = 1093;
+constexpr int32_t kStorePresetName = 33126;
 
 // Presses OK in the next dialog that comes up modal (Cancel when OK is off, which fails the test).
 class DialogOkPresser {
@@ -91,9 +99,22 @@ INSTANTIATE_TEST_SUITE_P(Commands, UnchangedPropertiesE2e,
 
 namespace {
 
-// The Properties panel's dialogs opened on the camera's configuration and closed with OK, nothing
-// changed: the configuration counts as unchanged, so Disconnect asks nothing.
-TEST_F(UnchangedPropertiesDialogsE2e, OkWithNothingChangedLeavesThePropertiesUnchanged) {
+// The set requests (kind 2) of the far camera's journal from the line given on.
+std::vector<std::string> SetRequests(const zovtest::FarZovCamera& far, size_t from) {
+    std::vector<std::string> sets;
+    const std::vector<std::string> journal = far.Journal();
+    for (size_t i = from; i < journal.size(); ++i) {
+        std::istringstream fields(journal[i]);
+        std::string sequence, kind;
+        if (fields >> sequence >> kind && kind == "2") sets.push_back(journal[i].substr(0, journal[i].find('|')));
+    }
+    return sets;
+}
+
+// What a user saves without changing it changes nothing: the Properties panel's dialogs closed with
+// OK leave the configuration unchanged, so Disconnect asks nothing, and the Position Setup panel's
+// Store Preset Name on a name nobody typed sends nothing to the camera (its journal).
+TEST_F(NothingChangedE2e, OkOrStoreWithNothingChangedChangesNothing) {
     // A camera of the maker's line with its serial port, its services and access control with a user.
     zovtest::FarZovCamera far;
     ASSERT_TRUE(far.Start(zovtest::GateCameraOptions(
@@ -101,7 +122,7 @@ TEST_F(UnchangedPropertiesDialogsE2e, OkWithNothingChangedLeavesThePropertiesUnc
          "311=5", "--item", "98=53935", "--item", "239=1", "--item", "99=55000", "--item", "240=1", "--item",
          "266=s:10.0.0.1, 10.0.0.2", "--item", "262=s:gate-4", "--item", "231=1", "--item", "232=s:Gate", "--item",
          "233=s:00-11-22-33-44-55", "--item", "234=1", "--item", "235=s:alice", "--item",
-         "236=s:http-md5:0123456789abcdef0123456789abcdef"})));
+         "236=s:http-md5:0123456789abcdef0123456789abcdef", "--item", "92=s:", "--item", "65628=s:Gate"})));
     StartProgram();
     ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
     ASSERT_FALSE(HasFailure());
@@ -123,6 +144,28 @@ TEST_F(UnchangedPropertiesDialogsE2e, OkWithNothingChangedLeavesThePropertiesUnc
         EXPECT_FALSE(camera->GetDeviceProperties()->IsModified(true))
             << presser.Title() << " marked the properties modified:" << ModifiedParts(camera);
     }
+    // The first preset, never named, shows as "Preset 1"; the second carries the camera's name.
+    ShowPanel(212);
+    auto* setup = FindPanel<ZRN_SetupDialog>();
+    ASSERT_NE(nullptr, setup);
+    auto* presets = setup->GetDlgItemAs<QComboBox>(kPresetList);
+    ASSERT_NE(nullptr, presets);
+    ASSERT_TRUE(Until([&] { return presets->count() > 1 && presets->itemText(1) == QStringLiteral("Gate"); }, 10000));
+    const size_t mark = far.Journal().size();
+    for (int index : {0, 1}) {
+        presets->setCurrentIndex(index);
+        emit presets->activated(index);
+        ASSERT_TRUE(setup->ExecuteCommand(kStorePresetName));
+    }
+    // A name typed goes out, after the two that were not.
+    presets->setEditText(QStringLiteral("Gate 2"));
+    ASSERT_TRUE(setup->ExecuteCommand(kStorePresetName));
+    ASSERT_TRUE(Until([&] { return !SetRequests(far, mark).empty(); }, 10000));
+    QTest::qWait(200);
+    const std::vector<std::string> sets = SetRequests(far, mark);
+    ASSERT_EQ(1u, sets.size()) << ::testing::PrintToString(sets);
+    EXPECT_NE(std::string::npos, sets[0].find(" " + std::to_string(92 + 65536))) << sets[0];
+
     m_boxes->Clear();
     ASSERT_TRUE(Frame()->ExecuteCommand(32772));
     EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000));
