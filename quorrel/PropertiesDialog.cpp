@@ -353,6 +353,7 @@ void ZRN_PropertiesDialog::SelectTimeZone(const ZRN_TimeZone* zone) {
         }
     }
     m_timeZone->setCurrentIndex(selected);
+    m_shownZone = selected;
     const bool enabled = m_timeZone->isEnabled();
     EnableControl(m_autoDst, enabled && zone && zone->HasDaylightRules());
     m_updating = wasUpdating;
@@ -455,6 +456,9 @@ void ZRN_PropertiesDialog::OnMtuChanged() {
 void ZRN_PropertiesDialog::OnTimeZoneChanged() {
     ZRN_Camera* camera = CurrentCamera();
     if (m_updating || !camera) return;
+    // The entry that already shows the camera's zone: the zone stays as the camera has it (a zone
+    // matched by its rules keeps its own name).
+    if (m_timeZone->currentIndex() == m_shownZone) return;
     const ZRN_TimeZone* selected = SelectedZone();
     if (!selected) {
         EnableControl(m_autoDst, false);
@@ -464,6 +468,7 @@ void ZRN_PropertiesDialog::OnTimeZoneChanged() {
     m_updating = true;
     ZRN_CameraPropertyEdits(*camera).SetTimeZone(zone);
     m_updating = false;
+    m_shownZone = m_timeZone->currentIndex();
     EnableControl(m_autoDst, zone.HasDaylightRules());
 }
 

@@ -112,7 +112,7 @@ std::vector<std::string> SetRequests(const zovtest::FarZovCamera& far, size_t fr
 }
 
 // What a user saves without changing it changes nothing: the Properties panel's dialogs closed with
-// OK leave the configuration unchanged, so Disconnect asks nothing, and the Position Setup panel's
+// OK and its time zone picked again leave the configuration unchanged, so Disconnect asks nothing, and the Position Setup panel's
 // Store Preset Name on a name nobody typed sends nothing to the camera (its journal).
 TEST_F(NothingChangedE2e, OkOrStoreWithNothingChangedChangesNothing) {
     // A camera of the maker's line with its serial port, its services and access control with a user.
@@ -122,7 +122,8 @@ TEST_F(NothingChangedE2e, OkOrStoreWithNothingChangedChangesNothing) {
          "311=5", "--item", "98=53935", "--item", "239=1", "--item", "99=55000", "--item", "240=1", "--item",
          "266=s:10.0.0.1, 10.0.0.2", "--item", "262=s:gate-4", "--item", "231=1", "--item", "232=s:Gate", "--item",
          "233=s:00-11-22-33-44-55", "--item", "234=1", "--item", "235=s:alice", "--item",
-         "236=s:http-md5:0123456789abcdef0123456789abcdef", "--item", "92=s:", "--item", "65628=s:Gate"})));
+         "236=s:http-md5:0123456789abcdef0123456789abcdef", "--item", "92=s:", "--item", "65628=s:Gate", "--item",
+         "270=s:EST5EDT,M3.2.0,M11.1.0;Eastern", "--item", "271=1"})));
     StartProgram();
     ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
     ASSERT_FALSE(HasFailure());
@@ -144,6 +145,16 @@ TEST_F(NothingChangedE2e, OkOrStoreWithNothingChangedChangesNothing) {
         EXPECT_FALSE(camera->GetDeviceProperties()->IsModified(true))
             << presser.Title() << " marked the properties modified:" << ModifiedParts(camera);
     }
+    // The time zone shown, picked again in its list.
+    auto* zones = panel->GetDlgItemAs<QComboBox>(ZRN_PropertiesDialog::ZRN_ID_TIME_ZONE);
+    ASSERT_NE(nullptr, zones);
+    ASSERT_GE(zones->currentIndex(), 0);
+    const int zone = zones->currentIndex();
+    zones->setCurrentIndex(zone);
+    emit zones->activated(zone);
+    EXPECT_FALSE(camera->GetDeviceProperties()->IsModified(true))
+        << "the time zone picked again marked the properties modified:" << ModifiedParts(camera);
+
     // The first preset, never named, shows as "Preset 1"; the second carries the camera's name.
     ShowPanel(212);
     auto* setup = FindPanel<ZRN_SetupDialog>();
