@@ -110,14 +110,18 @@ std::wstring LoadText(int32_t id) {
 
 int32_t SelectedData(QComboBox* list) { return list->currentIndex() >= 0 ? list->currentData().toInt() : -2; }
 
-// Selects the value, or a placeholder with the text and data at the top.
+// Selects the value, or a placeholder with the text and data at the top; a list that still holds
+// the placeholder from an earlier report keeps that one.
 void SelectOrPlaceholder(QComboBox* list, int32_t value, int32_t placeholder, const std::wstring& text) {
     const int index = list->findData(value);
     if (index >= 0 && !(index == 0 && value == placeholder)) {
         list->setCurrentIndex(index);
         return;
     }
-    list->insertItem(0, QString::fromStdWString(text), placeholder);
+    if (list->count() == 0 || list->itemData(0).toInt() != placeholder)
+        list->insertItem(0, QString::fromStdWString(text), placeholder);
+    else
+        list->setItemText(0, QString::fromStdWString(text));
     list->setCurrentIndex(0);
 }
 }  // namespace

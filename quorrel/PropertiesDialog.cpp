@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStringList>
+#include <array>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 #include "ComponentHost.h"
 #include "ComponentModelViewDialogT.h"
 #include "ConfigureAccessControlDialog.h"
@@ -20,6 +23,7 @@
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
 #include "core/TextHelpers.h"
+#include "http/User.h"
 #include "platform/ui/Controls.h"
 #include "properties/CameraPropertyEdits.h"
 #include "properties/DeviceProperties.h"
@@ -349,6 +353,7 @@ void ZRN_PropertiesDialog::SelectTimeZone(const ZRN_TimeZone* zone) {
         }
     }
     m_timeZone->setCurrentIndex(selected);
+    m_shownZone = selected;
     const bool enabled = m_timeZone->isEnabled();
     EnableControl(m_autoDst, enabled && zone && zone->HasDaylightRules());
     m_updating = wasUpdating;
@@ -451,6 +456,9 @@ void ZRN_PropertiesDialog::OnMtuChanged() {
 void ZRN_PropertiesDialog::OnTimeZoneChanged() {
     ZRN_Camera* camera = CurrentCamera();
     if (m_updating || !camera) return;
+    // The entry that already shows the camera's zone: the zone stays as the camera has it (a zone
+    // matched by its rules keeps its own name).
+    if (m_timeZone->currentIndex() == m_shownZone) return;
     const ZRN_TimeZone* selected = SelectedZone();
     if (!selected) {
         EnableControl(m_autoDst, false);
@@ -460,6 +468,7 @@ void ZRN_PropertiesDialog::OnTimeZoneChanged() {
     m_updating = true;
     ZRN_CameraPropertyEdits(*camera).SetTimeZone(zone);
     m_updating = false;
+    m_shownZone = m_timeZone->currentIndex();
     EnableControl(m_autoDst, zone.HasDaylightRules());
 }
 
@@ -529,7 +538,15 @@ void ZRN_PropertiesDialog::OnAdvancedNetwork() {
     dialog.m_ntpEnabled = props->GetNtpEnabled();
     dialog.m_ntpFromDhcp = props->GetNtpFromDhcp();
     dialog.m_ntpServers = props->GetNtpServers();
-    if (dialog.DoModal() != ZRN_IDOK) return;
+    // What the dialog was given, to tell an OK that changed nothing.
+    const auto fields = [](const ZRN_ConfigureAdvancedNetworkSettingsDialog& d) {
+        return std::tie(d.m_hostName, d.m_domain, d.m_searchDomains, d.m_dnsFromDhcp, d.m_dnsServers, d.m_ntpEnabled,
+                        d.m_ntpFromDhcp, d.m_ntpServers);
+    };
+    const auto given = std::make_tuple(dialog.m_hostName, dialog.m_domain, dialog.m_searchDomains, dialog.m_dnsFromDhcp,
+                                       dialog.m_dnsServers, dialog.m_ntpEnabled, dialog.m_ntpFromDhcp,
+                                       dialog.m_ntpServers);
+    if (dialog.DoModal() != ZRN_IDOK || fields(dialog) == given) return;
     props = PropertiesOf(camera);
     if (!props) return;
     props->SetDnsHostName(dialog.m_hostName.c_str());
@@ -578,7 +595,12 @@ void ZRN_PropertiesDialog::OnEthernetProtocols() {
     dialog.m_transports[D::ZRN_PORT_COHU] = props->GetTransportCohu();
     // The pass-through transport is kept in the communications element "transportrtsp".
     dialog.m_transports[D::ZRN_PORT_PASS_THROUGH] = props->GetTransportRtsp();
-    if (dialog.DoModal() != ZRN_IDOK) return;
+    // What the dialog was given, to tell an OK that changed nothing.
+    const auto fields = [](const D& d) {
+        return std::make_tuple(std::to_array(d.m_ports), std::to_array(d.m_enabled), std::to_array(d.m_transports));
+    };
+    const auto given = fields(dialog);
+    if (dialog.DoModal() != ZRN_IDOK || fields(dialog) == given) return;
     props = PropertiesOf(camera);
     if (!props) return;
     auto port = [&dialog](int32_t index, int32_t flag) { return ZRN_DevicePort{dialog.m_ports[index], dialog.m_enabled[flag]}; };
@@ -612,7 +634,13 @@ void ZRN_PropertiesDialog::OnSerialProtocols() {
     dialog.m_txTerm = props->GetSerialTxTerm();
     dialog.m_expectResponse = props->GetSerialExpectResponse();
     dialog.m_cameraAddress = props->GetMultidropId();
-    if (dialog.DoModal() != ZRN_IDOK) return;
+    // What the dialog was given, to tell an OK that changed nothing.
+    const auto fields = [](const ZRN_ConfigureSerialProtocolsDialog& d) {
+        return std::make_tuple(d.m_serialProtocol, d.m_baudRate, d.m_serialMode, d.m_rxTerm, d.m_txTerm,
+                               d.m_expectResponse, d.m_cameraAddress);
+    };
+    const auto given = fields(dialog);
+    if (dialog.DoModal() != ZRN_IDOK || fields(dialog) == given) return;
     m_updating = true;
     ZRN_CameraPropertyEdits(*camera).SetSerialProtocol(dialog.m_serialProtocol);
     ZRN_CameraPropertyEdits(*camera).SetSerialBaudRate(static_cast<uint32_t>(dialog.m_baudRate));
@@ -657,7 +685,24 @@ void ZRN_PropertiesDialog::OnAccessControl() {
         if (users->GetUser(i, &user) == ZRN_STATUS_OK && user) list.push_back(user);
     }
     if (dialog.SetUsers(list) != ZRN_STATUS_OK) return;
+    // What the dialog was given (copies: the group may be read again while the dialog is open),
+    // to tell an OK that changed nothing.
+    const bool givenEnabled = dialog.GetEnabled();
+    const std::string givenRealm = dialog.GetRealm();
+    std::vector<ZRN_User> givenUsers;
+    givenUsers.reserve(list.size());
+    for (const ZRN_User* user : list) givenUsers.push_back(*user);
     if (dialog.DoModal() != ZRN_IDOK) return;
+    // An OK that changed nothing leaves the group as it is: the users keep what the dialog does
+    // not edit, and the properties count as unchanged.
+    bool same = dialog.GetEnabled() == givenEnabled && dialog.GetRealm() == givenRealm &&
+                dialog.GetUsers().size() == givenUsers.size();
+    for (size_t i = 0; same && i < givenUsers.size(); ++i) {
+        const ZRN_User& edited = *dialog.GetUsers()[i];
+        same = edited.GetName() == givenUsers[i].GetName() && edited.GetAccessLevel() == givenUsers[i].GetAccessLevel() &&
+               edited.GetPasswords() == givenUsers[i].GetPasswords();
+    }
+    if (same) return;
     props = PropertiesOf(camera);
     group = props ? props->GetAccessControl() : nullptr;
     users = group ? group->GetUsers() : nullptr;

@@ -105,4 +105,6 @@ private:
     ZRN_TimeZoneTable m_timeZones;
     // A device zone that the table does not hold, listed last as a custom entry.
     ZRN_TimeZone m_customZone;
+    // The entry that shows the camera's zone (-1: none): picked again, it changes nothing.
+    int m_shownZone = -1;
 };

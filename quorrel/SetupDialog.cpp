@@ -399,6 +399,12 @@ void ZRN_SetupDialog::StorePresetName() {
         GotoControl(m_presets);
         return;
     }
+    // The name the camera holds, or the number an unnamed preset shows under, stored again
+    // changes nothing: nothing is sent.
+    if (readState == ZRN_STATUS_OK && (name == held || (held.empty() && name == Formatted(217, preset + 1)))) {
+        GotoControl(m_presets);
+        return;
+    }
     const ZRN_Status st = camera->SetPresetName(preset, name);
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);

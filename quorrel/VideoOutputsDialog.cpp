@@ -519,8 +519,11 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
     int answer = 0;
     m_updating = true;
     int32_t number = 0;
+    // A cell committed with the value the output already has (Enter walking the cells) changes
+    // nothing: the configuration stays unchanged.
     switch (row) {
     case ROW_ENABLED:
+        if ((data != 0) == camera->IsVideoOutputEnabled(r.index)) break;
         ZRN_CameraPropertyEdits(*camera).SetVideoOutputEnabled(r.index, data != 0);
         r.enabled = camera->IsVideoOutputEnabled(r.index);
         break;
@@ -533,6 +536,7 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
         // The key is profile x 65536 + codec; the codec is 1 to 3.
         const int32_t codec = ((key % 65536) + 65536) % 65536;
         const int32_t profile = (key - codec) / 65536;
+        if (codec == encoder->GetVideoCodec() && profile == encoder->GetVideoCodecProfile()) break;
         encoder->SetVideoCodec(codec);
         encoder->SetVideoCodecProfile(profile);
         r.codec = codec;
@@ -547,6 +551,7 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
             answer = 1;
             break;
         }
+        if (rate == r.output->GetFrameRate()) break;
         r.output->SetFrameRate(rate);
         r.frameRate = r.output->GetFrameRate();
         break;
@@ -558,6 +563,7 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
             answer = 1;
             break;
         }
+        if (resolution == r.output->GetResolution()) break;
         ZRN_CameraPropertyEdits(*camera).SetVideoDisplayResolution(r.output, resolution);
         r.resolution = resolution;
         break;
@@ -567,7 +573,9 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
             answer = 1;
             break;
         }
-        encoder->SetBitRate(std::clamp(number, encoder->GetBitRateMin(), std::max(encoder->GetBitRateMin(), encoder->GetBitRateMax())));
+        number = std::clamp(number, encoder->GetBitRateMin(), std::max(encoder->GetBitRateMin(), encoder->GetBitRateMax()));
+        if (number == encoder->GetBitRate()) break;
+        encoder->SetBitRate(number);
         r.bitRate = encoder->GetBitRate();
         break;
     case ROW_BIT_RATE_MODE:
@@ -575,6 +583,7 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
             answer = 1;
             break;
         }
+        if (number == encoder->GetBitRateMode()) break;
         encoder->SetBitRateMode(number);
         r.bitRateMode = number;
         r.bitRate = encoder->GetBitRate();
@@ -584,7 +593,9 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
             answer = 1;
             break;
         }
-        encoder->SetIdrInterval(std::clamp(number, 1, 450));
+        number = std::clamp(number, 1, 450);
+        if (number == encoder->GetIdrInterval()) break;
+        encoder->SetIdrInterval(number);
         r.idr = encoder->GetIdrInterval();
         break;
     case ROW_QUALITY:
@@ -592,7 +603,9 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
             answer = 1;
             break;
         }
-        encoder->SetQuality(std::clamp(number, 0, 100));
+        number = std::clamp(number, 0, 100);
+        if (number == encoder->GetQuality()) break;
+        encoder->SetQuality(number);
         r.quality = encoder->GetQuality();
         break;
     case ROW_TRANSMISSION:
@@ -600,6 +613,7 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
             answer = 1;
             break;
         }
+        if (number == encoder->GetTransmitMode()) break;
         encoder->SetTransmitMode(number);
         r.transmission = number;
         break;
@@ -617,6 +631,7 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
                 break;
             }
         }
+        if (address.GetText() == encoder->GetDestination().GetText()) break;
         encoder->SetDestination(address);
         r.destination = encoder->GetDestination();
         break;
@@ -626,6 +641,7 @@ int ZRN_VideoOutputsDialog::Commit(int32_t column, int32_t row, int32_t data, co
             answer = 1;
             break;
         }
+        if (number == encoder->GetContainer()) break;
         encoder->SetContainer(number);
         r.container = number;
         break;

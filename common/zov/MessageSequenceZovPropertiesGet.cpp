@@ -12,6 +12,7 @@
 #include "properties/CameraPropertyEdits.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesVideoDisplay.h"
+#include "properties/DevicePropertiesVideoProfile.h"
 #include "properties/DevicePropertiesVideoStreaming.h"
 #include "properties/FrameRate.h"
 #include "properties/TimeZone.h"
@@ -311,6 +312,10 @@ void ZRN_MessageSequenceZovPropertiesGet::MarkNotModified(ZRN_DeviceProperties& 
     ZRN_DevicePropertiesVideo* video = record.GetVideo();
     for (size_t i = 0; video && i < video->GetOutputCount(); ++i)
         if (ZRN_DevicePropertiesVideoOutput* output = video->GetOutput(i)) output->SetModified(false);
+    // An output the camera reports on is one whose stream profile names the video source: the
+    // profile that the answer switched on or added is the camera's too.
+    for (size_t i = 0; video && i < video->GetProfileCount(); ++i)
+        if (ZRN_DevicePropertiesVideoProfile* profile = video->GetProfile(i)) profile->SetModified(false);
     if (video) video->SetModified(false);
     record.SetModified(false);
     if (ZRN_DevicePropertiesAccessControl* access = record.GetAccessControl()) {

@@ -2,10 +2,12 @@
 // the Connection panel: a Pelco-D camera reports neither its maximum AGC, its brightness nor its
 // temperature; the maker's camera answers them with the null value; the block camera at its tele
 // limit with the digital zoom at its end reports a digital register that would make its zoom
-// larger than the camera's range.
+// larger than the camera's range. A white-balance mode the Advanced panel's list lacks shows as one
+// placeholder.
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include "AdvancedDialog.h"
 #include "ComponentModelViewDialog.h"
 #include "ExposureDialog.h"
 #include "QuorrelE2eSupport.h"
@@ -17,6 +19,8 @@
 
 namespace {
 
+// The Advanced panel's white-balance list.
+constexpr int32_t kWhiteBalance = 1117;
 // The Exposure panel's value texts beside its sliders.
 constexpr int32_t kMaxAgcText = 1233;
 constexpr int32_t kBrightnessText = 1039;
@@ -89,6 +93,35 @@ TEST_F(UnknownValuesE2e, TheMakersCameraAnsweringNullShowsThoseValuesAsUnknown) 
     // A value that it does report shows as before.
     EXPECT_NE("", StatusPanelText(ZRN_StatusDialog::ZRN_ID_PAN));
     EXPECT_NE("Not available", StatusPanelText(ZRN_StatusDialog::ZRN_ID_PAN));
+}
+
+// A white-balance mode that the Advanced panel's list does not hold (the maker's camera answering
+// 0, the list's own placeholder value) shows as one "Unknown" at the top, however often the camera
+// reports it: after the open and after each Refresh.
+TEST_F(UnknownValuesE2e, AWhiteBalanceTheListLacksShowsOnePlaceholder) {
+    zovtest::FarZovCamera far;
+    ASSERT_TRUE(far.Start(zovtest::GateCameraOptions()));
+    StartProgram();
+    ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
+    ASSERT_FALSE(HasFailure());
+    ShowPanel(145);
+    auto* advanced = FindPanel<ZRN_AdvancedDialog>();
+    ASSERT_NE(nullptr, advanced);
+    auto* list = advanced->GetDlgItemAs<QComboBox>(kWhiteBalance);
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(list->isEnabled());
+    ZRN_Camera* camera = Model()->GetCurrentCamera();
+    const size_t reads = far.Journal().size();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(Frame()->ExecuteCommand(32807));  // Device > Refresh
+    ASSERT_TRUE(Until([&] { return far.Journal().size() > reads && camera->IsReadingFinished(); }, 15000));
+    QTest::qWait(200);
+    std::wstring unknown;
+    LoadStringResource(252, unknown);
+    int placeholders = 0;
+    for (int i = 0; i < list->count(); ++i) placeholders += list->itemText(i).toStdWString() == unknown ? 1 : 0;
+    EXPECT_EQ(1, placeholders) << list->count() << " items";
+    EXPECT_EQ(0, list->currentIndex());
+    EXPECT_EQ(QString::fromStdWString(unknown), list->currentText());
 }
 
 TEST_F(UnknownValuesE2e, TheBlockCameraAtItsTeleLimitShowsAZoomWithinItsRange) {

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QTest>
 #include "VideoOutputsSupport.h"
+#include "properties/DeviceProperties.h"
+#include "properties/DevicePropertiesVideoProfile.h"
 
 namespace {
 
@@ -118,4 +120,39 @@ TEST_F(VideoOutputsKeysGui, SpaceAndF2ToggleTheOutputOfACheckCell) {
         EXPECT_EQ(m_panel->GetRecords()[size_t(column)].enabled ? L"1" : L"0", m_panel->GetCellText(column, Panel::ROW_ENABLED));
         Press(Qt::Key_Escape);
     }
+}
+
+// Enter walked over every editable cell of an encoder, nothing typed: each cell commits the value
+// it shows, which is the output's own, and the configuration stays unchanged (Disconnect then asks
+// nothing about unsaved changes).
+TEST_F(VideoOutputsKeysGui, EnterOverCellsWithoutEditsLeavesTheConfigurationUnchanged) {
+    m_panel = Open(6, Encoder::ZRN_CODEC_H264);
+    ASSERT_NE(nullptr, m_panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
+    const int32_t h264 = Column(m_panel, Panel::KIND_ENCODER, 0);
+    const int32_t mjpeg = Column(m_panel, Panel::KIND_ENCODER, 1);
+    auto* properties = dynamic_cast<ZRN_DeviceProperties*>(m_camera->GetDeviceProperties());
+    ASSERT_NE(nullptr, properties);
+    // The configuration as the camera sent it: nothing to save.
+    for (size_t i = 0; i < m_video->GetOutputCount(); ++i) m_video->GetOutput(i)->SetModified(false);
+    for (size_t i = 0; i < m_video->GetProfileCount(); ++i) m_video->GetProfile(i)->SetModified(false);
+    m_video->SetModified(false);
+    properties->SetModified(false);
+    ASSERT_FALSE(properties->IsModified(true));
+    const std::vector<std::wstring> before = ColumnTexts(m_panel, h264);
+
+    ZRN_ListCtrlEdit* list = m_panel->GetList();
+    list->setFocus();
+    list->selectRow(Panel::ROW_CODEC);
+    Press(Qt::Key_Return);
+    ASSERT_EQ((std::pair<int32_t, int32_t>{h264, Panel::ROW_CODEC}), Edited());
+    int walked = 0;
+    while (Edited() != std::pair<int32_t, int32_t>{mjpeg, Panel::ROW_ENABLED} && walked < 20) {
+        Press(Qt::Key_Return);
+        ++walked;
+    }
+    Press(Qt::Key_Escape);
+    EXPECT_GE(walked, 5) << "the walk passed the encoder's editable cells";
+    EXPECT_EQ(before, ColumnTexts(m_panel, h264));
+    EXPECT_FALSE(properties->IsModified(true)) << "cells committed unchanged marked the configuration modified";
 }

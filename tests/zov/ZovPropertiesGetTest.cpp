@@ -138,6 +138,16 @@ TEST(ZovPropertiesGetPeer, AnswersGoIntoTheCameraAndItsProperties) {
              ASSERT_GE(ids.size(), 3u);
              EXPECT_EQ((std::vector<int32_t>{68, 68, 68}), std::vector<int32_t>(ids.begin(), ids.begin() + 3));
          }},
+        // The analog output and two encoders, the first one streaming: its stream profile names
+        // the video source, which is the camera's own state, not a change of the user's.
+        {"an encoder that streams",
+         {"--null-default", "--item", "131=3", "--item", "133=1", "--item", "134=0", "--item", "135=0", "--item",
+          "142=1"},
+         ZRN_STATUS_OK,
+         [](Harness& h, const std::string&, LogCapture&) {
+             EXPECT_TRUE(h.m_record->IsOutputEnabled(1));
+             EXPECT_FALSE(h.m_record->IsOutputEnabled(2));
+         }},
         {"invalid output type", {"--null-default", "--item", "131=1", "--item", "133=2"}, ZRN_STATUS_INVALID_PARAMETER,
          [](Harness& h, const std::string&, LogCapture& log) {
              EXPECT_EQ(1u, log.Count(L"Invalid output type: 2"));
@@ -236,6 +246,8 @@ TEST(ZovPropertiesGetPeer, AnswersGoIntoTheCameraAndItsProperties) {
             EXPECT_TRUE(h.m_record->IsModified(true));
         } else {
             EXPECT_EQ(3, h.m_record->GetLoaded());
+            // What a read that went through took came from the camera: nothing is left to save.
+            EXPECT_FALSE(h.m_record->IsModified(true));
         }
         if (c.check) c.check(h, before, log);
         const char* tzAfter = std::getenv("TZ");
