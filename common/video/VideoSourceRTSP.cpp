@@ -351,7 +351,8 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
         }
         if (!m_subsession) {
             SetStatusText(L"RTSP Server session closed; reconnecting ...", false, 0);
-            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Server session closed at URL '%S'; reconnecting", Wide(m_url.c_str()).c_str());
+            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Server session closed at URL '%S'; reconnecting",
+                    Wide(m_url.c_str()).c_str());
             NotifyError(ZRN_STATUS_TIME_OUT);
             if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
             m_reconnecting = true;
@@ -605,8 +606,8 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
                 m_session = nullptr;
                 m_subsession = nullptr;
                 SetStatusText(L"RTSP Unsupported Payload Format: " + Wide(codec.c_str()), true, 0);
-                ZRN_LOG(ZRN_LOG_ERROR, L"VideoSource - Unsupported Payload Format: %S at URL '%S'", Wide(codec.c_str()).c_str(),
-                        Wide(m_url.c_str()).c_str());
+                ZRN_LOG(ZRN_LOG_ERROR, L"VideoSource - Unsupported Payload Format: %S at URL '%S'",
+                        Wide(codec.c_str()).c_str(), Wide(m_url.c_str()).c_str());
                 status = ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
             } else {
                 ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Payload Format: %S", Wide(codec.c_str()).c_str());
@@ -755,8 +756,8 @@ void ZRN_VideoSourceRTSP::OnPlayResponse(int resultCode, const char* resultStrin
             status = FailureStatus(resultCode, L"PLAY", resultString);
         } else {
             if (resultString && *resultString)
-                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Error connecting to video stream at URL '%S': %S", Wide(m_url.c_str()).c_str(),
-                        Wide(resultString).c_str());
+                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Error connecting to video stream at URL '%S': %S",
+                        Wide(m_url.c_str()).c_str(), Wide(resultString).c_str());
             else
                 ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Connected to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
             if (m_state != ZRN_STATE_STOPPING) ChangeState(ZRN_STATE_PAUSED);

@@ -45,8 +45,8 @@ public:
     // server that asks for Basic is refused (status 250, "RTSP Basic authentication refused..."),
     // since Basic would send the hash in the clear. A password in the URL is the password itself,
     // for Digest and Basic alike. Buffer size 0: 64 KiB samples. A URL the client cannot use
-    // (no host, a port outside 1 to 65535, an IPv6 address, ...) gives status 200 and a log line that says why; the
-    // source then stays failed with that status, and a start makes no attempt.
+    // (no host, a port outside 1 to 65535, an IPv6 address, ...) gives status 200 and a log line
+    // that says why; the source then stays failed with that status, and a start makes no attempt.
     ZRN_Status Connect(const char* url, const char* user, const char* password, uint32_t receiveBufferSize,
                        int32_t timeoutSeconds, bool streamOverTcp);
     void CloseSession(bool sendTeardown);

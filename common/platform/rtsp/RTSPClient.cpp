@@ -373,8 +373,8 @@ int RTSPClient::openConnection() {
         int err = errno;
         std::string reason = resolved == EAI_SYSTEM ? systemText(err) : gai_strerror(resolved);
         if (found != nullptr) freeaddrinfo(found);
-        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server's name '%S' cannot be resolved (%S) at URL '%S'", wide(m_host).c_str(),
-                wide(reason).c_str(), wide(m_url).c_str());
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server's name '%S' cannot be resolved (%S) at URL '%S'",
+                wide(m_host).c_str(), wide(reason).c_str(), wide(m_url).c_str());
         envir().setResultMsg(("The server's name '" + m_host + "' cannot be resolved: " + reason).c_str());
         ZRN_FAIL(ZRN_STATUS_NOT_FOUND);
         return ENXIO;
@@ -459,7 +459,8 @@ void RTSPClient::flushOutput() {
 void RTSPClient::connectionFailed(int err, const char* text) {
     std::string reason = systemText(err);
     std::string message = std::string(text) + ": " + reason;
-    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - %S (%S) at URL '%S'", wide(text).c_str(), wide(reason).c_str(), wide(m_url).c_str());
+    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - %S (%S) at URL '%S'", wide(text).c_str(), wide(reason).c_str(),
+            wide(m_url).c_str());
     if (m_socket >= 0) {
         envir().taskScheduler().disableBackgroundHandling(m_socket);
         ::close(m_socket);
