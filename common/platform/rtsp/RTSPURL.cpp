@@ -146,5 +146,7 @@ bool RTSPURL::parse(const char* url) {
 }
 
 std::string RTSPURL::requestURL() const {
-    return "rtsp://" + m_host + (m_port != 554 ? ":" + std::to_string(m_port) : std::string()) + m_path;
+    std::string url = "rtsp://" + m_host;
+    if (m_port != 554) url.append(1, ':').append(std::to_string(m_port));
+    return url.append(m_path);
 }
