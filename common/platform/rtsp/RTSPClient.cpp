@@ -508,7 +508,8 @@ void RTSPClient::deferredFailureHandler(void* clientData) {
 
 void RTSPClient::callHandler(Request& request, int code, const char* text) {
     if (code != 0) {
-        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - %S answered %d", wide(request.command).c_str(), code);
+        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - %S answered %d at URL '%S'", wide(request.command).c_str(), code,
+                wide(m_url).c_str());
     }
     if (request.handler != nullptr) request.handler(this, code, text);
 }
