@@ -452,10 +452,12 @@ TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {
 // A stream the server does not have (404), or refuses otherwise, is told at Error level with the URL
 // and the server's answer, as a refused login is, each time it is tried again.
 TEST(RtspSourceRefusedPeer, AStreamTheServerRefusesIsToldWithTheUrlAndTheAnswer) {
-    ASSERT_NE(RtspServer::Get().Port(), 0);
+    PipedPeerProcess server;
+    const int port = server.StartRtspServer({}, 60);
+    ASSERT_NE(port, 0);
     LogCapture log;
     RtspPath path;
-    const std::string url = RtspServer::Get().Url("/nosuch");
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/nosuch";
     path.Start(url, nullptr, nullptr, false, 5);
     const std::wstring refused =
         L"RTSP - The server at '" + ZRN_Utf8ToWide(url) + L"' refused the stream (DESCRIBE answered 404 Not Found)";
