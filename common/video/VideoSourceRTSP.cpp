@@ -14,6 +14,7 @@
 #include "platform/rtsp/MediaSubsession.h"
 #include "platform/rtsp/RTCPInstance.h"
 #include "platform/rtsp/RTPSource.h"
+#include "platform/rtsp/RTSPURL.h"
 #include "platform/rtsp/SocketHelper.h"
 #include "video/MemorySink.h"
 #include "video/PixelFormat.h"
@@ -52,19 +53,11 @@ void Wipe(std::string& secret) {
     secret.clear();
 }
 
-// "rtsp://user:password@host..." without its user information.
-std::string WithoutUserInfo(const std::string& url, std::string* user, std::string* password) {
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return url;
-    const size_t authority = scheme + 3;
-    const size_t end = url.find_first_of("/?#", authority);
-    const size_t at = url.rfind('@', end == std::string::npos ? std::string::npos : end);
-    if (at == std::string::npos || at < authority) return url;
-    const std::string info = url.substr(authority, at - authority);
-    const size_t colon = info.find(':');
-    if (user) *user = info.substr(0, colon);
-    if (password && colon != std::string::npos) *password = info.substr(colon + 1);
-    return url.substr(0, authority) + url.substr(at + 1);
+// The server's answer to a refused request, for a log line: at most 120 characters.
+std::wstring Answer(const char* text) {
+    std::wstring out = Printable(text ? text : "");
+    if (out.size() > 120) out = out.substr(0, 117) + L"...";
+    return out;
 }
 
 bool HexToBytes(const char* text, std::vector<uint8_t>& out) {
@@ -147,18 +140,18 @@ ZRN_Status ZRN_VideoSourceRTSP::Connect(const char* url, const char* user, const
                                         uint32_t receiveBufferSize, int32_t timeoutSeconds, bool streamOverTcp) {
     ZRN_Lock lock(m_lock);
     m_closedByServer = false;
-    std::string urlUser, urlPassword;
-    const std::string given = url ? url : "";
-    m_url = WithoutUserInfo(given, &urlUser, &urlPassword);
+    // The client's own reading of the URL: its user information (the last '@' before the host ends
+    // it, whatever the password holds) is taken out of the URL that is stored and logged.
+    const RTSPURL parsed(url);
+    m_url = parsed.withoutCredentials();
+    m_urlReason = ZRN_Utf8ToWide(parsed.reason());
     Wipe(m_user);
     Wipe(m_password);
-    m_user = user && *user ? user : urlUser;
+    m_user = user && *user ? user : parsed.username();
     // A password given apart is the stored digest hash of the camera's user; one in the URL is
     // the password itself.
     m_passwordIsHash = password && *password;
-    m_password = m_passwordIsHash ? password : urlPassword;
-    Wipe(urlUser);
-    Wipe(urlPassword);
+    m_password = m_passwordIsHash ? password : parsed.password();
     m_receiveBufferSize = receiveBufferSize;
     m_timeoutSeconds = timeoutSeconds;
     m_streamOverTcp = streamOverTcp;
@@ -170,12 +163,11 @@ ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
     m_attemptFailed = false;
     // A URL the client cannot use stays so until another is given: it is the source's failure,
     // and no attempt is made.
-    std::wstring reason;
-    m_urlRefused = !ZRN_RTSPClient::CheckUrl(m_url.c_str(), reason);
+    m_urlRefused = !m_urlReason.empty();
     if (m_urlRefused) {
         m_lastError = ZRN_STATUS_INVALID_PARAMETER;
-        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Cannot connect to video stream at URL '%S': %S", Wide(m_url.c_str()).c_str(),
-                reason.c_str());
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Cannot connect to video stream at URL '%S': %S", Printable(m_url).c_str(),
+                m_urlReason.c_str());
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
     m_scheduler = ZRN_TaskScheduler::createNew(10000);
@@ -306,7 +298,7 @@ bool ZRN_VideoSourceRTSP::HoldBackAfterRefusedLogin() {
         m_loginRefusedTimer.Start();
     }
     if (m_loginRefusedTimer.ElapsedMilliseconds() < kLoginRetryMs) return true;
-    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream");
+    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
     m_loginRefused = false;
     m_reconnecting = true;
     m_state = ZRN_STATE_PREPARING;
@@ -342,7 +334,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                 m_lastError = ZRN_STATUS_VIDEO_NOT_AVAILABLE;
                 m_attemptFailed = true;
                 SetStatusText(L"RTSP Connection timeout", true, 0);
-                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection timeout");
+                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection timeout at URL '%S'", Wide(m_url.c_str()).c_str());
                 NotifyError(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
                 timedOut = true;
             }
@@ -350,7 +342,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
             SetStatusText(L"RTSP Connection failed; reconnecting ...", true, 0);
             if (!timedOut && WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
-            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream");
+            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
             m_reconnecting = true;
             FreeSession();
             m_state = ZRN_STATE_PREPARING;
@@ -359,7 +351,8 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
         }
         if (!m_subsession) {
             SetStatusText(L"RTSP Server session closed; reconnecting ...", false, 0);
-            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Server session closed; reconnecting");
+            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Server session closed at URL '%S'; reconnecting",
+                    Wide(m_url.c_str()).c_str());
             NotifyError(ZRN_STATUS_TIME_OUT);
             if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
             m_reconnecting = true;
@@ -393,11 +386,13 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                 const int seconds = static_cast<int>(missed / 1000);
                 if ((missed >= kStreamLostMs || missed > 2 * timeoutMs) && m_lastError == ZRN_STATUS_OK) {
                     // No picture for the receive time-out: the last one is no longer live.
-                    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - No video for %d seconds", seconds);
+                    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - No video for %d seconds at URL '%S'", seconds,
+                            Wide(m_url.c_str()).c_str());
                     m_lastError = ZRN_STATUS_TIME_OUT;
                 }
                 if (missed > 2 * timeoutMs) {
-                    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Missed %d seconds of video; reconnecting", seconds);
+                    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Missed %d seconds of video at URL '%S'; reconnecting", seconds,
+                            Wide(m_url.c_str()).c_str());
                     SetStatusText(L"RTSP - Video stream lost for " + std::to_wstring(seconds) + L" seconds; reconnecting ...",
                                   true, 0);
                     NotifyError(ZRN_STATUS_TIME_OUT);
@@ -436,7 +431,8 @@ void ZRN_VideoSourceRTSP::CloseSession(bool sendTeardown) {
             const int64_t limit = int64_t(m_timeoutSeconds) * 1000 - 1000;
             while (!m_teardownAnswered.load()) {
                 if (int64_t(timer.ElapsedMilliseconds()) > limit) {
-                    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Timeout waiting for response to TEARDOWN command");
+                    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Timeout waiting for response to TEARDOWN command at URL '%S'",
+                            Wide(m_url.c_str()).c_str());
                     break;
                 }
                 m_watch.store(0);
@@ -510,8 +506,14 @@ void ZRN_VideoSourceRTSP::HandlerFailed(ZRN_Status status, bool notifyState) {
     NotifyError(status);
 }
 
-ZRN_Status ZRN_VideoSourceRTSP::FailureStatus(int resultCode, const wchar_t* command) {
+ZRN_Status ZRN_VideoSourceRTSP::FailureStatus(int resultCode, const wchar_t* command, const char* resultString) {
     if (resultCode == -EACCES) return ZRN_STATUS_AUTHENTICATION_FAILED;
+    if (resultCode >= 400 && resultCode != 401) {
+        // The server answered and refused: what it said is the reason the user needs.
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' refused the stream (%s answered %d %S)",
+                Wide(m_url.c_str()).c_str(), command, resultCode, Answer(resultString).c_str());
+        return ZRN_STATUS_VIDEO_NOT_AVAILABLE;
+    }
     if (resultCode != 401) return ZRN_STATUS_VIDEO_NOT_AVAILABLE;
     // The client has answered the server's challenge with what it was given: the login is refused.
     // Until the next attempt the source counts as stopped, so that a new start (Play All) tries at
@@ -556,12 +558,13 @@ void ZRN_VideoSourceRTSP::OnOptionsResponse(int resultCode, const char* resultSt
                                       std::to_wstring(code) + L")";
             SetStatusText(text, true, 0);
         }
-        status = FailureStatus(resultCode, L"OPTIONS");
+        status = FailureStatus(resultCode, L"OPTIONS", resultString);
         // The client's text of a failed connection names its cause (a name that does not resolve).
         std::wstring reason;
         if (resultCode < 0 && !(resultString && *resultString)) GetSystemErrorText(-resultCode, reason);
         else reason = Wide(resultString);
-        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - OPTIONS Failed: %d (%S)", resultCode, reason.c_str());
+        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - OPTIONS Failed: %d (%S) at URL '%S'", resultCode, reason.c_str(),
+                Wide(m_url.c_str()).c_str());
     }
     HandlerFailed(ZRN_FAIL(status), true);
 }
@@ -578,8 +581,8 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
                                                              : L"RTSP Error during DESCRIBE (") +
                                   std::to_wstring(resultCode) + L")",
                               true, 0);
-            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d", resultCode);
-            status = ZRN_FAIL(FailureStatus(resultCode, L"DESCRIBE"));
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d at URL '%S'", resultCode, Wide(m_url.c_str()).c_str());
+            status = ZRN_FAIL(FailureStatus(resultCode, L"DESCRIBE", resultString));
             notifyState = resultCode != 404;
         }
         if (status == ZRN_STATUS_OK) {
@@ -603,7 +606,8 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
                 m_session = nullptr;
                 m_subsession = nullptr;
                 SetStatusText(L"RTSP Unsupported Payload Format: " + Wide(codec.c_str()), true, 0);
-                ZRN_LOG(ZRN_LOG_ERROR, L"VideoSource - Unsupported Payload Format: %S", Wide(codec.c_str()).c_str());
+                ZRN_LOG(ZRN_LOG_ERROR, L"VideoSource - Unsupported Payload Format: %S at URL '%S'",
+                        Wide(codec.c_str()).c_str(), Wide(m_url.c_str()).c_str());
                 status = ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
             } else {
                 ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Payload Format: %S", Wide(codec.c_str()).c_str());
@@ -725,8 +729,8 @@ void ZRN_VideoSourceRTSP::OnSetupResponse(int resultCode, const char* resultStri
             m_subsession = nullptr;
             Medium::close(m_session);
             m_session = nullptr;
-            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Failed: %d", resultCode);
-            status = ZRN_FAIL(FailureStatus(resultCode, L"SETUP"));
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Failed: %d at URL '%S'", resultCode, Wide(m_url.c_str()).c_str());
+            status = ZRN_FAIL(FailureStatus(resultCode, L"SETUP", resultString));
         } else {
             if (resultString && *resultString)
                 ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Response: %S", Wide(resultString).c_str());
@@ -748,11 +752,12 @@ void ZRN_VideoSourceRTSP::OnPlayResponse(int resultCode, const char* resultStrin
         ZRN_Lock lock(m_lock);
         m_stoppedAfterFailure = false;
         if (resultCode != 0) {
-            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - PLAY Failed: %d", resultCode);
-            status = FailureStatus(resultCode, L"PLAY");
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - PLAY Failed: %d at URL '%S'", resultCode, Wide(m_url.c_str()).c_str());
+            status = FailureStatus(resultCode, L"PLAY", resultString);
         } else {
             if (resultString && *resultString)
-                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Error connecting to video stream: %S", Wide(resultString).c_str());
+                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Error connecting to video stream at URL '%S': %S",
+                        Wide(m_url.c_str()).c_str(), Wide(resultString).c_str());
             else
                 ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Connected to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
             if (m_state != ZRN_STATE_STOPPING) ChangeState(ZRN_STATE_PAUSED);
@@ -777,7 +782,7 @@ void ZRN_VideoSourceRTSP::OnTeardownResponse(int resultCode, const char* resultS
 }
 
 void ZRN_VideoSourceRTSP::OnBye() {
-    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Received BYE from server; disconnecting");
     ZRN_Lock lock(m_lock);
+    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Received BYE from the server at '%S'; disconnecting", Wide(m_url.c_str()).c_str());
     m_closedByServer = true;
 }

@@ -24,7 +24,8 @@ class ZRN_UsageEnvironment;
 // once when the source is started anew.
 //
 // Credentials travel only as the source's user and password: user information in the URL is taken
-// out of it, and neither ever reaches a log line or a status text.
+// out of it (as the client reads it, with its %-escapes decoded), and neither ever reaches a log
+// line or a status text. Every line of a failure, a refusal or a reconnection names the URL.
 class ZRN_VideoSourceRTSP : public ZRN_VideoSource {
 public:
     explicit ZRN_VideoSourceRTSP(uintptr_t identity);
@@ -44,8 +45,8 @@ public:
     // server that asks for Basic is refused (status 250, "RTSP Basic authentication refused..."),
     // since Basic would send the hash in the clear. A password in the URL is the password itself,
     // for Digest and Basic alike. Buffer size 0: 64 KiB samples. A URL the client cannot use
-    // (no host, a port outside 1 to 65535, ...) gives status 200 and a log line that says why; the
-    // source then stays failed with that status, and a start makes no attempt.
+    // (no host, a port outside 1 to 65535, an IPv6 address, ...) gives status 200 and a log line
+    // that says why; the source then stays failed with that status, and a start makes no attempt.
     ZRN_Status Connect(const char* url, const char* user, const char* password, uint32_t receiveBufferSize,
                        int32_t timeoutSeconds, bool streamOverTcp);
     void CloseSession(bool sendTeardown);
@@ -82,8 +83,9 @@ private:
     // A command that the client refused to authenticate with Basic: its status text, true.
     bool RefusedBasic(int resultCode);
     // The status of a failed command. A refused login (401) is logged at Error level, without the
-    // password, and holds the next attempt back for a minute.
-    ZRN_Status FailureStatus(int resultCode, const wchar_t* command);
+    // password, and holds the next attempt back for a minute; any other refusal of the server (4xx,
+    // 5xx) is logged at Error level with the URL and the server's answer.
+    ZRN_Status FailureStatus(int resultCode, const wchar_t* command, const char* resultString);
     void RunSlice();
     static void FlushTask(void* clientData);
     bool IsStopping();
@@ -117,6 +119,9 @@ private:
     bool m_attemptFailed = false;
     // The client cannot use the stored URL: the source reports that and makes no attempt.
     bool m_urlRefused = false;
+    // Why the client cannot use the URL given (empty when it can), in words without its user
+    // information.
+    std::wstring m_urlReason;
     // The server refused the login: the next attempt waits a minute (a camera may lock the
     // account after a few refusals), or a new start of the source.
     bool m_loginRefused = false;

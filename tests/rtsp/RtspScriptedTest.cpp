@@ -89,7 +89,7 @@ StreamReceiver::Options Options(int port, unsigned units, uint32_t timeLimitMs =
 }  // namespace
 
 // A connection that fails reaches the OPTIONS handler with its error, and the client's one Error line
-// gives the cause with the system's own text for it.
+// gives the cause with the system's own text for it, and the URL.
 struct ConnectionFailureCase {
     const char* name;
     enum Server { kNobody, kCloses, kGarbles, kUnknownName } server;
@@ -142,7 +142,8 @@ TEST_P(RtspConnectionFailureTest, TheHandlerGetsTheErrorAndTheLogItsSystemText) 
     EXPECT_EQ(receiver.optionsResult, -c.error);
     ASSERT_EQ(receiver.resultStrings.size(), 1u);
     EXPECT_EQ(receiver.resultStrings[0], failure + ": " + reason);
-    const std::wstring line = L"RTSP - " + ZRN_Utf8ToWide(failure) + L" (" + ZRN_Utf8ToWide(reason) + L")";
+    const std::wstring line = L"RTSP - " + ZRN_Utf8ToWide(failure) + L" (" + ZRN_Utf8ToWide(reason) + L") at URL '" +
+                              ZRN_Utf8ToWide(options.url) + L"'";
     EXPECT_EQ(log.Lines(ZRN_LOG_ERROR), std::vector<std::wstring>{line});
 }
 
@@ -429,7 +430,8 @@ TEST(RtspBasicTest, TheHashIsNeverSentWithBasic) {
         } else {
             EXPECT_EQ(basic, requests[1].Header("authorization"));
         }
-        EXPECT_EQ(c.passwordIsMD5, log.Contains(L"RTSP - The server asks for Basic authentication for OPTIONS"));
+        EXPECT_EQ(c.passwordIsMD5, log.Contains(L"RTSP - The server at '" + ZRN_Utf8ToWide(options.url) +
+                                                L"' asks for Basic authentication for OPTIONS"));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "PipedPeerProcess.h"
 #include "StreamReceiver.h"
+#include "core/TextUtf.h"
 #include "platform/rtsp/MD5.h"
 
 namespace {
@@ -158,7 +159,8 @@ TEST_P(RtspAuthPeer, DescribeAnswersAndNoSecretIsLogged) {
     bool received = receiver.Run(options);
     EXPECT_EQ(receiver.describeResult, c.expectedDescribe);
     if (c.expectedDescribe == -EACCES) {
-        EXPECT_TRUE(log.Contains(L"RTSP - The server asks for Basic authentication for DESCRIBE"));
+        EXPECT_TRUE(log.Contains(L"RTSP - The server at '" + ZRN_Utf8ToWide(options.url) +
+                                 L"' asks for Basic authentication for DESCRIBE"));
     }
     EXPECT_EQ(received, c.expectedDescribe == 0) << receiver.failure;
 

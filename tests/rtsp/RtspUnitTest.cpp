@@ -19,6 +19,7 @@
 #include "platform/rtsp/MediaSubsession.h"
 #include "platform/rtsp/MediaSubsessionIterator.h"
 #include "platform/rtsp/RTSPClient.h"
+#include "platform/rtsp/RTSPURL.h"
 
 TEST(RtspDigestTest, Md5MatchesTheReferenceVectors) {
     EXPECT_EQ(MD5::hex(""), "d41d8cd98f00b204e9800998ecf8427e");
@@ -80,6 +81,81 @@ TEST(RtspUrlTest, CredentialsAreTakenOutOfTheUrl) {
     Medium::close(client);
     env->reclaim();
     delete scheduler;
+}
+
+// The user information ends at the last '@' before the host, whatever the password holds; the user
+// name and the password are read with their %-escapes decoded; the text less the user information is
+// what a log line shows, and a URL that cannot be used says why without its user information.
+TEST(RtspUrlTest, UserInformationEndsAtTheLastAtBeforeTheHostAndIsDecoded) {
+    const struct {
+        const char* url;
+        const char* user;
+        const char* password;
+        const char* host;  // "" for a URL that cannot be used
+        uint16_t port;
+        const char* path;
+        const char* withoutCredentials;
+        const char* reason;
+    } cases[] = {
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", "viewer", "pa/ss", "127.0.0.1", 8554, "/h264",
+         "rtsp://127.0.0.1:8554/h264", ""},
+        {"rtsp://admin:Se?cret@10.0.0.5/live", "admin", "Se?cret", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live", ""},
+        {"rtsp://admin:Se#cret@10.0.0.5/live", "admin", "Se#cret", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live", ""},
+        {"rtsp://admin:a/b/c@d@10.0.0.5:99/x/y", "admin", "a/b/c@d", "10.0.0.5", 99, "/x/y", "rtsp://10.0.0.5:99/x/y", ""},
+        {"rtsp://admin:1234/5678@10.0.0.5/x", "admin", "1234/5678", "10.0.0.5", 554, "/x", "rtsp://10.0.0.5/x", ""},
+        {"rtsp://do/main:pw@10.0.0.5/x", "do/main", "pw", "10.0.0.5", 554, "/x", "rtsp://10.0.0.5/x", ""},
+        {"rtsp://admin:/?#@10.0.0.5", "admin", "/?#", "10.0.0.5", 554, "", "rtsp://10.0.0.5", ""},
+        // Escaped: decoded; a '%' without two hexadecimal digits behind it stays.
+        {"rtsp://alice:a%3Ab%40c%25d@127.0.0.1:8554/p", "alice", "a:b@c%d", "127.0.0.1", 8554, "/p",
+         "rtsp://127.0.0.1:8554/p", ""},
+        {"rtsp://b%40b%25:x%2Fy@h/p", "b@b%", "x/y", "h", 554, "/p", "rtsp://h/p", ""},
+        {"rtsp://alice:a:b@c%d@127.0.0.1:8554/p", "alice", "a:b@c%d", "127.0.0.1", 8554, "/p", "rtsp://127.0.0.1:8554/p", ""},
+        {"rtsp://u:100%@h/p", "u", "100%", "h", 554, "/p", "rtsp://h/p", ""},
+        {"rtsp://u:%zz%4g%4@h/p", "u", "%zz%4g%4", "h", 554, "/p", "rtsp://h/p", ""},
+        {"rtsp://%55ser:%70w@h/p", "User", "pw", "h", 554, "/p", "rtsp://h/p", ""},
+        // An '@' in a path with no ':' in front of it is the path's.
+        {"rtsp://camera/live@main", "", "", "camera", 554, "/live@main", "rtsp://camera/live@main", ""},
+        {"rtsp://u@camera/live@main", "u", "", "camera", 554, "/live@main", "rtsp://camera/live@main", ""},
+        {"RTSP://camera", "", "", "camera", 554, "", "RTSP://camera", ""},
+        // Refused, with a reason that never shows the user information.
+        {"rtsp://viewer:pa/ss@", "", "", "", 554, "", "rtsp://", "it names no host"},
+        {"rtsp://viewer:pa/ss@127.0.0.1:8o54/h264", "", "", "", 554, "", "rtsp://127.0.0.1:8o54/h264",
+         "the port '8o54' is not a number"},
+        {"rtsp://viewer:pa/ss@127.0.0.1:70000/h264", "", "", "", 554, "", "rtsp://127.0.0.1:70000/h264",
+         "the port 70000 lies outside 1 to 65535"},
+        {"rtsp://viewer:p ss@127.0.0.1/h264", "", "", "", 554, "", "rtsp://127.0.0.1/h264",
+         "it holds a space or a control character"},
+        {"http://viewer:pa/ss@127.0.0.1/x", "", "", "", 554, "", "http://127.0.0.1/x", "it does not begin with rtsp://"},
+        {"rtsp:viewer:secret@127.0.0.1/x", "", "", "", 554, "", "127.0.0.1/x", "it does not begin with rtsp://"},
+        {"rtsp://[::1]:8554/a", "", "", "", 554, "", "rtsp://[::1]:8554/a",
+         "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
+        {"rtsp://viewer:Pw@[fe80::1]/a", "", "", "", 554, "", "rtsp://[fe80::1]/a",
+         "its host [fe80::1] is an IPv6 address, and the client speaks IPv4 only"},
+        {"rtsp://[::1:8554/a", "", "", "", 554, "", "rtsp://[::1:8554/a", "its host address in brackets cannot be read"},
+        {"rtsp://camera:0/", "", "", "", 554, "", "rtsp://camera:0/", "the port 0 lies outside 1 to 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const RTSPURL url(c.url);
+        EXPECT_EQ(url.usable(), *c.host != 0);
+        EXPECT_EQ(url.reason(), c.reason);
+        EXPECT_EQ(url.withoutCredentials(), c.withoutCredentials);
+        EXPECT_EQ(url.username(), c.user);
+        EXPECT_EQ(url.password(), c.password);
+        EXPECT_EQ(url.host(), c.host);
+        EXPECT_EQ(url.port(), c.port);
+        EXPECT_EQ(url.path(), c.path);
+        // The client reads the same, and a usable URL less its user information names the same stream.
+        std::string user, password, host, path;
+        uint16_t port = 0;
+        EXPECT_EQ(RTSPClient::parseRTSPURL(c.url, user, password, host, port, path), url.usable());
+        EXPECT_EQ(password, c.password);
+        if (!url.usable()) continue;
+        const RTSPURL shown(c.withoutCredentials);
+        EXPECT_TRUE(shown.usable());
+        EXPECT_EQ(shown.requestURL(), url.requestURL());
+        EXPECT_EQ(shown.username(), "");
+    }
 }
 
 // ---- session descriptions -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -278,8 +279,9 @@ TEST(RtspSourceAuthPeer, TheStoredHashAnswersDigestAndIsNeverSentWithBasic) {
             ASSERT_TRUE(WaitUntil([&] { return !path.reports.Errors().empty(); }, 20000));
             EXPECT_EQ(ZRN_STATUS_AUTHENTICATION_FAILED, path.reports.Errors()[0]);
             EXPECT_TRUE(path.scene.Shown(L"RTSP Basic authentication refused: the password's hash is not sent in the clear"));
-            EXPECT_EQ(1u, log.Count(L"RTSP - The server asks for Basic authentication for DESCRIBE; the password is known "
-                                    L"only as its digest hash, which is not sent in the clear"));
+            EXPECT_EQ(1u, log.Count(L"RTSP - The server at 'rtsp://127.0.0.1:" + std::to_wstring(port) +
+                                    L"/h264' asks for Basic authentication for DESCRIBE; the password is known only as "
+                                    L"its digest hash, which is not sent in the clear"));
             EXPECT_EQ(0u, path.source->GetSamplesDelivered());
         }
         EXPECT_EQ(path.source->GetUrl(), "rtsp://127.0.0.1:" + std::to_string(port) + "/h264");
@@ -354,15 +356,122 @@ INSTANTIATE_TEST_SUITE_P(Logins, RtspSourceLoginPeer,
                                            RefusedLoginCase{"none_given", "", "asks for a login, and none was given"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// User information as users type it, with reserved characters unescaped or %-escaped, logs in with
+// Basic and Digest alike, and neither its password nor any part of it reaches the URL the source
+// keeps, a log line or a status text.
+TEST(RtspSourceCredentialsPeer, UserInformationWithReservedCharactersLogsInAndIsNeverShown) {
+    const struct {
+        const char* userInfo;  // in the URL
+        std::vector<std::string> secrets;
+    } cases[] = {
+        {"viewer:pa/ss@", {"pa/ss", "ss@"}},
+        {"admin:Se?cret@", {"Se?cret", "cret"}},
+        {"admin2:Se#cret@", {"Se#cret", "cret"}},
+        {"alice:a%3Ab%40c%25d@", {"a%3Ab", "c%25d", "a:b@c", "b@c%d"}},
+        {"alice:a:b@c%d@", {"a:b@c", "b@c%d"}},
+        {"b%40b%25:Pw-7k@", {"Pw-7k"}},
+    };
+    for (const char* scheme : {"basic", "digest"}) {
+        PipedPeerProcess server;
+        const int port = server.StartRtspServer({"--auth", scheme, "--user", "viewer:pa/ss", "--user", "admin:Se?cret", "--user",
+                                                 "admin2:Se#cret", "--user", "alice:a:b@c%d", "--user", "b@b%:Pw-7k"},
+                                                120);
+        ASSERT_NE(port, 0);
+        const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/h264";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(scheme) + " " + c.userInfo);
+            LogCapture log;
+            RtspPath path;
+            path.Start("rtsp://" + std::string(c.userInfo) + url.substr(7), nullptr, nullptr, false, 5);
+            EXPECT_TRUE(WaitUntil([&] { return path.reports.Playing() == 1 || !path.reports.Errors().empty(); }, 20000));
+            EXPECT_EQ(path.reports.Playing(), 1);
+            EXPECT_EQ(path.source->GetUrl(), url);
+            path.Stop();
+            EXPECT_EQ(log.Count(L"RTSP - Connected to video stream at URL '" + ZRN_Utf8ToWide(url) + L"'"), 1u);
+            EXPECT_EQ(log.Count(L"refused the login"), 0u);
+            ExpectNoSecret(log, path.scene, c.secrets);
+        }
+    }
+}
+
+// A wrong password, whatever it holds of '/', '?', '#', '@', ':' and '%' and wherever, with a user
+// name that may hold them too, is refused by the server, and no part of it reaches the URL the
+// source keeps, a log line or a status text.
+TEST(RtspSourceCredentialsPeer, NoPartOfAPasswordReachesTheLogWhateverItHolds) {
+    PipedPeerProcess server;
+    const int port = server.StartRtspServer({"--auth", "digest", "--user", "viewer:right"}, 120);
+    ASSERT_NE(port, 0);
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/h264";
+    // Every password holds both halves; neither may be shown.
+    const std::string head = "Kq7", tail = "Vx3";
+    std::vector<std::pair<std::string, std::string>> logins;  // user, password as typed
+    for (const char c : std::string("/?#@:%")) {
+        logins.push_back({"viewer", head + c + tail});
+        logins.push_back({"viewer", std::string(1, c) + head + tail});
+        logins.push_back({"viewer", head + tail + c});
+        logins.push_back({std::string("a") + c + "b", head + c + tail});
+    }
+    for (const char* password : {"12/Kq7Vx3", "/?#@:%Kq7Vx3", "Kq7%2FVx3%", "%4Kq7/Vx3", "Kq7@Vx3@", "Kq7:Vx3"})
+        logins.push_back({"viewer", password});
+    for (const auto& [user, password] : logins) {
+        SCOPED_TRACE(user + ":" + password);
+        LogCapture log;
+        RtspPath path;
+        path.Start("rtsp://" + user + ":" + password + "@" + url.substr(7), nullptr, nullptr, false, 5);
+        EXPECT_TRUE(WaitUntil([&] { return !path.reports.Errors().empty(); }, 20000));
+        EXPECT_EQ(path.source->GetUrl(), url);
+        path.Stop();
+        EXPECT_EQ(path.reports.Playing(), 0);
+        EXPECT_EQ(log.Count(L"RTSP - The server at '" + ZRN_Utf8ToWide(url) + L"' refused the login of user"), 1u);
+        ExpectNoSecret(log, path.scene, {head, tail});
+    }
+}
+
+// Every line of the failure and of the reconnection names the URL (a wall of sixteen cameras tells
+// which one failed).
 TEST(RtspSourceRefusedPeer, ServerThatIsNotThereIsRetried) {
     LogCapture log;
     RtspPath path;
-    path.Start("rtsp://127.0.0.1:" + std::to_string(PipedPeerProcess::FreeFixedPort()) + "/h264", nullptr, nullptr, false, 5);
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(PipedPeerProcess::FreeFixedPort()) + "/h264";
+    path.Start("rtsp://viewer:Kq7/Vx3@" + url.substr(7), nullptr, nullptr, false, 5);
     ASSERT_TRUE(WaitUntil([&] { return path.reports.Errors().size() >= 2; }, 20000));
     EXPECT_TRUE(path.scene.Shown(L"RTSP Server not found during OPTIONS (" + std::to_wstring(ECONNREFUSED) + L")"));
     EXPECT_TRUE(path.scene.Shown(L"RTSP Connection failed; reconnecting ..."));
     EXPECT_EQ(path.reports.Failed(), 1);
     EXPECT_GE(log.Count(L"RTSP - OPTIONS Failed: -" + std::to_wstring(ECONNREFUSED)), 2u);
+    const std::wstring at = L" at URL '" + ZRN_Utf8ToWide(url) + L"'";
+    EXPECT_GE(log.Count(L"RTSP - Connection to the server failed (" + ZRN_Utf8ToWide(strerror(ECONNREFUSED)) + L")" + at),
+              2u);
+    EXPECT_GE(log.Count(L"RTSP - Reconnecting to video stream" + at), 1u);
+    path.Stop();
+    for (const auto& line : log.Texts(ZRN_LOG_ERROR))
+        EXPECT_NE(line.find(at), std::wstring::npos) << ZRN_WideToUtf8(line);
+    ExpectNoSecret(log, path.scene, {"Kq7", "Vx3"});
+}
+
+// A stream the server does not have (404), or refuses otherwise, is told at Error level with the URL
+// and the server's answer, as a refused login is, each time it is tried again.
+TEST(RtspSourceRefusedPeer, AStreamTheServerRefusesIsToldWithTheUrlAndTheAnswer) {
+    PipedPeerProcess server;
+    const int port = server.StartRtspServer({}, 60);
+    ASSERT_NE(port, 0);
+    LogCapture log;
+    RtspPath path;
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/nosuch";
+    path.Start(url, nullptr, nullptr, false, 5);
+    const std::wstring refused =
+        L"RTSP - The server at '" + ZRN_Utf8ToWide(url) + L"' refused the stream (DESCRIBE answered 404 Not Found)";
+    const auto told = [&](const std::wstring& line) {
+        size_t count = 0;
+        for (const auto& t : log.Texts(ZRN_LOG_ERROR)) count += t == line;
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return told(refused) >= 2; }, 20000)) << "the refusal was not told twice";
+    EXPECT_GE(log.Count(L"RTSP - Reconnecting to video stream at URL '" + ZRN_Utf8ToWide(url) + L"'"), 1u);
+    path.Stop();
+    EXPECT_TRUE(path.scene.Shown(L"RTSP Stream not found during DESCRIBE (404)"));
+    for (int32_t e : path.reports.Errors()) EXPECT_EQ(e, ZRN_STATUS_VIDEO_NOT_AVAILABLE);
+    EXPECT_EQ(path.reports.Playing(), 0);
 }
 
 // URLs the client cannot use: Connect answers 200, never "out of memory", with a log line that
@@ -378,6 +487,10 @@ TEST(RtspSourceUnusableUrl, IsRefusedWithItsReasonAndStaysFailedInAPipeline) {
         {"rtsp://127.0.0.1:65536/x", L"rtsp://127.0.0.1:65536/x", L"the port 65536 lies outside 1 to 65535"},
         {"rtsp://viewer:secret@127.0.0.1:215540/blue", L"rtsp://127.0.0.1:215540/blue",
          L"the port 215540 lies outside 1 to 65535"},
+        {"rtsp://viewer:se/cret@127.0.0.1:21554o/blue", L"rtsp://127.0.0.1:21554o/blue", L"the port '21554o' is not a number"},
+        {"rtsp://viewer:se?cret@:554/blue", L"rtsp://:554/blue", L"it names no host"},
+        {"rtsp://[::1]:8554/x", L"rtsp://[::1]:8554/x", L"its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
+        {"rtsp://viewer:se#cret@[::1]/x", L"rtsp://[::1]/x", L"its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
         {"rtsp://127.0.0.1:00000000000000000000099999/x", L"rtsp://127.0.0.1:00000000000000000000099999/x",
          L"the port 00000000000000000000099999 lies outside 1 to 65535"},
         {"rtsp://127.0.0.1:8o54/x", L"rtsp://127.0.0.1:8o54/x", L"the port '8o54' is not a number"},
@@ -394,18 +507,24 @@ TEST(RtspSourceUnusableUrl, IsRefusedWithItsReasonAndStaysFailedInAPipeline) {
         EXPECT_EQ(log.Count(std::wstring(L"RTSP - Cannot connect to video stream at URL '") + c.logged + L"': " + c.reason),
                   1u);
         EXPECT_EQ(log.Count(L"MALLOC"), 0u);
-        EXPECT_EQ(log.Count(L"secret"), 0u);
+        EXPECT_EQ(log.Count(L"cret"), 0u);
     }
 
-    LogCapture log;
-    RtspPath path;
-    ASSERT_EQ(path.source->Connect("rtsp://127.0.0.1:99999/x", nullptr, nullptr, 0, 5, false),
-              ZRN_STATUS_INVALID_PARAMETER);
-    ASSERT_EQ(path.pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK);
-    EXPECT_TRUE(WaitUntil([&] { return path.source->GetLastError() == ZRN_STATUS_INVALID_PARAMETER; }, 20000))
-        << path.source->GetLastError();
-    path.Stop();
-    EXPECT_EQ(log.Count(L"MALLOC"), 0u);
+    // An IPv6 address is refused once, and never tried.
+    for (const char* url : {"rtsp://127.0.0.1:99999/x", "rtsp://[::1]:8554/x"}) {
+        SCOPED_TRACE(url);
+        LogCapture log;
+        RtspPath path;
+        ASSERT_EQ(path.source->Connect(url, nullptr, nullptr, 0, 5, false), ZRN_STATUS_INVALID_PARAMETER);
+        ASSERT_EQ(path.pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_PAUSE), ZRN_STATUS_OK);
+        EXPECT_TRUE(WaitUntil([&] { return path.source->GetLastError() == ZRN_STATUS_INVALID_PARAMETER; }, 20000))
+            << path.source->GetLastError();
+        path.Stop();
+        EXPECT_EQ(log.Count(L"MALLOC"), 0u);
+        EXPECT_EQ(log.Count(L"RTSP - Cannot connect to video stream at URL"), 1u);
+        EXPECT_EQ(log.Count(L"cannot be resolved"), 0u);
+        EXPECT_EQ(log.Count(L"Reconnecting"), 0u);
+    }
 }
 
 TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns) {

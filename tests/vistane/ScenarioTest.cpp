@@ -460,4 +460,78 @@ TEST(VistaneFaultsScreenE2e, ACellWithAPortNoStreamCanUse) {
     EXPECT_EQ(ReadBytes(logPath).find("MALLOC"), std::string::npos) << ReadBytes(logPath);
     EXPECT_TRUE(p.hooks.boxes.empty()) << ZRN_WideToUtf8(p.hooks.boxes.front().text);
 }
+// Cells that fail for reasons only the server or the client knows, beside a stream whose password
+// holds a '/': a stream the server does not have, and an IPv6 address the client cannot use. Each
+// failing cell shows the error icon while the others play, and the log names the URL of each
+// failure with its cause: the server's answer, told again at every new attempt, and the client's
+// reason, told once with no attempt made. No part of the password is ever logged.
+TEST(VistaneFaultsScreenE2e, ACellTheServerRefusesAndAnIpv6CellAreToldWithTheirUrls) {
+    VistaneScenario s;
+    ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
+    PipedPeerProcess server;
+    const int port = server.StartRtspServer({"--fps", "10", "--ball", std::string("/a=") + kColours[1]}, 600);
+    ASSERT_GT(port, 0);
+    PipedPeerProcess secured;
+    const int securedPort = secured.StartRtspServer(
+        {"--auth", "digest", "--user", "viewer:pa/ss", "--fps", "10", "--ball", std::string("/b=") + kColours[2]}, 600);
+    ASSERT_GT(securedPort, 0);
+    const std::string base = "rtsp://127.0.0.1:" + std::to_string(port);
+    const std::string ipv6 = "rtsp://[::1]:" + std::to_string(port) + "/a";
+    const std::string securedUrl = "rtsp://127.0.0.1:" + std::to_string(securedPort) + "/b";
+    const std::vector<std::string> urls = {base + "/nosuch", base + "/a", ipv6,
+                                           "rtsp://viewer:pa/ss@" + securedUrl.substr(7)};
+    const std::vector<CellView> cells = {CellView::Error(), CellView::Picture(kColours[1]), CellView::Error(),
+                                         CellView::Picture(kColours[2])};
+    VistaneProgram& p = s.program;
+    // The user's log of errors and of the reconnections, in the program's data folder.
+    ASSERT_TRUE(p.WriteProfile([](ZRN_Profile& profile) {
+        return profile.WriteInt(L"Settings", L"LogFlags", (int32_t(1) << ZRN_LOG_ERROR) | (int32_t(1) << ZRN_LOG_INFO));
+    }));
+    const std::string logPath = p.Folder().Path() + "/data/ZOV/_ZOVVistaneLog1.txt";
+    const auto count = [](const std::string& log, const std::string& line) {
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
+    const std::string refused = "RTSP - The server at '" + base + "/nosuch' refused the stream (DESCRIBE answered 404 Not Found)";
+    const std::string notUsable = "RTSP - Cannot connect to video stream at URL '" + ipv6 +
+                                  "': its host [::1] is an IPv6 address, and the client speaks IPv4 only";
+    ASSERT_TRUE(p.Start({QString::fromStdWString(s.WriteDisplay("refused.zovdisplay", 2, 2, urls))}));
+    ASSERT_TRUE(p.Choose(CVistaneDoc::ID_PLAY_ALL));
+    ASSERT_TRUE(p.Idle());
+    EXPECT_EQ(p.Commands(), kPlaying);
+    std::string why;
+    EXPECT_TRUE(s.Shows(2, cells, why)) << why;
+    EXPECT_TRUE(s.MovesAs({false, true, false, true})) << "the streams that play do not move";
+    std::string log;
+    EXPECT_TRUE(Until(
+        [&] {
+            log = ReadBytes(logPath);
+            return count(log, refused) >= 2 &&
+                   count(log, "RTSP - Reconnecting to video stream at URL '" + base + "/nosuch'") >= 1 &&
+                   count(log, "Display cell 0,0 - No video: ZRN_STATUS_VIDEO_NOT_AVAILABLE") == 1 &&
+                   count(log, notUsable) == 1 && count(log, "Display cell 0,1 - No video: ZRN_STATUS_INVALID_PARAMETER") == 1 &&
+                   count(log, "RTSP - Connected to video stream at URL '" + securedUrl + "'") == 1;
+        },
+        30000))
+        << "the log holds:\n" << log;
+    // Meanwhile the IPv6 cell was refused once and never tried.
+    EXPECT_EQ(count(log, notUsable), 1u) << log;
+    EXPECT_EQ(count(log, "[::1]:"), 1u) << log;
+    EXPECT_EQ(count(log, "cannot be resolved"), 0u) << log;
+    ASSERT_TRUE(p.Choose(CVistaneDoc::ID_STOP_ALL));
+    ASSERT_TRUE(p.Idle());
+    // Every RTSP failure names its URL.
+    log = ReadBytes(logPath);
+    for (size_t from = 0, end; from < log.size(); from = end + 1) {
+        end = log.find('\n', from);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(from, end - from);
+        if (line.find("RTSP - ") != std::string::npos && line.compare(0, 6, "Error ") == 0) {
+            EXPECT_NE(line.find("rtsp://"), std::string::npos) << line;
+        }
+    }
+    for (const char* secret : {"pa/ss", "ss@", "viewer:pa"}) EXPECT_EQ(log.find(secret), std::string::npos) << log;
+    EXPECT_TRUE(p.hooks.boxes.empty()) << ZRN_WideToUtf8(p.hooks.boxes.front().text);
+}
 }  // namespace

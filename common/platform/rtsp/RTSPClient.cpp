@@ -19,6 +19,7 @@
 #include "platform/rtsp/MediaSubsessionIterator.h"
 #include "platform/rtsp/RTCPInstance.h"
 #include "platform/rtsp/RTPSource.h"
+#include "platform/rtsp/RTSPURL.h"
 
 ZRN_SOURCE_FILE();
 
@@ -50,20 +51,6 @@ bool isSafeHeaderText(const std::string& text, bool allowSpace) {
         if (c == ' ' && !allowSpace) return false;
     }
     return true;
-}
-
-int percentDecode(const std::string& in, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '%' && i + 2 < in.size() + 0 && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
-            out += static_cast<char>(std::stoi(in.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += in[i];
-        }
-    }
-    return 0;
 }
 
 std::string trim(const std::string& text) {
@@ -107,11 +94,7 @@ RTSPClient* RTSPClient::createNew(UsageEnvironment& env, const char* rtspURL, in
         ZRN_FAIL(ZRN_STATUS_NOT_IMPLEMENTED);
         return nullptr;
     }
-    std::string user, password, host, path;
-    uint16_t port = 0;
-    bool valid = parseRTSPURL(rtspURL, user, password, host, port, path);
-    explicit_bzero(password.data(), password.size());
-    if (!valid) {
+    if (!RTSPURL(rtspURL).usable()) {
         env.setResultMsg("Invalid RTSP URL");
         ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
         return nullptr;
@@ -123,16 +106,17 @@ RTSPClient* RTSPClient::createNew(UsageEnvironment& env, const char* rtspURL, in
 RTSPClient::RTSPClient(UsageEnvironment& env, const char* rtspURL, int, const char* applicationName, uint16_t,
                        int socketNumToServer)
     : Medium(env) {
-    std::string user, password, path;
-    m_validURL = parseRTSPURL(rtspURL, user, password, m_host, m_port, path);
+    const RTSPURL url(rtspURL);
+    m_validURL = url.usable();
     if (m_validURL) {
         // The URL as sent and logged never carries the credentials.
-        std::string hostPart = m_host.find(':') != std::string::npos ? "[" + m_host + "]" : m_host;
-        m_url = "rtsp://" + hostPart + (m_port != 554 ? ":" + std::to_string(m_port) : "") + path;
+        m_host = url.host();
+        m_port = url.port();
+        m_url = url.requestURL();
         m_baseURL = m_url;
-        if (!user.empty() || !password.empty()) m_urlAuthenticator.setUsernameAndPassword(user.c_str(), password.c_str());
+        if (!url.username().empty() || !url.password().empty())
+            m_urlAuthenticator.setUsernameAndPassword(url.username().c_str(), url.password().c_str());
     }
-    explicit_bzero(password.data(), password.size());
     if (applicationName != nullptr && isSafeHeaderText(applicationName, true)) m_userAgent = applicationName;
     if (socketNumToServer >= 0) {
         m_socket = socketNumToServer;
@@ -157,53 +141,13 @@ RTSPClient::~RTSPClient() {
 
 bool RTSPClient::parseRTSPURL(const char* url, std::string& username, std::string& password, std::string& host,
                               uint16_t& port, std::string& path) {
-    username.clear();
-    password.clear();
-    host.clear();
-    path.clear();
-    port = 554;
-    if (url == nullptr || strncasecmp(url, "rtsp://", 7) != 0) return false;
-    std::string rest(url + 7);
-    if (!isSafeHeaderText(rest, false)) return false;
-    size_t slash = rest.find('/');
-    std::string authority = rest.substr(0, slash);
-    path = slash == std::string::npos ? "" : rest.substr(slash);
-    size_t at = authority.rfind('@');
-    if (at != std::string::npos) {
-        std::string userInfo = authority.substr(0, at);
-        authority = authority.substr(at + 1);
-        size_t colon = userInfo.find(':');
-        percentDecode(userInfo.substr(0, colon), username);
-        if (colon != std::string::npos) {
-            std::string encoded = userInfo.substr(colon + 1);
-            percentDecode(encoded, password);
-            explicit_bzero(encoded.data(), encoded.size());
-        }
-        explicit_bzero(userInfo.data(), userInfo.size());
-    }
-    std::string portText;
-    if (!authority.empty() && authority[0] == '[') {
-        size_t close = authority.find(']');
-        if (close == std::string::npos) return false;
-        host = authority.substr(1, close - 1);
-        if (close + 1 < authority.size()) {
-            if (authority[close + 1] != ':') return false;
-            portText = authority.substr(close + 2);
-        }
-    } else {
-        size_t colon = authority.find(':');
-        host = authority.substr(0, colon);
-        if (colon != std::string::npos) portText = authority.substr(colon + 1);
-    }
-    if (host.empty()) return false;
-    if (!portText.empty()) {
-        unsigned value = 0;
-        auto result = std::from_chars(portText.data(), portText.data() + portText.size(), value);
-        if (result.ec != std::errc() || result.ptr != portText.data() + portText.size() || value == 0 || value > 65535)
-            return false;
-        port = static_cast<uint16_t>(value);
-    }
-    return true;
+    const RTSPURL parsed(url);
+    username = parsed.username();
+    password = parsed.password();
+    host = parsed.host();
+    port = parsed.port();
+    path = parsed.path();
+    return parsed.usable();
 }
 
 void RTSPClient::setUserAgentString(const char* userAgent) {
@@ -429,8 +373,8 @@ int RTSPClient::openConnection() {
         int err = errno;
         std::string reason = resolved == EAI_SYSTEM ? systemText(err) : gai_strerror(resolved);
         if (found != nullptr) freeaddrinfo(found);
-        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server's name '%S' cannot be resolved (%S)", wide(m_host).c_str(),
-                wide(reason).c_str());
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server's name '%S' cannot be resolved (%S) at URL '%S'",
+                wide(m_host).c_str(), wide(reason).c_str(), wide(m_url).c_str());
         envir().setResultMsg(("The server's name '" + m_host + "' cannot be resolved: " + reason).c_str());
         ZRN_FAIL(ZRN_STATUS_NOT_FOUND);
         return ENXIO;
@@ -453,7 +397,8 @@ int RTSPClient::openConnection() {
         ::close(m_socket);
         m_socket = -1;
         std::string reason = systemText(err);
-        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection to the server failed (%S)", wide(reason).c_str());
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection to the server failed (%S) at URL '%S'", wide(reason).c_str(),
+                wide(m_url).c_str());
         envir().setResultMsg(("Connection to the server failed: " + reason).c_str());
         return err;
     }
@@ -514,7 +459,8 @@ void RTSPClient::flushOutput() {
 void RTSPClient::connectionFailed(int err, const char* text) {
     std::string reason = systemText(err);
     std::string message = std::string(text) + ": " + reason;
-    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - %S (%S)", wide(text).c_str(), wide(reason).c_str());
+    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - %S (%S) at URL '%S'", wide(text).c_str(), wide(reason).c_str(),
+            wide(m_url).c_str());
     if (m_socket >= 0) {
         envir().taskScheduler().disableBackgroundHandling(m_socket);
         ::close(m_socket);
@@ -562,7 +508,8 @@ void RTSPClient::deferredFailureHandler(void* clientData) {
 
 void RTSPClient::callHandler(Request& request, int code, const char* text) {
     if (code != 0) {
-        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - %S answered %d", wide(request.command).c_str(), code);
+        ZRN_LOG(ZRN_LOG_DEV, L"RTSP - %S answered %d at URL '%S'", wide(request.command).c_str(), code,
+                wide(m_url).c_str());
     }
     if (request.handler != nullptr) request.handler(this, code, text);
 }
@@ -702,7 +649,8 @@ void RTSPClient::answerServerRequest(const std::string& headerBlock) {
     // The server asks something of the client (such as REDIRECT or ANNOUNCE): not supported.
     std::string method = headerBlock.substr(0, headerBlock.find(' '));
     if (!isSafeHeaderText(method, false) || method.size() > 32) method = "?";
-    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server sent a %S request, which is not supported", wide(method).c_str());
+    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' sent a %S request, which is not supported", wide(m_url).c_str(),
+            wide(method).c_str());
     unsigned cseq = 0;
     size_t position = lower(headerBlock).find("\r\ncseq:");
     if (position != std::string::npos) {
@@ -741,8 +689,8 @@ void RTSPClient::handleResponse(Response& response) {
         return;
     }
     if (response.code >= 300 && response.code < 400) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server redirects %S elsewhere (%d); redirections are not followed",
-                wide(request->command).c_str(), response.code);
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' redirects %S elsewhere (%d); redirections are not followed",
+                wide(m_url).c_str(), wide(request->command).c_str(), response.code);
         callHandler(*request, response.code, "Redirection to another location is not followed");
         return;
     }
@@ -770,9 +718,9 @@ bool RTSPClient::handleUnauthorized(std::unique_ptr<Request>& request, Response&
         taken = authenticator->takeChallenge(it->second.c_str());
     }
     if (!taken && basic && authenticator->passwordIsMD5() && !authenticator->isDigest()) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server asks for Basic authentication for %S; the password is known only "
-                               L"as its digest hash, which is not sent in the clear",
-                wide(request->command).c_str());
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' asks for Basic authentication for %S; the password is known "
+                               L"only as its digest hash, which is not sent in the clear",
+                wide(m_url).c_str(), wide(request->command).c_str());
         callHandler(*request, -EACCES, "Basic authentication refused: only the password's digest hash is known");
         return true;
     }
@@ -804,13 +752,8 @@ void RTSPClient::handleSuccess(Request& request, Response& response) {
         const std::string* base = response.header("content-base");
         if (base == nullptr) base = response.header("content-location");
         if (base != nullptr) {
-            std::string user, password, host, path;
-            uint16_t port = 0;
-            if (parseRTSPURL(base->c_str(), user, password, host, port, path)) {
-                std::string hostPart = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-                m_baseURL = "rtsp://" + hostPart + (port != 554 ? ":" + std::to_string(port) : "") + path;
-            }
-            explicit_bzero(password.data(), password.size());
+            const RTSPURL parsed(base->c_str());
+            if (parsed.usable()) m_baseURL = parsed.requestURL();
         }
         callHandler(request, 0, response.body.c_str());
         return;

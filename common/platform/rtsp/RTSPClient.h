@@ -61,7 +61,8 @@ public:
     // The User-Agent sent with every request.
     const char* userAgent() const { return m_userAgent.c_str(); }
 
-    // Splits "rtsp://[user[:password]@]host[:port][/path]". False for another form. Port 554 by default.
+    // Splits "rtsp://[user[:password]@]host[:port][/path]" as RTSPURL reads it (user and password
+    // with their %-escapes decoded). False for a URL the client cannot use. Port 554 by default.
     static bool parseRTSPURL(const char* url, std::string& username, std::string& password, std::string& host,
                              uint16_t& port, std::string& path);
 
