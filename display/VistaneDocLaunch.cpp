@@ -2,13 +2,17 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <cwctype>
+#include <string>
 #include "comm/Address.h"
 #include "comm/Url.h"
 #include "core/LogSite.h"
+#include "core/TextUtf.h"
 #include "display/ConfigDisplay.h"
 #include "display/ControllerBus.h"
 #include "display/SettingsVistane.h"
 #include "display/VistaneDoc.h"
+#include "platform/rtsp/RTSPURL.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/UIHooks.h"
@@ -44,10 +48,19 @@ ZRN_Status CVistaneDoc::GetUrlHostAddress(const std::wstring& url, ZRN_Address& 
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     // A video file, or a URL without a host, names no camera.
     if (authority.empty()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    const size_t at = authority.rfind(L'@');
-    if (at != std::wstring::npos) authority.erase(0, at + 1);
-    const size_t colon = authority.rfind(L':');
-    if (colon != std::wstring::npos) authority.erase(colon);
+    std::wstring lowerScheme = scheme;
+    for (wchar_t& c : lowerScheme) c = static_cast<wchar_t>(std::towlower(c));
+    if (lowerScheme == L"rtsp") {
+        // A stream's host as the streaming client reads it, whatever its user information holds.
+        const RTSPURL rtsp(ZRN_WideToUtf8(url).c_str());
+        if (!rtsp.usable()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+        authority = ZRN_Utf8ToWide(rtsp.host());
+    } else {
+        const size_t at = authority.rfind(L'@');
+        if (at != std::wstring::npos) authority.erase(0, at + 1);
+        const size_t colon = authority.rfind(L':');
+        if (colon != std::wstring::npos) authority.erase(colon);
+    }
     if (authority.empty()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     ZRN_Address candidate;
     st = candidate.Parse(authority);

@@ -35,6 +35,12 @@ const HostCase kHosts[] = {
     {L"/srv/video/clip.mp4", false, L""},
     {L"C:\\video\\clip.mp4", false, L""},
     {L"rtsp://user@/x", false, L""},
+    // The user information ends where the streaming client ends it, whatever the password holds.
+    {L"rtsp://viewer:pa/ss@10.0.0.5:8554/h264", true, L"10.0.0.5"},
+    {L"rtsp://admin:Se?cret@10.0.0.6/live", true, L"10.0.0.6"},
+    {L"rtsp://admin:Se#cr@et@10.0.0.7/live", true, L"10.0.0.7"},
+    {L"rtsp://10.0.0.8/live@main", true, L"10.0.0.8"},
+    {L"rtsp://[::1]:8554/a", false, L""},
 };
 
 TEST(LaunchAddress, TheCameraIsTheUrlsIPv4Host) {
