@@ -11,12 +11,15 @@
 #include "QuorrelModel.h"
 #include "QuorrelView.h"
 #include "SelectUIDialog.h"
+#include "VideoDialog.h"
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PrivateMessage.h"
 #include "platform/ui/UIHooks.h"
 #include "platform/ui/WaitCursor.h"
+#include "video/VideoComponent.h"
 #include "xml/BarNameTable.h"
 #include "xml/ConfigUI.h"
 #include "xml/DockState.h"
@@ -231,6 +234,25 @@ ZRN_Status ZRN_LayoutManager::CopyLayoutFile(const std::wstring& from, const std
     return CopyCheckedLayoutFile(from, to, kind);
 }
 
+bool ZRN_LayoutManager::IsCameraVideoPlaying() const {
+    ZRN_Camera* camera = m_model ? m_model->GetCurrentCamera() : nullptr;
+    int32_t state = -1;
+    if (!camera || m_model->GetCameraVideoState(camera, state) != ZRN_STATUS_OK) return false;
+    return state == ZRN_VideoComponent::ZRN_STATE_STARTING || state == ZRN_VideoComponent::ZRN_STATE_RUNNING ||
+           state == ZRN_VideoComponent::ZRN_STATE_PREPARING || state == ZRN_VideoComponent::ZRN_STATE_PAUSED;
+}
+
+void ZRN_LayoutManager::PlayCameraVideo() {
+    if (!m_frame) return;
+    // The panel's own start, as the automatic start on showing it: it runs once the layout shows,
+    // and a panel that the layout keeps hidden stays stopped.
+    for (QWidget* widget : m_frame->findChildren<QWidget*>()) {
+        auto* panel = dynamic_cast<ZRN_VideoDialog*>(widget);
+        if (panel && panel->GetScene() && !panel->GetPipeline())
+            ZRN_PrivateMessage::Post(panel, ZRN_VideoDialog::WM_VIDEO_COMMAND, 1, 0);
+    }
+}
+
 ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
     // The file is read into a configuration of its own, with a scratch view in place of the
     // main view; the current panels, view and LayoutFile change only when that succeeds. Its
@@ -241,6 +263,9 @@ ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
     ZRN_PanelManager* panels = nullptr;
     ZRN_Status st = ReadNewConfig(path, fresh, state, panels);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // The camera's video that plays in a panel of this layout plays on in the Video panel of the
+    // next: a new panel starts by itself only for a camera in its normal mode.
+    const bool videoPlaying = IsCameraVideoPlaying();
     UnregisterPanelNames();
     m_config->ClearMainView(m_view);
     m_config = std::move(fresh);
@@ -257,6 +282,7 @@ ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
         viewOnly.ClearMainView(m_view);
         if (st != ZRN_STATUS_OK) ZRN_FAIL(st);
     }
+    if (videoPlaying) PlayCameraVideo();
     return ZRN_STATUS_OK;
 }
 

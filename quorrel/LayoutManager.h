@@ -113,6 +113,10 @@ private:
     // Copies a layout file into the layout folder only when a load would take it, through a
     // temporary file renamed into place: a refused file neither adds a layout nor replaces one.
     ZRN_Status CopyLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind);
+    // Whether the current camera's video plays (or is starting) in a Video panel.
+    bool IsCameraVideoPlaying() const;
+    // Starts the video in the Video panel that holds the current camera's scene, as its Play does.
+    void PlayCameraVideo();
     void ApplyDefaultPanel();
     void FocusMainView();
     std::unique_ptr<ZRN_ConfigUI> NewConfig(ZRN_UIState*& state, ZRN_PanelManager*& panels);
