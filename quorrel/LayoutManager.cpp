@@ -20,6 +20,7 @@
 #include "platform/ui/UIHooks.h"
 #include "platform/ui/WaitCursor.h"
 #include "video/VideoComponent.h"
+#include "video/VideoPipeline.h"
 #include "xml/BarNameTable.h"
 #include "xml/ConfigUI.h"
 #include "xml/DockState.h"
@@ -234,23 +235,21 @@ ZRN_Status ZRN_LayoutManager::CopyLayoutFile(const std::wstring& from, const std
     return CopyCheckedLayoutFile(from, to, kind);
 }
 
-bool ZRN_LayoutManager::IsCameraVideoPlaying() const {
-    ZRN_Camera* camera = m_model ? m_model->GetCurrentCamera() : nullptr;
-    int32_t state = -1;
-    if (!camera || m_model->GetCameraVideoState(camera, state) != ZRN_STATUS_OK) return false;
-    return state == ZRN_VideoComponent::ZRN_STATE_STARTING || state == ZRN_VideoComponent::ZRN_STATE_RUNNING ||
-           state == ZRN_VideoComponent::ZRN_STATE_PREPARING || state == ZRN_VideoComponent::ZRN_STATE_PAUSED;
-}
-
-void ZRN_LayoutManager::PlayCameraVideo() {
-    if (!m_frame) return;
-    // The panel's own start, as the automatic start on showing it: it runs once the layout shows,
-    // and a panel that the layout keeps hidden stays stopped.
+ZRN_VideoDialog* ZRN_LayoutManager::FindCameraVideoPanel() const {
+    if (!m_frame) return nullptr;
     for (QWidget* widget : m_frame->findChildren<QWidget*>()) {
         auto* panel = dynamic_cast<ZRN_VideoDialog*>(widget);
-        if (panel && panel->GetScene() && !panel->GetPipeline())
-            ZRN_PrivateMessage::Post(panel, ZRN_VideoDialog::WM_VIDEO_COMMAND, 1, 0);
+        if (panel && panel->GetScene()) return panel;
     }
+    return nullptr;
+}
+
+bool ZRN_LayoutManager::IsVideoPlaying(const ZRN_VideoDialog* panel) {
+    ZRN_VideoPipeline* pipeline = panel ? panel->GetPipeline() : nullptr;
+    if (!pipeline) return false;
+    const int32_t state = pipeline->GetState();
+    return state == ZRN_VideoComponent::ZRN_STATE_STARTING || state == ZRN_VideoComponent::ZRN_STATE_RUNNING ||
+           state == ZRN_VideoComponent::ZRN_STATE_PREPARING || state == ZRN_VideoComponent::ZRN_STATE_PAUSED;
 }
 
 ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
@@ -263,9 +262,9 @@ ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
     ZRN_PanelManager* panels = nullptr;
     ZRN_Status st = ReadNewConfig(path, fresh, state, panels);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    // The camera's video that plays in a panel of this layout plays on in the Video panel of the
+    // The video that plays in a Video panel of this layout plays on in the Video panel of the
     // next: a new panel starts by itself only for a camera in its normal mode.
-    const bool videoPlaying = IsCameraVideoPlaying();
+    const bool videoPlayed = IsVideoPlaying(FindCameraVideoPanel());
     UnregisterPanelNames();
     m_config->ClearMainView(m_view);
     m_config = std::move(fresh);
@@ -282,7 +281,10 @@ ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
         viewOnly.ClearMainView(m_view);
         if (st != ZRN_STATUS_OK) ZRN_FAIL(st);
     }
-    if (videoPlaying) PlayCameraVideo();
+    // The panel's own start, as the automatic start on showing it: it runs once the layout shows,
+    // and a panel that the layout keeps hidden stays stopped.
+    ZRN_VideoDialog* panel = videoPlayed ? FindCameraVideoPanel() : nullptr;
+    if (panel && !panel->GetPipeline()) ZRN_PrivateMessage::Post(panel, ZRN_VideoDialog::WM_VIDEO_COMMAND, 1, 0);
     return ZRN_STATUS_OK;
 }
 

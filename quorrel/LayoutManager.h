@@ -17,6 +17,7 @@ class ZRN_PanelManager;
 class ZRN_QuorrelModel;
 class ZRN_QuorrelView;
 class ZRN_UIState;
+class ZRN_VideoDialog;
 class QWidget;
 
 // Arranges the controller's user interface: the docking panels, the main view's components and
@@ -113,10 +114,10 @@ private:
     // Copies a layout file into the layout folder only when a load would take it, through a
     // temporary file renamed into place: a refused file neither adds a layout nor replaces one.
     ZRN_Status CopyLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind);
-    // Whether the current camera's video plays (or is starting) in a Video panel.
-    bool IsCameraVideoPlaying() const;
-    // Starts the video in the Video panel that holds the current camera's scene, as its Play does.
-    void PlayCameraVideo();
+    // The Video panel that holds the current camera's scene (null: none).
+    ZRN_VideoDialog* FindCameraVideoPanel() const;
+    // Whether the panel's video plays or is starting.
+    static bool IsVideoPlaying(const ZRN_VideoDialog* panel);
     void ApplyDefaultPanel();
     void FocusMainView();
     std::unique_ptr<ZRN_ConfigUI> NewConfig(ZRN_UIState*& state, ZRN_PanelManager*& panels);

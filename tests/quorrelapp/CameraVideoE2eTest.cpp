@@ -321,10 +321,11 @@ protected:
         QWidget* play = ToolButton(panel, ZRN_VideoDialog::ID_PLAY);
         QWidget* stop = ToolButton(panel, ZRN_VideoDialog::ID_STOP);
         const auto drawn = [&] { return panel->GetScene()->GetLiveVideo().GetDrawnFrameCount(); };
-        if (!Until([&] { return drawn() > 5; }, 30000))
+        if (!Until([&] { return drawn() > 5; }, 30000)) {
+            const std::wstring painted = panel->GetVideoWindow().GetPaintedText();
             return testing::AssertionFailure() << "no pictures drawn, the window shows \""
-                                               << QString::fromStdWString(panel->GetVideoWindow().GetPaintedText()).toStdString()
-                                               << "\"";
+                                               << QString::fromStdWString(painted).toStdString() << "\"";
+        }
         QImage before = ScreenOf(panel);
         if (!Until(
                 [&] {
@@ -391,7 +392,8 @@ TEST_F(VideoLayoutScreenE2e, AfterALayoutChangeTheVideoPanelPlaysOnOrShowsItStop
         const char* change;
         std::function<void()> run;
     } plays[] = {
-        {"Create New Layout from the current one", [&] { ASSERT_TRUE(CreateLayoutFromCurrent(QStringLiteral("Tag 2"))); }},
+        {"Create New Layout from the current one",
+         [&] { ASSERT_TRUE(CreateLayoutFromCurrent(QStringLiteral("Tag 2"))); }},
         {"Layout > Factory Default", [&] { ChooseLayout(QStringLiteral("Factory Default")); }},
     };
     for (const auto& c : plays) {
