@@ -14,9 +14,11 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 #include <string>
 #include "ConfigureEthernetProtocolsDialog.h"
 #include "PropertiesDialog.h"
@@ -301,7 +303,7 @@ protected:
         const QPoint at = video->mapToGlobal(QPoint(0, 0));
         return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), video->width(), video->height()).toImage();
     }
-    // The pixels of the picture brighter than the dark grey of an empty window.
+    // The pixels brighter than the black of a cleared window.
     static int Lit(const QImage& image) {
         int lit = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -398,11 +400,11 @@ TEST_F(VideoLayoutScreenE2e, AfterALayoutChangeTheVideoPanelPlaysOnOrShowsItStop
     };
     for (const auto& c : plays) {
         SCOPED_TRACE(c.change);
-        ZRN_VideoDialog* before = panel;
+        const QPointer<ZRN_VideoDialog> before(panel);
         c.run();
+        ASSERT_TRUE(before.isNull()) << "the layout kept its Video panel";
         panel = ShownPanel();
         ASSERT_NE(nullptr, panel) << "no Video panel holds the camera's scene";
-        ASSERT_NE(before, panel) << "the layout kept its panel";
         EXPECT_TRUE(Plays(panel));
     }
 
