@@ -13,6 +13,7 @@
 #include <vector>
 #include "Component.h"
 #include "ComponentCreateInfo.h"
+#include "ComponentHostLayout.h"
 #include "ComponentLayoutAlgorithm.h"
 #include "IWindowEnum.h"
 #include "core/LogSite.h"
@@ -158,6 +159,12 @@ ZRN_Status ZRN_ComponentHost::AddComponent(const std::wstring& name, int32_t col
     if (column < 0 || row < 0) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Component invalid column or row: (%d, %d)", column, row);
         return ZRN_STATUS_OK;
+    }
+    // A cell that a layout file cannot hold would be saved into a file that no load takes.
+    if (column >= ZRN_ComponentHostLayout::ZRN_MAX_GRID || row >= ZRN_ComponentHostLayout::ZRN_MAX_GRID) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Component - '%s' at (%d, %d) lies outside the %d x %d cells of a layout", name.c_str(),
+                column, row, ZRN_ComponentHostLayout::ZRN_MAX_GRID, ZRN_ComponentHostLayout::ZRN_MAX_GRID);
+        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
     // Two components in one cell would be drawn over each other: the second is refused.
     if (FindComponentAt(column, row)) {

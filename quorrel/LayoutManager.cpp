@@ -11,12 +11,16 @@
 #include "QuorrelModel.h"
 #include "QuorrelView.h"
 #include "SelectUIDialog.h"
+#include "VideoDialog.h"
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PrivateMessage.h"
 #include "platform/ui/UIHooks.h"
 #include "platform/ui/WaitCursor.h"
+#include "video/VideoComponent.h"
+#include "video/VideoPipeline.h"
 #include "xml/BarNameTable.h"
 #include "xml/ConfigUI.h"
 #include "xml/DockState.h"
@@ -35,6 +39,18 @@ std::wstring& LayoutFile() {
 
 bool FileExists(const std::wstring& path) {
     return !path.empty() && QFileInfo::exists(QString::fromStdWString(path));
+}
+
+// Copies a layout file that was read as a load reads it (through a temporary file renamed into
+// place); the failure is logged.
+ZRN_Status CopyCheckedLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind) {
+    std::wstring error;
+    if (ZRN_LayoutList::CopyFile(from, to, error) != ZRN_STATUS_OK) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to copy %s layout file '%S' to dest '%S' (%S)", kind, from.c_str(),
+                to.c_str(), error.c_str());
+        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    }
+    return ZRN_STATUS_OK;
 }
 }  // namespace
 
@@ -184,22 +200,71 @@ void ZRN_LayoutManager::FocusMainView() {
     if (m_view) m_view->GetComponentHost()->SetFocusToFirstComponent();
 }
 
+ZRN_Status ZRN_LayoutManager::ReadNewConfig(const std::wstring& path, std::unique_ptr<ZRN_ConfigUI>& config,
+                                             ZRN_UIState*& state, ZRN_PanelManager*& panels) {
+    config = NewConfig(state, panels);
+    ZRN_QuorrelView scratch;
+    config->SetMainView(&scratch);
+    const ZRN_Status st = config->Read(path);
+    config->ClearMainView(&scratch);
+    if (st != ZRN_STATUS_OK) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to read layout file '%S'", path.c_str());
+        config.reset();
+        return ZRN_FAIL(st);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_LayoutManager::CheckLayoutFile(const std::wstring& path, const std::wstring& to, const wchar_t* kind) {
+    // Read as a load reads it, into panels that are thrown away.
+    std::unique_ptr<ZRN_ConfigUI> trial;
+    ZRN_UIState* state = nullptr;
+    ZRN_PanelManager* panels = nullptr;
+    const ZRN_Status st = ReadNewConfig(path, trial, state, panels);
+    if (st != ZRN_STATUS_OK) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Refused %s layout file '%S' is not copied to '%S'", kind, path.c_str(),
+                to.c_str());
+        return ZRN_FAIL(st);
+    }
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_LayoutManager::CopyLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind) {
+    const ZRN_Status st = CheckLayoutFile(from, to, kind);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return CopyCheckedLayoutFile(from, to, kind);
+}
+
+ZRN_VideoDialog* ZRN_LayoutManager::FindCameraVideoPanel() const {
+    if (!m_frame) return nullptr;
+    for (QWidget* widget : m_frame->findChildren<QWidget*>()) {
+        auto* panel = dynamic_cast<ZRN_VideoDialog*>(widget);
+        if (panel && panel->GetScene()) return panel;
+    }
+    return nullptr;
+}
+
+bool ZRN_LayoutManager::IsVideoPlaying(const ZRN_VideoDialog* panel) {
+    ZRN_VideoPipeline* pipeline = panel ? panel->GetPipeline() : nullptr;
+    if (!pipeline) return false;
+    const int32_t state = pipeline->GetState();
+    return state == ZRN_VideoComponent::ZRN_STATE_STARTING || state == ZRN_VideoComponent::ZRN_STATE_RUNNING ||
+           state == ZRN_VideoComponent::ZRN_STATE_PREPARING || state == ZRN_VideoComponent::ZRN_STATE_PAUSED;
+}
+
 ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
     // The file is read into a configuration of its own, with a scratch view in place of the
     // main view; the current panels, view and LayoutFile change only when that succeeds. Its
     // panels meet the model once the panels they replace have left it: what one panel alone may
     // hold of a camera (the scene of its video) is free by then.
+    std::unique_ptr<ZRN_ConfigUI> fresh;
     ZRN_UIState* state = nullptr;
     ZRN_PanelManager* panels = nullptr;
-    std::unique_ptr<ZRN_ConfigUI> fresh = NewConfig(state, panels);
-    ZRN_QuorrelView scratch;
-    fresh->SetMainView(&scratch);
-    ZRN_Status st = fresh->Read(path);
-    fresh->ClearMainView(&scratch);
-    if (st != ZRN_STATUS_OK) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to read layout file '%S'", path.c_str());
-        return ZRN_FAIL(st);
-    }
+    ZRN_Status st = ReadNewConfig(path, fresh, state, panels);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // The video that plays in a Video panel of this layout plays on in the Video panel of the
+    // next: a new panel starts by itself only for a camera in its normal mode.
+    const bool videoPlayed = IsVideoPlaying(FindCameraVideoPanel());
     UnregisterPanelNames();
     m_config->ClearMainView(m_view);
     m_config = std::move(fresh);
@@ -216,6 +281,10 @@ ZRN_Status ZRN_LayoutManager::ReadConfig(const std::wstring& path) {
         viewOnly.ClearMainView(m_view);
         if (st != ZRN_STATUS_OK) ZRN_FAIL(st);
     }
+    // The panel's own start, as the automatic start on showing it: it runs once the layout shows,
+    // and a panel that the layout keeps hidden stays stopped.
+    ZRN_VideoDialog* panel = videoPlayed ? FindCameraVideoPanel() : nullptr;
+    if (panel && !panel->GetPipeline()) ZRN_PrivateMessage::Post(panel, ZRN_VideoDialog::WM_VIDEO_COMMAND, 1, 0);
     return ZRN_STATUS_OK;
 }
 
@@ -282,10 +351,8 @@ ZRN_Status ZRN_LayoutManager::SelectLayout(int32_t index) {
     const ZRN_LayoutRecord record = m_list->GetRecords()[static_cast<size_t>(index)];
     SaveCurrentLayout();
     if (!FileExists(record.userPath) && record.factory) {
-        std::wstring error;
-        if (ZRN_LayoutList::CopyFile(record.factoryPath, record.userPath, error) != ZRN_STATUS_OK)
-            ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to copy activated layout file '%S' to dest '%S' (%S)",
-                    record.factoryPath.c_str(), record.userPath.c_str(), error.c_str());
+        const ZRN_Status st = CopyLayoutFile(record.factoryPath, record.userPath, L"activated");
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
     return LoadLayout(record.userPath);
 }
@@ -302,12 +369,8 @@ ZRN_Status ZRN_LayoutManager::OnConnected() {
         return ZRN_STATUS_OK;
     }
     const ZRN_LayoutRecord* record = m_list->FindByFileName(ZRN_LayoutList::FileNameOf(file));
-    if (!file.empty() && !FileExists(file) && record && record->factory) {
-        std::wstring error;
-        if (ZRN_LayoutList::CopyFile(record->factoryPath, file, error) != ZRN_STATUS_OK)
-            ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to copy default layout file '%S' to dest '%S' (%S)",
-                    record->factoryPath.c_str(), file.c_str(), error.c_str());
-    }
+    if (!file.empty() && !FileExists(file) && record && record->factory)
+        CopyLayoutFile(record->factoryPath, file, L"default");
     ZRN_Status st = file.empty() ? ZRN_STATUS_FILE_OPEN_FAILED : LoadLayout(file);
     if (st != ZRN_STATUS_OK) st = CreateFactoryLayout();
     if (m_view) m_view->ShowComponents();
@@ -375,12 +438,8 @@ ZRN_Status ZRN_LayoutManager::RevertCurrentLayout() {
     const std::wstring file = LayoutFile();
     const ZRN_LayoutRecord* record = m_list->FindByFileName(ZRN_LayoutList::FileNameOf(file));
     if (!record || !record->factory) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
-    std::wstring error;
-    if (ZRN_LayoutList::CopyFile(record->factoryPath, file, error) != ZRN_STATUS_OK) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to copy default layout file '%S' to dest '%S' (%S)",
-                record->factoryPath.c_str(), file.c_str(), error.c_str());
-        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-    }
+    const ZRN_Status st = CopyLayoutFile(record->factoryPath, file, L"default");
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return LoadLayout(file);
 }
 
@@ -392,12 +451,8 @@ ZRN_Status ZRN_LayoutManager::CreateLayout(const std::wstring& name, bool copyCu
         SaveCurrentLayout();
         const std::wstring file = LayoutFile();
         if (file.empty()) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-        std::wstring error;
-        if (ZRN_LayoutList::CopyFile(file, path, error) != ZRN_STATUS_OK) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to copy template layout file '%S' to dest '%S' (%S)",
-                    file.c_str(), path.c_str(), error.c_str());
-            return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-        }
+        st = CopyLayoutFile(file, path, L"template");
+        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     } else {
         ZRN_ConfigUI empty;
         st = empty.Write(path);
@@ -408,19 +463,19 @@ ZRN_Status ZRN_LayoutManager::CreateLayout(const std::wstring& name, bool copyCu
 }
 
 ZRN_Status ZRN_LayoutManager::ImportLayout(const std::wstring& source) {
-    SaveCurrentLayout();
     std::wstring name = ZRN_LayoutList::FileNameOf(source);
     const size_t dot = name.find_last_of(L'.');
     if (dot != std::wstring::npos) name.resize(dot);
     std::wstring path;
     ZRN_Status st = ZRN_LayoutList::GetUserLayoutPath(name + ZRN_LayoutList::GetExtension(), path);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    std::wstring error;
-    if (ZRN_LayoutList::CopyFile(source, path, error) != ZRN_STATUS_OK) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to copy imported layout file '%S' to dest '%S' (%S)",
-                source.c_str(), path.c_str(), error.c_str());
-        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-    }
+    // A file that a load would refuse writes nothing: no copy, and the layout on the screen is
+    // saved only before a file that is taken replaces it.
+    st = CheckLayoutFile(source, path, L"imported");
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    SaveCurrentLayout();
+    st = CopyCheckedLayoutFile(source, path, L"imported");
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     m_list->Rescan();
     return LoadLayout(path);
 }

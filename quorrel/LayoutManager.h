@@ -17,6 +17,7 @@ class ZRN_PanelManager;
 class ZRN_QuorrelModel;
 class ZRN_QuorrelView;
 class ZRN_UIState;
+class ZRN_VideoDialog;
 class QWidget;
 
 // Arranges the controller's user interface: the docking panels, the main view's components and
@@ -102,6 +103,21 @@ private:
     ZRN_Status BuildLayout(const std::deque<PanelSpec>& panels);
     // Reads a layout file into a new configuration and takes it on success only.
     ZRN_Status ReadConfig(const std::wstring& path);
+    // Reads a layout file as a load does: into a configuration of its own (panels that have not
+    // joined the model, a scratch view for the main view's part); null and the reason logged when
+    // the file is refused.
+    ZRN_Status ReadNewConfig(const std::wstring& path, std::unique_ptr<ZRN_ConfigUI>& config, ZRN_UIState*& state,
+                             ZRN_PanelManager*& panels);
+    // Whether a load would take the layout file that is to be copied to the path (kind names the
+    // copy in the log line of a refusal).
+    ZRN_Status CheckLayoutFile(const std::wstring& path, const std::wstring& to, const wchar_t* kind);
+    // Copies a layout file into the layout folder only when a load would take it, through a
+    // temporary file renamed into place: a refused file neither adds a layout nor replaces one.
+    ZRN_Status CopyLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind);
+    // The Video panel that holds the current camera's scene (null: none).
+    ZRN_VideoDialog* FindCameraVideoPanel() const;
+    // Whether the panel's video plays or is starting.
+    static bool IsVideoPlaying(const ZRN_VideoDialog* panel);
     void ApplyDefaultPanel();
     void FocusMainView();
     std::unique_ptr<ZRN_ConfigUI> NewConfig(ZRN_UIState*& state, ZRN_PanelManager*& panels);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include "FrameTestSupport.h"
+#include "Component.h"
 #include "QuorrelView.h"
 #include "core/TextUtf.h"
 #include "support/ActiveWindow.h"
@@ -152,6 +153,41 @@ TEST_F(LayoutManagerGui, AHostileLayoutIsRefusedAndThePreviousOneStays) {
     }
     Disconnect();
     EXPECT_NE(TempFolder::ReadAll(good).find("Dialog_Exposure"), std::string::npos);
+}
+
+// A layout whose panel has a component in the last row a layout file takes: a component added from
+// the panel's menu would go to the row after it, which no load takes. It is refused with its reason
+// in the log, and the layout saved afterwards loads again with the panels it showed.
+TEST_F(LayoutManagerGui, AComponentBeyondTheCellsOfALayoutIsNotAddedSoTheSavedLayoutLoads) {
+    m_frame->show();
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    ConnectFully();
+    std::string layout =
+        TempFolder::ReadAll(ZRN_Utf8ToWide(std::string(ZRN_SOURCE_DIR) + "/quorrel/Layout/Factory Default.xml"));
+    const size_t cell = layout.find("<row>0</row>");
+    ASSERT_NE(cell, std::string::npos);
+    layout.replace(cell, std::strlen("<row>0</row>"), "<row>31</row>");
+    const std::wstring path = m_userFolder + L"/Last row.xml";
+    WriteText(path, layout);
+    ASSERT_EQ(Layouts()->LoadLayout(path), ZRN_STATUS_OK);
+    ZRN_ComponentHost* host = Panels()->GetPanel(0).pane->GetHost();
+    ASSERT_EQ(host->GetComponents().size(), 1u);
+    ASSERT_EQ(host->GetComponents().front()->GetRow(), 31);
+    const auto entries = ZRN_ComponentHost::GetRegistryEntries();
+    int32_t exposure = 0;
+    for (size_t n = 0; n < entries.size(); ++n)
+        if (entries[n]->name == std::wstring(L"Dialog_Exposure"))
+            exposure = ZRN_ComponentHost::ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n);
+    ASSERT_NE(exposure, 0);
+    const std::vector<std::wstring> panels = PanelComponents();
+    LogCapture log;
+    EXPECT_TRUE(host->ExecuteIfEnabled(exposure, true));
+    EXPECT_EQ(log.Count(L"lies outside the 32 x 32 cells of a layout"), 1u);
+    EXPECT_EQ(host->GetComponents().size(), 1u);
+    ASSERT_EQ(Layouts()->SaveCurrentLayout(), ZRN_STATUS_OK);
+    EXPECT_EQ(Layouts()->LoadLayout(path), ZRN_STATUS_OK);
+    EXPECT_EQ(PanelComponents(), panels);
+    EXPECT_EQ(Panels()->GetPanel(0).pane->GetHost()->GetComponents().size(), 1u);
 }
 
 namespace {

@@ -5,11 +5,20 @@
 // after the open and again after the Device menu's Refresh read the camera's properties anew.
 // A layout made from the current one with Layout > Create New Layout plays in its Video panel, and
 // a camera that reports no RTSP port is told as such, in one box each time a Video panel shows.
+// After every layout change the Video panel plays on as the one it replaced did, or shows its
+// window cleared and stopped, never the picture that was there before.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 #include <string>
 #include "ConfigureEthernetProtocolsDialog.h"
 #include "PropertiesDialog.h"
@@ -20,6 +29,7 @@
 #include "rtsp/PipedPeerProcess.h"
 #include "support/ActiveWindow.h"
 #include "support/FarFileCamera.h"
+#include "video/VideoPipeline.h"
 #include "zov/ZovTestSupport.h"
 
 namespace {
@@ -283,5 +293,130 @@ INSTANTIATE_TEST_SUITE_P(FarCameras, CameraNoVideoPortE2e, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("FileCamera") : std::string("Camera");
                          });
+
+// Reads what the screen shows of the Video panel's window.
+class VideoLayoutScreenE2e : public CameraVideoE2e {
+protected:
+    // The pixels of the panel's video window as the screen shows them.
+    static QImage ScreenOf(ZRN_VideoDialog* panel) {
+        QWidget* video = panel->GetDlgItem(ZRN_VideoDialog::IDC_VIDEO);
+        const QPoint at = video->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), video->width(), video->height()).toImage();
+    }
+    // The pixels brighter than the black of a cleared window.
+    static int Lit(const QImage& image) {
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) > 40) ++lit;
+        return lit;
+    }
+    // The Video panel that shows, once it holds the camera's scene.
+    ZRN_VideoDialog* ShownPanel() {
+        ZRN_VideoDialog* panel = nullptr;
+        Until([&] { return (panel = FindPanel<ZRN_VideoDialog>()) && panel->GetScene(); }, 10000);
+        return panel && panel->GetScene() ? panel : nullptr;
+    }
+    // The panel plays: its scene draws new pictures and its window shows them moving (the
+    // server's ball), Play off and Stop on.
+    testing::AssertionResult Plays(ZRN_VideoDialog* panel) {
+        QWidget* play = ToolButton(panel, ZRN_VideoDialog::ID_PLAY);
+        QWidget* stop = ToolButton(panel, ZRN_VideoDialog::ID_STOP);
+        const auto drawn = [&] { return panel->GetScene()->GetLiveVideo().GetDrawnFrameCount(); };
+        if (!Until([&] { return drawn() > 5; }, 30000)) {
+            const std::wstring painted = panel->GetVideoWindow().GetPaintedText();
+            return testing::AssertionFailure() << "no pictures drawn, the window shows \""
+                                               << QString::fromStdWString(painted).toStdString() << "\"";
+        }
+        QImage before = ScreenOf(panel);
+        if (!Until(
+                [&] {
+                    const QImage now = ScreenOf(panel);
+                    if (now != before && Lit(now) > 0) return true;
+                    before = now;
+                    return false;
+                },
+                15000))
+            return testing::AssertionFailure() << "the window's picture does not move";
+        if (!Until([&] { return !play->isEnabled() && stop->isEnabled(); }, 5000))
+            return testing::AssertionFailure() << "Play " << play->isEnabled() << ", Stop " << stop->isEnabled();
+        return testing::AssertionSuccess();
+    }
+    // The panel is stopped, Play on and Stop off, and its window shows no picture: cleared, not
+    // what the screen showed there before.
+    testing::AssertionResult ShowsStopped(ZRN_VideoDialog* panel) {
+        QWidget* play = ToolButton(panel, ZRN_VideoDialog::ID_PLAY);
+        QWidget* stop = ToolButton(panel, ZRN_VideoDialog::ID_STOP);
+        if (!Until([&] { return play->isEnabled() && !stop->isEnabled(); }, 5000))
+            return testing::AssertionFailure() << "Play " << play->isEnabled() << ", Stop " << stop->isEnabled();
+        int lit = 0;
+        if (!Until([&] { return (lit = Lit(ScreenOf(panel))) == 0; }, 10000))
+            return testing::AssertionFailure() << lit << " pixels of an earlier picture stay in the window";
+        if (panel->GetPipeline()) return testing::AssertionFailure() << "a pipeline runs";
+        return testing::AssertionSuccess();
+    }
+    // Layout > the layout of that name, as the menu offers it when it opens.
+    void ChooseLayout(const QString& name) {
+        QMenu* menu = nullptr;
+        for (QAction* action : Frame()->menuBar()->actions())
+            if (action->menu() && action->text() == QStringLiteral("L&ayout")) menu = action->menu();
+        ASSERT_NE(nullptr, menu);
+        emit menu->aboutToShow();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == name) chosen = action;
+        ASSERT_NE(nullptr, chosen) << name.toStdString();
+        chosen->trigger();
+    }
+};
+
+// Video playing (Play pressed: the far camera is not in the mode in which a panel plays by itself),
+// then Layout > Create New Layout from the current one and Layout > another layout with a Video
+// panel: the new panel plays on by itself. After Stop, a layout change leaves the new panel
+// stopped with its window cleared.
+TEST_F(VideoLayoutScreenE2e, AfterALayoutChangeTheVideoPanelPlaysOnOrShowsItStopped) {
+    const int rtsp = m_server.StartRtspServer({"--alias", "/cvVideo=/h264", "--fps", "25"}, 240);
+    ASSERT_NE(0, rtsp);
+    ASSERT_TRUE(m_far.Start(zovtest::GateCameraOptions({"--item", "238=" + std::to_string(rtsp), "--item", "239=1"})));
+    StartProgram();
+    ConnectOnLoopback(1, m_far.Port(), L"ZOV/UDP");
+    ASSERT_FALSE(HasFailure());
+    ShowPanel(ZRN_VideoDialog::CAPTION_STRING);
+    ZRN_VideoDialog* panel = ShownPanel();
+    ASSERT_NE(nullptr, panel);
+    QWidget* play = ToolButton(panel, ZRN_VideoDialog::ID_PLAY);
+    ASSERT_TRUE(play && Until([&] { return play->isEnabled(); }, 10000));
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(Plays(panel)) << "in the first layout";
+    m_boxes->Clear();
+
+    const struct {
+        const char* change;
+        std::function<void()> run;
+    } plays[] = {
+        {"Create New Layout from the current one",
+         [&] { ASSERT_TRUE(CreateLayoutFromCurrent(QStringLiteral("Tag 2"))); }},
+        {"Layout > Factory Default", [&] { ChooseLayout(QStringLiteral("Factory Default")); }},
+    };
+    for (const auto& c : plays) {
+        SCOPED_TRACE(c.change);
+        const QPointer<ZRN_VideoDialog> before(panel);
+        c.run();
+        ASSERT_TRUE(before.isNull()) << "the layout kept its Video panel";
+        panel = ShownPanel();
+        ASSERT_NE(nullptr, panel) << "no Video panel holds the camera's scene";
+        EXPECT_TRUE(Plays(panel));
+    }
+
+    QWidget* stop = ToolButton(panel, ZRN_VideoDialog::ID_STOP);
+    ASSERT_NE(nullptr, stop);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return !panel->GetPipeline(); }, 10000));
+    ChooseLayout(QStringLiteral("Tag 2"));
+    panel = ShownPanel();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_TRUE(ShowsStopped(panel)) << "after Stop and Layout > Tag 2";
+    EXPECT_TRUE(Boxes().empty()) << Shown(Boxes());
+}
 
 }  // namespace

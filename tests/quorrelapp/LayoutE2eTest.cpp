@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,6 +87,45 @@ protected:
 
     zovtest::FarZovCamera m_far;
 };
+
+// Answers the next file dialog that opens with the path, as a user who picks that file and
+// presses Open.
+class FileDialogPicker {
+public:
+    explicit FileDialogPicker(const QString& path) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (m_picked || !dialog || !dialog->isVisible()) return;
+            m_picked = true;
+            dialog->selectFile(path);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+            if (open && open->isEnabled())
+                open->click();
+            else
+                dialog->reject();
+        });
+        m_timer.start(20);
+    }
+    bool Picked() const { return m_picked; }
+
+private:
+    QTimer m_timer;
+    bool m_picked = false;
+};
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = FileText(entry.path().string());
+    return files;
+}
+std::string NamesAndSizes(const std::map<std::string, std::string>& files) {
+    std::string all;
+    for (const auto& [name, bytes] : files) all += "[" + name + ", " + std::to_string(bytes.size()) + " bytes]";
+    return all;
+}
 
 }  // namespace
 
@@ -367,4 +412,85 @@ TEST_F(PanelMenuScreenE2e, CommandsThatTakeThePanelAwayFromItsOwnMenu) {
     const std::string saved = FileText(UserLayout("Factory Default.xml"));
     for (const auto& c : cases)
         EXPECT_EQ(c.saved, saved.find(std::string("<name>") + c.panel + "</name>") != std::string::npos) << c.name;
+}
+
+class LayoutImportE2e : public ShellE2eFixture {
+protected:
+    // Layout > Import Layout..., the file picked in the dialog that opens; Yes to the question
+    // whether a layout of the same name is to be replaced when yes is set.
+    void ImportLayout(const std::string& path, bool yes) {
+        FileDialogPicker picker(QString::fromStdString(path));
+        m_boxes->SetAnswerYes(yes);
+        EXPECT_TRUE(Frame()->ExecuteIfEnabled(kImportLayout, true));
+        m_boxes->SetAnswerYes(false);
+        EXPECT_TRUE(picker.Picked()) << "no file dialog opened";
+        EXPECT_TRUE(Until([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    }
+    // The names the Layout menu lists.
+    std::set<std::wstring> ListedLayouts() const {
+        std::set<std::wstring> names;
+        for (const ZRN_LayoutRecord& record : Frame()->GetLayoutManager()->GetLayouts()) names.insert(record.name);
+        return names;
+    }
+
+    static constexpr int32_t kImportLayout = 33175;
+    static constexpr int32_t kDiagnosticLog = 33188;
+    TempFolder m_elsewhere;
+};
+
+// Layout > Import Layout with files a load refuses: one that is not XML, a well-formed layout with
+// a panel at column 40, and a refused file named like the layout in use with Yes to "replace it?".
+// Each is told in one box as a file not in the format expected, and changes nothing on disk: the
+// Layout folder keeps its files byte for byte (none added, none replaced), the Layout menu lists
+// what it listed, and the layout in use stays on the screen. A layout that loads is still imported.
+TEST_F(LayoutImportE2e, ARefusedLayoutFileChangesNothingOnDisk) {
+    const std::string factory = FileText(ShippedLayout("Factory Default.xml"));
+    std::string column40 = factory;
+    const size_t cell = column40.find("<column>0</column>");
+    ASSERT_NE(std::string::npos, cell);
+    column40.replace(cell, std::strlen("<column>0</column>"), "<column>40</column>");
+    const std::string notXml = "These are not the panels you are after.\n";
+    const struct {
+        const char* file;
+        const std::string& text;
+        bool replaces;  // named like the layout in use: the question comes and is answered Yes
+    } cases[] = {
+        {"Notes.xml", notXml, false},
+        {"Column 40.xml", column40, false},
+        {"Factory Default.xml", notXml, true},
+    };
+    // The log keeps its lines while the camera is connected.
+    ASSERT_TRUE(Frame()->ExecuteCommand(kDiagnosticLog));
+    const std::string folder = m_home.Path() + "/data/ZOV/Layout";
+    ASSERT_EQ(factory.size(), FileText(UserLayout("Factory Default.xml")).size()) << "the layout in use is not on disk";
+    const std::map<std::string, std::string> before = FolderFiles(folder);
+    const std::set<std::wstring> listed = ListedLayouts();
+    const std::set<std::wstring> shown = ShownPanels();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = m_elsewhere.Path() + "/" + c.file;
+        TempFolder::WriteAll(ZRN_Utf8ToWide(path), c.text);
+        m_boxes->Clear();
+        ImportLayout(path, true);
+        const std::vector<std::wstring> boxes = m_boxes->Texts();
+        ASSERT_EQ(c.replaces ? 2u : 1u, boxes.size());
+        EXPECT_NE(std::wstring::npos, boxes.back().find(L"not in the format expected"))
+            << QString::fromStdWString(boxes.back()).toStdString();
+        const std::map<std::string, std::string> after = FolderFiles(folder);
+        EXPECT_TRUE(before == after) << "before " << NamesAndSizes(before) << ", after " << NamesAndSizes(after);
+        EXPECT_EQ(listed, ListedLayouts());
+        EXPECT_EQ(shown, ShownPanels());
+        EXPECT_EQ(1u, LogCount(std::wstring(L"Refused imported layout file '") + ZRN_Utf8ToWide(path)));
+    }
+
+    // A layout that loads goes into the folder and shows.
+    const std::string good = m_elsewhere.Path() + "/Good one.xml";
+    TempFolder::WriteAll(ZRN_Utf8ToWide(good), factory);
+    m_boxes->Clear();
+    ImportLayout(good, false);
+    EXPECT_TRUE(m_boxes->Texts().empty()) << QString::fromStdWString(m_boxes->Texts().front()).toStdString();
+    EXPECT_EQ(factory, FileText(UserLayout("Good one.xml")));
+    EXPECT_TRUE(ListedLayouts().count(L"Good one"));
+    // The factory layout's panels, the pad that the connection showed no longer among them.
+    EXPECT_EQ((std::set<std::wstring>{L"Dialog_Exposure", L"Dialog_Lens", L"Dialog_Log"}), ShownPanels());
 }

@@ -547,6 +547,7 @@ ZRN_Status ZRN_VideoDeviceGL::Present(void* window) {
     if (m_intoWindow && target == m_window) {
         m_kept = g_keepPresentedPictures && KeepPresentedPicture();
         m_context->swapBuffers(target);
+        RepaintAfterFirstSwapAtSize();
         m_presented = true;
         return ZRN_STATUS_OK;
     }
@@ -583,9 +584,21 @@ ZRN_Status ZRN_VideoDeviceGL::Present(void* window) {
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
     m_context->swapBuffers(target);
     // Drawing goes on in the device's own window, which outlives any other it presents to.
-    if (target != m_window) m_context->makeCurrent(m_window);
+    if (target != m_window)
+        m_context->makeCurrent(m_window);
+    else
+        RepaintAfterFirstSwapAtSize();
     BindTarget();
     return ZRN_STATUS_OK;
+}
+
+void ZRN_VideoDeviceGL::RepaintAfterFirstSwapAtSize() {
+    const qreal ratio = m_window->devicePixelRatio();
+    const ZRN_Size size(static_cast<int32_t>(m_window->width() * ratio),
+                        static_cast<int32_t>(m_window->height() * ratio));
+    if (size == m_swappedSize) return;
+    m_swappedSize = size;
+    QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest));
 }
 
 bool ZRN_VideoDeviceGL::KeepPresentedPicture() {

@@ -195,6 +195,9 @@ private:
     void DeleteOffscreen(uint32_t& framebuffer, uint32_t& texture);
     // Copies the window's picture into the kept copy, before it is swapped in.
     bool KeepPresentedPicture();
+    // After a swap into the device's window: the first picture swapped at a new window size is
+    // asked for once more (see m_swappedSize).
+    void RepaintAfterFirstSwapAtSize();
     // Binds the framebuffer drawn into.
     void BindTarget();
     // Runs the clear of the whole back buffer that waits for the first drawing (see m_clearPending),
@@ -300,6 +303,11 @@ private:
     // Nothing was drawn since the last Present; with m_kept, the copy holds that picture.
     bool m_presented = false;
     bool m_kept = false;
+    // The window's size at the last swap into it. The driver may take a window's new size only at
+    // the swap after the resize (Mesa's software rasterizer does): the first picture swapped at a
+    // new size covers only the size before, and the rest of the window keeps whatever the screen
+    // showed there, until a second picture is swapped in. A stopped video presents once.
+    ZRN_Size m_swappedSize;
     // While pictures are converted on the processor, a clear of the whole back buffer waits for
     // what is drawn next: a converted picture copied into the back buffer leaves only the pixels
     // around it to clear, so that a renderer that draws in software does not fill the picture's
