@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -382,6 +383,49 @@ TEST(CoreBuffer, DiskFileOpenFailures) {
     }
     EXPECT_EQ(file.Open(nullptr, 1, 0), ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     EXPECT_NE(access(folder.Path("x").c_str(), F_OK), 0);
+}
+
+TEST(CoreBuffer, ReadWholeRefusesWhatIsTooLargeAtAnySizeAndGivesTheSystemsReason) {
+    TempFolder folder;
+    LogCapture log;
+    const std::string small = folder.Path("small.txt");
+    FILE* out = std::fopen(small.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("twelve bytes", out);
+    std::fclose(out);
+    // Files with no bytes written, of these sizes: within 4 GiB and past it.
+    const struct {
+        const char* name;
+        uint64_t size;
+    } large[] = {{"big.bin", 2000}, {"past4GiB.bin", (5ull << 30) + 7}};
+    for (const auto& c : large) {
+        FILE* f = std::fopen(folder.Path(c.name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ASSERT_EQ(truncate(folder.Path(c.name).c_str(), static_cast<off_t>(c.size)), 0);
+    }
+
+    int error = -1;
+    ZRN_BufferRam whole;
+    EXPECT_EQ(ZRN_BufferDiskFile::ReadWhole(folder.File("small.txt").c_str(), 1000, whole, &error), ZRN_STATUS_OK);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ReadAll(whole).size(), 12u);
+    for (const auto& c : large) {
+        SCOPED_TRACE(c.name);
+        ZRN_BufferRam into;
+        log.Clear();
+        EXPECT_EQ(ZRN_BufferDiskFile::ReadWhole(folder.File(c.name).c_str(), 1000, into, &error),
+                  ZRN_STATUS_FILE_INVALID_FORMAT);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(log.Count(L"holds " + std::to_wstring(c.size) + L" bytes, more than the 1000 it may hold"), 1u);
+        uint32_t size = 1;
+        into.GetReadableSize(size);
+        EXPECT_EQ(size, 0u);
+    }
+    ZRN_BufferRam none;
+    EXPECT_EQ(ZRN_BufferDiskFile::ReadWhole(folder.File("missing.txt").c_str(), 1000, none, &error),
+              ZRN_STATUS_FILE_OPEN_FAILED);
+    EXPECT_EQ(error, ENOENT);
 }
 
 TEST(CoreBuffer, DiskFileSharing) {
