@@ -433,6 +433,8 @@ ZRN_Status ZRN_MainFrame::SaveConfiguration(int* systemError) {
     // file replaces the one there, so a full disk or a folder that takes no file keeps it.
     st = OsWriteFileAtomic(path, buffer.GetData(), size, 0600, false, systemError);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // The backup follows the configuration the user saved, once it is saved.
+    m_model->RefreshBackup(camera);
     if (!overlay) m_model->SetConfigFileName(camera, path);
     return ZRN_STATUS_OK;
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include "InstallDialog.h"
 #include "LogDialog.h"
@@ -163,24 +164,41 @@ protected:
     zovtest::FarZovCamera m_far;
 };
 
-TEST_F(UserFilesE2e, ASavedDeviceThatDoesNotFitOnTheDiskKeepsTheFileThereAndTheBoxSaysWhy) {
+TEST_F(UserFilesE2e, ASavedDeviceThatCannotBeWrittenKeepsTheFileThereChangesNothingAndTheBoxSaysWhy) {
     const std::string path = Files() + "/Gate camera.zovcfg";
     SaveConfiguration(path);
     EXPECT_EQ(L"", BoxStartingWith(L"An error occurred while saving the device configuration"));
     const std::string saved = BytesOf(path);
     ASSERT_GT(saved.size(), 4096u);
-    const auto before = DiskState({Files()});
-    {
-        FileSizeLimit full(saved.size() / 2);
-        ASSERT_TRUE(full.IsSet());
-        SaveConfiguration(path);
+    std::ofstream(Files() + "/a file") << "not a folder\n";
+    struct Case {
+        const char* what;
+        std::string path;
+        size_t disk;  // the bytes the disk takes; 0: no limit
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {"a disk that takes no more", path, saved.size() / 2, L"File too large."},
+        {"a name under a file", Files() + "/a file/Gate camera.zovcfg", 0, L"Not a directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = DiskState(Folders());
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (c.disk) full = std::make_unique<FileSizeLimit>(c.disk);
+            ASSERT_TRUE(!full || full->IsSet());
+            SaveConfiguration(c.path);
+        }
+        const std::wstring box =
+            BoxStartingWith(std::wstring(L"An error occurred while saving the device configuration:\n\n") + c.reason);
+        EXPECT_NE(L"", box) << "boxes: " << m_boxes->Texts().size()
+                            << (m_boxes->Texts().empty() ? "" : Text(m_boxes->Texts().back()));
+        EXPECT_EQ(std::wstring::npos, box.find(L"log")) << "the box sends the reader to the log for what it names";
+        EXPECT_EQ(saved, BytesOf(path)) << "the saved device was cut";
+        // Nor does the camera's backup in the program's data follow a configuration that was not saved.
+        EXPECT_EQ("", Changes(before, DiskState(Folders())));
     }
-    const std::wstring box = BoxStartingWith(L"An error occurred while saving the device configuration:\n\nFile too large.");
-    EXPECT_NE(L"", box) << "boxes: " << m_boxes->Texts().size()
-                        << (m_boxes->Texts().empty() ? "" : Text(m_boxes->Texts().back()));
-    EXPECT_EQ(std::wstring::npos, box.find(L"log")) << "the box sends the reader to the log for what it names";
-    EXPECT_EQ(saved, BytesOf(path)) << "the saved device was cut";
-    EXPECT_EQ("", Changes(before, DiskState({Files()})));
 }
 
 TEST_F(UserFilesE2e, SavedDevicesThatAreRefusedChangeNothingAndTheBoxSaysWhy) {
