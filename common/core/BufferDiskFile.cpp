@@ -72,11 +72,19 @@ ZRN_Status ZRN_BufferDiskFile::Open(const wchar_t* path, uint32_t access, uint32
     if (WideToUtf8(path, bytes, ZRN_CONVERT_STRICT) != ZRN_STATUS_OK) return FailOpen(path, EINVAL);
     if (bytes.empty()) return FailOpen(path, ENOENT);
 
+    // Opened without waiting: a pipe the user names as a file would otherwise hold the program
+    // until some other program opens its far end. Reads and writes then wait as usual.
     int fd;
     do {
-        fd = ::open(bytes.c_str(), flags, static_cast<mode_t>(createMode & 07777));
+        fd = ::open(bytes.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(createMode & 07777));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return FailOpen(path, errno);
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return FailOpen(path, error);
+    }
 
     struct stat info;
     int statError = 0;

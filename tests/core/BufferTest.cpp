@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "core/Buffer.h"
 #include "core/BufferDiskFile.h"
@@ -426,6 +429,27 @@ TEST(CoreBuffer, ReadWholeRefusesWhatIsTooLargeAtAnySizeAndGivesTheSystemsReason
     EXPECT_EQ(ZRN_BufferDiskFile::ReadWhole(folder.File("missing.txt").c_str(), 1000, none, &error),
               ZRN_STATUS_FILE_OPEN_FAILED);
     EXPECT_EQ(error, ENOENT);
+}
+
+TEST(CoreBuffer, APipeNamedAsAFileIsReadWithoutWaitingForItsOtherEnd) {
+    TempFolder folder;
+    const std::string pipe = folder.Path("pipe.bin");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::promise<ZRN_Status> read;
+    std::future<ZRN_Status> done = read.get_future();
+    ZRN_BufferRam into;
+    std::thread reader([&] { read.set_value(ZRN_BufferDiskFile::ReadWhole(folder.File("pipe.bin").c_str(), 1000, into)); });
+    const bool prompt = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!prompt) {
+        // A reader that waits for a writer is let go by one.
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        if (fd >= 0) close(fd);
+    }
+    reader.join();
+    EXPECT_TRUE(prompt) << "the open waited for a program at the pipe's other end";
+    // A pipe is no file whose size can be taken: refused, with nothing read.
+    EXPECT_EQ(done.get(), ZRN_STATUS_OPERATION_FAILED);
+    EXPECT_TRUE(ReadAll(into).empty());
 }
 
 TEST(CoreBuffer, DiskFileSharing) {
