@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include "core/Log.h"
+#include "core/Status.h"
 #include "core/StringTable.h"
 #include "core/TextHelpers.h"
-#include "core/Status.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/UIHooks.h"
 
