@@ -30,6 +30,7 @@
 #include "platform/ui/CommandBinder.h"
 #include "platform/ui/FileDialogRequest.h"
 #include "platform/ui/MenuBuilder.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/ToolBarBuilder.h"
 #include "platform/ui/UIHooks.h"
@@ -271,9 +272,12 @@ bool CMainFrame::SaveDocument(bool askName) {
         path = request.m_fileName;
     }
     StoreWindowPlacement();
-    if (!m_doc->OnSaveDocument(path)) {
-        ZRN_UIHooks::Get()->MessageBox(this, L"The display file could not be saved.", ProgramTitle(),
-                                       ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
+    ZRN_Status status = ZRN_STATUS_OK;
+    int error = 0;
+    if (!m_doc->OnSaveDocument(path, &status, &error)) {
+        // The reason, as the controller names it for its own files: the file there stays as it was.
+        ZRN_UIHooks::Get()->MessageBox(this, ZRN_FileErrorBoxText(L"The display file could not be saved", status, error),
+                                       ProgramTitle(), ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
         return false;
     }
     UpdateTitle(path);

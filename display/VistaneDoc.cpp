@@ -117,8 +117,9 @@ void CVistaneDoc::ReportOpenFailure(const std::wstring& path, ZRN_Status status)
     emit ReadFailed(status);
 }
 
-bool CVistaneDoc::OnSaveDocument(const std::wstring& path) {
-    ZRN_Status st = WriteDisplayFile(path);
+bool CVistaneDoc::OnSaveDocument(const std::wstring& path, ZRN_Status* status, int* systemError) {
+    ZRN_Status st = WriteDisplayFile(path, systemError);
+    if (status) *status = st;
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);
         return false;
@@ -225,7 +226,8 @@ ZRN_Status CVistaneDoc::WriteDisplayDocument(ZRN_BufferRam& document) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status CVistaneDoc::WriteDisplayFile(const std::wstring& path) {
+ZRN_Status CVistaneDoc::WriteDisplayFile(const std::wstring& path, int* systemError) {
+    if (systemError) *systemError = 0;
     ZRN_BufferRam document;
     ZRN_Status st = WriteDisplayDocument(document);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -233,7 +235,7 @@ ZRN_Status CVistaneDoc::WriteDisplayFile(const std::wstring& path) {
     document.RewindRead();
     document.GetReadableSize(size);
     // Only a complete file replaces the old one, and it is the user's alone.
-    st = OsWriteFileAtomic(path, document.GetData(), size, 0600, false);
+    st = OsWriteFileAtomic(path, document.GetData(), size, 0600, false, systemError);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }

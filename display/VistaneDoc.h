@@ -47,7 +47,9 @@ public:
     // A file that cannot be opened fails with its box and leaves the document as it was; one that
     // does not read fails with its box after the contents went, leaving the document changed.
     bool OnOpenDocument(const std::wstring& path);
-    bool OnSaveDocument(const std::wstring& path);
+    // A save that fails keeps the file there as it was; its status and the system's error number
+    // of the failure (0 when none) come back in status and systemError when given.
+    bool OnSaveDocument(const std::wstring& path, ZRN_Status* status = nullptr, int* systemError = nullptr);
     void OnCloseDocument();
     void DeleteContents();
 
@@ -60,8 +62,8 @@ public:
     // The document's XML from a buffer (what ReadDisplayFile reads from the file).
     ZRN_Status ReadDisplayDocument(ZRN_Buffer& document);
     // Written through a temporary file renamed into place, with mode 0600 (URLs may carry
-    // credentials).
-    ZRN_Status WriteDisplayFile(const std::wstring& path);
+    // credentials); the system's error number of a failed write in systemError.
+    ZRN_Status WriteDisplayFile(const std::wstring& path, int* systemError = nullptr);
     // The document's XML into a buffer (what WriteDisplayFile writes to the file).
     ZRN_Status WriteDisplayDocument(ZRN_BufferRam& document);
 

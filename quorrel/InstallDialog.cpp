@@ -350,10 +350,6 @@ int32_t ZRN_InstallDialog::CheckFile(ZRN_Camera* camera, int32_t modelType, int3
         return 0;
     }
     if (!IsIpModel(modelType)) return 0;
-    settings.m_defaultBootloaderImage.Set(m_bootLoader);
-    settings.m_defaultApplicationImage.Set(m_application);
-    settings.m_defaultKernelImage.Set(m_kernel);
-    settings.m_defaultMainboardAppImage.Set(m_mainboard);
     ZRN_FlashImageFile image;
     ZRN_DataEncodingBinaryDefault encoding;
     ZRN_Status st = image.Read(file, encoding);
@@ -364,7 +360,7 @@ int32_t ZRN_InstallDialog::CheckFile(ZRN_Camera* camera, int32_t modelType, int3
             std::wstring text;
             if (GetSystemErrorText(error, text) != ZRN_STATUS_OK) text = L"error " + std::to_wstring(error);
             ZRN_LOG(ZRN_LOG_ERROR, L"Install - the software file could not be read (%S)", text.c_str());
-            ShowStatusErrorBox(kStringError, ZRN_STATUS_FILE_OPEN_FAILED);
+            ShowFileErrorBox(kStringError, ZRN_STATUS_FILE_OPEN_FAILED, error);
             return -1;
         }
         return kStringNotAnImage;
@@ -394,6 +390,11 @@ int32_t ZRN_InstallDialog::CheckFile(ZRN_Camera* camera, int32_t modelType, int3
             return kStringNotNormalMode;
         }
     }
+    // Only a file that passed is remembered for the next install; a refused one is not kept.
+    settings.m_defaultBootloaderImage.Set(m_bootLoader);
+    settings.m_defaultApplicationImage.Set(m_application);
+    settings.m_defaultKernelImage.Set(m_kernel);
+    settings.m_defaultMainboardAppImage.Set(m_mainboard);
     return 0;
 }
 
@@ -423,7 +424,14 @@ void ZRN_InstallDialog::Install() {
     camera->GetDeviceMode(deviceMode);
 
     uint32_t fileType = 0;
-    if (std::wstring* remembered = RememberedFile(type)) {
+    // The file of the type becomes the remembered one; a file that is refused gives the place
+    // back to the one remembered before, so that no later install stores it in the settings.
+    std::wstring* remembered = RememberedFile(type);
+    const std::wstring before = remembered ? *remembered : std::wstring();
+    const auto refused = [&] {
+        if (remembered) *remembered = before;
+    };
+    if (remembered) {
         *remembered = path;
         for (int32_t i = 0; i < m_typeCount; ++i)
             if (m_types[i].type == type) fileType = m_types[i].fileType;
@@ -436,6 +444,7 @@ void ZRN_InstallDialog::Install() {
     std::unique_ptr<ZRN_BufferDiskFile> file(new (std::nothrow) ZRN_BufferDiskFile());
     if (!file) {
         ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+        refused();
         ShowStatusErrorBox(kStringError, ZRN_STATUS_MALLOC_FAILED);
         return;
     }
@@ -443,12 +452,14 @@ void ZRN_InstallDialog::Install() {
                                ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING);
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);
-        ShowStatusErrorBox(kStringError, st);
+        refused();
+        ShowFileErrorBox(kStringError, st, file->GetOpenError());
         return;
     }
     // The file first: a file that is not a software image, or not of the type chosen, is named as
     // such before anything is asked of the device's versions.
     const int32_t refusal = CheckFile(camera, modelType, deviceMode, fileType, *file);
+    if (refusal != 0) refused();
     if (refusal > 0) ZRN_AppMessageBox(refusal, ZRN_UIHooks::ZRN_MB_OK);
     if (refusal != 0) return;
     if (const int32_t versions = CheckDeviceVersions(camera, modelType, type); versions != 0) {

@@ -12,9 +12,6 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QToolButton>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include "ComponentHost.h"
@@ -32,6 +29,7 @@
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "core/TextUtf.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandBinder.h"
 #include "platform/ui/FileDialogRequest.h"
@@ -49,25 +47,11 @@ std::wstring StringText(int32_t id) {
 }
 
 // Writes the bytes to a temporary file beside the path, private to the user, and renames it
-// into place, so that a failed save never leaves a half-written file under the name.
-ZRN_Status WritePrivateFile(const std::wstring& path, const std::string& bytes) {
-    const std::string target = ZRN_WideToUtf8(path);
-    std::string temp = target + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-    fchmod(fd, 0600);
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    const bool ok = written == bytes.size() && fsync(fd) == 0;
-    close(fd);
-    if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-        unlink(temp.c_str());
-        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
-    }
+// into place, so that a failed save never leaves a half-written file under the name; the system's
+// reason for a failure is logged and given in systemError.
+ZRN_Status WritePrivateFile(const std::wstring& path, const std::string& bytes, int* systemError) {
+    const ZRN_Status st = OsWriteFileAtomic(path, bytes.data(), bytes.size(), 0600, false, systemError);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
 
@@ -437,15 +421,15 @@ void ZRN_LogDialog::ShowDeviceLog() {
     if (m_view->document()->isEmpty() && !m_progress.empty()) m_view->setPlainText(QString::fromStdWString(m_progress));
 }
 
-ZRN_Status ZRN_LogDialog::SaveDisplayed(const std::wstring& path) {
+ZRN_Status ZRN_LogDialog::SaveDisplayed(const std::wstring& path, int* systemError) {
     if (!m_view) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     QString text = m_view->toPlainText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
-    return WritePrivateFile(path, text.toStdString());
+    return WritePrivateFile(path, text.toStdString(), systemError);
 }
 
-ZRN_Status ZRN_LogDialog::SaveMemory(const std::wstring& path) {
+ZRN_Status ZRN_LogDialog::SaveMemory(const std::wstring& path, int* systemError) {
     ZRN_Log* log = ZRN_Log::GetInstance();
     std::wstring text;
     const bool hadPrevious = m_hasPrevious;
@@ -459,7 +443,7 @@ ZRN_Status ZRN_LogDialog::SaveMemory(const std::wstring& path) {
     }
     m_hasPrevious = hadPrevious;
     m_previous = previous;
-    return WritePrivateFile(path, ZRN_WideToUtf8(text));
+    return WritePrivateFile(path, ZRN_WideToUtf8(text), systemError);
 }
 
 void ZRN_LogDialog::Save(bool displayed) {
@@ -468,8 +452,9 @@ void ZRN_LogDialog::Save(bool displayed) {
     request.m_fileName = displayed ? L"_ZOVQuorrelLogDisplay" : L"_ZOVQuorrelLogMemory";
     request.m_filter = StringText(141);
     if (!ZRN_UIHooks::Get()->GetSaveFileName(this, request)) return;
-    const ZRN_Status st = displayed ? SaveDisplayed(request.m_fileName) : SaveMemory(request.m_fileName);
-    if (st != ZRN_STATUS_OK) ShowStatusErrorBox(142, displayed ? 600 : st);
+    int error = 0;
+    const ZRN_Status st = displayed ? SaveDisplayed(request.m_fileName, &error) : SaveMemory(request.m_fileName, &error);
+    if (st != ZRN_STATUS_OK) ShowFileErrorBox(142, displayed ? 600 : st, error);
 }
 
 void ZRN_LogDialog::Copy() {

@@ -49,9 +49,10 @@ public:
     void Rebuild();
     void ShowSource(int32_t source);
     int32_t GetSource() const { return m_source; }
-    // Writes the view's text (or the whole program log) to the file, private to the user.
-    ZRN_Status SaveDisplayed(const std::wstring& path);
-    ZRN_Status SaveMemory(const std::wstring& path);
+    // Writes the view's text (or the whole program log) to the file, private to the user; the
+    // system's error number of a failure in systemError.
+    ZRN_Status SaveDisplayed(const std::wstring& path, int* systemError = nullptr);
+    ZRN_Status SaveMemory(const std::wstring& path, int* systemError = nullptr);
     QPlainTextEdit* View() const { return m_view; }
     ZRN_ModelViewDialogToolBar* ToolBar() const { return m_toolBar; }
     // Shows the pending entries now (the batch timer's work).

@@ -128,8 +128,9 @@ public:
     // Connects to the entry of the setting RecentDevice at the index; the box 532 reports a failure.
     ZRN_Status ConnectRecentDevice(int32_t index);
     // The file dialogs and model calls of opening and saving a configuration.
-    ZRN_Status OpenConfiguration();
-    ZRN_Status SaveConfiguration();
+    // The file's system error number, when it could not be read or written, in systemError.
+    ZRN_Status OpenConfiguration(int* systemError = nullptr);
+    ZRN_Status SaveConfiguration(int* systemError = nullptr);
     // Validates the current camera's properties and sends them unless errors or a declined
     // warning stop it.
     ZRN_Status SendConfiguration();

@@ -29,6 +29,7 @@
 #include "core/LogSite.h"
 #include "core/StringTable.h"
 #include "core/TextHelpers.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/SerialPort.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialogRequest.h"
@@ -144,9 +145,17 @@ void ZRN_MainFrame::AddFileCommands() {
     AddUpdate(32772, connected);
     AddCommand(33323, [this] { NewConfiguration(); });
     AddUpdate(33323, connected);
-    AddCommand(32966, [this] { ShowStatusErrorBox(195, OpenConfiguration()); });
+    AddCommand(32966, [this] {
+        int error = 0;
+        const ZRN_Status st = OpenConfiguration(&error);
+        ShowFileErrorBox(195, st, error);
+    });
     AddUpdate(32966, connected);
-    AddCommand(32965, [this] { ShowStatusErrorBox(196, SaveConfiguration()); });
+    AddCommand(32965, [this] {
+        int error = 0;
+        const ZRN_Status st = SaveConfiguration(&error);
+        ShowFileErrorBox(196, st, error);
+    });
     AddUpdate(32965, connected);
     AddCommand(33294, [this] { ReadConfiguration(); });
     AddUpdate(33294, transfers);
@@ -370,7 +379,7 @@ void ZRN_MainFrame::NewConfiguration() {
     m_model->ResetDeviceProperties(camera, &m_attachment);
 }
 
-ZRN_Status ZRN_MainFrame::OpenConfiguration() {
+ZRN_Status ZRN_MainFrame::OpenConfiguration(int* systemError) {
     ZRN_Camera* camera = CurrentCamera();
     if (!camera) return ZRN_STATUS_OK;
     if (DevicePropertiesModified(camera) && !AskYesNo(LoadText(194), ZRN_UIHooks::ZRN_MB_ICONQUESTION))
@@ -386,14 +395,9 @@ ZRN_Status ZRN_MainFrame::OpenConfiguration() {
     const std::wstring path = request.m_fileName;
     const bool overlay = IsOverlayFile(path);
     ZRN_BufferRam buffer;
-    {
-        ZRN_BufferDiskFile file;
-        ZRN_Status st = file.Open(path.c_str(), 1, 0);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        st = buffer.CopyFrom(file);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    }
-    ZRN_Status st = buffer.RewindRead();
+    ZRN_Status st = ZRN_BufferDiskFile::ReadWhole(path.c_str(), ZRN_ConfigSavedDevice::MAX_FILE_SIZE, buffer, systemError);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = buffer.RewindRead();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     st = m_model->LoadDeviceConfiguration(
         camera, buffer, overlay ? ZRN_ConfigSavedDevice::KIND_OVERLAY : ZRN_ConfigSavedDevice::KIND_DEVICE,
@@ -403,7 +407,7 @@ ZRN_Status ZRN_MainFrame::OpenConfiguration() {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_MainFrame::SaveConfiguration() {
+ZRN_Status ZRN_MainFrame::SaveConfiguration(int* systemError) {
     ZRN_Camera* camera = CurrentCamera();
     if (!camera) return ZRN_STATUS_OK;
     ZRN_FileDialogRequest request;
@@ -422,16 +426,15 @@ ZRN_Status ZRN_MainFrame::SaveConfiguration() {
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     st = buffer.RewindRead();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    {
-        // A configuration may hold the device's accounts: only the user reads it.
-        ZRN_BufferDiskFile file;
-        st = file.Open(path.c_str(), 2, 3, 0600);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        st = file.CopyFrom(buffer);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        st = file.Close();
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    }
+    uint32_t size = 0;
+    st = buffer.GetReadableSize(size);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // A configuration may hold the device's accounts: only the user reads it. Only a complete
+    // file replaces the one there, so a full disk or a folder that takes no file keeps it.
+    st = OsWriteFileAtomic(path, buffer.GetData(), size, 0600, false, systemError);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    // The backup follows the configuration the user saved, once it is saved.
+    m_model->RefreshBackup(camera);
     if (!overlay) m_model->SetConfigFileName(camera, path);
     return ZRN_STATUS_OK;
 }

@@ -128,6 +128,9 @@ public:
     ZRN_Status LoadDeviceConfiguration(ZRN_Camera* camera, ZRN_BufferRam& source, int32_t kind,
                                        ZRN_ModelEventSink* skip);
     ZRN_Status ResetDeviceProperties(ZRN_Camera* camera, ZRN_ModelEventSink* skip);
+    // The configuration of the kind into the buffer; the caller that writes it to a file refreshes
+    // the backup (RefreshBackup) once the file is written, so that a save that fails changes
+    // nothing on disk.
     ZRN_Status SaveDeviceConfiguration(ZRN_Camera* camera, ZRN_BufferRam& buffer, int32_t kind);
     ZRN_Status RefreshBackup(ZRN_Camera* camera);
 

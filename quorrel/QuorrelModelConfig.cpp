@@ -119,7 +119,6 @@ ZRN_Status ZRN_QuorrelModel::SaveDeviceConfiguration(ZRN_Camera* camera, ZRN_Buf
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     st = writer.End();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    if (camera->IsFeatureSupported(ZRN_Camera::ZRN_FEATURE_DEVICE_CONFIGURATION)) m_storage.SaveBackup(camera);
     return ZRN_STATUS_OK;
 }
 

@@ -205,15 +205,9 @@ ZRN_Status ZRN_ConfigSavedDevice::Save(const std::wstring& path) {
 
 ZRN_Status ZRN_ConfigSavedDevice::Load(const std::wstring& path) {
     ZRN_BufferRam document;
-    {
-        ZRN_BufferDiskFile file;
-        ZRN_Status st = file.Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ,
-                                  ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-        st = document.CopyFrom(file);
-        if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    }
-    ZRN_Status st = LoadDocument(document);
+    ZRN_Status st = ZRN_BufferDiskFile::ReadWhole(path.c_str(), MAX_FILE_SIZE, document);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = LoadDocument(document);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }

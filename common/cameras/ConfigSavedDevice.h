@@ -22,6 +22,9 @@ class ZRN_XmlWriter;
 class ZRN_ConfigSavedDevice {
 public:
     enum : int32_t { KIND_DEVICE = 0, KIND_OVERLAY = 1, KIND_CORVANE = 2 };
+    // A file larger than this is no configuration (it could never go to a camera) and is not read:
+    // far above what the overlay images and fonts of a camera fill.
+    static constexpr uint32_t MAX_FILE_SIZE = 1u << 30;
 
     ZRN_ConfigSavedDevice() = default;
     ZRN_ConfigSavedDevice(ZRN_Camera* camera, int32_t kind);

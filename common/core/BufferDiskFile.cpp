@@ -15,26 +15,38 @@ ZRN_BufferDiskFile::~ZRN_BufferDiskFile() {
 }
 
 ZRN_Status ZRN_BufferDiskFile::FailOpen(const wchar_t* path, int error) {
+    m_openError = error;
     std::wstring text;
     if (GetSystemErrorText(error, text) != ZRN_STATUS_OK) text = L"error " + std::to_wstring(error);
     ZRN_LOG(ZRN_LOG_DEV, L"BufferDiskFile - Failed to open file '%S' (%S)", path, text.c_str());
     return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
 }
 
-ZRN_Status ZRN_BufferDiskFile::ReadWhole(const wchar_t* path, uint32_t maximumSize, ZRN_Buffer& into) {
+ZRN_Status ZRN_BufferDiskFile::ReadWhole(const wchar_t* path, uint32_t maximumSize, ZRN_Buffer& into, int* systemError) {
+    if (systemError) *systemError = 0;
     ZRN_BufferDiskFile file;
     ZRN_Status st = file.Open(path, ZRN_ACCESS_READ, ZRN_DISPOSITION_OPEN_EXISTING);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    uint32_t size = 0;
-    st = file.GetReadableSize(size);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (st != ZRN_STATUS_OK) {
+        if (systemError) *systemError = file.GetOpenError();
+        return ZRN_FAIL(st);
+    }
+    // The size in full: a file past 4 GiB is as much too large as any other.
+    struct stat info;
+    if (::fstat(file.m_fd, &info) != 0) {
+        if (systemError) *systemError = errno;
+        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    }
+    const uint64_t size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
     if (size > maximumSize) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"BufferDiskFile - File '%S' holds %u bytes, more than the %u it may hold", path, size,
-                maximumSize);
+        ZRN_LOG(ZRN_LOG_ERROR, L"BufferDiskFile - File '%S' holds %llu bytes, more than the %u it may hold", path,
+                static_cast<unsigned long long>(size), maximumSize);
         return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     }
     st = into.CopyFrom(file);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (st != ZRN_STATUS_OK) {
+        if (systemError) *systemError = file.GetReadError();
+        return ZRN_FAIL(st);
+    }
     return ZRN_STATUS_OK;
 }
 
@@ -60,11 +72,19 @@ ZRN_Status ZRN_BufferDiskFile::Open(const wchar_t* path, uint32_t access, uint32
     if (WideToUtf8(path, bytes, ZRN_CONVERT_STRICT) != ZRN_STATUS_OK) return FailOpen(path, EINVAL);
     if (bytes.empty()) return FailOpen(path, ENOENT);
 
+    // Opened without waiting: a pipe the user names as a file would otherwise hold the program
+    // until some other program opens its far end. Reads and writes then wait as usual.
     int fd;
     do {
-        fd = ::open(bytes.c_str(), flags, static_cast<mode_t>(createMode & 07777));
+        fd = ::open(bytes.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(createMode & 07777));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return FailOpen(path, errno);
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return FailOpen(path, error);
+    }
 
     struct stat info;
     int statError = 0;

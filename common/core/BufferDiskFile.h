@@ -30,9 +30,14 @@ public:
     ZRN_Status Open(const wchar_t* path, uint32_t access, uint32_t disposition, uint32_t createMode = 0666);
     ZRN_Status Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // The system error number of the last open that failed (0 while none did): what a box names
+    // as the reason a file could not be opened.
+    int GetOpenError() const { return m_openError; }
     // The whole of a file the user hands the program, into the buffer: a file larger than the
     // most its reader takes is ZRN_STATUS_FILE_INVALID_FORMAT (logged) and is not read at all.
-    static ZRN_Status ReadWhole(const wchar_t* path, uint32_t maximumSize, ZRN_Buffer& into);
+    // A file that could not be opened or read gives the system's error number in systemError
+    // (when given; 0 for every other outcome).
+    static ZRN_Status ReadWhole(const wchar_t* path, uint32_t maximumSize, ZRN_Buffer& into, int* systemError = nullptr);
 
     ZRN_Status Read(void* data, uint32_t& length) override;
     // The system error number of the last read the system failed since the file was opened (0
@@ -52,4 +57,5 @@ private:
 
     int m_fd = -1;
     int m_readError = 0;
+    int m_openError = 0;
 };

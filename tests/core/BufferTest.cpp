@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "core/Buffer.h"
 #include "core/BufferDiskFile.h"
@@ -382,6 +386,70 @@ TEST(CoreBuffer, DiskFileOpenFailures) {
     }
     EXPECT_EQ(file.Open(nullptr, 1, 0), ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     EXPECT_NE(access(folder.Path("x").c_str(), F_OK), 0);
+}
+
+TEST(CoreBuffer, ReadWholeRefusesWhatIsTooLargeAtAnySizeAndGivesTheSystemsReason) {
+    TempFolder folder;
+    LogCapture log;
+    const std::string small = folder.Path("small.txt");
+    FILE* out = std::fopen(small.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("twelve bytes", out);
+    std::fclose(out);
+    // Files with no bytes written, of these sizes: within 4 GiB and past it.
+    const struct {
+        const char* name;
+        uint64_t size;
+    } large[] = {{"big.bin", 2000}, {"past4GiB.bin", (5ull << 30) + 7}};
+    for (const auto& c : large) {
+        FILE* f = std::fopen(folder.Path(c.name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ASSERT_EQ(truncate(folder.Path(c.name).c_str(), static_cast<off_t>(c.size)), 0);
+    }
+
+    int error = -1;
+    ZRN_BufferRam whole;
+    EXPECT_EQ(ZRN_BufferDiskFile::ReadWhole(folder.File("small.txt").c_str(), 1000, whole, &error), ZRN_STATUS_OK);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ReadAll(whole).size(), 12u);
+    for (const auto& c : large) {
+        SCOPED_TRACE(c.name);
+        ZRN_BufferRam into;
+        log.Clear();
+        EXPECT_EQ(ZRN_BufferDiskFile::ReadWhole(folder.File(c.name).c_str(), 1000, into, &error),
+                  ZRN_STATUS_FILE_INVALID_FORMAT);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(log.Count(L"holds " + std::to_wstring(c.size) + L" bytes, more than the 1000 it may hold"), 1u);
+        uint32_t size = 1;
+        into.GetReadableSize(size);
+        EXPECT_EQ(size, 0u);
+    }
+    ZRN_BufferRam none;
+    EXPECT_EQ(ZRN_BufferDiskFile::ReadWhole(folder.File("missing.txt").c_str(), 1000, none, &error),
+              ZRN_STATUS_FILE_OPEN_FAILED);
+    EXPECT_EQ(error, ENOENT);
+}
+
+TEST(CoreBuffer, APipeNamedAsAFileIsReadWithoutWaitingForItsOtherEnd) {
+    TempFolder folder;
+    const std::string pipe = folder.Path("pipe.bin");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::promise<ZRN_Status> read;
+    std::future<ZRN_Status> done = read.get_future();
+    ZRN_BufferRam into;
+    std::thread reader([&] { read.set_value(ZRN_BufferDiskFile::ReadWhole(folder.File("pipe.bin").c_str(), 1000, into)); });
+    const bool prompt = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!prompt) {
+        // A reader that waits for a writer is let go by one.
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        if (fd >= 0) close(fd);
+    }
+    reader.join();
+    EXPECT_TRUE(prompt) << "the open waited for a program at the pipe's other end";
+    // A pipe is no file whose size can be taken: refused, with nothing read.
+    EXPECT_EQ(done.get(), ZRN_STATUS_OPERATION_FAILED);
+    EXPECT_TRUE(ReadAll(into).empty());
 }
 
 TEST(CoreBuffer, DiskFileSharing) {

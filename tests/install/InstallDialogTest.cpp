@@ -302,11 +302,12 @@ TEST_F(InstallPanelGui, BootLoaderSkipsTheVersionCheckAndAMissingFileGivesTheErr
     ASSERT_EQ(1u, m_hooks.boxes.size());
     std::wstring name;
     StatusNameText(name, ZRN_STATUS_FILE_OPEN_FAILED);
-    EXPECT_EQ(L"An error occurred while installing software:\n\n" + name, m_hooks.boxes[0].text);
+    EXPECT_EQ(0u, m_hooks.boxes[0].text.find(L"An error occurred while installing software:\n\nNo such file or directory.\n\n" + name))
+        << QString::fromStdWString(m_hooks.boxes[0].text).toStdString();
 }
 
 // A file the system cannot open or read is no question of its format: the box says the file could
-// not be opened or read, and nothing starts. The process's own memory file fails every read at its
+// not be opened or read, and why, and nothing starts. The process's own memory file fails every read at its
 // start, as a file on a failing disk does.
 TEST_F(InstallPanelGui, AFileThatCannotBeReadGivesTheFileErrorBox) {
     ZRN_Camera* camera = AddCamera(6);
@@ -314,13 +315,20 @@ TEST_F(InstallPanelGui, AFileThatCannotBeReadGivesTheFileErrorBox) {
     Choose(panel, 3);
     std::wstring name;
     StatusNameText(name, ZRN_STATUS_FILE_OPEN_FAILED);
-    for (const std::string& path : {m_home.Path() + "/missing/Application.zovsw", std::string("/proc/self/mem")}) {
+    // The box names the system's reason before the status.
+    const struct {
+        std::string path;
+        const wchar_t* reason;
+    } files[] = {{m_home.Path() + "/missing/Application.zovsw", L"No such file or directory."},
+                 {"/proc/self/mem", L"Input/output error."}};
+    for (const auto& [path, reason] : files) {
         m_hooks.boxes.clear();
         panel->FileEdit()->setText(QString::fromStdString(path));
         ASSERT_TRUE(panel->InstallButton()->isEnabled()) << path;
         EXPECT_TRUE(panel->ExecuteCommand(Panel::ZRN_ID_INSTALL)) << path;
         ASSERT_EQ(1u, m_hooks.boxes.size()) << path;
-        EXPECT_EQ(0u, m_hooks.boxes[0].text.find(L"An error occurred while installing software:\n\n" + name))
+        EXPECT_EQ(0u, m_hooks.boxes[0].text.find(L"An error occurred while installing software:\n\n" + std::wstring(reason) +
+                                                 L"\n\n" + name))
             << path << ": " << QString::fromStdWString(m_hooks.boxes[0].text).toStdString();
         EXPECT_FALSE(m_controller.HasFileTransfer(camera, false)) << path;
     }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include "core/TextUtf.h"
@@ -66,4 +71,57 @@ TEST(OsAtomicFile, AFileThatCannotBeReplacedIsLeftAsItWas) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
         if (e.is_regular_file()) ++count;
     EXPECT_EQ(count, 1u);
+}
+
+TEST(OsAtomicFile, AFileItsOwnerMayNotWriteOrThatIsNoPlainFileIsNotReplaced) {
+    LogCapture log;
+    TempFolder dir;
+    // A folder its user may write, holding a file the user made read-only. Run by root, the write
+    // is made as another user (the file system's user id), since root may replace anything.
+    const std::wstring locked = dir.File("locked.zovcfg");
+    TempFolder::WriteAll(locked, "kept");
+    chmod(ZRN_WideToUtf8(locked).c_str(), 0444);
+    const bool root = geteuid() == 0;
+    const uid_t other = 65534;
+    if (root) {
+        ASSERT_EQ(chown(dir.Path().c_str(), other, other), 0);
+        ASSERT_EQ(chown(ZRN_WideToUtf8(locked).c_str(), other, other), 0);
+    }
+    int error = -1;
+    if (root) setfsuid(other);
+    const ZRN_Status lockedStatus = OsWriteFileAtomic(locked, "new", 3, 0600, true, &error);
+    if (root) setfsuid(0);
+    EXPECT_EQ(lockedStatus, ZRN_STATUS_FILE_OPEN_FAILED);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(TempFolder::ReadAll(locked), "kept");
+    EXPECT_EQ(log.Count(L"Failed to replace '" + locked + L"' (Permission denied)"), 1u);
+
+    // A pipe where the file would go stays a pipe.
+    const std::wstring pipe = dir.File("pipe.zovcfg");
+    ASSERT_EQ(mkfifo(ZRN_WideToUtf8(pipe).c_str(), 0600), 0);
+    EXPECT_EQ(OsWriteFileAtomic(pipe, "new", 3, 0600, true, &error), ZRN_STATUS_FILE_OPEN_FAILED);
+    EXPECT_EQ(error, EPERM);
+    struct stat st;
+    ASSERT_EQ(lstat(ZRN_WideToUtf8(pipe).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A disk that takes no more than a few bytes: the old file stays, the reason comes back.
+    const std::wstring full = dir.File("full.conf");
+    TempFolder::WriteAll(full, "old");
+    struct rlimit was;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = was;
+    limited.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ZRN_Status fullStatus = OsWriteFileAtomic(full, "more than eight bytes", 21, 0600, true, &error);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(fullStatus, ZRN_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(TempFolder::ReadAll(full), "old");
+    size_t count = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+        if (e.is_regular_file()) ++count;
+    EXPECT_EQ(count, 2u);
 }

@@ -382,11 +382,12 @@ TEST_F(LooksScreenE2e, InstallSoftwareNamesAFileThatIsNoSoftwareImage) {
     ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty(); }, 3000)) << "no message";
     EXPECT_EQ(StringText(435), m_boxes->Texts().front());
 
-    // A file that cannot be opened: the status, and what to try.
+    // A file that cannot be opened: why, the status, and what to try.
     edit->setText(QString::fromStdString(folder.Path() + "/gone.zovsw"));
     m_boxes->Clear();
     QTest::mouseClick(install, Qt::LeftButton);
     ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty(); }, 3000)) << "no message";
-    EXPECT_EQ(StringText(193) + L":\n\nZRN_STATUS_FILE_OPEN_FAILED\n\n" + StringText(20600), m_boxes->Texts().front());
+    EXPECT_EQ(StringText(193) + L":\n\nNo such file or directory.\n\nZRN_STATUS_FILE_OPEN_FAILED\n\n" + StringText(20600),
+              m_boxes->Texts().front());
     Frame()->GetLayoutManager()->DeletePanel(pane);
 }

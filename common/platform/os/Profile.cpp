@@ -200,20 +200,26 @@ ZRN_Status ZRN_Profile::Open(const std::wstring& key, const std::wstring& profil
 ZRN_Status ZRN_Profile::OpenFile(const std::wstring& path) {
     ZRN_Lock lock(m_lock);
     if (path.empty() || path.find(L'\0') != std::wstring::npos) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    if (m_modified) {
-        // Pending changes of the file bound so far are not dropped silently.
+    if (m_modified && !m_unread) {
+        // Pending changes of the file bound so far are not dropped silently (those of a file that
+        // was not read never go to it).
         ZRN_Status st = WriteFile();
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
     m_sections.clear();
     m_modified = false;
     m_path = path;
+    // Until it has been read, the file is not the profile's to replace.
+    m_unread = true;
 
     const std::string narrow = ZRN_WideToUtf8(path);
-    int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         int error = errno;
-        if (error == ENOENT) return ZRN_STATUS_OK;  // a fresh profile
+        if (error == ENOENT) {
+            m_unread = false;
+            return ZRN_STATUS_OK;  // a fresh profile
+        }
         ZRN_LOG(ZRN_LOG_ERROR, L"Profile - Failed to open '%S' (%S)", path.c_str(), ErrnoText(error).c_str());
         return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
     }
@@ -248,6 +254,7 @@ ZRN_Status ZRN_Profile::OpenFile(const std::wstring& path) {
         }
     }
     ::close(fd);
+    m_unread = false;
     ZRN_Status st = Parse(text);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
@@ -384,6 +391,10 @@ void ZRN_Profile::Serialize(std::string& out) const {
 
 ZRN_Status ZRN_Profile::WriteFile() {
     if (m_path.empty()) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
+    if (m_unread) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Profile - '%S' was not read, so the settings are not written over it", m_path.c_str());
+        return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
+    }
     std::string content;
     Serialize(content);
     ZRN_Status st = OsWriteFileAtomic(m_path, content.data(), content.size(), 0600, false);

@@ -51,7 +51,10 @@ public:
 
     // Binds the profile to its file and reads it. A missing file is an empty profile. A line that
     // does not read is skipped with a log line, and the call then ends with
-    // ZRN_STATUS_FILE_INVALID_FORMAT while keeping every value that did read.
+    // ZRN_STATUS_FILE_INVALID_FORMAT while keeping every value that did read. A file that is there
+    // but is not read at all (no plain file, too large, not readable) fails with a log line and
+    // leaves the profile empty; the file is then never written over (Flush and Save fail with
+    // ZRN_STATUS_FILE_OPEN_FAILED), so that a run on the defaults does not replace the settings.
     ZRN_Status Open(const std::wstring& key, const std::wstring& profileName);
     ZRN_Status OpenFile(const std::wstring& path);
     const std::wstring& GetPath() const { return m_path; }
@@ -123,4 +126,6 @@ private:
     std::wstring m_path;
     SectionMap m_sections;
     bool m_modified = false;
+    // The bound file is there but was not read: it is not written.
+    bool m_unread = false;
 };

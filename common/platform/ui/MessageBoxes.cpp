@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include "core/Log.h"
+#include "core/Status.h"
 #include "core/StringTable.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/Controls.h"
@@ -57,4 +58,34 @@ void ShowStatusErrorBox(int32_t stringId, int32_t status) {
 
 void ShowStatusErrorBox(const wchar_t* text, int32_t status) {
     ShowStatusErrorText(text ? std::wstring(text) : std::wstring(), status);
+}
+
+std::wstring ZRN_FileErrorBoxText(const std::wstring& text, int32_t status, int systemError) {
+    std::wstring reason;
+    if (systemError == 0 || GetSystemErrorText(systemError, reason) != ZRN_STATUS_OK || reason.empty())
+        return text + L":\n\n" + ZRN_StatusBoxText(status);
+    std::wstring box = text + L":\n\n" + reason + L".";
+    if (status == 0) return box;
+    std::wstring name, sentence, unlogged;
+    StatusNameText(name, status);
+    box += L"\n\n" + name;
+    // A sentence that has a form for a muted log is one that sends the reader to the log.
+    if (status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE_UNLOGGED)
+        LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE_UNLOGGED + status), unlogged);
+    if (unlogged.empty() && status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE)
+        LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE + status), sentence);
+    if (!sentence.empty()) box += L"\n\n" + sentence;
+    return box;
+}
+
+void ShowFileErrorText(const std::wstring& text, int32_t status, int systemError) {
+    if (status == 0) return;
+    ZRN_AppMessageBox(ZRN_FileErrorBoxText(text, status, systemError), ZRN_UIHooks::ZRN_MB_OK);
+}
+
+void ShowFileErrorBox(int32_t stringId, int32_t status, int systemError) {
+    if (status == 0) return;
+    std::wstring text;
+    LoadStringResource(stringId, text);
+    ShowFileErrorText(text, status, systemError);
 }

@@ -30,3 +30,13 @@ void ShowStatusErrorText(const std::wstring& text, int32_t status);
 // The same with the text of a string id (or a text given as it is).
 void ShowStatusErrorBox(int32_t stringId, int32_t status);
 void ShowStatusErrorBox(const wchar_t* text, int32_t status);
+
+// A file that could not be read or written, as a box tells it: "<text>:\n\n<reason>.\n\n<status
+// name>\n\n<sentence>", the reason being the system's text for its error number (as "No space
+// left on device"). The status sentence is left out when it would send the reader to the log for
+// the reason the box already names. Without an error number (0) the box text is that of
+// ShowStatusErrorText. Both programs tell a failed save or open of a user's file this way.
+std::wstring ZRN_FileErrorBoxText(const std::wstring& text, int32_t status, int systemError);
+// Status 0: nothing. Otherwise an OK box with ZRN_FileErrorBoxText.
+void ShowFileErrorText(const std::wstring& text, int32_t status, int systemError);
+void ShowFileErrorBox(int32_t stringId, int32_t status, int systemError);
