@@ -141,10 +141,12 @@ ZRN_Status ZRN_Bitmap::ReadBmp(ZRN_Buffer& buffer) {
                 static_cast<long long>(bytesLeft - paletteBytes));
         return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     }
+    // The pixels the header describes and the bytes the file holds for them differ: the file is
+    // damaged (told as a file of the wrong format, not as a fault of the program).
     if (bytesLeft - paletteBytes != pixelArea) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Bitmap buffer not allocated properly: %lld (%lld expected)",
                 static_cast<long long>(pixelArea), static_cast<long long>(bytesLeft - paletteBytes));
-        return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_FORMAT);
     }
 
     // Every pixel byte is read below, so memory of the right size is taken as it is; the palette

@@ -109,14 +109,14 @@ TEST(Bitmap, DamagedFilesAreRefusedWithTheirOwnLine) {
              Put32(b, 2, uint32_t(b.size()));
              Put32(b, 34, 0);
          },
-         ZRN_STATUS_INTERNAL_ERROR, L"Bitmap buffer not allocated properly: 24 (20 expected)"},
+         ZRN_STATUS_FILE_INVALID_FORMAT, L"Bitmap buffer not allocated properly: 24 (20 expected)"},
         {"palette larger than the file",
          &base24,
          [](std::string& b) {
              Put16(b, 28, 8);
              Put32(b, 34, 0);
          },
-         ZRN_STATUS_INTERNAL_ERROR, L"Bitmap buffer not allocated properly: 24 (-976 expected)"},
+         ZRN_STATUS_FILE_INVALID_FORMAT, L"Bitmap buffer not allocated properly: 24 (-976 expected)"},
     };
     LogCapture log;
     for (const Case& c : cases) {
