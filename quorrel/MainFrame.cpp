@@ -61,6 +61,7 @@ constexpr int32_t kNotAnsweringText = 601;
 constexpr int32_t kNotAnsweringIcon = 2;
 constexpr int32_t kMoveFailedText = 602;
 constexpr int32_t kSettingFailedText = 603;
+constexpr int32_t kRebootFailedText = 604;
 constexpr uint32_t kLogSuspended = 0x10;
 constexpr int32_t kUdpTestPort = 53935;
 
@@ -564,6 +565,7 @@ std::wstring ZRN_MainFrame::CommandFailureText(uint32_t operation, const std::ws
         case ZRN_MESSID_TOUR_SET: id = 238; break;
         case ZRN_MESSID_TOUR_START: id = 239; break;
         case ZRN_MESSID_TOUR_STOP: id = 240; break;
+        case ZRN_MESSID_RESET: id = kRebootFailedText; break;
         default: break;
     }
     std::wstring text = LoadText(id);
