@@ -52,8 +52,8 @@ public:
         std::vector<std::string> more;
         if (m_case.link == LostLink::Tcp) more.push_back("--tcp");
         if (m_case.step == LostStep::ModelRead) more.push_back("--silent");
-        // The preset names (58) are read with the camera's state only.
-        if (m_case.step == LostStep::StateRead) more.insert(more.end(), {"--unanswered", "58"});
+        // The preset names (item 92, one get per preset) are read with the camera's state only.
+        if (m_case.step == LostStep::StateRead) more.insert(more.end(), {"--unanswered", "92"});
         return m_zov.Start(zovtest::GateCameraOptions(more)) && (m_case.link != LostLink::Tcp || m_zov.TcpPort() > 0);
     }
     // The request of the step came and waits for its answer.
@@ -66,7 +66,7 @@ public:
         if (m_case.step == LostStep::ModelRead) return !m_zov.Journal().empty();
         for (const std::string& line : m_zov.Journal()) {
             const size_t kind = line.find(" 0 ");
-            if (kind != std::string::npos && (std::stol(line.substr(kind + 3)) & 0xFFFF) == 58) return true;
+            if (kind != std::string::npos && (std::stol(line.substr(kind + 3)) & 0xFFFF) == 92) return true;
         }
         return false;
     }
