@@ -318,9 +318,11 @@ void ZRN_MainFrame::ShowStatePane(int32_t iconIndex, const QString& text) {
 void ZRN_MainFrame::SetAnswering(bool answering) {
     if (m_notAnswering == !answering || !m_stateText) return;
     m_notAnswering = !answering;
+    // While the camera's state is read the pane shows the reading (a camera may leave a few
+    // items unanswered then); its end shows whether the camera answers.
+    if (m_connectionState != 3 && m_connectionState != 4) return;
     ZRN_LOG(ZRN_LOG_EVENT, answering ? L"Frame - The camera answers again" : L"Frame - The camera does not answer");
-    // While the camera's state is read the pane shows the reading; its end shows the answer.
-    if (m_connectionState == 3 || m_connectionState == 4) SetConnectionStatePane(m_connectionState);
+    SetConnectionStatePane(m_connectionState);
 }
 
 void ZRN_MainFrame::OnDotTimer() {
@@ -343,6 +345,8 @@ void ZRN_MainFrame::OnConnectionState(int32_t state) {
     }
     if ((state == 2 || state == 3) && previous == 1) m_layoutManager->OnConnected();
     if (state == 4 && m_model) m_model->SetCurrentCamera(m_model->GetCurrentCamera());
+    if ((state == 3 || state == 4) && previous == 2 && m_notAnswering)
+        ZRN_LOG(ZRN_LOG_EVENT, L"Frame - The camera does not answer");
     m_connectionState = state;
     SetConnectionStatePane(state);
     if (ZRN_Log* log = ZRN_Log::GetInstance()) {

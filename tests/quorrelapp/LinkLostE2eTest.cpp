@@ -4,6 +4,7 @@
 // that went away is a link that cannot be opened, and a camera on the network that no longer
 // answers is one that does not answer, never an internal fault of the program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QComboBox>
 #include <string>
 #include <vector>
@@ -76,10 +77,13 @@ public:
         if (m_case.link != LostLink::Serial || m_case.step != LostStep::StateRead) return true;
         return frames.size() > 3 && frames[3].size() == 7 && frames[3][3] == 0x51;
     }
-    // The link goes: the pty pair ends (the controller's end hangs up, and its link is gone), or
-    // the camera's process ends.
+    // The link goes: the pty pair ends (the controller's end hangs up) and its name goes with it,
+    // as an unplugged adapter's device does (the pseudo terminal's number is free for the next
+    // pair that another test makes, which the controller's next open must not reach); or the
+    // camera's process ends.
     void Lose() {
         m_pair.Stop();
+        if (m_case.link == LostLink::Serial) unlink(m_pair.A().c_str());
         m_pelco.Stop();
         m_zov.Stop();
     }
