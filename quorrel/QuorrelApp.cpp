@@ -178,7 +178,8 @@ bool ZRN_QuorrelApp::RegisterAutomation() {
                     why = L"connection " + owner.value().toStdWString() + L" owns it";
             }
         }
-        ZRN_LOG(ZRN_LOG_ERROR, L"Automation - Cannot own the bus name %S: %S", name.toStdWString().c_str(), why.c_str());
+        ZRN_LOG(ZRN_LOG_ERROR, L"Automation - Cannot own the bus name %S: %S", name.toStdWString().c_str(),
+                why.c_str());
         bus.unregisterObject(QString::fromLatin1(ZRN_QUORREL_OBJECT_PATH));
         m_automation.reset();
         return false;

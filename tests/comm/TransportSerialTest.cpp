@@ -257,7 +257,8 @@ TEST_P(TransportSerialLostPeer, EndsTheMessageAsALinkThatCannotBeOpened) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, TransportSerialLostPeer,
-    ::testing::Values(LostPortCase{"WhileReading", true, L"Serial message read failed with error 5 (Input/output error)"},
+    ::testing::Values(LostPortCase{"WhileReading", true,
+                                   L"Serial message read failed with error 5 (Input/output error)"},
                       LostPortCase{"BeforeAWrite", false,
                                    L"Transport Queue message write failed with error 5 (Input/output error)"}),
     [](const ::testing::TestParamInfo<LostPortCase>& info) { return std::string(info.param.name); });

@@ -153,11 +153,12 @@ TEST_F(StatusRebootE2e, ARebootTheCameraDoesNotCarryOutIsTold) {
     ASSERT_NE(nullptr, menu);
     QAction* item = nullptr;
     const auto entries = ZRN_ComponentHost::GetRegistryEntries();
-    for (size_t n = 0; n < entries.size(); ++n)
+    for (size_t n = 0; n < entries.size(); ++n) {
+        if (entries[n]->name != L"Dialog_Status") continue;
+        const int32_t id = ZRN_ComponentHost::ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n);
         for (QAction* action : menu->actions())
-            if (entries[n]->name == L"Dialog_Status" &&
-                ZRN_CommandBinder::GetCommandId(action) == ZRN_ComponentHost::ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n))
-                item = action;
+            if (ZRN_CommandBinder::GetCommandId(action) == id) item = action;
+    }
     ASSERT_NE(nullptr, item) << "no Status item in the main view's menu";
     emit menu->triggered(item);
     menu->close();

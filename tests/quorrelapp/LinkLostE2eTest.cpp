@@ -125,7 +125,8 @@ protected:
         if (GetParam().link == LostLink::Serial) {
             auto* panel = FindPanel<ZRN_ConnectionDialog>();
             ASSERT_NE(nullptr, panel) << "no Connection panel shows";
-            panel->GetDlgItemAs<QComboBox>(ZRN_ConnectionDialog::ZRN_ID_LINK)->setEditText(QString::fromStdWString(far.Link()));
+            auto* links = panel->GetDlgItemAs<QComboBox>(ZRN_ConnectionDialog::ZRN_ID_LINK);
+            links->setEditText(QString::fromStdWString(far.Link()));
             auto* bauds = panel->GetDlgItemAs<QComboBox>(ZRN_ConnectionDialog::ZRN_ID_BAUD);
             const int index = bauds->findData(9600);
             ASSERT_GE(index, 0);
@@ -153,9 +154,10 @@ TEST_P(LinkLostE2e, IsToldAsTheLinksFailure) {
     const std::wstring status = GetStatusName(static_cast<ZRN_Status>(far.LinkStatus()));
 
     if (c.step != LostStep::StateRead) {
-        // The connect ends with one box that names the link's failure.
+        // The connect ends with a box that names the link's failure.
         ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty() && !Model()->IsConnecting(); }, 60000)) << Boxes();
-        EXPECT_EQ(LostResourceText(143).substr(0, LostResourceText(143).find(L"%s")) + ZRN_StatusBoxText(far.LinkStatus()),
+        const std::wstring connecting = LostResourceText(143);
+        EXPECT_EQ(connecting.substr(0, connecting.find(L"%s")) + ZRN_StatusBoxText(far.LinkStatus()),
                   m_boxes->Texts().front());
         EXPECT_EQ(L"Not Connected", StatusText());
     } else {

@@ -114,7 +114,8 @@ TEST_F(OnvifCameraE2e, ACameraThatAsksForAUserAndPasswordIsToldAsOneTheProgramCa
         << QString::fromStdWString(box).toStdString();
     EXPECT_NE(std::wstring::npos, box.find(L"allow access without them on the camera"))
         << QString::fromStdWString(box).toStdString();
-    for (size_t at = box.find(L"stream's address"); at != std::wstring::npos; at = box.find(L"stream's address", at + 1)) {
+    const std::wstring streamAddress = L"stream's address";
+    for (size_t at = box.find(streamAddress); at != std::wstring::npos; at = box.find(streamAddress, at + 1)) {
         const std::wstring before = box.substr(0, at);
         const size_t clause = before.find_last_of(L"(;,");
         EXPECT_NE(std::wstring::npos, before.find(L"display program", clause == std::wstring::npos ? 0 : clause))
