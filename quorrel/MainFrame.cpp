@@ -61,6 +61,7 @@ constexpr int32_t kNotAnsweringText = 601;
 constexpr int32_t kNotAnsweringIcon = 2;
 constexpr int32_t kMoveFailedText = 602;
 constexpr int32_t kSettingFailedText = 603;
+constexpr int32_t kRebootFailedText = 604;
 constexpr uint32_t kLogSuspended = 0x10;
 constexpr int32_t kUdpTestPort = 53935;
 
@@ -290,6 +291,11 @@ QString ZRN_MainFrame::StateText(int32_t state, int32_t dots) const {
 
 void ZRN_MainFrame::SetConnectionStatePane(int32_t state) {
     if (state < 1 || state > 4 || !m_stateText) return;
+    // A connected camera that does not answer is shown so, whatever its state read came to.
+    if (m_notAnswering && (state == 3 || state == 4)) {
+        ShowStatePane(kNotAnsweringIcon, QString::fromStdWString(LoadText(kNotAnsweringText)));
+        return;
+    }
     ShowStatePane(state - 1, StateText(state, m_dotCount));
 }
 
@@ -312,13 +318,11 @@ void ZRN_MainFrame::ShowStatePane(int32_t iconIndex, const QString& text) {
 void ZRN_MainFrame::SetAnswering(bool answering) {
     if (m_notAnswering == !answering || !m_stateText) return;
     m_notAnswering = !answering;
-    if (answering) {
-        ZRN_LOG(ZRN_LOG_EVENT, L"Frame - The camera answers again");
-        SetConnectionStatePane(m_connectionState);
-        return;
-    }
-    ZRN_LOG(ZRN_LOG_EVENT, L"Frame - The camera does not answer");
-    ShowStatePane(kNotAnsweringIcon, QString::fromStdWString(LoadText(kNotAnsweringText)));
+    // While the camera's state is read the pane shows the reading (a camera may leave a few
+    // items unanswered then); its end shows whether the camera answers.
+    if (m_connectionState != 3 && m_connectionState != 4) return;
+    ZRN_LOG(ZRN_LOG_EVENT, answering ? L"Frame - The camera answers again" : L"Frame - The camera does not answer");
+    SetConnectionStatePane(m_connectionState);
 }
 
 void ZRN_MainFrame::OnDotTimer() {
@@ -328,7 +332,6 @@ void ZRN_MainFrame::OnDotTimer() {
 
 void ZRN_MainFrame::OnConnectionState(int32_t state) {
     m_dotTimer.stop();
-    m_notAnswering = false;
     const int32_t previous = m_connectionState;
     if (state == 1) {
         if (previous != 1) {
@@ -342,6 +345,8 @@ void ZRN_MainFrame::OnConnectionState(int32_t state) {
     }
     if ((state == 2 || state == 3) && previous == 1) m_layoutManager->OnConnected();
     if (state == 4 && m_model) m_model->SetCurrentCamera(m_model->GetCurrentCamera());
+    if ((state == 3 || state == 4) && previous == 2 && m_notAnswering)
+        ZRN_LOG(ZRN_LOG_EVENT, L"Frame - The camera does not answer");
     m_connectionState = state;
     SetConnectionStatePane(state);
     if (ZRN_Log* log = ZRN_Log::GetInstance()) {
@@ -453,6 +458,13 @@ int32_t ZRN_MainFrame::OnSetting(ZRN_ModelSettingEvent& event) {
     if (event.m_kind != 0 && event.m_kind != 3) return 0;
     ZRN_Camera* camera = m_model ? m_model->GetCurrentCamera() : nullptr;
     UpdateTitle(camera);
+    // Another current camera answers until its link says otherwise. Whether it answers carries
+    // over from the reading of its state into its open states: a link lost while its state was
+    // read is not shown as connected once the reading ends.
+    if (event.m_kind == 0 && camera != m_answeringCamera) {
+        m_answeringCamera = camera;
+        m_notAnswering = false;
+    }
     if (!camera) {
         m_layoutManager->OnDisconnected();
         ZRN_PrivateMessage::Post(this, ZRN_WM_CONNECTION_STATE, 1);
@@ -481,17 +493,18 @@ int32_t ZRN_MainFrame::OnCameraSetting(ZRN_ModelCameraSettingEvent& event) {
 }
 
 int32_t ZRN_MainFrame::OnCameraCommData(ZRN_ModelCameraCommDataEvent& event) {
-    // The connected camera's link: an answer read, or a send that failed or a read that found no
-    // answer (a time-out, the port unreachable, the connection lost). Other read failures are
-    // answers the codec refused.
-    if (m_model && event.m_camera && event.m_camera == m_model->GetCurrentCamera() &&
-        (m_connectionState == 3 || m_connectionState == 4)) {
+    // The current camera's link, from the reading of its state on (its events come after the
+    // camera became the current one, before the state that the frame posts itself shows it): an
+    // answer read, or a send that failed or a read that found no answer (a time-out, the port
+    // unreachable, the connection or the serial port lost). Other read failures are answers the
+    // codec refused.
+    if (m_model && event.m_camera && event.m_camera == m_model->GetCurrentCamera()) {
         const int32_t status = event.m_value2;
         if (event.m_kind == 3)
             SetAnswering(true);
         else if (event.m_kind == 4 ||
                  (event.m_kind == 5 && (status == ZRN_STATUS_TIME_OUT || status == ZRN_STATUS_SOCKET_ERROR ||
-                                        status == ZRN_STATUS_SOCKET_CLOSED)))
+                                        status == ZRN_STATUS_SOCKET_CLOSED || status == ZRN_STATUS_COM_OPEN_FAILED)))
             SetAnswering(false);
     }
     if (!m_model || event.m_kind < 0 || event.m_kind > 3) return 0;
@@ -556,6 +569,7 @@ std::wstring ZRN_MainFrame::CommandFailureText(uint32_t operation, const std::ws
         case ZRN_MESSID_TOUR_SET: id = 238; break;
         case ZRN_MESSID_TOUR_START: id = 239; break;
         case ZRN_MESSID_TOUR_STOP: id = 240; break;
+        case ZRN_MESSID_RESET: id = kRebootFailedText; break;
         default: break;
     }
     std::wstring text = LoadText(id);

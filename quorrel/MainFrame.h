@@ -229,6 +229,8 @@ private:
     uint32_t m_currentTransfer = 0;
     int32_t m_connectionState = 1;
     bool m_notAnswering = false;
+    // The camera whose answers m_notAnswering follows (the current camera).
+    ZRN_Camera* m_answeringCamera = nullptr;
     bool m_commandBoxShown = false;
     // The texts and statuses of the box shown and of those waiting for it.
     std::deque<std::pair<std::wstring, int32_t>> m_commandBoxes;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <cstdio>
@@ -164,10 +165,21 @@ bool ZRN_QuorrelApp::RegisterAutomation() {
         m_automation.reset();
         return false;
     }
-    if (!bus.registerService(QString::fromLatin1(ZRN_QUORREL_BUS_NAME))) {
-        // Another controller serves the name: this one runs without automation.
-        ZRN_LOG(ZRN_LOG_ERROR, L"Automation - Cannot own the bus name: %s",
-                bus.lastError().message().toStdWString().c_str());
+    const QString name = QString::fromLatin1(ZRN_QUORREL_BUS_NAME);
+    if (!bus.registerService(name)) {
+        // Another controller serves the name: this one runs without automation. The bus answers a
+        // request for a name that another connection owns without an error: the owner says why.
+        std::wstring why = bus.lastError().isValid() ? bus.lastError().message().toStdWString() : std::wstring();
+        if (why.empty()) {
+            why = L"another connection owns it";
+            if (QDBusConnectionInterface* names = bus.interface()) {
+                const QDBusReply<QString> owner = names->serviceOwner(name);
+                if (owner.isValid() && !owner.value().isEmpty())
+                    why = L"connection " + owner.value().toStdWString() + L" owns it";
+            }
+        }
+        ZRN_LOG(ZRN_LOG_ERROR, L"Automation - Cannot own the bus name %S: %S", name.toStdWString().c_str(),
+                why.c_str());
         bus.unregisterObject(QString::fromLatin1(ZRN_QUORREL_OBJECT_PATH));
         m_automation.reset();
         return false;

@@ -28,6 +28,7 @@
 #include "core/Timestamp.h"
 #include "core/Version.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
 #include "properties/DeviceProperties.h"
 #include "properties/DevicePropertiesTimeZones.h"
@@ -42,6 +43,7 @@ constexpr int32_t kUnnamedDevice = 156;
 constexpr int32_t kBroadcast = 410;
 constexpr int32_t kUtc = 533;
 constexpr int32_t kResetQuestion = 399;
+constexpr int32_t kRebootFailed = 604;
 constexpr int32_t kIdle = 395;
 constexpr int32_t kTitleGap = 8;
 
@@ -603,7 +605,9 @@ void ZRN_StatusDialog::OnReboot() {
     const int answer = ZRN_UIHooks::Get()->MessageBox(this, Str(kResetQuestion), Str(354),
                                                       ZRN_UIHooks::ZRN_MB_YESNO | ZRN_UIHooks::ZRN_MB_DEFBUTTON2);
     if (answer != ZRN_UIHooks::ZRN_IDYES) return;
-    // Through the controller, which stops and suspends the video before the device resets; the
-    // controller and the camera log their own failures.
-    if (ZRN_ModelController* controller = GetController()) controller->ResetDevice(camera);
+    // Through the controller, which stops and suspends the video before the device resets. A
+    // reset that cannot be sent is told here; one that the camera does not carry out is told as
+    // the camera's other failed commands are (by the frame).
+    if (ZRN_ModelController* controller = GetController())
+        ShowStatusErrorBox(kRebootFailed, controller->ResetDevice(camera));
 }

@@ -19,8 +19,10 @@ namespace {
 bool IsAxisModeIdle(int32_t mode) { return mode == 0 || mode == 1; }
 
 // The operations a user (or a controller on the device side) gives as commands: moves, preset,
-// tour and zone work and every setting written. Operations that open the camera again (protocol,
-// time, reset, refresh, settings reset) and file transfers report their ends their own way.
+// tour and zone work, every setting written and the reboot (a reset that succeeds opens the camera
+// again; one that fails is told as a command the camera did not carry out). Other operations that
+// open the camera again (protocol, time, refresh, settings reset) and file transfers report their
+// ends their own way.
 bool IsCommandOperation(uint32_t op) {
     switch (op) {
         case ZRN_MESSID_PAN_SET: case ZRN_MESSID_PAN_SPEED_SET: case ZRN_MESSID_TILT_SET:
@@ -48,7 +50,7 @@ bool IsCommandOperation(uint32_t op) {
         case ZRN_MESSID_EIS_PAN_TILT_SET: case ZRN_MESSID_DEFOG_MODE_SET: case ZRN_MESSID_WDR_MODE_SET:
         case ZRN_MESSID_SLOW_SHUTTER_MODE_SET: case ZRN_MESSID_ZOOM_SPEED_SET_NORMALIZED:
         case ZRN_MESSID_PASS_THROUGH_SET: case ZRN_MESSID_CAMERA_PRESET_SAVE: case ZRN_MESSID_CAMERA_PRESET_LOAD:
-        case ZRN_MESSID_CAMERA_PRESET_RESET:
+        case ZRN_MESSID_CAMERA_PRESET_RESET: case ZRN_MESSID_RESET:
             return true;
         default:
             return false;

@@ -12,6 +12,10 @@ std::wstring ErrorText(int error) {
     if (GetSystemErrorText(error, text) != ZRN_STATUS_OK) text = L"unknown error";
     return text;
 }
+
+// A port whose device hung up (the far end of a pseudo terminal ended) or went away (an adapter
+// unplugged) answers these: the link is lost, not the program at fault.
+bool IsLinkLost(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
 }  // namespace
 
 ZRN_TransportSerial::ZRN_TransportSerial() : ZRN_Transport(ZRN_TRANSPORT_TYPE_SERIAL) {}
@@ -92,13 +96,22 @@ ZRN_Status ZRN_TransportSerial::WriteBytes(const uint8_t* data, uint32_t& count,
     if (st != ZRN_STATUS_OK) {
         const int error = m_port.GetErrorNumber();
         ZRN_LOG(ZRN_LOG_ERROR, L"Transport Queue message write failed with error %d (%S)", error, ErrorText(error).c_str());
-        return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        return ZRN_FAIL(LinkFailure(error));
     }
     if (count < wanted) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Transport Queue message partical write.  Internal Error!!!");
         return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
     }
     return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_TransportSerial::LinkFailure(int error) {
+    if (!IsLinkLost(error)) return ZRN_STATUS_INTERNAL_ERROR;
+    // The port is closed as after the idle time: the next message opens it again, and that open
+    // tells whether the port is there.
+    ZRN_LOG(ZRN_LOG_ERROR, L"          A likely cause is that the Serial port was removed or its other end closed.");
+    Close();
+    return ZRN_STATUS_COM_OPEN_FAILED;
 }
 
 // A read ends when the bytes it asked for have come, or 3 ms after the last byte of a burst.
@@ -114,7 +127,7 @@ ZRN_Status ZRN_TransportSerial::ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_
     if (st != ZRN_STATUS_OK) {
         const int error = m_port.GetErrorNumber();
         ZRN_LOG(ZRN_LOG_ERROR, L"Serial message read failed with error %d (%S)", error, ErrorText(error).c_str());
-        return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
+        return ZRN_FAIL(LinkFailure(error));
     }
     source = m_connectedAddress;
     return ZRN_STATUS_OK;

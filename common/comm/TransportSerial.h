@@ -5,7 +5,10 @@
 // The link over a serial port, opened with the line settings of the camera's serial address, DTR
 // and RTS on, no flow control, and read time-outs that end every read after at most about 100 ms:
 // the thread polls the port instead of waiting on it. A message for another port or other line
-// settings closes the port and opens it again with them.
+// settings closes the port and opens it again with them. A port that hung up or went away while
+// open (a write or read fails with EIO, ENXIO or ENODEV) is closed, and the message ends with
+// ZRN_STATUS_COM_OPEN_FAILED, as a port that cannot be opened does; other failures of the port
+// answer ZRN_STATUS_INTERNAL_ERROR.
 class ZRN_TransportSerial : public ZRN_Transport {
 public:
     static constexpr uint32_t READ_INTERVAL_MS = 3;
@@ -27,5 +30,8 @@ public:
     int GetHandle() const { return m_port.GetHandle(); }
 
 private:
+    // The status of a failed write or read with the port's error number; a lost port is closed.
+    ZRN_Status LinkFailure(int error);
+
     ZRN_SerialPort m_port;
 };

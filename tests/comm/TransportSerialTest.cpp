@@ -218,6 +218,51 @@ TEST_F(TransportSerialPeer, StopDuringAReadCompletesTheMessageWithShuttingDown) 
     EXPECT_FALSE(t->IsConnected());
 }
 
+// The pty pair ends while the port is open: the port hangs up. A message that waits for its
+// answer then fails its read, and the next message fails its write. Either is the link lost, told
+// as a port that cannot be opened (as the next open finds it), not a fault of the program; the
+// port is closed, so that the next message opens it afresh.
+struct LostPortCase {
+    const char* name;
+    bool whileReading;
+    const wchar_t* failure;
+};
+
+class TransportSerialLostPeer : public TransportSerialPeer, public ::testing::WithParamInterface<LostPortCase> {};
+
+TEST_P(TransportSerialLostPeer, EndsTheMessageAsALinkThatCannotBeOpened) {
+    const LostPortCase& c = GetParam();
+    SerialResponder far(m_pair.B(), !c.whileReading);
+    ZRN_TransportSerial* t = Link(9600, 20000);
+    m_camera.Start(m_camera.Send(5));
+    Outcome o;
+    if (c.whileReading) {
+        for (int i = 0; i < 500 && far.Frames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(far.Frames(), 1);
+        m_pair.Stop();
+    } else {
+        ASSERT_TRUE(m_camera.WaitDone(o));
+        ASSERT_EQ(o.status, ZRN_STATUS_OK);
+        m_pair.Stop();
+        m_camera.Start(m_camera.Send(6));
+    }
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_COM_OPEN_FAILED);
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_FALSE(t->IsConnected());
+    EXPECT_EQ(m_log.Count(c.failure), 1u);
+    EXPECT_EQ(m_log.Count(L"A likely cause is that the Serial port was removed or its other end closed."), 1u);
+    EXPECT_EQ(m_log.Count(L"ZRN_STATUS_INTERNAL_ERROR at TransportSerial"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TransportSerialLostPeer,
+    ::testing::Values(LostPortCase{"WhileReading", true,
+                                   L"Serial message read failed with error 5 (Input/output error)"},
+                      LostPortCase{"BeforeAWrite", false,
+                                   L"Transport Queue message write failed with error 5 (Input/output error)"}),
+    [](const ::testing::TestParamInfo<LostPortCase>& info) { return std::string(info.param.name); });
+
 TEST_F(TransportSerialPeer, IdlePortClosesAfterSixSeconds) {
     SerialResponder responder(m_pair.B());
     ZRN_TransportSerial* t = Link(9600);

@@ -18,6 +18,8 @@ Usage: zov_camera.py PORT_FILE JOURNAL_FILE [--silent] [--tcp] [--mac AA-BB-CC-D
        answered with the null value, as a camera answers one it does not know)
        [--omit ID]... (the item is left out of the answers to gets, as a camera whose software
        leaves out one it does not know: the answer holds fewer items than asked)
+       [--unanswered ID]... (a get that asks for the item, under any index, is journalled but
+       not answered, as by a camera that stops answering there: a test may end it meanwhile)
 The UDP port (the one given, as a camera that comes back where it was, else a free one) is written
 to PORT_FILE (with --tcp, "UDP-PORT TCP-PORT": the same camera
 also takes connections on TCP, a frame per read); every request received is appended to
@@ -125,6 +127,7 @@ def main():
     mac = b""
     udp_port = 0
     omitted = set()
+    unanswered = set()
     for i, a in enumerate(args):
         if a == "--port":
             udp_port = int(args[i + 1])
@@ -132,6 +135,8 @@ def main():
             mac = bytes(int(x, 16) for x in args[i + 1].split("-"))
         if a == "--omit":
             omitted.add(int(args[i + 1]))
+        if a == "--unanswered":
+            unanswered.add(int(args[i + 1]))
         if a == "--item":
             key, value = args[i + 1].split("=", 1)
             if value == "null":
@@ -176,7 +181,7 @@ def main():
                 return None
             with open(journal, "a") as f:
                 f.write("%d %d %s|%s\n" % (seq, kind, ",".join(str(i) for i in asked), data.hex()))
-        if silent:
+        if silent or (kind == 0 and any((i & 0xFFFF) in unanswered for i in asked)):
             return None
         options = b""
         if mac:

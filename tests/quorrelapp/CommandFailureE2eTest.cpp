@@ -1,14 +1,19 @@
 // Commands the camera does not carry out, as a technician meets them through the program's own
 // start-up: a far camera that ends after the connection (every datagram then comes back "port
-// unreachable"), and an NTCIP agent that refuses one binding of the pad's SET. Each failed command
-// is told in a box; the status bar says whether the camera answers.
+// unreachable"), an NTCIP agent that refuses one binding of the pad's SET, and a camera that does
+// not reboot when the Status panel asks it to. Each failed command is told in a box; the status
+// bar says whether the camera answers.
 #include <gtest/gtest.h>
+#include <QContextMenuEvent>
+#include <QLabel>
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 #include "QuorrelE2eSupport.h"
+#include "StatusDialog.h"
 #include "core/TextHelpers.h"
+#include "platform/ui/CommandBinder.h"
 #include "ntcip/NtcipTestSupport.h"
 #include "zov/ZovTestSupport.h"
 
@@ -125,6 +130,57 @@ TEST_F(NtcipRefusedSetE2e, TheAgentsErrorAndTheBindingItRefusedAreShown) {
     EXPECT_TRUE(agent.Writes("7.4.1.0").empty()) << "the agent took the pan of the SET it refused";
     EXPECT_EQ(L"Connected", StatusText());
     DisconnectAndExpectIdle();
+}
+
+class StatusRebootE2e : public CommandFailureFixture {};
+
+// Reboot on the Status panel, answered Yes, against the maker's camera that does not reboot: the
+// camera takes the reset but its boot id stays the same. The box tells that the reboot failed, as
+// other commands the camera did not carry out are told.
+TEST_F(StatusRebootE2e, ARebootTheCameraDoesNotCarryOutIsTold) {
+    zovtest::FarZovCamera far;
+    ASSERT_TRUE(far.Start(zovtest::GateCameraOptions()));
+    StartProgram();
+    ConnectOnLoopback(1, far.Port(), L"ZOV/UDP");
+    ASSERT_FALSE(HasFailure());
+    // The Status panel into the main view, as the user puts it there: the view's context menu,
+    // its Status item.
+    ZRN_ComponentHost* view = Frame()->GetMainView()->GetComponentHost();
+    const QPoint middle = view->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, middle, view->mapToGlobal(middle));
+    QApplication::sendEvent(view, &click);
+    QMenu* menu = view->GetContextMenu();
+    ASSERT_NE(nullptr, menu);
+    QAction* item = nullptr;
+    const auto entries = ZRN_ComponentHost::GetRegistryEntries();
+    for (size_t n = 0; n < entries.size(); ++n) {
+        if (entries[n]->name != L"Dialog_Status") continue;
+        const int32_t id = ZRN_ComponentHost::ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n);
+        for (QAction* action : menu->actions())
+            if (ZRN_CommandBinder::GetCommandId(action) == id) item = action;
+    }
+    ASSERT_NE(nullptr, item) << "no Status item in the main view's menu";
+    emit menu->triggered(item);
+    menu->close();
+    ASSERT_TRUE(Until([&] { return FindPanel<ZRN_StatusDialog>() != nullptr; }, 5000));
+    auto* panel = FindPanel<ZRN_StatusDialog>();
+    ASSERT_NE(nullptr, panel) << "no Status panel shows";
+    auto* reboot = panel->GetDlgItemAs<QLabel>(ZRN_StatusDialog::ZRN_ID_REBOOT);
+    ASSERT_NE(nullptr, reboot);
+    ASSERT_TRUE(Until([&] { return reboot->isVisible() && reboot->isEnabled(); }, 10000));
+    m_boxes->Clear();
+    m_boxes->SetAnswerYes(true);
+    QTest::mouseClick(reboot, Qt::LeftButton, Qt::NoModifier, QPoint(3, reboot->height() / 2));
+    const auto resetSent = [&] {
+        for (const std::string& line : far.Journal())
+            if (line.find(" 2 116|") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(Until(resetSent, 10000)) << "the camera was not asked to reset; " << Boxes();
+    EXPECT_TRUE(BoxBeginsWith(CommandText(399))) << "no question before the reboot; " << Boxes();
+    EXPECT_TRUE(Until([&] { return BoxBeginsWith(CommandText(604) + L":\n\nZRN_STATUS_OPERATION_FAILED\n\n"); }, 60000))
+        << Boxes();
+    EXPECT_EQ(L"Connected", StatusText());
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Another program connects the controller to a camera over the session bus (SelectDevice): the
-// built program as a process on a bus of the test's own, and the controller in this process
-// after a launch that failed.
+// built program as a process on a bus of the test's own, the controller in this process after a
+// launch that failed, and a second controller that finds the bus name owned.
 #include <gtest/gtest.h>
+#include <QDBusConnection>
 #include <signal.h>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include "QuorrelE2eSupport.h"
+#include "app/QuorrelAutomation.h"
 #include "cohu/CohuFarCamera.h"
 #include "ntcip/NtcipTestSupport.h"
 #include "pelcod/PelcoDFarCamera.h"
@@ -160,6 +163,36 @@ TEST_F(FailedLaunchE2e, AFailedLaunchThenAGoodOneConnects) {
     ASSERT_TRUE(Until([&] { return !Model()->IsConnectPending(); }, 30000)) << "the failed launch stays pending";
     ASSERT_EQ("", Select(3, goodAddress));
     ExpectOpen(goodAddress + L" Pelco D/UDP");
+}
+
+// A second controller on the bus: the first (a connection of the test that owns the controller's
+// bus name, as a controller does) keeps the name, and this one runs without automation. Its log
+// names the bus name it could not own and why (the bus answers such a request without an error).
+class SecondControllerE2e : public QuorrelE2eFixture {
+protected:
+    void SetUp() override {
+        QuorrelE2eFixture::SetUp();
+        m_first = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kFirst));
+    }
+    void TearDown() override {
+        QuorrelE2eFixture::TearDown();
+        if (m_first && m_first->isConnected()) m_first->unregisterService(QString::fromLatin1(ZRN_QUORREL_BUS_NAME));
+        m_first.reset();
+        QDBusConnection::disconnectFromBus(kFirst);
+    }
+    static inline const QString kFirst = QStringLiteral("zrn-first-controller");
+    std::unique_ptr<QDBusConnection> m_first;
+};
+
+TEST_F(SecondControllerE2e, ItsLogNamesTheBusNameItCannotOwnAndWhy) {
+    ASSERT_TRUE(m_first->isConnected());
+    ASSERT_TRUE(m_first->registerService(QString::fromLatin1(ZRN_QUORREL_BUS_NAME)));
+    StartProgram();
+    const std::wstring line = L"Automation - Cannot own the bus name " +
+                              QString::fromLatin1(ZRN_QUORREL_BUS_NAME).toStdWString() + L": connection " +
+                              m_first->baseService().toStdWString() + L" owns it";
+    EXPECT_TRUE(Until([&] { return LogCount(L"Automation - Cannot own the bus name") > 0; }, 15000));
+    EXPECT_EQ(1u, LogCount(line)) << QString::fromStdWString(line).toStdString();
 }
 
 }  // namespace

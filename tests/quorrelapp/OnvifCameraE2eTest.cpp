@@ -93,8 +93,10 @@ TEST_F(OnvifCameraE2e, BroughtOverTheBusAndAgainAsARecentDeviceMovedAndItsPreset
 }
 
 // A camera that lets in only a user with a password, brought over the bus: the program has no
-// credentials to send it (the Connection panel has no fields for them), and its box says so
-// instead of sending the user to fields that do not exist.
+// credentials to send it (the Connection panel has no fields for them, and the bus refuses an
+// address that holds them), and its box says so instead of sending the user to fields or an
+// address that do not exist here: what the controller's user can do is allow access without them
+// on the camera; a stream's address, where credentials can go, is the display program's.
 TEST_F(OnvifCameraE2e, ACameraThatAsksForAUserAndPasswordIsToldAsOneTheProgramCannotAnswer) {
     ASSERT_TRUE(m_responder.Start({"--user", "admin", "--password", "secret"}));
     StartProgram();
@@ -110,6 +112,15 @@ TEST_F(OnvifCameraE2e, ACameraThatAsksForAUserAndPasswordIsToldAsOneTheProgramCa
     EXPECT_EQ(std::wstring::npos, box.find(L"Connection panel")) << QString::fromStdWString(box).toStdString();
     EXPECT_NE(std::wstring::npos, box.find(L"asks for a user name and password that the program cannot give it"))
         << QString::fromStdWString(box).toStdString();
+    EXPECT_NE(std::wstring::npos, box.find(L"allow access without them on the camera"))
+        << QString::fromStdWString(box).toStdString();
+    const std::wstring streamAddress = L"stream's address";
+    for (size_t at = box.find(streamAddress); at != std::wstring::npos; at = box.find(streamAddress, at + 1)) {
+        const std::wstring before = box.substr(0, at);
+        const size_t clause = before.find_last_of(L"(;,");
+        EXPECT_NE(std::wstring::npos, before.find(L"display program", clause == std::wstring::npos ? 0 : clause))
+            << "a stream's address named as if the controller had one: " << QString::fromStdWString(box).toStdString();
+    }
     EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000));
     EXPECT_GT(m_responder.CountCaptured(), 0) << "the camera was never asked";
 }

@@ -94,3 +94,20 @@ TEST(StatusTexts, WhileTheLogIsSuspendedNoSentenceSendsTheReaderToIt) {
     // The internal faults and the failed operation.
     EXPECT_EQ(3, pointing);
 }
+
+// Every sentence is true of each link a status comes from: a device id is what a camera on a
+// serial link is reached by, and a camera on a network has none, only its address. A sentence
+// that sends the reader to the device id also names the address.
+TEST(StatusTexts, ASentenceThatNamesTheDeviceIdAlsoNamesTheAddress) {
+    StatusTextsInstalled texts;
+    ASSERT_EQ(ZRN_STATUS_OK, texts.Loaded());
+    int naming = 0;
+    for (int32_t status : StatusTextsInstalled::NamedStatuses()) {
+        const std::wstring sentence = texts.Resources().GetString(ZRN_IDS_STATUS_SENTENCE + status);
+        if (sentence.find(L"device id") == std::wstring::npos) continue;
+        ++naming;
+        EXPECT_NE(std::wstring::npos, sentence.find(L"address")) << QString::fromStdWString(sentence).toStdString();
+    }
+    // Another device's answer, one set aside, and one other than asked.
+    EXPECT_EQ(3, naming);
+}
