@@ -229,11 +229,13 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
         // The permit stays with a chain that still has a message in flight: one message at a
         // time, also after a failure. A chain that the scheduler continued or ended has set it.
         if (!schedulerRan && !GetFirstChild()) ReleasePermit();
-        OpenFailure(n);
         // A command the open camera did not carry out is told to the owner, for the user; a
         // stop (abort, shutdown) and a message the link did not send are not failures of it.
-        if (m_readingAnnounced && IsCommandOperation(op) && n != ZRN_STATUS_ABORT && n != ZRN_STATUS_SHUTTING_DOWN &&
-            n != ZRN_STATUS_COM_MESSAGE_NOT_SENT)
+        // Nor is it a failure of the open when it came while the camera's state was read: the
+        // reads tell whether the camera opens.
+        const bool command = m_readingAnnounced && IsCommandOperation(op);
+        if (!command) OpenFailure(n);
+        if (command && n != ZRN_STATUS_ABORT && n != ZRN_STATUS_SHUTTING_DOWN && n != ZRN_STATUS_COM_MESSAGE_NOT_SENT)
             FireCommandFailed(op, n, message->GetFailureDetail());
     }
     const ZRN_Status done = ChildDone(nullptr);
