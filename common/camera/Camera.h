@@ -555,6 +555,10 @@ public:
     ZRN_Status GetGainPosition(int32_t& position);
     int32_t GetPan();
     int32_t GetTilt();
+    // Whether the position of the pan, tilt or zoom axis is one the camera reported: a read gave
+    // it since the states were last reset, and the axis's last read did not fail. A move is never
+    // worked out from a position that is not known.
+    bool IsPositionKnown(int32_t axis);
     int32_t GetPanMin();
     int32_t GetPanMax();
     int32_t GetTiltMin();

@@ -580,6 +580,7 @@ ZRN_Status ZRN_Camera::Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsF
         if (!p) return ZRN_STATUS_OK;
         ZRN_CameraAxisState& a = p->GetAxis(axis);
         const ZRN_Status st = ReadRule(message, index, a.m_readPosition, a.m_readState, settingId);
+        if (st == ZRN_STATUS_OK) a.m_positionRead = true;
         polled(axis, a.m_readState);
         if (completeWrite) CompleteAxisWrite(axis, message->GetStatus());
         return KeepStoreFailure(message, st, false);

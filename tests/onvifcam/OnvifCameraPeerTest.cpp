@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,9 +63,10 @@ protected:
     }
 
     // The maker's camera on the ONVIF protocol, its model not known yet, linked over TCP to a
-    // responder started with the options; opened (its scheduler started) and read whole.
+    // responder started with the options; opened (its scheduler started) and read whole. What is
+    // given to do while it opens is done once its scheduler has started.
     ZRN_Camera& Open(const std::vector<std::string>& options, const wchar_t* user = nullptr,
-                     const wchar_t* password = nullptr) {
+                     const wchar_t* password = nullptr, const std::function<void(ZRN_Camera&)>& whileOpening = {}) {
         Drop();
         m_responder = std::make_unique<OnvifResponder>();
         EXPECT_TRUE(m_responder->Start(options));
@@ -77,6 +79,7 @@ protected:
         m_camera->SetAddressAndTransport(transport, address);
         transport->Start();
         m_camera->ProcessPending();
+        if (whileOpening) whileOpening(*m_camera);
         EXPECT_TRUE(WaitFor([&] { return m_camera->IsReadingFinished() && Idle(); }));
         return *m_camera;
     }
@@ -262,6 +265,64 @@ TEST_F(OnvifCameraPeer, PanAndTiltLeftOutOfTheAnswersOfARecallAreReadOnceTheCame
     // The first whole answer ends the reading: after it each axis is read once at most.
     EXPECT_LE(StatusRequests(), open + withoutPanTilt + 3);
     EXPECT_EQ("", m_responder->Errors());
+}
+
+// A nudge of the pan/tilt pad is a move relative to where the camera stands; pan and tilt go out
+// together in one AbsoluteMove. A camera whose pan and tilt were not read yet, or whose last read
+// of them failed, gets no AbsoluteMove: the move would start from no position of the camera (the
+// pad's "right" sent x="-0.989889" y="-1.000000", a corner, to a camera at 271.8 and 216 degrees),
+// and the list ends with the axis's read state. One whose pan and tilt were read moves from where
+// it stands.
+TEST_F(OnvifCameraPeer, ANudgeFromAPositionNotReadSendsNoAbsoluteMove) {
+    const std::vector<std::string> start = {"--position", "0.51,0.2,0.3"};
+    Open(start);
+    const int open = StatusRequests();
+    ASSERT_GT(open, 0);
+    const std::string afterOpen = std::to_string(open + 1) + "-1000000";
+    enum When { AFTER_OPEN, WHILE_OPENING, AFTER_A_MOVE };
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        When when;
+        bool sent;
+    } cases[] = {
+        {"pan and tilt read", {}, AFTER_OPEN, true},
+        {"no PanTilt in any answer", {"--no-pantilt", "1-1000000"}, AFTER_OPEN, false},
+        {"pan and tilt not read yet", {}, WHILE_OPENING, false},
+        {"the answers after a move cut short", {"--cut-status", afterOpen}, AFTER_A_MOVE, false},
+    };
+    constexpr int32_t kRight = 182;  // the pad's "right" arrow
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = start;
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const std::function<void(ZRN_Camera&)> nudge = [&](ZRN_Camera& camera) {
+            ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 5, 0, kRight));
+        };
+        ZRN_Camera& camera = Open(options, nullptr, nullptr, c.when == WHILE_OPENING ? nudge : nullptr);
+        if (c.when == AFTER_A_MOVE) {
+            ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kTilt, 3, 0, 21600));
+            ASSERT_TRUE(WaitFor([&] { return Idle() && ReadState(kTilt) == ZRN_STATUS_COM_READ_STATUS_READ_ERROR; }))
+                << ReadState(kTilt);
+        }
+        if (c.when != WHILE_OPENING) {
+            nudge(camera);
+            ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+        }
+        EXPECT_EQ(c.sent ? 1 : 0, m_responder->CountCaptured("AbsoluteMove", 1) - (c.when == AFTER_A_MOVE ? 1 : 0));
+        if (c.sent) {
+            // From where the camera stands: a little to the right, at its tilt.
+            std::string move;
+            for (int n = m_responder->CountCaptured(); n > 0 && move.empty(); --n)
+                if (m_responder->Captured(n).find("AbsoluteMove") != std::string::npos) move = m_responder->Captured(n);
+            std::smatch found;
+            ASSERT_TRUE(std::regex_search(move, found, std::regex("PanTilt[^>]* x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"")))
+                << move;
+            EXPECT_NEAR(0.52, std::stod(found[1]), 0.005) << move;
+            EXPECT_NEAR(0.2, std::stod(found[2]), 0.001) << move;
+        }
+        EXPECT_EQ("", m_responder->Errors());
+    }
 }
 
 TEST_F(OnvifCameraPeer, ModelAndSerialNumberOfACameraOpenedWithoutItsModel) {
