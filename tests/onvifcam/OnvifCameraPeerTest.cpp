@@ -3,6 +3,7 @@
 // cameras in the field do: its own preset tokens, a media profile that PTZ requests must name,
 // the element names of the service description, Faults with Node and Role, HTTP Digest.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -73,7 +74,7 @@ protected:
         m_camera = std::make_unique<ZRN_CameraCorvane>(ZRN_MessageOnvif::ZRN_PROTOCOL_ONVIF);
         ZRN_Address address;
         address.Parse(L"127.0.0.1:" + std::to_wstring(m_responder->Port()));
-        m_camera->GetCommParams()->SetResponseTimeout(5000);
+        m_camera->GetCommParams()->SetResponseTimeout(m_responseTimeout);
         if (user) m_camera->GetCommParams()->SetOnvifCredentials(user, password);
         auto* transport = new ZRN_TransportEthernetTcp;
         m_camera->SetAddressAndTransport(transport, address);
@@ -113,8 +114,15 @@ protected:
         return Position(axis);
     }
 
+    // Waits until the clock has gone on this long.
+    void Watch(uint32_t ms) {
+        const uint32_t from = ZRN_Clock::GetTickCount();
+        EXPECT_TRUE(WaitFor([&] { return ZRN_Clock::GetTickCount() - from >= ms; }));
+    }
+
     std::unique_ptr<OnvifResponder> m_responder;
     std::unique_ptr<ZRN_Camera> m_camera;
+    uint32_t m_responseTimeout = 5000;
 };
 
 constexpr int32_t kPan = ZRN_CameraParameters::ZRN_AXIS_PAN;
@@ -236,34 +244,119 @@ TEST_F(OnvifCameraPeer, AFailedAnswerWhileTheCameraMovesIsReadAgainAtTheNextPoll
     EXPECT_EQ(open + 1 + 1 + ZRN_Camera::POSITION_POLL_RETRIES, m_responder->CountCaptured("GetStatus", 1));
 }
 
-// Answers recorded from a camera in the field: while it recalls a preset its GetStatus answers
-// hold the zoom but no PanTilt (both are optional), for longer than pan and tilt have polls, and
-// the camera stands idle as far as its zoom tells. Pan and tilt are read again at the pace of the
-// polls until an answer gives them, and no more once it has.
-TEST_F(OnvifCameraPeer, PanAndTiltLeftOutOfTheAnswersOfARecallAreReadOnceTheCameraGivesThem) {
+// After a preset recall the camera polls pan, tilt and zoom until it has read them. Status
+// answers that lack an axis (no Position, a PanTilt whose numbers are none, no PanTilt on a camera
+// without pan and tilt, no Zoom on one without zoom: both are optional) use up that axis's polls
+// as answers that never came do: the axis ends at read error and the camera is idle again. While
+// the answers lack it, it is read again at the idle pace only (a few requests a minute), and an
+// answer that gives it again brings it back.
+TEST_F(OnvifCameraPeer, AnAxisTheAnswersLackEndsInReadErrorAndIsReadAgainAtTheIdlePace) {
+    // A minute of the camera's clock is a second and a bit; answers get the time they take.
+    ZRN_Clock::SetScale(50);
+    m_responseTimeout = 100000;
     const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
     Open(start);
     const int open = StatusRequests();
     ASSERT_GT(open, 0);
-    // More answers without PanTilt than pan and tilt have polls, even if each read took every try.
-    const int withoutPanTilt = 2 * 3 * (1 + ZRN_Camera::POSITION_POLL_RETRIES) + 3;
-    std::vector<std::string> options = start;
-    options.insert(options.end(),
-                   {"--no-pantilt", std::to_string(open + 1) + "-" + std::to_string(open + withoutPanTilt)});
-    ZRN_Camera& camera = Open(options);
+    constexpr ZRN_Status kReadError = ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    // The polls of an axis after the recall: its first read and its retries.
+    constexpr int kPolls = 1 + ZRN_Camera::POSITION_POLL_RETRIES;
+    const struct {
+        const char* name;
+        std::string position;        // what the answers after the recall hold (--status-at)
+        int lacking;                 // how many answers hold it; then whole again (-1: for good)
+        std::vector<int32_t> axes;   // the axes they lack
+    } cases[] = {
+        {"no Position", "none", -1, {kPan, kTilt, kZoom}},
+        {"PanTilt not a number", "NaN,NaN,0.5", -1, {kPan, kTilt}},
+        {"PanTilt infinite", "INF,0,0.5", -1, {kPan, kTilt}},
+        {"no PanTilt: a camera without pan and tilt", "-,-,0.5", -1, {kPan, kTilt}},
+        {"no Zoom: a camera without zoom", "0,0,-", -1, {kZoom}},
+        // Left out while the camera recalls the preset (the answers of a camera in the field): for
+        // the polls of pan and tilt, zoom's one read and two reads at the idle pace.
+        {"no PanTilt for a while", "-,-,0", 2 * kPolls + 1 + 2, {kPan, kTilt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = start;
+        const int last = c.lacking < 0 ? 1000000 : open + c.lacking;
+        options.insert(options.end(), {"--status-at", std::to_string(open + 1) + "-" + std::to_string(last) + "=" + c.position});
+        ZRN_Camera& camera = Open(options);
+        ASSERT_EQ(open, StatusRequests());
+        const auto lacks = [&](int32_t axis) { return std::find(c.axes.begin(), c.axes.end(), axis) != c.axes.end(); };
+        const auto settled = [&] {
+            for (int32_t axis : {kPan, kTilt, kZoom})
+                if (ReadState(axis) != (lacks(axis) ? kReadError : ZRN_STATUS_OK)) return false;
+            return Idle();
+        };
+        ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));  // the camera's "Home", where it faces ahead
+        // Each axis the answers lack is polled as often as it has polls, then left at read error.
+        const bool ended = WaitFor(settled);
+        EXPECT_TRUE(ended) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom)
+                           << " after " << StatusRequests() - open << " requests";
+        if (!ended) continue;
+        EXPECT_LE(StatusRequests(), open + 3 * kPolls);
+        if (c.lacking < 0) {
+            // Idle, it reads them again every POSITION_READ_AGAIN_IDLE_MS, no more.
+            const int before = StatusRequests();
+            constexpr uint32_t kWatch = 60000;
+            Watch(kWatch);
+            const int requests = StatusRequests() - before;
+            EXPECT_LE(requests, static_cast<int>(kWatch / ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS) + 1);
+            EXPECT_GE(requests, 1);
+            EXPECT_TRUE(WaitFor(settled)) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " "
+                                          << ReadState(kZoom);
+        } else {
+            // The first answer that gives them brings them back, with nothing more to read after it.
+            EXPECT_TRUE(WaitFor([&] {
+                return ReadState(kPan) == ZRN_STATUS_OK && ReadState(kTilt) == ZRN_STATUS_OK &&
+                       ReadState(kZoom) == ZRN_STATUS_OK && Idle();
+            })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+            EXPECT_EQ(18000, Position(kPan));
+            EXPECT_EQ(18000, Position(kTilt));
+            const int back = StatusRequests();
+            EXPECT_GT(back, open + c.lacking);
+            Watch(2 * ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS);
+            EXPECT_EQ(back, StatusRequests());
+        }
+        EXPECT_EQ("", m_responder->Errors());
+    }
+}
+
+// An outage longer than the polls after a recall (its answers cut short) leaves pan, tilt and zoom
+// at read error. Once the camera answers whole again they come back by themselves, while it is
+// idle and nobody gives a command, and nothing is read once they have.
+TEST_F(OnvifCameraPeer, PositionsComeBackByThemselvesAfterAnOutageLongerThanThePolls) {
+    ZRN_Clock::SetScale(50);
+    m_responseTimeout = 100000;
+    const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
+    Open(start);
+    const int open = StatusRequests();
+    ASSERT_GT(open, 0);
+    // Every poll of the three axes, each a request and its two tries more, and two reads more at
+    // the idle pace.
+    const int cut = 3 * (1 + ZRN_Camera::POSITION_POLL_RETRIES) * 3 + 2 * 3;
+    ZRN_Camera& camera =
+        Open({"--position", "0.2,-0.3,0.4", "--cut-status", std::to_string(open + 1) + "-" + std::to_string(open + cut)});
     ASSERT_EQ(open, StatusRequests());
-    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));  // the camera's "Home", where it faces ahead
-    const bool read = WaitFor([&] {
-        return StatusRequests() > open + withoutPanTilt && Idle() && ReadState(kPan) == ZRN_STATUS_OK &&
-               ReadState(kTilt) == ZRN_STATUS_OK && ReadState(kZoom) == ZRN_STATUS_OK;
-    });
-    EXPECT_TRUE(read) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom)
-                      << " after " << StatusRequests() - open << " requests";
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+    constexpr ZRN_Status kReadError = ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadState(kPan) == kReadError && ReadState(kTilt) == kReadError && ReadState(kZoom) == kReadError &&
+               Idle();
+    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadState(kPan) == ZRN_STATUS_OK && ReadState(kTilt) == ZRN_STATUS_OK && ReadState(kZoom) == ZRN_STATUS_OK &&
+               Idle();
+    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom) << " after "
+        << StatusRequests() - open << " requests";
     EXPECT_EQ(18000, Position(kPan));
     EXPECT_EQ(18000, Position(kTilt));
     EXPECT_EQ(100, Position(kZoom));
-    // The first whole answer ends the reading: after it each axis is read once at most.
-    EXPECT_LE(StatusRequests(), open + withoutPanTilt + 3);
+    // One whole answer brought the three back.
+    EXPECT_EQ(open + cut + 1, StatusRequests());
+    Watch(2 * ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS);
+    EXPECT_EQ(open + cut + 1, StatusRequests());
     EXPECT_EQ("", m_responder->Errors());
 }
 
