@@ -251,8 +251,8 @@ TEST_F(OnvifCameraPeer, AFailedAnswerWhileTheCameraMovesIsReadAgainAtTheNextPoll
 // the answers lack it, it is read again at the idle pace only (a few requests a minute), and an
 // answer that gives it again brings it back.
 TEST_F(OnvifCameraPeer, AnAxisTheAnswersLackEndsInReadErrorAndIsReadAgainAtTheIdlePace) {
-    // A minute of the camera's clock is a second and a bit; answers get the time they take.
-    ZRN_Clock::SetScale(50);
+    // A minute of the camera's clock is 0.6 s; answers get the time they take (a second).
+    ZRN_Clock::SetScale(100);
     m_responseTimeout = 100000;
     const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
     Open(start);
@@ -327,7 +327,7 @@ TEST_F(OnvifCameraPeer, AnAxisTheAnswersLackEndsInReadErrorAndIsReadAgainAtTheId
 // at read error. Once the camera answers whole again they come back by themselves, while it is
 // idle and nobody gives a command, and nothing is read once they have.
 TEST_F(OnvifCameraPeer, PositionsComeBackByThemselvesAfterAnOutageLongerThanThePolls) {
-    ZRN_Clock::SetScale(50);
+    ZRN_Clock::SetScale(100);
     m_responseTimeout = 100000;
     const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
     Open(start);
