@@ -41,6 +41,8 @@ public:
     // The texts a device has in the name and address lists.
     static std::wstring DeviceNameEntry(ZRN_Camera* camera);
     static std::wstring DeviceAddressEntry(ZRN_Camera* camera);
+    // The box of a connection that failed, with the status that ended it.
+    static void ShowConnectError(ZRN_Status status);
 
     // Runs the Find Devices dialog; tests replace it (answer IDOK and fill the options, or not).
     using FindDevicesRunner = std::function<int(ZRN_LearnOptionsDialog& dialog, ZRN_LearnOptions& options)>;
@@ -79,7 +81,6 @@ private:
     void SetButtonText(int32_t stringOrText);
     void SetDefaultText(const wchar_t* text);
     void ReportFailure(ZRN_Status status);
-    void ShowConnectError(ZRN_Status status);
     // A time-out the setting cannot hold: logged, a box that gives the range, the focus to the box.
     void RefuseTimeout(const std::wstring& text);
     // The byte size that goes to the port of the link: the box's, or the stored one while the link

@@ -14,6 +14,7 @@
 #include "BasePane.h"
 #include "ComponentHost.h"
 #include "BaseToolBar.h"
+#include "ConnectionDialog.h"
 #include "LayoutManager.h"
 #include "ModelController.h"
 #include "PaneScrollArea.h"
@@ -443,20 +444,49 @@ bool ZRN_MainFrame::focusNextPrevChild(bool next) {
 }
 
 int32_t ZRN_MainFrame::OnCameraOpen(ZRN_ModelCameraOpenEvent& event) {
+    // What a camera whose open failed goes on to report (the end of its reading) is no news: it
+    // is disconnected.
+    if (event.m_camera && event.m_camera == m_failedOpen) return 0;
     int32_t state = 0;
     switch (event.m_stage) {
     case 2: state = 2; break;
     case 3: state = 4; break;
-    case 0: state = event.m_status == ZRN_STATUS_ABORT ? 0 : 3; break;
+    case 0:
+        if (event.m_status == ZRN_STATUS_ABORT) break;
+        // The connected camera did not open: its connection failed, as one fails whose camera
+        // does not answer the connection's probe. It goes once the event has gone to every sink.
+        if (m_model && event.m_camera && event.m_camera == m_model->GetCurrentCamera() &&
+            event.m_status != ZRN_STATUS_SHUTTING_DOWN) {
+            m_failedOpen = event.m_camera;
+            ZRN_Camera* camera = event.m_camera;
+            const ZRN_Status status = static_cast<ZRN_Status>(event.m_status);
+            QMetaObject::invokeMethod(this, [this, camera, status] { EndFailedOpen(camera, status); },
+                                      Qt::QueuedConnection);
+            break;
+        }
+        state = 3;
+        break;
     default: break;
     }
     if (state) ZRN_PrivateMessage::Post(this, ZRN_WM_CONNECTION_STATE, state);
     return 0;
 }
 
+void ZRN_MainFrame::EndFailedOpen(ZRN_Camera* camera, ZRN_Status status) {
+    // Another camera became the current one meanwhile (and cleared the note): nothing to end.
+    if (!camera || camera != m_failedOpen) return;
+    m_failedOpen = nullptr;
+    if (!m_model || camera != m_model->GetCurrentCamera()) return;
+    ZRN_LOG(ZRN_LOG_ERROR, L"Frame - The camera did not open (%S); it is disconnected", GetStatusName(status));
+    m_model->SetCurrentCamera(nullptr);
+    m_model->RemoveCamera(camera);
+    ZRN_ConnectionDialog::ShowConnectError(status);
+}
+
 int32_t ZRN_MainFrame::OnSetting(ZRN_ModelSettingEvent& event) {
     if (event.m_kind != 0 && event.m_kind != 3) return 0;
     ZRN_Camera* camera = m_model ? m_model->GetCurrentCamera() : nullptr;
+    if (m_failedOpen && m_failedOpen != camera) m_failedOpen = nullptr;
     UpdateTitle(camera);
     // Another current camera answers until its link says otherwise. Whether it answers carries
     // over from the reading of its state into its open states: a link lost while its state was

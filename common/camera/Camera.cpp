@@ -340,6 +340,7 @@ ZRN_Status ZRN_Camera::ResetState(ZRN_Status s) {
                              ZRN_CameraParameters::ZRN_AXIS_ZOOM, ZRN_CameraParameters::ZRN_AXIS_IRIS,
                              ZRN_CameraParameters::ZRN_AXIS_GAIN}) {
             p->GetAxis(axis).m_readState = s;
+            p->GetAxis(axis).m_positionRead = false;
         }
     }
     return ZRN_STATUS_OK;

@@ -181,9 +181,14 @@ public:
     // value) stores nothing, so a value the device reported before it is still known.
     static bool IsValueKnown(int32_t value, ZRN_Status readState);
     // Failed answers in a row after which the pan, tilt and zoom positions that are being polled
-    // (a move ended, or the camera said it still moves) are no longer read again at the next poll.
-    // An answer without the axis's position while the camera reads another axis is not counted.
+    // (a move ended, or the camera said it still moves) are no longer read again at the next poll:
+    // the axis stays at read error and the camera is idle again.
     static constexpr int32_t POSITION_POLL_RETRIES = 3;
+    // While a pan, tilt or zoom position stays at read error and nothing else is to be read, the
+    // camera reads one such axis again (in turn) each time it has stood idle this long, so that
+    // the positions come back by themselves after an outage of any length. An answer that carries
+    // the other axes (CARRIED_POSITIONS_FIRST) brings those back with it.
+    static constexpr uint32_t POSITION_READ_AGAIN_IDLE_MS = 20000;
     // A pan, tilt or zoom position query (33, 49, 71) whose answer is one reading of all three
     // axes may carry them after the asked position (result 0): pan, tilt and zoom as the results
     // CARRIED_POSITIONS_FIRST + axis, each with the result status 0, 310 (the axis still moves)
@@ -336,6 +341,10 @@ public:
     void MarkReadIfSupported(int32_t feature, std::atomic<ZRN_Status>& readState);
     // Runs a delayed read of this state (from ZRN_TaskSettingRead): 313 becomes 310.
     ZRN_Status RunDelayedRead(std::atomic<ZRN_Status>* readState);
+    // The read of a position at read error while the camera is idle (from
+    // ZRN_TaskPositionReadAgain): the next such axis becomes 310 and the scheduler runs; while the
+    // camera has anything in flight or to read, it waits POSITION_READ_AGAIN_IDLE_MS more.
+    ZRN_Status RunPositionReadAgain();
     // Test seam: whether the busy permit is taken.
     bool IsBusy();
     // The settings, rows and axes that still wait for a message or for its answer: writes not
@@ -555,6 +564,10 @@ public:
     ZRN_Status GetGainPosition(int32_t& position);
     int32_t GetPan();
     int32_t GetTilt();
+    // Whether the position of the pan, tilt or zoom axis is one the camera reported: a read gave
+    // it since the states were last reset, and the axis's last read did not fail. A move is never
+    // worked out from a position that is not known.
+    bool IsPositionKnown(int32_t axis);
     int32_t GetPanMin();
     int32_t GetPanMax();
     int32_t GetTiltMin();
@@ -912,10 +925,13 @@ private:
     // once, and their settings are reported, so that what shows them leaves a value the camera did
     // not take; the notes are dropped.
     void SettleStatesInFlight(bool failed);
-    // A pan, tilt or zoom position being polled whose read of the finished message (of the status
-    // given) failed is read again at the next poll, as long as the axis has retries left (under
-    // the lock).
-    void PollAgainAfterFailedRead(uint32_t op, ZRN_Status status);
+    // A pan, tilt or zoom position being polled whose read of the finished message failed is read
+    // again at the next poll, as long as the axis has retries left; one left at read error is read
+    // again once the camera has stood idle for POSITION_READ_AGAIN_IDLE_MS (under the lock).
+    void PollAgainAfterFailedRead(uint32_t op);
+    // (Re)starts the wait of POSITION_READ_AGAIN_IDLE_MS before a position at read error is read
+    // again (under the lock).
+    ZRN_Status SchedulePositionReadAgain();
 
     // Dispatcher helpers (under the lock).
     // Stores the results of a finished operation. A failure is a store failure: with
@@ -996,6 +1012,9 @@ private:
     std::atomic<int32_t> m_consecutiveTimeouts{0};
     // Per axis (pan, tilt, zoom): failed reads still read again at the next poll (under the lock).
     int32_t m_positionPollRetries[3] = {0, 0, 0};
+    // The axis (pan, tilt, zoom) whose position at read error is read again first when the camera
+    // has stood idle; its address keys that wait in the delay queue (under the lock).
+    int32_t m_positionReadAgainNext = 0;
     std::atomic<bool> m_readingAnnounced{false};
     std::atomic<bool> m_readingFinished{false};
     std::atomic<bool> m_opening{false};

@@ -18,6 +18,9 @@ struct ZRN_CameraAxisState {
     std::atomic<ZRN_Status> m_writeState{ZRN_STATUS_OK};
     std::atomic<int32_t> m_readPosition{0};
     std::atomic<ZRN_Status> m_readState{ZRN_STATUS_OK};
+    // Whether a read has given the position since the camera's states were last reset (pan, tilt
+    // and zoom): until then the read position is no position of the camera.
+    std::atomic<bool> m_positionRead{false};
     std::atomic<int32_t> m_speedSetting{32768};
     std::atomic<ZRN_Status> m_speedWriteState{ZRN_STATUS_OK};
 };

@@ -213,7 +213,7 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     // still end the pass.
     const bool idle = !GetFirstChild();
     if (idle) SettleStatesInFlight(n != ZRN_STATUS_OK);
-    PollAgainAfterFailedRead(op, message->GetStatus());
+    PollAgainAfterFailedRead(op);
     const bool openStep =
         op == ZRN_MESSID_MODEL_GET || op == ZRN_MESSID_DEFAULTS_GET || op == ZRN_MESSID_PROPERTIES_GET;
     const bool goOnAfterFailure = flow == END && n != ZRN_STATUS_ABORT && m_readingAnnounced && !openStep;
@@ -231,11 +231,13 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
         // The permit stays with a chain that still has a message in flight: one message at a
         // time, also after a failure. A chain that the scheduler continued or ended has set it.
         if (!schedulerRan && !GetFirstChild()) ReleasePermit();
-        OpenFailure(n);
         // A command the open camera did not carry out is told to the owner, for the user; a
         // stop (abort, shutdown) and a message the link did not send are not failures of it.
-        if (m_readingAnnounced && IsCommandOperation(op) && n != ZRN_STATUS_ABORT && n != ZRN_STATUS_SHUTTING_DOWN &&
-            n != ZRN_STATUS_COM_MESSAGE_NOT_SENT)
+        // Nor is it a failure of the open when it came while the camera's state was read: the
+        // reads tell whether the camera opens.
+        const bool command = m_readingAnnounced && IsCommandOperation(op);
+        if (!command) OpenFailure(n);
+        if (command && n != ZRN_STATUS_ABORT && n != ZRN_STATUS_SHUTTING_DOWN && n != ZRN_STATUS_COM_MESSAGE_NOT_SENT)
             FireCommandFailed(op, n, message->GetFailureDetail());
     }
     const ZRN_Status done = ChildDone(nullptr);
@@ -246,7 +248,7 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     return done;
 }
 
-void ZRN_Camera::PollAgainAfterFailedRead(uint32_t op, ZRN_Status status) {
+void ZRN_Camera::PollAgainAfterFailedRead(uint32_t op) {
     ZRN_CameraParameters* p = m_parameters;
     if (!p) return;
     int32_t axes[2] = {-1, -1};
@@ -263,20 +265,26 @@ void ZRN_Camera::PollAgainAfterFailedRead(uint32_t op, ZRN_Status status) {
     for (int32_t axis : axes) {
         if (axis < 0) continue;
         std::atomic<ZRN_Status>& state = p->GetAxis(axis).m_readState;
+        if (state != kReadError) continue;
+        // Every failed poll uses up a retry, whatever the answer lacked: an axis the answers do
+        // not give (an optional one the camera does not have, or one left out while it recalls a
+        // preset) ends at read error as one that got no answer does, and the camera is idle
+        // again. Such an axis is read again at the idle pace, until an answer gives it.
         int32_t& retries = m_positionPollRetries[axis];
-        if (state != kReadError || retries <= 0) continue;
-        // An answer that came without a position of the axis (as cameras answer while a preset
-        // recall runs) uses up no retry while the camera reads another axis: the axis is read
-        // again at the pace of the polls, also once the camera stands idle, until the camera gives
-        // it. No answer, a refusal, or answers that give no axis at all use one up.
-        bool otherAxisReads = false;
-        for (int32_t other : {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
-                              ZRN_CameraParameters::ZRN_AXIS_ZOOM})
-            if (other != axis && p->GetAxis(other).m_readState != kReadError) otherAxisReads = true;
-        if (status != ZRN_STATUS_COM_MESSAGE_BAD || !otherAxisReads) --retries;
+        if (retries <= 0) continue;
+        --retries;
         ZRN_LOG(ZRN_LOG_DEV, L"Camera - Reading axis %d again at the next poll", axis);
         state = kReadDelayed;
         ScheduleSettingRead(state, READ_DELAY_MS);
+    }
+    // A position left at read error (this one, or another that this answer did not bring back)
+    // is read again once the camera has stood idle.
+    for (int32_t axis : {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
+                         ZRN_CameraParameters::ZRN_AXIS_ZOOM}) {
+        if (p->GetAxis(axis).m_readState != kReadError) continue;
+        const ZRN_Status st = SchedulePositionReadAgain();
+        if (st != ZRN_STATUS_OK) ZRN_SITE.Error(st);
+        break;
     }
 }
 
@@ -580,6 +588,7 @@ ZRN_Status ZRN_Camera::Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsF
         if (!p) return ZRN_STATUS_OK;
         ZRN_CameraAxisState& a = p->GetAxis(axis);
         const ZRN_Status st = ReadRule(message, index, a.m_readPosition, a.m_readState, settingId);
+        if (st == ZRN_STATUS_OK) a.m_positionRead = true;
         polled(axis, a.m_readState);
         if (completeWrite) CompleteAxisWrite(axis, message->GetStatus());
         return KeepStoreFailure(message, st, false);

@@ -6,6 +6,7 @@
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
 #include "camera/IDeviceProperties.h"
+#include "camera/TaskPositionReadAgain.h"
 #include "camera/TaskSettingRead.h"
 #include "comm/CameraCommParams.h"
 #include "comm/Message.h"
@@ -679,6 +680,61 @@ ZRN_Status ZRN_Camera::ScheduleSettingRead(std::atomic<ZRN_Status>& readState, u
     st = m_delayQueue->AddTask(task, key, delayMs);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Camera::SchedulePositionReadAgain() {
+    ZRN_Lock lock(m_lock);
+    const uint32_t key = KeyOf(&m_positionReadAgainNext);
+    if (m_delayQueue && !m_delayQueueEnded &&
+        m_delayQueue->Reschedule(key, POSITION_READ_AGAIN_IDLE_MS) == ZRN_STATUS_OK) {
+        m_delayQueueUsedSinceIdle = true;
+        return ZRN_STATUS_OK;
+    }
+    ZRN_TaskPositionReadAgain* task = new (std::nothrow) ZRN_TaskPositionReadAgain(this);
+    if (!task) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    ZRN_Status st = EnsureDelayQueue();
+    if (st != ZRN_STATUS_OK) {
+        delete task;
+        return ZRN_FAIL(st);
+    }
+    st = m_delayQueue->AddTask(task, key, POSITION_READ_AGAIN_IDLE_MS);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+ZRN_Status ZRN_Camera::RunPositionReadAgain() {
+    {
+        ZRN_Lock lock(m_lock);
+        ZRN_CameraParameters* p = m_parameters;
+        if (!p || !m_commParams || !m_commParams->IsResponding()) return ZRN_STATUS_OK;
+        const int32_t axes[3] = {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
+                                 ZRN_CameraParameters::ZRN_AXIS_ZOOM};
+        bool failed = false;
+        bool pending = false;
+        for (int32_t axis : axes) {
+            const ZRN_Status state = p->GetAxis(axis).m_readState;
+            failed = failed || state == kReadError;
+            pending = pending || IsPendingRead(state);
+        }
+        if (!failed) return ZRN_STATUS_OK;
+        // Not idle: a chain runs, or a position is still to be read (a poll waits). The camera
+        // has to stand idle for the whole wait once more.
+        if (m_permit.GetCount() == 0 || GetFirstChild() || pending) {
+            const ZRN_Status st = SchedulePositionReadAgain();
+            if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+            return ZRN_STATUS_OK;
+        }
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t axis = axes[(m_positionReadAgainNext + i) % 3];
+            std::atomic<ZRN_Status>& state = p->GetAxis(axis).m_readState;
+            if (state != kReadError) continue;
+            m_positionReadAgainNext = (axis + 1) % 3;
+            ZRN_LOG(ZRN_LOG_DEV, L"Camera - Reading axis %d again while the camera is idle", axis);
+            state = kNotRead;
+            break;
+        }
+    }
+    return ProcessPending();
 }
 
 ZRN_Status ZRN_Camera::RunDelayedRead(std::atomic<ZRN_Status>* readState) {

@@ -313,6 +313,12 @@ int32_t ZRN_Camera::GetPan() {
 int32_t ZRN_Camera::GetTilt() {
     return m_parameters ? m_parameters->GetAxis(ZRN_CameraParameters::ZRN_AXIS_TILT).m_readPosition.load() : 0;
 }
+bool ZRN_Camera::IsPositionKnown(int32_t axis) {
+    if (!m_parameters || axis < ZRN_CameraParameters::ZRN_AXIS_PAN || axis > ZRN_CameraParameters::ZRN_AXIS_ZOOM)
+        return false;
+    const ZRN_CameraAxisState& a = m_parameters->GetAxis(axis);
+    return a.m_positionRead && a.m_readState != kReadError;
+}
 int32_t ZRN_Camera::GetPanMin() { return m_parameters ? m_parameters->m_panMin.load() : 0; }
 int32_t ZRN_Camera::GetPanMax() { return m_parameters ? m_parameters->m_panMax.load() : 35999; }
 int32_t ZRN_Camera::GetTiltMin() { return m_parameters ? m_parameters->m_tiltMin.load() : 0; }

@@ -29,6 +29,7 @@ float ZRN_MessageSequenceOnvifPositionListSet::MapRangeToUnit(int32_t value, int
 
 ZRN_Status ZRN_MessageSequenceOnvifPositionListSet::ReadArguments() {
     for (Axis& axis : m_axes) axis = Axis();
+    m_refused = ZRN_STATUS_OK;
     uint32_t count = 0;
     ZRN_Status st = GetArgCount(count);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
@@ -138,6 +139,30 @@ ZRN_Status ZRN_MessageSequenceOnvifPositionListSet::CreateAbsoluteMove(ZRN_Messa
         }
         m_targets[axis] = target;
     }
+    // A target is never worked out from a position the camera did not report: a relative move
+    // needs the axis's position, and pan and tilt go out together, so a move of one needs the
+    // other's position too unless that one goes to a position of its own. Such a move does not
+    // go out; the rest of the list does, and the list ends with the axis's read state.
+    const auto startsUnknown = [&](int32_t axis) {
+        static const int32_t kCameraAxes[3] = {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
+                                               ZRN_CameraParameters::ZRN_AXIS_ZOOM};
+        if (m_axes[axis].mode == kModeAbsolute || camera->IsPositionKnown(kCameraAxes[axis])) return false;
+        ZRN_CameraParameters* parameters = camera->GetCameraParameters();
+        m_refused = parameters && parameters->GetAxis(kCameraAxes[axis]).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR
+                        ? ZRN_STATUS_COM_READ_STATUS_READ_ERROR
+                        : ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+        ZRN_LOG(ZRN_LOG_ERROR, L"Run PositionListSet - the %s position was not read from the camera; the %s move is not sent",
+                axis == kPan ? L"pan" : axis == kTilt ? L"tilt" : L"zoom", axis == kZoom ? L"zoom" : L"pan and tilt");
+        return true;
+    };
+    if (panTilt && (startsUnknown(kPan) || startsUnknown(kTilt))) {
+        panTilt = false;
+        m_targetSet[kPan] = m_targetSet[kTilt] = false;
+    }
+    if (zoom && startsUnknown(kZoom)) {
+        zoom = false;
+        m_targetSet[kZoom] = false;
+    }
     if (!panTilt && !zoom) return ZRN_STATUS_OK;
 
     ZRN_SoapBodyOnvifPTZMsg* body = nullptr;
@@ -231,6 +256,11 @@ ZRN_Status ZRN_MessageSequenceOnvifPositionListSet::RunStep() {
                 m_step = kStepSuccess - 1;
                 break;
             }
+            case kStepSuccess:
+                // A move that did not go out for want of its axis's position is not carried out.
+                if (m_refused != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(m_refused));
+                ZRN_LOG(ZRN_LOG_MSGSEQ, L"PositionListSet step %d. --- Success", m_step);
+                return StepDone(nullptr, true, ZRN_STATUS_OK);
             default:
                 ZRN_LOG(ZRN_LOG_MSGSEQ, L"PositionListSet step %d. --- Success", m_step);
                 return StepDone(nullptr, true, ZRN_STATUS_OK);

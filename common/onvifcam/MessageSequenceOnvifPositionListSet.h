@@ -6,7 +6,9 @@
 // position): continuous moves and stops (modes 1 and 4) go out as ContinuousMove requests, pan
 // and tilt in one and zoom with them or alone; relative and absolute moves (modes 2, 3 and 5) go
 // out together as one AbsoluteMove, and the camera's axis positions take their targets once it
-// succeeded. Axes 3 to 6 are accepted and never moved. Speeds are signed 32-bit values.
+// succeeded. A target that would start from a position the camera did not report does not go out,
+// and the list then ends with that axis's read state (310 not read, 312 read error). Axes 3 to 6
+// are accepted and never moved. Speeds are signed 32-bit values.
 class ZRN_MessageSequenceOnvifPositionListSet : public ZRN_MessageSequenceOnvif {
 public:
     static constexpr int32_t AXIS_COUNT = 7;
@@ -40,4 +42,6 @@ private:
     int32_t m_nextAxis = 0;
     int32_t m_targets[3] = {0, 0, 0};
     bool m_targetSet[3] = {false, false, false};
+    // The read state of an axis whose move did not go out since its position is not known (0: none).
+    ZRN_Status m_refused = ZRN_STATUS_OK;
 };

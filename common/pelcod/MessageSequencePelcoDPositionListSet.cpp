@@ -30,8 +30,23 @@ void ZRN_MessageSequencePelcoDPositionListSet::PrepareForGenericCamera(ZRN_Messa
     if (auto* physical = dynamic_cast<ZRN_MessagePhysical*>(child)) physical->SetTimeoutOverride(GENERIC_TIMEOUT_MS);
 }
 
+bool ZRN_MessageSequencePelcoDPositionListSet::StartsUnknown(const Axis& a, int32_t axis) {
+    // A step of nothing sends nothing, wherever the axis stands.
+    const bool relative = a.m_mode == MODE_RELATIVE || (a.m_mode == MODE_STEP && a.m_position != 0);
+    ZRN_Camera* camera = GetCameraObject();
+    if (!relative || !camera || camera->IsPositionKnown(axis)) return false;
+    ZRN_CameraParameters* params = GetCameraParameters();
+    m_refused = params && params->GetAxis(axis).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR
+                    ? ZRN_STATUS_COM_READ_STATUS_READ_ERROR
+                    : ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+    ZRN_LOG(ZRN_LOG_ERROR, L"Run PositionListSet - the %s position was not read from the camera; its move is not sent",
+            axis == AXIS_PAN ? L"pan" : axis == AXIS_TILT ? L"tilt" : L"zoom");
+    return true;
+}
+
 ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::ReadArguments() {
     for (Axis& a : m_axes) a = {0, 0, 0};
+    m_refused = ZRN_STATUS_OK;
     uint32_t count = 0;
     GetArgCount(count);
     for (uint32_t i = 0; i < count; i += 4) {
@@ -162,6 +177,10 @@ ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::RunStep() {
                 const Axis& a = m_axes[pan ? AXIS_PAN : AXIS_TILT];
                 ZRN_CameraAxisState& state = params->GetAxis(pan ? AXIS_PAN : AXIS_TILT);
                 int32_t target = 0;
+                if (StartsUnknown(a, pan ? AXIS_PAN : AXIS_TILT)) {
+                    ++m_step;
+                    break;
+                }
                 if (a.m_mode == MODE_RELATIVE || a.m_mode == MODE_STEP) {
                     target = state.m_readPosition + a.m_position;
                     if (pan) camera->ClampPan(target);
@@ -187,6 +206,10 @@ ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::RunStep() {
                 const Axis& a = m_axes[AXIS_ZOOM];
                 ZRN_CameraAxisState& state = params->GetAxis(AXIS_ZOOM);
                 int32_t target = 0;
+                if (StartsUnknown(a, AXIS_ZOOM)) {
+                    m_step = 11;
+                    break;
+                }
                 if (a.m_mode == MODE_RELATIVE || a.m_mode == MODE_STEP) {
                     target = state.m_readPosition + a.m_position;
                     camera->ClampZoomMagnification(target);
@@ -237,6 +260,8 @@ ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::RunStep() {
                 return StepDone(child, false, ZRN_STATUS_OK);
             }
             default:
+                // A move that did not go out for want of its axis's position is not carried out.
+                if (m_refused != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(m_refused));
                 ZRN_LOG(ZRN_LOG_MSGSEQ, L"PositionListSet step %d. --- Success", m_step);
                 return StepDone(nullptr, true, ZRN_STATUS_OK);
         }

@@ -364,6 +364,53 @@ TEST_F(CameraScheduler, TheWrongModelFailsTheOpen) {
     EXPECT_FALSE(camera.IsBusy());
 }
 
+// While the camera's state is read, a command the camera refuses is told as the command's own
+// failure and leaves the open as it was; a read that fails then fails the open, and is not told as
+// a command.
+TEST_F(CameraScheduler, ACommandRefusedWhileTheStateIsReadIsNoFailedOpen) {
+    using Failure = CallbackRecorder::CommandFailure;
+    using States = std::vector<std::pair<int32_t, ZRN_Status>>;
+    const struct {
+        const char* name;
+        uint32_t failing;
+        bool command;  // a preset recall given while the state is read
+        States states;
+        std::vector<Failure> told;
+        size_t failedOpens;
+    } cases[] = {
+        {"a recall not carried out", ZRN_MESSID_PRESET_GOTO, true,
+         {{2, ZRN_STATUS_OK}, {3, ZRN_STATUS_OK}}, {{ZRN_MESSID_PRESET_GOTO, ZRN_STATUS_TIME_OUT, L""}}, 0},
+        {"a read not answered", ZRN_MESSID_TILT_GET, false,
+         {{2, ZRN_STATUS_OK}, {0, ZRN_STATUS_TIME_OUT}, {3, ZRN_STATUS_OK}}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        TestCamera& camera = MakeCamera();
+        const uint32_t failing = c.failing;
+        Recorder::Get().SetAnswer([failing](RecordingMessage& m) {
+            if (m.GetMessageId() == failing) m.SetStatus(ZRN_STATUS_TIME_OUT);
+        });
+        // The open of a connection (its model known) goes one message at a time up to its
+        // announcement; the first read of the camera's state is then held.
+        Recorder::Get().SetHold(true);
+        ASSERT_EQ(ZRN_STATUS_OK, camera.SetModelType(8));
+        ASSERT_EQ(ZRN_STATUS_OK, camera.Reopen(false));
+        while (camera.m_callback.OpenStates().empty()) ASSERT_TRUE(Recorder::Get().ReleaseNext());
+        ASSERT_TRUE(WaitUntil([] { return Recorder::Get().HeldCount() == 1; }));
+        ASSERT_FALSE(camera.IsReadingFinished());
+        if (c.command) {
+            ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(3));
+        }
+        Recorder::Get().ReleaseAll();
+        ASSERT_TRUE(WaitUntil([&] { return camera.IsReadingFinished() && camera.IsIdle(); }));
+        EXPECT_EQ(c.states, camera.m_callback.OpenStates());
+        EXPECT_EQ(c.told, camera.m_callback.CommandFailures());
+        EXPECT_EQ(c.failedOpens, log.Count(L"Open camera failed"));
+        Recorder::Get().Reset();
+    }
+}
+
 TEST_F(CameraScheduler, AMessageThatCannotBeCreatedTakesItsFailedState) {
     TestCamera& camera = MakeCamera();
     Open(camera);

@@ -3,10 +3,12 @@
 // cameras in the field do: its own preset tokens, a media profile that PTZ requests must name,
 // the element names of the service description, Faults with Node and Role, HTTP Digest.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,21 +64,23 @@ protected:
     }
 
     // The maker's camera on the ONVIF protocol, its model not known yet, linked over TCP to a
-    // responder started with the options; opened (its scheduler started) and read whole.
+    // responder started with the options; opened (its scheduler started) and read whole. What is
+    // given to do while it opens is done once its scheduler has started.
     ZRN_Camera& Open(const std::vector<std::string>& options, const wchar_t* user = nullptr,
-                     const wchar_t* password = nullptr) {
+                     const wchar_t* password = nullptr, const std::function<void(ZRN_Camera&)>& whileOpening = {}) {
         Drop();
         m_responder = std::make_unique<OnvifResponder>();
         EXPECT_TRUE(m_responder->Start(options));
         m_camera = std::make_unique<ZRN_CameraCorvane>(ZRN_MessageOnvif::ZRN_PROTOCOL_ONVIF);
         ZRN_Address address;
         address.Parse(L"127.0.0.1:" + std::to_wstring(m_responder->Port()));
-        m_camera->GetCommParams()->SetResponseTimeout(5000);
+        m_camera->GetCommParams()->SetResponseTimeout(m_responseTimeout);
         if (user) m_camera->GetCommParams()->SetOnvifCredentials(user, password);
         auto* transport = new ZRN_TransportEthernetTcp;
         m_camera->SetAddressAndTransport(transport, address);
         transport->Start();
         m_camera->ProcessPending();
+        if (whileOpening) whileOpening(*m_camera);
         EXPECT_TRUE(WaitFor([&] { return m_camera->IsReadingFinished() && Idle(); }));
         return *m_camera;
     }
@@ -110,8 +114,15 @@ protected:
         return Position(axis);
     }
 
+    // Waits until the clock has gone on this long.
+    void Watch(uint32_t ms) {
+        const uint32_t from = ZRN_Clock::GetTickCount();
+        EXPECT_TRUE(WaitFor([&] { return ZRN_Clock::GetTickCount() - from >= ms; }));
+    }
+
     std::unique_ptr<OnvifResponder> m_responder;
     std::unique_ptr<ZRN_Camera> m_camera;
+    uint32_t m_responseTimeout = 5000;
 };
 
 constexpr int32_t kPan = ZRN_CameraParameters::ZRN_AXIS_PAN;
@@ -233,35 +244,178 @@ TEST_F(OnvifCameraPeer, AFailedAnswerWhileTheCameraMovesIsReadAgainAtTheNextPoll
     EXPECT_EQ(open + 1 + 1 + ZRN_Camera::POSITION_POLL_RETRIES, m_responder->CountCaptured("GetStatus", 1));
 }
 
-// Answers recorded from a camera in the field: while it recalls a preset its GetStatus answers
-// hold the zoom but no PanTilt (both are optional), for longer than pan and tilt have polls, and
-// the camera stands idle as far as its zoom tells. Pan and tilt are read again at the pace of the
-// polls until an answer gives them, and no more once it has.
-TEST_F(OnvifCameraPeer, PanAndTiltLeftOutOfTheAnswersOfARecallAreReadOnceTheCameraGivesThem) {
+// After a preset recall the camera polls pan, tilt and zoom until it has read them. Status
+// answers that lack an axis (no Position, a PanTilt whose numbers are none, no PanTilt on a camera
+// without pan and tilt, no Zoom on one without zoom: both are optional) use up that axis's polls
+// as answers that never came do: the axis ends at read error and the camera is idle again. While
+// the answers lack it, it is read again at the idle pace only (a few requests a minute), and an
+// answer that gives it again brings it back.
+TEST_F(OnvifCameraPeer, AnAxisTheAnswersLackEndsInReadErrorAndIsReadAgainAtTheIdlePace) {
+    // A minute of the camera's clock is 0.6 s; answers get the time they take (a second).
+    ZRN_Clock::SetScale(100);
+    m_responseTimeout = 100000;
     const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
     Open(start);
     const int open = StatusRequests();
     ASSERT_GT(open, 0);
-    // More answers without PanTilt than pan and tilt have polls, even if each read took every try.
-    const int withoutPanTilt = 2 * 3 * (1 + ZRN_Camera::POSITION_POLL_RETRIES) + 3;
-    std::vector<std::string> options = start;
-    options.insert(options.end(),
-                   {"--no-pantilt", std::to_string(open + 1) + "-" + std::to_string(open + withoutPanTilt)});
-    ZRN_Camera& camera = Open(options);
+    constexpr ZRN_Status kReadError = ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    // The polls of an axis after the recall: its first read and its retries.
+    constexpr int kPolls = 1 + ZRN_Camera::POSITION_POLL_RETRIES;
+    const struct {
+        const char* name;
+        std::string position;        // what the answers after the recall hold (--status-at)
+        int lacking;                 // how many answers hold it; then whole again (-1: for good)
+        std::vector<int32_t> axes;   // the axes they lack
+    } cases[] = {
+        {"no Position", "none", -1, {kPan, kTilt, kZoom}},
+        {"PanTilt not a number", "NaN,NaN,0.5", -1, {kPan, kTilt}},
+        {"PanTilt infinite", "INF,0,0.5", -1, {kPan, kTilt}},
+        {"no PanTilt: a camera without pan and tilt", "-,-,0.5", -1, {kPan, kTilt}},
+        {"no Zoom: a camera without zoom", "0,0,-", -1, {kZoom}},
+        // Left out while the camera recalls the preset (the answers of a camera in the field): for
+        // the polls of pan and tilt, zoom's one read and two reads at the idle pace.
+        {"no PanTilt for a while", "-,-,0", 2 * kPolls + 1 + 2, {kPan, kTilt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = start;
+        const int last = c.lacking < 0 ? 1000000 : open + c.lacking;
+        options.insert(options.end(), {"--status-at", std::to_string(open + 1) + "-" + std::to_string(last) + "=" + c.position});
+        ZRN_Camera& camera = Open(options);
+        ASSERT_EQ(open, StatusRequests());
+        const auto lacks = [&](int32_t axis) { return std::find(c.axes.begin(), c.axes.end(), axis) != c.axes.end(); };
+        const auto settled = [&] {
+            for (int32_t axis : {kPan, kTilt, kZoom})
+                if (ReadState(axis) != (lacks(axis) ? kReadError : ZRN_STATUS_OK)) return false;
+            return Idle();
+        };
+        ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));  // the camera's "Home", where it faces ahead
+        // Each axis the answers lack is polled as often as it has polls, then left at read error.
+        const bool ended = WaitFor(settled);
+        EXPECT_TRUE(ended) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom)
+                           << " after " << StatusRequests() - open << " requests";
+        if (!ended) continue;
+        EXPECT_LE(StatusRequests(), open + 3 * kPolls);
+        if (c.lacking < 0) {
+            // Idle, it reads them again every POSITION_READ_AGAIN_IDLE_MS, no more.
+            const int before = StatusRequests();
+            constexpr uint32_t kWatch = 60000;
+            Watch(kWatch);
+            const int requests = StatusRequests() - before;
+            EXPECT_LE(requests, static_cast<int>(kWatch / ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS) + 1);
+            EXPECT_GE(requests, 1);
+            EXPECT_TRUE(WaitFor(settled)) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " "
+                                          << ReadState(kZoom);
+        } else {
+            // The first answer that gives them brings them back, with nothing more to read after it.
+            EXPECT_TRUE(WaitFor([&] {
+                return ReadState(kPan) == ZRN_STATUS_OK && ReadState(kTilt) == ZRN_STATUS_OK &&
+                       ReadState(kZoom) == ZRN_STATUS_OK && Idle();
+            })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+            EXPECT_EQ(18000, Position(kPan));
+            EXPECT_EQ(18000, Position(kTilt));
+            const int back = StatusRequests();
+            EXPECT_GT(back, open + c.lacking);
+            Watch(2 * ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS);
+            EXPECT_EQ(back, StatusRequests());
+        }
+        EXPECT_EQ("", m_responder->Errors());
+    }
+}
+
+// An outage longer than the polls after a recall (its answers cut short) leaves pan, tilt and zoom
+// at read error. Once the camera answers whole again they come back by themselves, while it is
+// idle and nobody gives a command, and nothing is read once they have.
+TEST_F(OnvifCameraPeer, PositionsComeBackByThemselvesAfterAnOutageLongerThanThePolls) {
+    ZRN_Clock::SetScale(100);
+    m_responseTimeout = 100000;
+    const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
+    Open(start);
+    const int open = StatusRequests();
+    ASSERT_GT(open, 0);
+    // Every poll of the three axes, each a request and its two tries more, and two reads more at
+    // the idle pace.
+    const int cut = 3 * (1 + ZRN_Camera::POSITION_POLL_RETRIES) * 3 + 2 * 3;
+    ZRN_Camera& camera =
+        Open({"--position", "0.2,-0.3,0.4", "--cut-status", std::to_string(open + 1) + "-" + std::to_string(open + cut)});
     ASSERT_EQ(open, StatusRequests());
-    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));  // the camera's "Home", where it faces ahead
-    const bool read = WaitFor([&] {
-        return StatusRequests() > open + withoutPanTilt && Idle() && ReadState(kPan) == ZRN_STATUS_OK &&
-               ReadState(kTilt) == ZRN_STATUS_OK && ReadState(kZoom) == ZRN_STATUS_OK;
-    });
-    EXPECT_TRUE(read) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom)
-                      << " after " << StatusRequests() - open << " requests";
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+    constexpr ZRN_Status kReadError = ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadState(kPan) == kReadError && ReadState(kTilt) == kReadError && ReadState(kZoom) == kReadError &&
+               Idle();
+    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadState(kPan) == ZRN_STATUS_OK && ReadState(kTilt) == ZRN_STATUS_OK && ReadState(kZoom) == ZRN_STATUS_OK &&
+               Idle();
+    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom) << " after "
+        << StatusRequests() - open << " requests";
     EXPECT_EQ(18000, Position(kPan));
     EXPECT_EQ(18000, Position(kTilt));
     EXPECT_EQ(100, Position(kZoom));
-    // The first whole answer ends the reading: after it each axis is read once at most.
-    EXPECT_LE(StatusRequests(), open + withoutPanTilt + 3);
+    // One whole answer brought the three back.
+    EXPECT_EQ(open + cut + 1, StatusRequests());
+    Watch(2 * ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS);
+    EXPECT_EQ(open + cut + 1, StatusRequests());
     EXPECT_EQ("", m_responder->Errors());
+}
+
+// A nudge of the pan/tilt pad is a move relative to where the camera stands; pan and tilt go out
+// together in one AbsoluteMove. A camera whose pan and tilt were not read yet, or whose last read
+// of them failed, gets no AbsoluteMove: the move would start from no position of the camera (the
+// pad's "right" sent x="-0.989889" y="-1.000000", a corner, to a camera at 271.8 and 216 degrees),
+// and the list ends with the axis's read state. One whose pan and tilt were read moves from where
+// it stands.
+TEST_F(OnvifCameraPeer, ANudgeFromAPositionNotReadSendsNoAbsoluteMove) {
+    const std::vector<std::string> start = {"--position", "0.51,0.2,0.3"};
+    Open(start);
+    const int open = StatusRequests();
+    ASSERT_GT(open, 0);
+    const std::string afterOpen = std::to_string(open + 1) + "-1000000";
+    enum When { AFTER_OPEN, WHILE_OPENING, AFTER_A_MOVE };
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        When when;
+        bool sent;
+    } cases[] = {
+        {"pan and tilt read", {}, AFTER_OPEN, true},
+        {"no PanTilt in any answer", {"--no-pantilt", "1-1000000"}, AFTER_OPEN, false},
+        {"pan and tilt not read yet", {}, WHILE_OPENING, false},
+        {"the answers after a move cut short", {"--cut-status", afterOpen}, AFTER_A_MOVE, false},
+    };
+    constexpr int32_t kRight = 182;  // the pad's "right" arrow
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = start;
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const std::function<void(ZRN_Camera&)> nudge = [&](ZRN_Camera& camera) {
+            ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 5, 0, kRight));
+        };
+        ZRN_Camera& camera = Open(options, nullptr, nullptr, c.when == WHILE_OPENING ? nudge : nullptr);
+        if (c.when == AFTER_A_MOVE) {
+            ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kTilt, 3, 0, 21600));
+            ASSERT_TRUE(WaitFor([&] { return Idle() && ReadState(kTilt) == ZRN_STATUS_COM_READ_STATUS_READ_ERROR; }))
+                << ReadState(kTilt);
+        }
+        if (c.when != WHILE_OPENING) {
+            nudge(camera);
+            ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+        }
+        EXPECT_EQ(c.sent ? 1 : 0, m_responder->CountCaptured("AbsoluteMove", 1) - (c.when == AFTER_A_MOVE ? 1 : 0));
+        if (c.sent) {
+            // From where the camera stands: a little to the right, at its tilt.
+            std::string move;
+            for (int n = m_responder->CountCaptured(); n > 0 && move.empty(); --n)
+                if (m_responder->Captured(n).find("AbsoluteMove") != std::string::npos) move = m_responder->Captured(n);
+            std::smatch found;
+            ASSERT_TRUE(std::regex_search(move, found, std::regex("PanTilt[^>]* x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"")))
+                << move;
+            EXPECT_NEAR(0.52, std::stod(found[1]), 0.005) << move;
+            EXPECT_NEAR(0.2, std::stod(found[2]), 0.001) << move;
+        }
+        EXPECT_EQ("", m_responder->Errors());
+    }
 }
 
 TEST_F(OnvifCameraPeer, ModelAndSerialNumberOfACameraOpenedWithoutItsModel) {

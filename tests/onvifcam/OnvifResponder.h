@@ -39,6 +39,8 @@ public:
     }
     std::string Errors() const { return File("errors.txt"); }
     std::string File(const std::string& name) const { return httptest::ReadFile(m_folder.Path() + "/" + name); }
+    // Makes an empty file of the name in the responder's folder (what --no-pantilt-while waits for).
+    bool Touch(const std::string& name) const { return static_cast<bool>(std::ofstream(m_folder.Path() + "/" + name)); }
 
 private:
     TempFolder m_folder;

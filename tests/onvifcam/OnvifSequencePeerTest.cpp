@@ -326,6 +326,7 @@ TEST(OnvifSequencePeer, PositionListSetSendsContinuousAndAbsoluteMoves) {
         ZRN_Status expected;
         std::vector<std::vector<std::string>> requests;  // per request: texts it holds
         std::vector<std::string> absent;                  // texts no request holds
+        bool tiltRead = true;                             // the camera reported its tilt
     } cases[] = {
         {"pan speed", {0, 4, 32768, 0}, {}, ZRN_STATUS_OK, {{"ContinuousMove", "x=\"0.500008\"", "y=\"0.000000\""}},
          {"Timeout", "Zoom", "AbsoluteMove", "space="}},
@@ -338,6 +339,8 @@ TEST(OnvifSequencePeer, PositionListSetSendsContinuousAndAbsoluteMoves) {
         {"axis 7", {7, 1, 0, 0}, {}, ZRN_STATUS_INVALID_PARAMETER, {}, {}},
         {"refused absolute", {0, 3, 0, 18000}, {"--fault", "AbsoluteMove"}, ZRN_STATUS_SOAP_INVALID_METHOD,
          {{"AbsoluteMove"}}, {}},
+        // Pan and tilt go out together: a pan move needs the tilt where the camera reported it.
+        {"pan absolute, the tilt not read", {0, 3, 0, 18000}, {}, ZRN_STATUS_COM_READ_STATUS_NOT_READ, {}, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,7 +349,17 @@ TEST(OnvifSequencePeer, PositionListSetSendsContinuousAndAbsoluteMoves) {
         LinkedCamera camera(responder.Port());
         camera.Comm().SetPtzServiceUrl(L"http://127.0.0.1:" + std::to_wstring(responder.Port()) + L"/onvif/ptz");
         ZRN_CameraParameters* p = camera.Camera().GetCameraParameters();
-        p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_PAN).m_readPosition = 100;
+        // Where the camera reported it stands: pan 1 degree, tilt level.
+        const struct {
+            int32_t axis, position;
+        } read[] = {{ZRN_CameraParameters::ZRN_AXIS_PAN, 100}, {ZRN_CameraParameters::ZRN_AXIS_TILT, 18000}};
+        for (const auto& r : read) {
+            if (r.axis == ZRN_CameraParameters::ZRN_AXIS_TILT && !c.tiltRead) continue;
+            ZRN_CameraAxisState& axis = p->GetAxis(r.axis);
+            axis.m_readPosition = r.position;
+            axis.m_readState = ZRN_STATUS_OK;
+            axis.m_positionRead = true;
+        }
         EXPECT_EQ(c.expected, camera.Run(ZRN_MESSID_POSITION_LIST_SET, c.args));
         // The moves sent; the camera may read its position on its own afterwards.
         std::vector<std::string> moves;

@@ -58,6 +58,12 @@ Options:
   --no-pantilt FIRST-LAST      the GetStatus requests numbered FIRST to LAST (counting from 1) are answered
                                with a Position that holds the Zoom but no PanTilt (both are optional), as
                                cameras answer while they recall a preset
+  --no-pantilt-while NAME      while the file CAPTURE_DIR/NAME exists, GetStatus answers hold no PanTilt, as
+                               a camera answers that has lost its pan and tilt
+  --status-at FIRST-LAST=X,Y,Z the GetStatus requests numbered FIRST to LAST answer this Position in place of
+                               where the camera stands, its texts as --position takes them (NaN and INF
+                               included); X and Y both "-" leave PanTilt out, and "none" in place of the three
+                               leaves the Position out (repeatable)
   --pieces                     answers are written a few bytes at a time with pauses
   --close                      the connection is closed after every answer
   --info FIELD=TEXT            a GetDeviceInformation field (Manufacturer, Model, FirmwareVersion,
@@ -103,8 +109,13 @@ i = 2
 while i < len(args):
     a = args[i]
     if a in ("--user", "--password", "--position", "--moving", "--hwaddress", "--ipv4", "--utc", "--digest",
-             "--nonce-uses", "--profiles", "--cut-status", "--no-pantilt"):
+             "--nonce-uses", "--profiles", "--cut-status", "--no-pantilt", "--no-pantilt-while"):
         options[a[2:]] = args[i + 1]
+        i += 2
+    elif a == "--status-at":
+        span, _, text = args[i + 1].partition("=")
+        first, _, last = span.partition("-")
+        options.setdefault("status_at", []).append((int(first), int(last or first), text))
         i += 2
     elif a == "--preset":
         options["presets"] = options["presets"] or []
@@ -203,13 +214,21 @@ class Refused(Exception):
 def status_body():
     with lock:
         x, y, z = camera["position"]
+        nth = operation_counts.get("GetStatus", 0)
+    given = [text for first, last, text in options.get("status_at", []) if first <= nth <= last]
+    if given:
+        x, y, z = given[0].split(",") if given[0] != "none" else (None, None, None)
     # An empty text leaves its attribute out.
     position = "<tt:PanTilt%s%s/>" % (' x="%s"' % x if x else "", ' y="%s"' % y if y else "")
-    with lock:
-        if no_pantilt_span and no_pantilt_span[0] <= operation_counts.get("GetStatus", 0) <= no_pantilt_span[1]:
-            position = ""
-    if z != "-":
+    if x == "-" and y == "-":
+        position = ""
+    if no_pantilt_span and no_pantilt_span[0] <= nth <= no_pantilt_span[1]:
+        position = ""
+    if "no-pantilt-while" in options and os.path.exists(os.path.join(CAPTURE_DIR, options["no-pantilt-while"])):
+        position = ""
+    if z is not None and z != "-":
         position += '<tt:Zoom x="%s"/>' % z
+    position = "<tt:Position>%s</tt:Position>" % position if x is not None else ""
     moving = False
     with lock:
         if moving_span:
@@ -223,7 +242,7 @@ def status_body():
     if options["move_status"]:
         move = "<tt:MoveStatus><tt:PanTilt>%s</tt:PanTilt><tt:Zoom>%s</tt:Zoom></tt:MoveStatus>" % (state, state)
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
-    return ("<tptz:GetStatusResponse><tptz:PTZStatus><tt:Position>%s</tt:Position>%s<tt:UtcTime>%s</tt:UtcTime>"
+    return ("<tptz:GetStatusResponse><tptz:PTZStatus>%s%s<tt:UtcTime>%s</tt:UtcTime>"
             "</tptz:PTZStatus></tptz:GetStatusResponse>" % (position, move, now))
 
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <thread>
 #include <typeinfo>
 #include "PelcoDCameraHarness.h"
@@ -283,8 +284,16 @@ TEST_F(PelcoDSequencePeer, MotionFrameCarriesEveryContinuousMove) {
     EXPECT_EQ((std::vector<Bytes4>{{0, 0, 0, 0}}), Commands(m_far));
 }
 
+// The pan position as the camera reported it.
+void ReadPan(ZRN_CameraParameters& params, int32_t position, ZRN_Status state = ZRN_STATUS_OK) {
+    ZRN_CameraAxisState& pan = params.GetAxis(ZRN_CameraParameters::ZRN_AXIS_PAN);
+    pan.m_readPosition = position;
+    pan.m_readState = state;
+    pan.m_positionRead = true;
+}
+
 TEST_F(PelcoDSequencePeer, RelativePanWrapsOnAFullCircle) {
-    m_camera.Params().GetAxis(0).m_readPosition = 35800;
+    ReadPan(m_camera.Params(), 35800);
     EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_POSITION_LIST_SET, {0, 2, 0, 500}));
     EXPECT_EQ(300, m_far.Pan());
     EXPECT_EQ(300, m_camera.Params().GetAxis(0).m_readPosition.load());
@@ -292,6 +301,43 @@ TEST_F(PelcoDSequencePeer, RelativePanWrapsOnAFullCircle) {
     m_far.ClearReadings();
     EXPECT_EQ(ZRN_STATUS_OK, m_camera.Run(ZRN_MESSID_POSITION_LIST_SET, {0, 5, 0, 0}));
     EXPECT_TRUE(m_far.Frames().empty());
+}
+
+// A step of the pan/tilt pad goes out as the position the pan is to take: where the camera
+// reported it stands, and a step more. Without that position (not read yet, or its last read
+// failed) nothing goes out and the list ends with the pan's read state; the pan would otherwise
+// swing from 0.
+TEST_F(PelcoDSequencePeer, AStepFromAPanPositionNotReadSendsNothing) {
+    const struct {
+        const char* name;
+        bool read;
+        ZRN_Status state;
+        ZRN_Status expected;
+    } cases[] = {
+        {"read", true, ZRN_STATUS_OK, ZRN_STATUS_OK},
+        {"not read yet", false, ZRN_STATUS_COM_READ_STATUS_NOT_READ, ZRN_STATUS_COM_READ_STATUS_NOT_READ},
+        {"its last read failed", true, ZRN_STATUS_COM_READ_STATUS_READ_ERROR, ZRN_STATUS_COM_READ_STATUS_READ_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the camera reads on its own after a case (the pan not read) is over first.
+        ASSERT_TRUE(m_camera.WaitIdle());
+        ZRN_CameraAxisState& pan = m_camera.Params().GetAxis(ZRN_CameraParameters::ZRN_AXIS_PAN);
+        pan.m_positionRead = false;
+        pan.m_readPosition = 0;
+        pan.m_readState = c.state;
+        if (c.read) ReadPan(m_camera.Params(), 27180, c.state);
+        m_far.SetPan(27180);
+        m_far.ClearReadings();
+        EXPECT_EQ(c.expected, m_camera.Run(ZRN_MESSID_POSITION_LIST_SET, {0, 5, 0, 182}));
+        ASSERT_TRUE(m_camera.WaitIdle());
+        EXPECT_EQ(c.expected == ZRN_STATUS_OK ? 27362 : 27180, m_far.Pan());
+        // No pan position went out (the camera may have asked for its pan since).
+        const std::vector<Bytes4> commands = Commands(m_far);
+        const size_t sets = static_cast<size_t>(
+            std::count_if(commands.begin(), commands.end(), [](const Bytes4& b) { return b[1] == 0x4B; }));
+        EXPECT_EQ(c.expected == ZRN_STATUS_OK ? 1u : 0u, sets);
+    }
 }
 
 TEST_F(PelcoDSequencePeer, ContinuousZoomChangesTheSpeedOnlyAcrossBands) {

@@ -6,6 +6,8 @@
 // menu's recent devices.
 #include <gtest/gtest.h>
 #include <cstddef>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 #include "QuorrelE2eSupport.h"
@@ -123,6 +125,62 @@ TEST_F(OnvifCameraE2e, ACameraThatAsksForAUserAndPasswordIsToldAsOneTheProgramCa
     }
     EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000));
     EXPECT_GT(m_responder.CountCaptured(), 0) << "the camera was never asked";
+}
+
+// A camera whose status answers lose their PanTilt after its first open (as a camera answers
+// that has lost its pan and tilt): it opens once, and is then brought over the bus and picked from
+// the File menu's recent devices. Each of those opens fails at its first status answer, and each
+// is told as a failed connection is: a box, "Not Connected", a title that names no camera and the
+// Connection panel to try again; no move ever goes to the camera.
+TEST_F(OnvifCameraE2e, AnOpenThatFailsIsToldAsAFailedConnectionOverTheBusAndFromTheRecentDevices) {
+    ASSERT_TRUE(m_responder.Start({"--position", "0.51,0.2,0.3", "--no-pantilt-while", "lost"}));
+    StartProgram();
+    const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
+    ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1)));
+    ExpectOpen(address + L" ONVIF/TCP");
+    ASSERT_FALSE(HasFailure());
+    DisconnectAndExpectIdle();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(m_responder.Touch("lost"));
+
+    const struct {
+        const char* name;
+        std::function<void()> connect;
+    } attempts[] = {
+        {"over the bus", [&] { ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1))); }},
+        {"from the recent devices", [&] { ASSERT_TRUE(Frame()->ExecuteCommand(33313)); }},
+    };
+    for (const auto& attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        m_boxes->Clear();
+        const size_t failures = LogCount(L"Open camera failed");
+        const int statusBefore = m_responder.CountCaptured("GetStatus", 1);
+        attempt.connect();
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(Until([&] { return m_responder.CountCaptured("GetStatus", 1) > statusBefore; }, 60000))
+            << "the camera's status was never asked";
+        ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty(); }, 30000))
+            << "no box; status \"" << QString::fromStdWString(StatusText()).toStdString() << "\"";
+        const std::wstring box = m_boxes->Texts().front();
+        EXPECT_NE(std::wstring::npos, box.find(L"An error occurred while connecting"))
+            << QString::fromStdWString(box).toStdString();
+        EXPECT_NE(std::wstring::npos, box.find(L"ZRN_STATUS_COM_MESSAGE_BAD")) << QString::fromStdWString(box).toStdString();
+        EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000))
+            << QString::fromStdWString(StatusText()).toStdString();
+        EXPECT_EQ(L"ZOV Quorrel", Title());
+        EXPECT_EQ(nullptr, Model()->GetCurrentCamera());
+        EXPECT_GT(LogCount(L"Open camera failed"), failures);
+        // The disconnected layout, with the Connection panel for another attempt.
+        EXPECT_TRUE(Until([&] { return FindPanel<ZRN_ConnectionDialog>() != nullptr; }, 10000));
+        EXPECT_EQ((std::set<std::wstring>{L"Dialog_Connect", L"Dialog_Log"}), ShownPanels());
+        // One box for the one failed open, and it stays failed.
+        QTest::qWait(300);
+        EXPECT_EQ(1u, m_boxes->Texts().size());
+        EXPECT_EQ(L"Not Connected", StatusText());
+    }
+    EXPECT_EQ(0, m_responder.CountCaptured("AbsoluteMove", 1));
+    EXPECT_EQ(0, m_responder.CountCaptured("ContinuousMove", 1));
+    EXPECT_EQ("", m_responder.Errors());
 }
 
 }  // namespace
