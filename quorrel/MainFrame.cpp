@@ -444,27 +444,31 @@ bool ZRN_MainFrame::focusNextPrevChild(bool next) {
 }
 
 int32_t ZRN_MainFrame::OnCameraOpen(ZRN_ModelCameraOpenEvent& event) {
-    // What a camera whose open failed goes on to report (the end of its reading) is no news: it
-    // is disconnected.
-    if (event.m_camera && event.m_camera == m_failedOpen) return 0;
     int32_t state = 0;
     switch (event.m_stage) {
-    case 2: state = 2; break;
-    case 3: state = 4; break;
+    case 2:
+        // A new reading of the camera's state: its outcome is told anew.
+        if (event.m_camera && event.m_camera == m_failedOpen) m_failedOpen = nullptr;
+        state = 2;
+        break;
+    case 3:
+        // The end of the reading of a camera whose open failed leaves it connected with errors.
+        state = event.m_camera && event.m_camera == m_failedOpen ? 3 : 4;
+        break;
     case 0:
         if (event.m_status == ZRN_STATUS_ABORT) break;
-        // The connected camera did not open: its connection failed, as one fails whose camera
-        // does not answer the connection's probe. It goes once the event has gone to every sink.
+        state = 3;
+        // The connected camera did not open: the user is told why, once the event has gone to
+        // every sink, in the box of a connection that failed. The camera stays connected (with
+        // errors), so that what it can still do stays at hand.
         if (m_model && event.m_camera && event.m_camera == m_model->GetCurrentCamera() &&
-            event.m_status != ZRN_STATUS_SHUTTING_DOWN) {
+            event.m_status != ZRN_STATUS_SHUTTING_DOWN && event.m_camera != m_failedOpen) {
             m_failedOpen = event.m_camera;
             ZRN_Camera* camera = event.m_camera;
             const ZRN_Status status = static_cast<ZRN_Status>(event.m_status);
-            QMetaObject::invokeMethod(this, [this, camera, status] { EndFailedOpen(camera, status); },
+            QMetaObject::invokeMethod(this, [this, camera, status] { TellFailedOpen(camera, status); },
                                       Qt::QueuedConnection);
-            break;
         }
-        state = 3;
         break;
     default: break;
     }
@@ -472,14 +476,11 @@ int32_t ZRN_MainFrame::OnCameraOpen(ZRN_ModelCameraOpenEvent& event) {
     return 0;
 }
 
-void ZRN_MainFrame::EndFailedOpen(ZRN_Camera* camera, ZRN_Status status) {
-    // Another camera became the current one meanwhile (and cleared the note): nothing to end.
-    if (!camera || camera != m_failedOpen) return;
-    m_failedOpen = nullptr;
-    if (!m_model || camera != m_model->GetCurrentCamera()) return;
-    ZRN_LOG(ZRN_LOG_ERROR, L"Frame - The camera did not open (%S); it is disconnected", GetStatusName(status));
-    m_model->SetCurrentCamera(nullptr);
-    m_model->RemoveCamera(camera);
+void ZRN_MainFrame::TellFailedOpen(ZRN_Camera* camera, ZRN_Status status) {
+    // Another camera became the current one meanwhile (and cleared the note): nothing to tell.
+    if (!camera || camera != m_failedOpen || !m_model || camera != m_model->GetCurrentCamera()) return;
+    ZRN_LOG(ZRN_LOG_ERROR, L"Frame - The camera did not open (%S); it is connected with errors",
+            GetStatusName(status));
     ZRN_ConnectionDialog::ShowConnectError(status);
 }
 

@@ -172,9 +172,9 @@ private:
     void SetAnswering(bool answering);
     void ShowStatePane(int32_t iconIndex, const QString& text);
     void ShowCommandFailure(const std::wstring& text, int32_t status);
-    // The connected camera whose open failed is disconnected and the failure told in the box of
-    // a failed connection (unless another camera became the current one meanwhile).
-    void EndFailedOpen(ZRN_Camera* camera, ZRN_Status status);
+    // The failed open of the connected camera told in the box of a failed connection (unless
+    // another camera became the current one meanwhile).
+    void TellFailedOpen(ZRN_Camera* camera, ZRN_Status status);
     // When the window with the focus is hidden, the main view's host takes the focus (its first
     // component, or its focus catcher); true when it did.
     bool KeepFocusOnAShownWindow();
@@ -235,7 +235,8 @@ private:
     // The camera whose answers m_notAnswering follows (the current camera).
     ZRN_Camera* m_answeringCamera = nullptr;
     bool m_commandBoxShown = false;
-    // The current camera whose open failed, until it is disconnected.
+    // The current camera whose open failed, until it reads its state again or another camera
+    // becomes the current one: the end of its reading leaves it connected with errors.
     ZRN_Camera* m_failedOpen = nullptr;
     // The texts and statuses of the box shown and of those waiting for it.
     std::deque<std::pair<std::wstring, int32_t>> m_commandBoxes;

@@ -21,6 +21,7 @@
 #include "app/ModelCameraVideoStateEvent.h"
 #include "app/ModelSettingEvent.h"
 #include "camera/Camera.h"
+#include "camera/CameraParameters.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
 #include "core/LogSite.h"
@@ -504,9 +505,14 @@ void ZRN_StatusDialog::Refresh(ZRN_Camera* camera) {
     std::wstring output = na;
     if (camera->IsFeatureSupported(FEATURE_VIDEO_OUTPUT) && value >= 1 && value <= 3) output = Str(285 + value);
     SetValue(ZRN_ID_VIDEO_OUTPUT, output);
-    SetValue(ZRN_ID_PAN, camera->IsFeatureSupported(FEATURE_PAN) ? Fixed2(camera->GetPan() / 100.0, L"\x00B0") : na);
-    SetValue(ZRN_ID_TILT, camera->IsFeatureSupported(FEATURE_TILT) ? Fixed2(camera->GetTilt() / 100.0, L"\x00B0") : na);
-    SetValue(ZRN_ID_ZOOM, camera->IsFeatureSupported(FEATURE_ZOOM) ? Fixed2(camera->GetZoom() / 100.0, L"x") : na);
+    // A position the camera has not reported (not read yet, or its last read failed) is not
+    // available: it is not shown as the 0 it holds.
+    const auto position = [&](int32_t feature, int32_t axis, int32_t value, const wchar_t* unit) {
+        return camera->IsFeatureSupported(feature) && camera->IsPositionKnown(axis) ? Fixed2(value / 100.0, unit) : na;
+    };
+    SetValue(ZRN_ID_PAN, position(FEATURE_PAN, ZRN_CameraParameters::ZRN_AXIS_PAN, camera->GetPan(), L"\x00B0"));
+    SetValue(ZRN_ID_TILT, position(FEATURE_TILT, ZRN_CameraParameters::ZRN_AXIS_TILT, camera->GetTilt(), L"\x00B0"));
+    SetValue(ZRN_ID_ZOOM, position(FEATURE_ZOOM, ZRN_CameraParameters::ZRN_AXIS_ZOOM, camera->GetZoom(), L"x"));
     // Pressure and temperature that no answer set (the unset value) are not available.
     value = ZRN_Camera::VALUE_UNSET;
     camera->GetPressure(value);

@@ -201,3 +201,12 @@ TEST_F(StatusPanelGui, ValuesAndTheWrappedTitleHeight) {
     m_model->SetCurrentCamera(nullptr);
     EXPECT_EQ(QStringLiteral("No Device Connected"), PlainTitle());
 }
+
+// A position the camera has not reported is not shown as the 0 the camera object starts from.
+TEST_F(StatusPanelGui, APositionTheCameraDidNotReportIsNotAvailable) {
+    for (const int32_t feature : {ZRN_Camera::ZRN_FEATURE_PAN, ZRN_Camera::ZRN_FEATURE_TILT, ZRN_Camera::ZRN_FEATURE_ZOOM})
+        m_camera->SetFeature(feature, true);
+    m_panel->Refresh(m_camera);
+    for (const int32_t id : {St::ZRN_ID_PAN, St::ZRN_ID_TILT, St::ZRN_ID_ZOOM})
+        EXPECT_EQ(L"Not available", m_panel->GetDlgItemText(id)) << id;
+}

@@ -52,14 +52,15 @@ TEST_F(MainFrameGui, OpenEventsSetTheConnectionPane) {
         int32_t status;
         const wchar_t* text;
         bool logSuspended;
-        // A connected camera whose open failed is disconnected and the box of a failed connection
-        // tells why; a stop (abort, the program's end) is no failure of its open.
-        bool disconnected;
+        // A connected camera whose open failed stays connected with errors, also once its reading
+        // has ended, and the box of a failed connection tells why; a stop (abort, the program's
+        // end) is no failure of its open.
+        bool failedOpen;
     };
     const Case cases[] = {
         {0, ZRN_STATUS_ABORT, L"Not Connected", false, false},
-        {0, ZRN_STATUS_OPERATION_FAILED, L"Not Connected", false, true},
-        {0, ZRN_STATUS_COM_MESSAGE_BAD, L"Not Connected", false, true},
+        {0, ZRN_STATUS_OPERATION_FAILED, L"Connected (with errors)", true, true},
+        {0, ZRN_STATUS_COM_MESSAGE_BAD, L"Connected (with errors)", true, true},
         {0, ZRN_STATUS_SHUTTING_DOWN, L"Connected (with errors)", true, false},
         {2, 0, L"Reading camera state.", false, false},
         {3, 0, L"Connected", true, false},
@@ -71,7 +72,7 @@ TEST_F(MainFrameGui, OpenEventsSetTheConnectionPane) {
         ZRN_Log::GetInstance()->ClearFlags(0x10, false);
         ZRN_Camera* camera = Connect();
         Settle();
-        if (c.disconnected) Open(camera, 2, 0);
+        if (c.failedOpen) Open(camera, 2, 0);
         m_hooks.boxes.clear();
         QSignalSpy ticks(&m_frame->GetDotTimer(), &QTimer::timeout);
         const auto fire = [&](int32_t stage, int32_t status) {
@@ -82,22 +83,26 @@ TEST_F(MainFrameGui, OpenEventsSetTheConnectionPane) {
             m_model->GetCameraEventSource()->Fire(event, nullptr);
         };
         fire(c.stage, c.status);
-        // The end of the reading that the camera reports after its failed open, before it goes,
-        // changes nothing.
-        if (c.disconnected) fire(3, 0);
+        // The end of the reading that the camera reports after its failed open changes nothing.
+        if (c.failedOpen) fire(3, 0);
         Settle();
         // A loaded machine may take longer than a tick of the dots to handle the event.
         const std::wstring expected = c.stage == 2 ? Reading(1 + ticks.count()) : c.text;
         EXPECT_EQ(ConnectionText(), expected) << c.stage << "/" << c.status;
         EXPECT_EQ((ZRN_Log::GetInstance()->GetFlags() & 0x10) != 0, c.logSuspended) << c.stage << "/" << c.status;
-        EXPECT_EQ(m_model->GetCurrentCamera() == nullptr, c.disconnected) << c.stage << "/" << c.status;
-        EXPECT_EQ(m_model->GetCameraList().size(), c.disconnected ? 0u : 1u) << c.stage << "/" << c.status;
-        ASSERT_EQ(m_hooks.boxes.size(), c.disconnected ? 1u : 0u) << c.stage << "/" << c.status;
-        if (c.disconnected) {
+        EXPECT_EQ(m_model->GetCurrentCamera(), c.stage == 1 ? m_model->GetCurrentCamera() : camera)
+            << c.stage << "/" << c.status;
+        ASSERT_EQ(m_hooks.boxes.size(), c.failedOpen ? 1u : 0u) << c.stage << "/" << c.status;
+        if (c.failedOpen) {
             EXPECT_EQ(0u, m_hooks.boxes[0].text.rfind(L"An error occurred while connecting:\n\n", 0))
                 << QString::fromStdWString(m_hooks.boxes[0].text).toStdString();
             EXPECT_NE(std::wstring::npos, m_hooks.boxes[0].text.find(GetStatusName(static_cast<ZRN_Status>(c.status))));
-            EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("ZOV Quorrel"));
+            // A new reading of its state that ends well shows it connected.
+            fire(2, 0);
+            fire(3, 0);
+            Settle();
+            EXPECT_EQ(ConnectionText(), L"Connected") << c.stage << "/" << c.status;
+            EXPECT_EQ(1u, m_hooks.boxes.size());
         }
         ZRN_Log::GetInstance()->ClearFlags(0x10, false);
     }

@@ -5,12 +5,15 @@
 // recalled from the Tour/Preset bar; after a Disconnect, the same camera again from the File
 // menu's recent devices.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 #include "QuorrelE2eSupport.h"
+#include "camera/Camera.h"
+#include "camera/CameraParameters.h"
 #include "onvifcam/OnvifResponder.h"
 
 namespace {
@@ -130,9 +133,10 @@ TEST_F(OnvifCameraE2e, ACameraThatAsksForAUserAndPasswordIsToldAsOneTheProgramCa
 // A camera whose status answers lose their PanTilt after its first open (as a camera answers
 // that has lost its pan and tilt): it opens once, and is then brought over the bus and picked from
 // the File menu's recent devices. Each of those opens fails at its first status answer, and each
-// is told as a failed connection is: a box, "Not Connected", a title that names no camera and the
-// Connection panel to try again; no move ever goes to the camera.
-TEST_F(OnvifCameraE2e, AnOpenThatFailsIsToldAsAFailedConnectionOverTheBusAndFromTheRecentDevices) {
+// is told: a box, and "Connected (with errors)" in the status bar, also once the reading of the
+// camera's state has ended. A step of the pan/tilt pad then sends no move worked out from the
+// position that was never read; it is told as a move that failed.
+TEST_F(OnvifCameraE2e, AnOpenThatFailsIsToldOverTheBusAndFromTheRecentDevicesAndMovesNothing) {
     ASSERT_TRUE(m_responder.Start({"--position", "0.51,0.2,0.3", "--no-pantilt-while", "lost"}));
     StartProgram();
     const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
@@ -150,6 +154,11 @@ TEST_F(OnvifCameraE2e, AnOpenThatFailsIsToldAsAFailedConnectionOverTheBusAndFrom
         {"over the bus", [&] { ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1))); }},
         {"from the recent devices", [&] { ASSERT_TRUE(Frame()->ExecuteCommand(33313)); }},
     };
+    const auto boxWith = [&](const wchar_t* text) {
+        for (const std::wstring& box : m_boxes->Texts())
+            if (box.find(text) != std::wstring::npos) return box;
+        return std::wstring();
+    };
     for (const auto& attempt : attempts) {
         SCOPED_TRACE(attempt.name);
         m_boxes->Clear();
@@ -159,27 +168,41 @@ TEST_F(OnvifCameraE2e, AnOpenThatFailsIsToldAsAFailedConnectionOverTheBusAndFrom
         ASSERT_FALSE(HasFailure());
         ASSERT_TRUE(Until([&] { return m_responder.CountCaptured("GetStatus", 1) > statusBefore; }, 60000))
             << "the camera's status was never asked";
-        ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty(); }, 30000))
+        ASSERT_TRUE(Until([&] { return !boxWith(L"An error occurred while connecting").empty(); }, 30000))
             << "no box; status \"" << QString::fromStdWString(StatusText()).toStdString() << "\"";
-        const std::wstring box = m_boxes->Texts().front();
-        EXPECT_NE(std::wstring::npos, box.find(L"An error occurred while connecting"))
-            << QString::fromStdWString(box).toStdString();
+        const std::wstring box = boxWith(L"An error occurred while connecting");
         EXPECT_NE(std::wstring::npos, box.find(L"ZRN_STATUS_COM_MESSAGE_BAD")) << QString::fromStdWString(box).toStdString();
-        EXPECT_TRUE(Until([&] { return StatusText() == L"Not Connected"; }, 10000))
-            << QString::fromStdWString(StatusText()).toStdString();
-        EXPECT_EQ(L"ZOV Quorrel", Title());
-        EXPECT_EQ(nullptr, Model()->GetCurrentCamera());
         EXPECT_GT(LogCount(L"Open camera failed"), failures);
-        // The disconnected layout, with the Connection panel for another attempt.
-        EXPECT_TRUE(Until([&] { return FindPanel<ZRN_ConnectionDialog>() != nullptr; }, 10000));
-        EXPECT_EQ((std::set<std::wstring>{L"Dialog_Connect", L"Dialog_Log"}), ShownPanels());
-        // One box for the one failed open, and it stays failed.
-        QTest::qWait(300);
-        EXPECT_EQ(1u, m_boxes->Texts().size());
-        EXPECT_EQ(L"Not Connected", StatusText());
+        // The end of the reading leaves the camera connected with errors, not connected (the
+        // status bar is looked at again below, once the event of that end has surely come).
+        ZRN_Camera* camera = Model()->GetCurrentCamera();
+        ASSERT_NE(nullptr, camera);
+        ASSERT_TRUE(Until([&] { return camera->IsReadingFinished(); }, 60000))
+            << "the reading of the camera's state never ended";
+        EXPECT_TRUE(Until([&] { return StatusText() == L"Connected (with errors)"; }, 10000))
+            << QString::fromStdWString(StatusText()).toStdString();
+        EXPECT_FALSE(camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_PAN));
+        EXPECT_FALSE(camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_TILT));
+
+        // The panel's "right" key, a step of pan from where the camera stands: no move from a
+        // position never read; the move's failure is told.
+        ShowPanel(130);
+        auto* panTilt = FindPanel<ZRN_PanTiltDialog>();
+        ASSERT_NE(nullptr, panTilt);
+        QWidget* right = panTilt->GetDlgItem(1238);
+        ASSERT_NE(nullptr, right);
+        ASSERT_TRUE(Until([&] { return right->isVisible() && right->isEnabled(); }, 5000));
+        QTest::mouseClick(right, Qt::LeftButton);
+        EXPECT_TRUE(Until([&] { return !boxWith(L"An error occurred while moving the device").empty(); }, 15000))
+            << "the step's failure was not told";
+        EXPECT_EQ(1u, std::count_if(m_boxes->Texts().begin(), m_boxes->Texts().end(), [](const std::wstring& text) {
+                      return text.find(L"An error occurred while connecting") != std::wstring::npos;
+                  })) << "one box for the one failed open";
+        EXPECT_EQ(L"Connected (with errors)", StatusText());
+        DisconnectAndExpectIdle();
+        ASSERT_FALSE(HasFailure());
     }
     EXPECT_EQ(0, m_responder.CountCaptured("AbsoluteMove", 1));
-    EXPECT_EQ(0, m_responder.CountCaptured("ContinuousMove", 1));
     EXPECT_EQ("", m_responder.Errors());
 }
 
