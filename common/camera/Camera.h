@@ -398,7 +398,8 @@ public:
     size_t GetResponderCount();
     // The camera's shutdown on its link: responders, delay queue, transport, children.
     ZRN_Status Close();
-    // Lets a failing reset of the motor board count as success (set by a scheduled reboot).
+    // Lets the next reset of the motor board count as success when it fails (set by a scheduled
+    // reboot, cleared when that reset ends).
     void SetAcceptMotorBoardReset(bool accept) { m_acceptMotorBoardReset.store(accept); }
     bool IsAcceptMotorBoardReset() const { return m_acceptMotorBoardReset.load(); }
     bool IsReadingAnnounced() const { return m_readingAnnounced.load(); }

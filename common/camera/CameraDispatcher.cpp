@@ -84,7 +84,10 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     enum Flow { STORE, SCHEDULE, END };
     Flow flow = STORE;
     // 3. and 4. Classify the status.
-    if (op == ZRN_MESSID_RESET && n != ZRN_STATUS_OK && m_acceptMotorBoardReset) {
+    // A scheduled reboot lets its own reset fail (the motor board may restart before it answers);
+    // a reset the user asks for later is told when it fails.
+    const bool acceptReset = op == ZRN_MESSID_RESET && m_acceptMotorBoardReset.exchange(false);
+    if (op == ZRN_MESSID_RESET && n != ZRN_STATUS_OK && acceptReset) {
         ZRN_LOG(ZRN_LOG_SYSTEM, L"Reset motor board returned status of %S", GetStatusName(n));
         n = ZRN_STATUS_OK;
     } else {
