@@ -122,7 +122,14 @@ void ZRN_QuorrelModel::ConnectDevice(ZRN_Camera* camera) {
     if (camera->IsFeatureSupported(ZRN_Camera::ZRN_FEATURE_DEVICE_CONFIGURATION)) m_storage.LoadOverlayBackup(camera);
     AddCamera(camera);
     SetCurrentCamera(camera);
+    // Marking the settings not read also puts the protocol's default link settings in place (the
+    // first rate of its list); the device answered the learn at the address it was found at, the
+    // rate the user chose or the one the automatic rate came to, and the camera stays there.
+    const ZRN_Address found = params ? params->GetAddress() : ZRN_Address();
     camera->ResetReadStates();
+    if (params) {
+        if (const ZRN_Status st = params->SetAddress(found); st != ZRN_STATUS_OK) ZRN_FAIL(st);
+    }
     m_connecting = false;
     // The camera opens and reads its whole state now, not when a panel first asks for a value:
     // a command given meanwhile (the first press of the pan/tilt pad) waits behind the reads

@@ -4,7 +4,9 @@
 // of its own: every unit of that network is found.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "comm/CameraCommParams.h"
 #include "pelcod/MessagePelcoD.h"
 #include "pelcod/PelcoDFarCamera.h"
+#include "support/PeerProcess.h"
 #include "zov/MessageZov.h"
 
 namespace {
@@ -98,6 +101,55 @@ TEST_F(ModelConnectPeer, EveryEndOfAConnectEndsTheConnectStateAndTheNextConnectW
     ASSERT_EQ(ZRN_STATUS_OK, Connect(L"127.0.0.1:" + std::to_wstring(far.Port())));
     ASSERT_TRUE(ConnectEnded());
     EXPECT_NE(nullptr, m_model->GetCurrentCamera());
+}
+
+// A serial device connected at the rate the user chose (a pty pair; the far camera answers at
+// any rate): the connected camera keeps that rate and the port is opened at it, not at the
+// first rate of the protocol's list. An automatic rate keeps the one the learn found.
+TEST_F(ModelConnectPeer, ASerialDeviceKeepsTheRateItWasFoundAtWhenConnected) {
+    struct Case {
+        int32_t chosen;
+        int32_t kept;
+        speed_t speed;
+    };
+    for (const Case& c : {Case{9600, 9600, B9600}, Case{4800, 4800, B4800}, Case{-1, 2400, B2400}}) {
+        SCOPED_TRACE(c.chosen);
+        SocatPtyPair pair;
+        ASSERT_TRUE(pair.Start());
+        pelcodtest::FarCamera far;
+        ASSERT_TRUE(far.StartSerial(pair.B()));
+        ZRN_Address a;
+        ASSERT_EQ(ZRN_STATUS_OK, a.Parse(pair.WideA()));
+        a.SetDeviceId(1);
+        a.SetBaudRate(c.chosen);
+        ZRN_LearnDevice record;
+        ASSERT_EQ(ZRN_STATUS_OK, record.Set(a, 3, 2, pair.WideA(), 0, 1, 0));
+        ZRN_LearnDeviceList list;
+        list.AddDevice(record);
+        m_log.Clear();
+        ASSERT_EQ(ZRN_STATUS_OK, m_model->Connect(list, nullptr));
+        ASSERT_TRUE(ConnectEnded());
+        ZRN_Camera* camera = m_model->GetCurrentCamera();
+        ASSERT_NE(nullptr, camera);
+        ASSERT_TRUE(WaitFor([&] { return m_log.Count(L"Open camera succeeded.  Finished reading camera state.") == 1; },
+                            15000));
+        int32_t baud = 0;
+        camera->GetCommParams()->GetAddress().GetBaudRate(baud);
+        EXPECT_EQ(c.kept, baud);
+        EXPECT_EQ(0u, m_log.Count(L"Open camera failed."));
+        // Every open of the port, the learn's and the camera's, was at that rate.
+        const std::wstring opened = L"Opened " + pair.WideA() + L" at ";
+        EXPECT_GE(m_log.Count(opened), 1u);
+        EXPECT_EQ(m_log.Count(opened), m_log.Count(opened + std::to_wstring(c.kept) + L" baud"));
+        // The line as the port is set now.
+        const int fd = open(pair.A().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        EXPECT_EQ(0, tcgetattr(fd, &t));
+        EXPECT_EQ(c.speed, cfgetospeed(&t));
+        close(fd);
+        EXPECT_EQ(ZRN_STATUS_OK, m_model->RemoveCamera(camera));
+    }
 }
 
 // Collects the devices a search finds.
