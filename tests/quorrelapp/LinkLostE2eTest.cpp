@@ -153,18 +153,18 @@ TEST_P(LinkLostE2e, IsToldAsTheLinksFailure) {
     }
     const std::wstring status = GetStatusName(static_cast<ZRN_Status>(far.LinkStatus()));
 
+    // The connect ends with a box that names the link's failure.
+    ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty() && !Model()->IsConnecting(); }, 60000)) << Boxes();
+    const std::wstring connecting = LostResourceText(143);
+    EXPECT_EQ(connecting.substr(0, connecting.find(L"%s")) + ZRN_StatusBoxText(far.LinkStatus()),
+              m_boxes->Texts().front());
     if (c.step != LostStep::StateRead) {
-        // The connect ends with a box that names the link's failure.
-        ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty() && !Model()->IsConnecting(); }, 60000)) << Boxes();
-        const std::wstring connecting = LostResourceText(143);
-        EXPECT_EQ(connecting.substr(0, connecting.find(L"%s")) + ZRN_StatusBoxText(far.LinkStatus()),
-                  m_boxes->Texts().front());
         EXPECT_EQ(L"Not Connected", StatusText());
     } else {
-        // The camera is connected: once its state read has ended, the status bar says that it
-        // does not answer, as for a connected camera whose link is lost, and the next command's
-        // box names the link's failure.
-        ASSERT_TRUE(Until([&] { return Frame()->GetConnectionState() == 4; }, 120000));
+        // The camera was connected when its state read failed: it stays connected with errors,
+        // the status bar says that it does not answer, as for a connected camera whose link is
+        // lost, and the next command's box names the link's failure.
+        ASSERT_TRUE(Until([&] { return Frame()->GetConnectionState() == 3; }, 120000));
         EXPECT_TRUE(Until([&] { return StatusText() == LostResourceText(601); }, 5000))
             << LostNarrow(StatusText()) << " " << Boxes();
         ShowPanel(130);
