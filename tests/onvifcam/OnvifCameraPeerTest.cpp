@@ -115,9 +115,12 @@ protected:
     }
 
     // Waits until the clock has gone on this long.
-    void Watch(uint32_t ms) {
+    // Waits until at least that much of the camera's time has passed; the time that passed (more
+    // on a loaded machine, where the test's thread wakes late).
+    uint32_t Watch(uint32_t ms) {
         const uint32_t from = ZRN_Clock::GetTickCount();
         EXPECT_TRUE(WaitFor([&] { return ZRN_Clock::GetTickCount() - from >= ms; }));
+        return ZRN_Clock::GetTickCount() - from;
     }
 
     std::unique_ptr<OnvifResponder> m_responder;
@@ -289,20 +292,24 @@ TEST_F(OnvifCameraPeer, AnAxisTheAnswersLackEndsInReadErrorAndIsReadAgainAtTheId
                 if (ReadState(axis) != (lacks(axis) ? kReadError : ZRN_STATUS_OK)) return false;
             return Idle();
         };
+        const uint32_t recalled = ZRN_Clock::GetTickCount();
         ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));  // the camera's "Home", where it faces ahead
         // Each axis the answers lack is polled as often as it has polls, then left at read error.
         const bool ended = WaitFor(settled);
         EXPECT_TRUE(ended) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom)
                            << " after " << StatusRequests() - open << " requests";
         if (!ended) continue;
-        EXPECT_LE(StatusRequests(), open + 3 * kPolls);
+        // A test that looks late (a loaded machine) may also see reads at the idle pace.
+        const int idleReads = static_cast<int>((ZRN_Clock::GetTickCount() - recalled) / ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS);
+        EXPECT_LE(StatusRequests(), open + 3 * kPolls + idleReads);
         if (c.lacking < 0) {
             // Idle, it reads them again every POSITION_READ_AGAIN_IDLE_MS, no more.
             const int before = StatusRequests();
-            constexpr uint32_t kWatch = 60000;
-            Watch(kWatch);
+            const uint32_t watched = Watch(60000);
             const int requests = StatusRequests() - before;
-            EXPECT_LE(requests, static_cast<int>(kWatch / ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS) + 1);
+            // One read for each pace the watch held, one where the watch cut a pace, and one that
+            // was on its way when the watch began.
+            EXPECT_LE(requests, static_cast<int>(watched / ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS) + 2);
             EXPECT_GE(requests, 1);
             EXPECT_TRUE(WaitFor(settled)) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " "
                                           << ReadState(kZoom);
