@@ -12,6 +12,7 @@
 #include "comm/Transport.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
+#include "core/WorkerThread.h"
 #include "core/StringConvert.h"
 #include "core/TaskWorkerThreadForwarder.h"
 #include "core/ThreadDelayQueue.h"
@@ -315,6 +316,10 @@ ZRN_Status ZRN_Camera::Close() {
         else
             ZRN_LOG(ZRN_LOG_ERROR, L"Camera - Delay queue did not stop in %u ms; left running", CLOSE_WAIT_MS);
     }
+    // A delayed read that the queue handed to the Worker before it stopped may still start a
+    // message: the Worker runs what it holds first, so that the wait below sees that message too.
+    if (ZRN_WorkerThread::WaitForPosted(CLOSE_WAIT_MS) != ZRN_STATUS_OK)
+        ZRN_LOG(ZRN_LOG_ERROR, L"Camera - The Worker did not reach the camera's close in %u ms", CLOSE_WAIT_MS);
     // Every started message finishes; the bound only guards the program's exit.
     if (WaitIdle(CLOSE_WAIT_MS) != ZRN_STATUS_OK)
         ZRN_LOG(ZRN_LOG_ERROR, L"Camera - Closing with %u messages still running after %u ms",

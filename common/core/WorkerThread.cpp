@@ -1,7 +1,10 @@
 #include "core/WorkerThread.h"
+#include <memory>
+#include <new>
 #include "core/LogSite.h"
 #include "core/Random.h"
 #include "core/TaskNull.h"
+#include "core/TaskSignal.h"
 
 ZRN_SOURCE_FILE();
 
@@ -63,6 +66,18 @@ bool ZRN_WorkerThread::IsStarted() { return g_running.load() != nullptr; }
 bool ZRN_WorkerThread::IsIdle() {
     ZRN_WorkerThread* w = g_running.load();
     return !w || w->m_pending.load() == 0;
+}
+
+ZRN_Status ZRN_WorkerThread::WaitForPosted(uint32_t milliseconds) {
+    if (!IsStarted() || IsWorkerThread()) return ZRN_STATUS_OK;
+    auto done = std::make_shared<ZRN_Condition>();
+    ZRN_Task* signal = new (std::nothrow) ZRN_TaskSignal(done);
+    if (!signal) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
+    ZRN_Status st = Post(signal);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    st = done->Wait(milliseconds);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_WorkerThread::Run() {

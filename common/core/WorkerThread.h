@@ -21,6 +21,10 @@ public:
     // True when every task posted so far has run and been released (or no Worker exists): a
     // report that another thread delivers itself then comes after every report posted before.
     static bool IsIdle();
+    // Waits until every task posted before the call has run, at most that many milliseconds
+    // (ZRN_STATUS_TIME_OUT then). Returns at once on the Worker's own thread, which cannot wait
+    // for itself, and when there is no Worker.
+    static ZRN_Status WaitForPosted(uint32_t milliseconds);
 
     ~ZRN_WorkerThread() override;
     ZRN_Status Run() override;

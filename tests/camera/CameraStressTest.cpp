@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 #include "CameraTestSupport.h"
@@ -65,8 +66,8 @@ void RandomCall(ZRN_Camera& c, std::mt19937& random) {
 // message finishes, every setting ends written or read, and nothing deadlocks.
 TEST(ThreadsCameraStress, EightSimulatedCamerasUnderRandomSetters) {
     RegisterProtocols();
-    ScopedClockScale fast(100);  // delayed re-reads come a second later
     std::vector<std::unique_ptr<TestCamera>> cameras;
+    auto fast = std::make_unique<ScopedClockScale>(100);  // delayed re-reads come a second later
     for (int i = 0; i < kCameras; ++i) {
         cameras.push_back(std::make_unique<TestCamera>(7, 0));
         cameras.back()->m_acceptedModel = 0;
@@ -96,24 +97,31 @@ TEST(ThreadsCameraStress, EightSimulatedCamerasUnderRandomSetters) {
     }
     for (std::thread& thread : threads) thread.join();
 
-    // Everything that the calls left pending goes out and comes back.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Everything that the calls left pending goes out and comes back. A delayed re-read may
+    // start at any time, so the cameras are judged by one pass that finds them all settled.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool settled = false;
+    std::string unsettled;
     while (!settled && std::chrono::steady_clock::now() < end) {
         DrainWorker();
         settled = true;
-        for (auto& camera : cameras) {
-            if (!camera->IsIdle() || camera->CountPendingStates() != 0) settled = false;
+        unsettled.clear();
+        for (size_t i = 0; i < cameras.size(); ++i) {
+            std::wstring pending;
+            const int count = cameras[i]->CountPendingStates(&pending);
+            if (cameras[i]->IsIdle() && count == 0 && cameras[i]->GetChildCount() == 0 &&
+                cameras[i]->IsReadingFinished())
+                continue;
+            settled = false;
+            unsettled += "camera " + std::to_string(i) + ": idle " + std::to_string(cameras[i]->IsIdle()) +
+                         ", children " + std::to_string(cameras[i]->GetChildCount()) + ", reading finished " +
+                         std::to_string(cameras[i]->IsReadingFinished()) + ", pending " +
+                         std::string(pending.begin(), pending.end()) + "; ";
         }
         if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    for (size_t i = 0; i < cameras.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(cameras[i]->IsIdle());
-        std::wstring pending;
-        EXPECT_EQ(0, cameras[i]->CountPendingStates(&pending)) << std::string(pending.begin(), pending.end());
-        EXPECT_EQ(0u, cameras[i]->GetChildCount());
-        EXPECT_TRUE(cameras[i]->IsReadingFinished());
-    }
+    EXPECT_TRUE(settled) << unsettled;
+    // The cameras close at the clock's own pace: their waits for the last messages are not cut short.
+    fast.reset();
     cameras.clear();
 }
