@@ -10,9 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +20,7 @@
 #include "InstallDialog.h"
 #include "LogDialog.h"
 #include "QuorrelE2eSupport.h"
+#include "support/FileSizeLimit.h"
 #include "zov/ZovTestSupport.h"
 
 namespace {
@@ -89,29 +88,6 @@ private:
     QTimer m_timer;
     bool m_answered = false;
     int m_waited = 0;
-};
-
-// A disk that takes no more than the bytes given from this process, for its life: a write past
-// them fails with the system's "File too large".
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool IsSet() const { return m_set; }
-
-private:
-    struct rlimit m_old {};
-    void (*m_handler)(int) = SIG_DFL;
-    bool m_set = false;
 };
 
 // The controller with private folders, and where the user keeps files.

@@ -2,38 +2,14 @@
 // file there stays as it was, and the box names the system's reason, in the words the controller
 // uses for its own files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include "core/TextUtf.h"
+#include "support/FileSizeLimit.h"
 #include "vistane/VistaneProgramSupport.h"
 #include "vistane/VistaneWindowSupport.h"
 
 namespace {
-
-// A disk that takes no more than the bytes given from this process, for its life: a write past
-// them fails with the system's "File too large".
-class DiskLimit {
-public:
-    explicit DiskLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~DiskLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool IsSet() const { return m_set; }
-
-private:
-    struct rlimit m_old {};
-    void (*m_handler)(int) = SIG_DFL;
-    bool m_set = false;
-};
 
 TEST(VistaneSaveGui, ASaveThatFailsKeepsTheFileThereAndTheBoxNamesWhy) {
     VistaneProgram p;
@@ -63,8 +39,8 @@ TEST(VistaneSaveGui, ASaveThatFailsKeepsTheFileThereAndTheBoxNamesWhy) {
         p.hooks.boxes.clear();
         if (!c.answer.empty()) p.hooks.fileAnswers.push_back(c.answer);
         {
-            std::unique_ptr<DiskLimit> disk;
-            if (c.disk) disk = std::make_unique<DiskLimit>(c.disk);
+            std::unique_ptr<FileSizeLimit> disk;
+            if (c.disk) disk = std::make_unique<FileSizeLimit>(c.disk);
             ASSERT_TRUE(!disk || disk->IsSet());
             ASSERT_TRUE(p.Choose(c.command));
         }
