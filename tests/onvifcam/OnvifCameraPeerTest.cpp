@@ -115,12 +115,9 @@ protected:
     }
 
     // Waits until the clock has gone on this long.
-    // Waits until at least that much of the camera's time has passed; the time that passed (more
-    // on a loaded machine, where the test's thread wakes late).
-    uint32_t Watch(uint32_t ms) {
+    void Watch(uint32_t ms) {
         const uint32_t from = ZRN_Clock::GetTickCount();
         EXPECT_TRUE(WaitFor([&] { return ZRN_Clock::GetTickCount() - from >= ms; }));
-        return ZRN_Clock::GetTickCount() - from;
     }
 
     std::unique_ptr<OnvifResponder> m_responder;
@@ -254,9 +251,12 @@ TEST_F(OnvifCameraPeer, AFailedAnswerWhileTheCameraMovesIsReadAgainAtTheNextPoll
 // the answers lack it, it is read again at the idle pace only (a few requests a minute), and an
 // answer that gives it again brings it back.
 TEST_F(OnvifCameraPeer, AnAxisTheAnswersLackEndsInReadErrorAndIsReadAgainAtTheIdlePace) {
-    // A minute of the camera's clock is 0.6 s; answers get the time they take (a second).
+    // A minute of the camera's clock is 0.6 s; answers get the time they take (ten seconds, so
+    // that a loaded machine's slow answer does not time out and count as one more poll).
     ZRN_Clock::SetScale(100);
-    m_responseTimeout = 100000;
+    m_responseTimeout = 1000000;
+    LogCapture log;
+    const std::wstring kReadAgain = L"again while the camera is idle";
     const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
     Open(start);
     const int open = StatusRequests();
@@ -299,18 +299,25 @@ TEST_F(OnvifCameraPeer, AnAxisTheAnswersLackEndsInReadErrorAndIsReadAgainAtTheId
         EXPECT_TRUE(ended) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom)
                            << " after " << StatusRequests() - open << " requests";
         if (!ended) continue;
-        // A test that looks late (a loaded machine) may also see reads at the idle pace.
+        // A test that looks late (a loaded machine) may also see reads at the idle pace: the
+        // requests are counted before the time they had is read.
+        const int requests = StatusRequests();
         const int idleReads = static_cast<int>((ZRN_Clock::GetTickCount() - recalled) / ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS);
-        EXPECT_LE(StatusRequests(), open + 3 * kPolls + idleReads);
+        EXPECT_LE(requests, open + 3 * kPolls + idleReads);
         if (c.lacking < 0) {
-            // Idle, it reads them again every POSITION_READ_AGAIN_IDLE_MS, no more.
+            // Idle, it reads them again every POSITION_READ_AGAIN_IDLE_MS, no more: counted where
+            // the camera starts each read (the responder of a loaded machine may note a request
+            // late, in the next window), and each read reaches the camera.
             const int before = StatusRequests();
-            const uint32_t watched = Watch(60000);
-            const int requests = StatusRequests() - before;
-            // One read for each pace the watch held, one where the watch cut a pace, and one that
-            // was on its way when the watch began.
-            EXPECT_LE(requests, static_cast<int>(watched / ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS) + 2);
-            EXPECT_GE(requests, 1);
+            const uint32_t from = ZRN_Clock::GetTickCount();
+            const size_t readsBefore = log.Count(kReadAgain);
+            Watch(60000);
+            const size_t reads = log.Count(kReadAgain) - readsBefore;
+            const uint32_t watched = ZRN_Clock::GetTickCount() - from;
+            // One read for each pace the watch held, and one where the watch cut a pace.
+            EXPECT_LE(reads, watched / ZRN_Camera::POSITION_READ_AGAIN_IDLE_MS + 1);
+            EXPECT_GE(reads, 1u);
+            EXPECT_TRUE(WaitFor([&] { return StatusRequests() > before; }));
             EXPECT_TRUE(WaitFor(settled)) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " "
                                           << ReadState(kZoom);
         } else {
