@@ -12,10 +12,10 @@
 #include "comm/Transport.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
-#include "core/WorkerThread.h"
 #include "core/StringConvert.h"
 #include "core/TaskWorkerThreadForwarder.h"
 #include "core/ThreadDelayQueue.h"
+#include "core/WorkerThread.h"
 
 ZRN_SOURCE_FILE();
 

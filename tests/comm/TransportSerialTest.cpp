@@ -53,6 +53,13 @@ public:
     }
     bool IsOpen() const { return m_fd >= 0; }
     int Frames() const { return m_frames.load(); }
+    // Waits until the responder has read a whole frame; false when none came within 10 s.
+    bool WaitForFrame() const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_frames.load() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_frames.load() > 0;
+    }
 
 private:
     void Serve() {
@@ -208,7 +215,7 @@ TEST_F(TransportSerialPeer, StopDuringAReadCompletesTheMessageWithShuttingDown) 
     SerialResponder silent(m_pair.B(), false);
     ZRN_TransportSerial* t = Link(9600, 20000);
     m_camera.Start(m_camera.Send(5));
-    for (int i = 0; i < 500 && silent.Frames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(silent.WaitForFrame());
     ASSERT_EQ(silent.Frames(), 1);
     ASSERT_EQ(t->Stop(), ZRN_STATUS_OK);
     Outcome o;
@@ -237,7 +244,7 @@ TEST_P(TransportSerialLostPeer, EndsTheMessageAsALinkThatCannotBeOpened) {
     m_camera.Start(m_camera.Send(5));
     Outcome o;
     if (c.whileReading) {
-        for (int i = 0; i < 500 && far.Frames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(far.WaitForFrame());
         ASSERT_EQ(far.Frames(), 1);
         m_pair.Stop();
     } else {

@@ -99,14 +99,16 @@ INSTANTIATE_TEST_SUITE_P(Commands, UnchangedPropertiesE2e,
 
 namespace {
 
-// The set requests (kind 2) of the far camera's journal from the line given on.
-std::vector<std::string> SetRequests(const zovtest::FarZovCamera& far, size_t from) {
+// The set requests (kind 2) of the far camera's journal from the line given on, without their
+// frames (or with them).
+std::vector<std::string> SetRequests(const zovtest::FarZovCamera& far, size_t from, bool withFrames = false) {
     std::vector<std::string> sets;
     const std::vector<std::string> journal = far.Journal();
     for (size_t i = from; i < journal.size(); ++i) {
         std::istringstream fields(journal[i]);
         std::string sequence, kind;
-        if (fields >> sequence >> kind && kind == "2") sets.push_back(journal[i].substr(0, journal[i].find('|')));
+        if (fields >> sequence >> kind && kind == "2")
+            sets.push_back(withFrames ? journal[i] : journal[i].substr(0, journal[i].find('|')));
     }
     return sets;
 }
@@ -171,8 +173,13 @@ TEST_F(NothingChangedE2e, OkOrStoreWithNothingChangedChangesNothing) {
     // A name typed goes out, after the two that were not.
     presets->setEditText(QStringLiteral("Gate 2"));
     ASSERT_TRUE(setup->ExecuteCommand(kStorePresetName));
-    ASSERT_TRUE(Until([&] { return !SetRequests(far, mark).empty(); }, 10000));
-    QTest::qWait(200);
+    // The camera takes its requests in order: once the typed name's set is there, any set that
+    // went out before it is there too.
+    ASSERT_TRUE(Until([&] {
+        for (const std::string& line : SetRequests(far, mark, true))
+            if (line.find("476174652032") != std::string::npos) return true;  // "Gate 2"
+        return false;
+    }, 10000));
     const std::vector<std::string> sets = SetRequests(far, mark);
     ASSERT_EQ(1u, sets.size()) << ::testing::PrintToString(sets);
     EXPECT_NE(std::string::npos, sets[0].find(" " + std::to_string(92 + 65536))) << sets[0];

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <QCoreApplication>
 #include "AdvancedDialog.h"
 #include "ComponentModelViewDialog.h"
 #include "ExposureDialog.h"
 #include "QuorrelE2eSupport.h"
 #include "StatusDialog.h"
+#include "core/WorkerThread.h"
 #include "hitachi/HitachiFarCamera.h"
 #include "pelcod/PelcoDFarCamera.h"
 #include "support/PeerProcess.h"
@@ -113,8 +115,11 @@ TEST_F(UnknownValuesE2e, AWhiteBalanceTheListLacksShowsOnePlaceholder) {
     ZRN_Camera* camera = Model()->GetCurrentCamera();
     const size_t reads = far.Journal().size();
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(Frame()->ExecuteCommand(32807));  // Device > Refresh
-    ASSERT_TRUE(Until([&] { return far.Journal().size() > reads && camera->IsReadingFinished(); }, 15000));
-    QTest::qWait(200);
+    ASSERT_TRUE(Until([&] {
+        return far.Journal().size() > reads && camera->IsReadingFinished() && ZRN_WorkerThread::IsIdle();
+    }, 15000));
+    // What the reading reported reaches the panel through the events posted to it meanwhile.
+    QCoreApplication::sendPostedEvents();
     std::wstring unknown;
     LoadStringResource(252, unknown);
     int placeholders = 0;
