@@ -444,7 +444,8 @@ bool ZRN_MessageCohu::IsLateReplyOfAnotherQuery(const ZRN_MessageCohu& response)
             continue;
         recognised = true;
         if (row.kind == ZRN_COHU_REPLY_ADDRESS) return false;
-        if (requestLength >= 3u + row.requestLength && std::memcmp(request + 2, row.requestText, row.requestLength) == 0)
+        if (requestLength >= 3u + row.requestLength &&
+            std::memcmp(request + 2, row.requestText, row.requestLength) == 0)
             return false;
     }
     return recognised;

@@ -814,8 +814,9 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
                message->IsAnswerPairedByOrder() && m_connected.load()) {
         // The answer still owed on this connection would be read as the answer of whatever goes
         // out on it next: the next try, or another request. Nothing more goes out on it.
-        ZRN_LOG(ZRN_LOG_EVENT, L"%S - Closing the connection after %S: a late answer on it would be taken for the next request's",
-                name, GetStatusName(status));
+        ZRN_LOG(ZRN_LOG_EVENT,
+                L"%S - Closing the connection after %S: a late answer on it would be taken for the next request's", name,
+                GetStatusName(status));
         Close();
     }
     if (response && !adopted) response->Release();
