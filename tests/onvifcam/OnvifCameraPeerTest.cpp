@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <regex>
 #include <string>
 #include <thread>
@@ -597,6 +598,86 @@ TEST_F(OnvifCameraPeer, EveryAxisAWholeAnswerCarriesLeavesItsReadError) {
         }
         EXPECT_EQ("", m_responder->Errors());
     }
+}
+
+// The camera's owner, as the controller is one: the commands that the camera told as failed.
+class FailedCommands : public ZRN_CameraCallback {
+public:
+    void OnSettingChanged(ZRN_Camera*, int32_t) override {}
+    void OnOpenState(ZRN_Camera*, int32_t, ZRN_Status) override {}
+    void OnPropertyChanged(ZRN_Camera*, void*, int32_t) override {}
+    void OnCommandFailed(ZRN_Camera*, uint32_t operation, ZRN_Status status, const std::wstring&) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failed.emplace_back(operation, status);
+    }
+    // The statuses the operation failed with, in turn.
+    std::vector<ZRN_Status> Of(uint32_t operation) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<ZRN_Status> statuses;
+        for (const auto& f : m_failed)
+            if (f.first == operation) statuses.push_back(f.second);
+        return statuses;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<uint32_t, ZRN_Status>> m_failed;
+};
+
+// A slow camera: its answers come after the client's time-out, in order on their connection as
+// every HTTP/1.1 server answers. After each time-out the client closes the connection before
+// anything more goes out, so that it never sends while it still waits for an answer and no answer
+// is taken for another request's: a recall and a zoom in with its stop that timed out are told as
+// failed by their time-out, and none of them as done; the polls meanwhile pile nothing up behind
+// the camera. Once the camera answers in time again, the next status read gets its own answer.
+TEST_F(OnvifCameraPeer, ALateAnswerCompletesNoOtherRequest) {
+    // The client waits 2 s, a fifth of a second at the test's pace; the camera takes 10 or 25 s.
+    m_responseTimeout = 2000;
+    ZRN_Camera& camera = Open({"--delay", "1,2.5", "--slow-while", "slow"});
+    ASSERT_TRUE(m_responder->SentWhileWaiting().empty());
+    FailedCommands failed;
+    camera.SetCallback(&failed);
+    ASSERT_TRUE(m_responder->Touch("slow"));
+    const auto waitLong = [&](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < end) {
+            zrntest::DrainWorker();
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    };
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(19));  // the camera's "Gate", where it stands
+    ASSERT_TRUE(waitLong([&] { return !failed.Of(ZRN_MESSID_PRESET_GOTO).empty(); })) << "the recall was never told";
+    EXPECT_EQ(std::vector<ZRN_Status>{ZRN_STATUS_TIME_OUT}, failed.Of(ZRN_MESSID_PRESET_GOTO));
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 50, 0));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
+    ASSERT_TRUE(waitLong([&] { return !failed.Of(ZRN_MESSID_POSITION_LIST_SET).empty(); }))
+        << "the zoom was never told";
+    EXPECT_EQ(std::vector<ZRN_Status>{ZRN_STATUS_TIME_OUT}, failed.Of(ZRN_MESSID_POSITION_LIST_SET));
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, camera.GetCameraParameters()->GetAxis(kZoom).m_writeState.load());
+    EXPECT_GT(m_responder->CountCaptured("ContinuousMove", 1), 0);
+
+    // The camera answers in time again: the next status read is answered by its own answer.
+    ASSERT_TRUE(m_responder->Remove("slow"));
+    const size_t answered = m_responder->Timeline("answered ").size();
+    EXPECT_TRUE(waitLong([&] {
+        return Idle() && ReadState(kPan) == ZRN_STATUS_OK && ReadState(kTilt) == ZRN_STATUS_OK &&
+               ReadState(kZoom) == ZRN_STATUS_OK;
+    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+    EXPECT_GT(m_responder->Timeline("answered ").size(), answered);
+    EXPECT_EQ(18000, Position(kPan));
+    EXPECT_EQ(18000, Position(kTilt));
+    // No command was told done on another's answer: each failed once, by its time-out.
+    EXPECT_EQ(1u, failed.Of(ZRN_MESSID_PRESET_GOTO).size());
+    EXPECT_EQ(1u, failed.Of(ZRN_MESSID_POSITION_LIST_SET).size());
+    camera.SetCallback(nullptr);
+    // Nothing went out while the client waited for an answer.
+    const std::vector<std::string> piled = m_responder->SentWhileWaiting();
+    EXPECT_TRUE(piled.empty()) << piled.size() << " requests, the first: " << piled.front();
+    EXPECT_EQ("", m_responder->Errors());
 }
 
 }  // namespace

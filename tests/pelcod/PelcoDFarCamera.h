@@ -82,6 +82,16 @@ public:
     // ----- Knobs -----
     void SetAddress(uint8_t address) { Locked([&] { m_address = address; }); }
     void SetSilent(bool silent) { Locked([&] { m_silent = silent; }); }
+    // A reply that comes late: the next reply is held back, the requests after it go unanswered
+    // until skipped of them have come, and the held reply then goes out in front of the reply to
+    // the request after those, in one write (as a camera that was slow with one answer sends it
+    // when it gets to it).
+    void HoldNextReply(int skipped) {
+        Locked([&] {
+            m_holdNext = true;
+            m_skipAfterHold = skipped;
+        });
+    }
     // The camera answers the first n frames it takes and none after them.
     void SetSilentAfterFrames(size_t n) { Locked([&] { m_silentAfter = n; }); }
     // Bytes sent in front of the next reply.
@@ -326,6 +336,20 @@ private:
                 reply.back() = static_cast<uint8_t>(reply.back() + 0x5A);
                 m_badChecksum = false;
             }
+            if (m_holdNext) {
+                m_holdNext = false;
+                m_held = out;
+                m_held.insert(m_held.end(), reply.begin(), reply.end());
+                return;
+            }
+            if (!m_held.empty()) {
+                if (m_skipAfterHold > 0) {
+                    --m_skipAfterHold;
+                    return;
+                }
+                out.insert(out.begin(), m_held.begin(), m_held.end());
+                m_held.clear();
+            }
         }
         out.insert(out.end(), reply.begin(), reply.end());
         if (m_udp)
@@ -345,6 +369,9 @@ private:
     std::condition_variable m_changed;
     uint8_t m_address = 1;
     bool m_silent = false;
+    bool m_holdNext = false;
+    int m_skipAfterHold = 0;
+    std::vector<uint8_t> m_held;
     size_t m_silentAfter = 0;
     bool m_badChecksum = false;
     std::vector<uint8_t> m_junk;
