@@ -73,6 +73,8 @@ struct HostPort {
     // A host with no port or a port of 1 to 65535, as RFC 3986 reads them: the server a URL names,
     // an IPv6 address in brackets too.
     bool names = false;
+    // The host is an address in brackets that can be read.
+    bool ipv6 = false;
     std::string host;
     uint16_t port = 554;
 };
@@ -86,6 +88,7 @@ HostPort readHostPort(std::string_view text) {
             out.reason = "its host address in brackets cannot be read";
             return out;
         }
+        out.ipv6 = true;
         out.reason = "its host " + printableText(text.substr(0, close + 1)) +
                      " is an IPv6 address, and the client speaks IPv4 only";
         if (close + 1 < text.size()) portAt = close + 2;
@@ -183,6 +186,7 @@ void RTSPURL::clear() {
     m_port = 554;
     m_path.clear();
     m_passwordBegin = m_passwordEnd = 0;
+    m_hostIsIPv6 = false;
 }
 
 std::string RTSPURL::percentDecode(const std::string& text) { return decoded(text); }
@@ -225,6 +229,7 @@ bool RTSPURL::parse(const char* url) {
             if (unreadReason.empty()) unreadReason = "its host cannot be told from its user information";
         }
     }
+    m_hostIsIPv6 = reading.read && reading.hostPort.ipv6;
     m_withoutCredentials = text.substr(0, start);
     m_withoutCredentials.append(rest.substr(shownFrom));
     const size_t colon = userInfo.find(':');

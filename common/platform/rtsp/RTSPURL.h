@@ -49,6 +49,8 @@ public:
     const std::string& username() const { return m_username; }
     const std::string& password() const { return m_password; }
     const std::string& host() const { return m_host; }
+    // The host the URL names is an IPv6 address in brackets (then the URL is not usable).
+    bool hostIsIPv6() const { return m_hostIsIPv6; }
     uint16_t port() const { return m_port; }
     // What follows the host and port (from its '/', '?' or '#' on), empty when nothing does.
     const std::string& path() const { return m_path; }
@@ -77,4 +79,5 @@ private:
     // Where the password stands in the text given (as written), empty when it has none.
     size_t m_passwordBegin = 0;
     size_t m_passwordEnd = 0;
+    bool m_hostIsIPv6 = false;
 };
