@@ -4,9 +4,11 @@
 #include <ostream>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -409,9 +411,15 @@ TEST(RtspSourceCredentialsPeer, NoPartOfAPasswordReachesTheLogWhateverItHolds) {
         logins.push_back({"viewer", head + c + tail});
         logins.push_back({"viewer", std::string(1, c) + head + tail});
         logins.push_back({"viewer", head + tail + c});
-        logins.push_back({std::string("a") + c + "b", head + c + tail});
     }
-    for (const char* password : {"12/Kq7Vx3", "/?#@:%Kq7Vx3", "Kq7%2FVx3%", "%4Kq7/Vx3", "Kq7@Vx3@", "Kq7:Vx3"})
+    // A user name that holds a '/', '?' or '#' ends the authority there, as RFC 3986 reads it: it
+    // is typed escaped, as is a password whose text before its '/' reads as a port.
+    for (const char c : std::string("@:%")) logins.push_back({std::string("a") + c + "b", head + c + tail});
+    for (const char* c : {"/", "?", "#"}) {
+        const std::string escaped = std::string(*c == '/' ? "%2F" : *c == '?' ? "%3F" : "%23");
+        logins.push_back({"a" + escaped + "b", head + c + tail});
+    }
+    for (const char* password : {"12%2FKq7Vx3", "/?#@:%Kq7Vx3", "Kq7%2FVx3%", "%4Kq7/Vx3", "Kq7@Vx3@", "Kq7:Vx3"})
         logins.push_back({"viewer", password});
     for (const auto& [user, password] : logins) {
         SCOPED_TRACE(user + ":" + password);
@@ -424,6 +432,52 @@ TEST(RtspSourceCredentialsPeer, NoPartOfAPasswordReachesTheLogWhateverItHolds) {
         EXPECT_EQ(path.reports.Playing(), 0);
         EXPECT_EQ(log.Count(L"RTSP - The server at '" + ZRN_Utf8ToWide(url) + L"' refused the login of user"), 1u);
         ExpectNoSecret(log, path.scene, {head, tail});
+    }
+}
+
+// An '@' in a stream's path, followed by another host and port too, leaves the host where RFC 3986
+// reads it: the source logs in and plays at the server named before the path, with the URL's user
+// and password, and a listener at the address in the path gets no connection.
+TEST(RtspSourceCredentialsPeer, AnAtInThePathNeverMovesTheHostOrTheLogin) {
+    // The listener at the address the path names: another loopback address, any free port.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{listener};
+    sockaddr_in other{};
+    other.sin_family = AF_INET;
+    other.sin_addr.s_addr = htonl(0x7F000002);
+    socklen_t length = sizeof(other);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&other), sizeof(other)), 0) << strerror(errno);
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&other), &length), 0);
+    const std::string otherPort = std::to_string(ntohs(other.sin_port));
+    const auto reached = [listener] {
+        pollfd waiting{listener, POLLIN, 0};
+        return poll(&waiting, 1, 0) > 0;
+    };
+    for (const char* scheme : {"basic", "digest"}) {
+        SCOPED_TRACE(scheme);
+        const std::string path = "/live@127.0.0.2:" + otherPort;
+        PipedPeerProcess server;
+        const int port = server.StartRtspServer({"--auth", scheme, "--user", "viewer:Kq7-Vx3", "--alias", path + "=/h264"}, 120);
+        ASSERT_NE(port, 0);
+        const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + path;
+        LogCapture log;
+        RtspPath stream;
+        stream.Start("rtsp://viewer:Kq7-Vx3@" + url.substr(7), nullptr, nullptr, false, 5);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return stream.reports.Playing() == 1 || !stream.reports.Errors().empty() || reached(); }, 20000));
+        EXPECT_FALSE(reached()) << "the source connected to the address in the path";
+        EXPECT_EQ(stream.reports.Playing(), 1);
+        EXPECT_TRUE(stream.WaitForPictures(3, 20000));
+        EXPECT_EQ(stream.source->GetUrl(), url);
+        stream.Stop();
+        EXPECT_FALSE(reached()) << "the source connected to the address in the path";
+        EXPECT_EQ(log.Count(L"RTSP - Connected to video stream at URL '" + ZRN_Utf8ToWide(url) + L"'"), 1u);
+        ExpectNoSecret(log, stream.scene, {"Kq7", "Vx3"});
     }
 }
 
