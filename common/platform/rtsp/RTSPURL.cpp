@@ -138,7 +138,9 @@ Reading readAuthority(std::string_view rest) {
     const size_t rfcAt = rest.substr(0, authorityEnd).rfind('@');
     const size_t rfcHost = rfcAt == npos ? 0 : rfcAt + 1;
     HostPort rfc = readHostPort(rest.substr(rfcHost, authorityEnd - rfcHost));
-    if (rfc.names) {
+    // An address in brackets names its server whatever its port says: the URL is refused for it,
+    // never read another way.
+    if (rfc.names || rfc.ipv6) {
         out.read = true;
         out.userEnd = rfcAt;
         out.hostEnd = authorityEnd;
@@ -167,6 +169,19 @@ Reading readAuthority(std::string_view rest) {
             return out;
         }
         out.ambiguous = found > 1;
+    }
+    // An empty port ("host:/path") gives way to a password above; standing alone it is the
+    // default port, as RFC 3986 reads it.
+    const std::string_view rfcText = rest.substr(rfcHost, authorityEnd - rfcHost);
+    if (!out.ambiguous && rfcText.size() > 1 && rfcText.back() == ':' && rfcText.front() != '[') {
+        HostPort bare = readHostPort(rfcText.substr(0, rfcText.size() - 1));
+        if (bare.names) {
+            out.read = true;
+            out.userEnd = rfcAt;
+            out.hostEnd = authorityEnd;
+            out.hostPort = std::move(bare);
+            return out;
+        }
     }
     out.userEnd = npos;
     out.hostPort = HostPort();

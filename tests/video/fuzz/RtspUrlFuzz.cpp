@@ -50,7 +50,7 @@ bool PortOk(const std::string& text, unsigned& value) {
 
 // RFC 3986's split of an "rtsp://" text: the authority up to the first '/', '?' or '#', its user
 // information up to the last '@' in it. True when that gives a host other than a bracketed address
-// with no port or a port of 1 to 65535; bracketed is set for a bracketed address that it gives so.
+// with no port or a port of 1 to 65535; bracketed is set for a bracketed address, whatever its port.
 struct Rfc {
     std::string userInfo, host, path, hostPort;
     bool hasUserInfo = false;
@@ -70,16 +70,12 @@ bool RfcReading(const std::string& url, Rfc& out) {
         authority.erase(0, at + 1);
     }
     out.hostPort = authority;
-    size_t portAt = kNone;
     if (!authority.empty() && authority[0] == '[') {
         const size_t close = authority.find(']');
         if (close == kNone) return false;
-        if (close + 1 < authority.size()) {
-            if (authority[close + 1] != ':') return false;
-            portAt = close + 2;
-        }
-        unsigned value = 0;
-        out.bracketed = portAt == kNone || PortOk(authority.substr(portAt), value);
+        if (close + 1 < authority.size() && authority[close + 1] != ':') return false;
+        // Whatever its port says, a bracketed address is the server the URL names.
+        out.bracketed = true;
         return false;
     }
     const size_t colon = authority.find(':');
