@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     std::string File(const std::string& name) const { return httptest::ReadFile(m_folder.Path() + "/" + name); }
     // Makes an empty file of the name in the responder's folder (what --no-pantilt-while waits for).
     bool Touch(const std::string& name) const { return static_cast<bool>(std::ofstream(m_folder.Path() + "/" + name)); }
+    // Removes that file again.
+    bool Remove(const std::string& name) const { return std::remove((m_folder.Path() + "/" + name).c_str()) == 0; }
 
 private:
     TempFolder m_folder;
