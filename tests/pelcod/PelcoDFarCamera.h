@@ -82,6 +82,8 @@ public:
     // ----- Knobs -----
     void SetAddress(uint8_t address) { Locked([&] { m_address = address; }); }
     void SetSilent(bool silent) { Locked([&] { m_silent = silent; }); }
+    // The next n frames are lost on their way: the camera neither acts on nor answers them.
+    void SetLoseNextFrames(size_t n) { Locked([&] { m_loseNext = n; }); }
     // The camera answers the first n frames it takes and none after them.
     void SetSilentAfterFrames(size_t n) { Locked([&] { m_silentAfter = n; }); }
     // Bytes sent in front of the next reply.
@@ -227,6 +229,10 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_silent || Restarting()) return;
+            if (m_loseNext > 0) {
+                --m_loseNext;
+                return;
+            }
             if (m_silentAfter != 0 && m_frames.size() > m_silentAfter) return;
             const bool configurationFrame = r.address == 254 && r.command1 == 0x00 && r.command2 == 0x0F;
             const bool anyAddressQuery = m_queryAnyAddress && r.command1 == 0x00 && r.command2 == 0x45 && r.Data() == 0;
@@ -358,6 +364,7 @@ private:
     uint8_t m_address = 1;
     bool m_silent = false;
     size_t m_silentAfter = 0;
+    size_t m_loseNext = 0;
     bool m_badChecksum = false;
     std::vector<uint8_t> m_junk;
     std::string m_model = "CV390P-H.264205";

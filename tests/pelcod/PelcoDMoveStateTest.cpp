@@ -202,4 +202,26 @@ TEST_F(PelcoDMoveStatePeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
     EXPECT_EQ(0u, PositionCommands(m_far));
 }
 
+// A tilt step whose command is lost on its way, every try of it: the camera sends the list again,
+// and the step goes out from where the tilt stood, as the first time (not a step further on, from
+// a position the camera never took).
+TEST_F(PelcoDMoveStatePeer, AStepSentAgainAfterATimeOutGoesWhereTheFirstWent) {
+    m_far.SetTilt(400);
+    Open();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(Eventually([&] { return Camera().IsPositionKnown(kTilt) && Idle(); }));
+    ASSERT_EQ(400, Camera().GetTilt());
+    m_far.ClearReadings();
+    m_far.SetLoseNextFrames(3);  // the command's three tries
+    ASSERT_EQ(ZRN_STATUS_OK, Camera().MoveAxis(kTilt, 5, 0, 100));
+    ASSERT_TRUE(Eventually([&] { return Settled(kTilt, ZRN_STATUS_OK) && Camera().IsPositionKnown(kTilt); }))
+        << "tilt mode " << Axis(kTilt).m_mode << " read state " << Axis(kTilt).m_readState;
+    EXPECT_EQ(500, m_far.Tilt());
+    EXPECT_EQ(500, Camera().GetTilt());
+    std::vector<uint16_t> sent;
+    for (const FarCamera::Request& r : m_far.Requests())
+        if (r.command1 == 0 && r.command2 == 0x4D) sent.push_back(r.Data());
+    EXPECT_EQ((std::vector<uint16_t>{500, 500, 500, 500}), sent);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // A move the controller refuses, as a technician meets it through the program's own start-up: a
-// Pelco-D camera that answers its commands but not the tilt position query. The pad's "up" key is
+// Pelco-D camera that answers its commands but not the tilt position query once it has been
+// identified. The pad's "up" key is
 // refused (a tilt step from a tilt never reported would swing the camera from nowhere) and sends
 // nothing. Once the camera answers the tilt again and the controller has read it by itself, the
 // Lens panel's zoom in and its release send only the zoom and its stop: not the step refused long
@@ -21,7 +22,7 @@ TEST_F(RefusedMoveE2e, ARefusedStepIsNotSentWithTheUsersNextCommand) {
     constexpr int32_t kTilt = ZRN_CameraParameters::ZRN_AXIS_TILT;
     const std::wstring kRefused = L"the tilt position was not read from the camera";
     pelcodtest::FarCamera far;
-    far.SetAnswersTiltQuery(false);
+    far.SetTiltQueryAnswersLeft(1);  // the query that identifies the camera, and none after it
     ASSERT_TRUE(far.StartUdp());
     StartProgram();
     ConnectOnPanel(3, L"Ethernet", L"127.0.0.1:" + std::to_wstring(far.Port()));
