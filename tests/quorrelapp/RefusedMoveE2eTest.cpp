@@ -1,10 +1,10 @@
 // A move the controller refuses, as a technician meets it through the program's own start-up: a
-// Pelco-D camera that answers its commands but not the tilt position query once it has been
-// identified. The pad's "up" key is
-// refused (a tilt step from a tilt never reported would swing the camera from nowhere) and sends
-// nothing. Once the camera answers the tilt again and the controller has read it by itself, the
-// Lens panel's zoom in and its release send only the zoom and its stop: not the step refused long
-// before.
+// Pelco-D camera that answers its commands but, from some moment on, not the tilt position query.
+// The pad's "up" key goes out once; the tilt read after it finds no answer, and the next "up" is
+// refused (a tilt step from a tilt the camera no longer reports would swing it from a stale
+// position) and sends nothing. Once the camera answers the tilt again and the controller has read
+// it by itself, the Lens panel's zoom in and its release send only the zoom and its stop: not the
+// step refused long before.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -20,35 +20,54 @@ class RefusedMoveE2e : public QuorrelE2eFixture {};
 
 TEST_F(RefusedMoveE2e, ARefusedStepIsNotSentWithTheUsersNextCommand) {
     constexpr int32_t kTilt = ZRN_CameraParameters::ZRN_AXIS_TILT;
-    const std::wstring kRefused = L"the tilt position was not read from the camera";
+    // The refusal is told as a move that failed (the program's log is held while a camera is
+    // connected: the box is what the user sees).
+    const auto refusals = [&] {
+        return std::count_if(m_boxes->Texts().begin(), m_boxes->Texts().end(), [](const std::wstring& text) {
+            return text.find(L"An error occurred while moving the device") != std::wstring::npos;
+        });
+    };
     pelcodtest::FarCamera far;
-    far.SetTiltQueryAnswersLeft(1);  // the query that identifies the camera, and none after it
     ASSERT_TRUE(far.StartUdp());
     StartProgram();
-    ConnectOnPanel(3, L"Ethernet", L"127.0.0.1:" + std::to_wstring(far.Port()));
+    ConnectOnLoopback(3, far.Port(), L"Pelco D/UDP");
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(Until([&] { return Model()->GetCurrentCamera() != nullptr; }, 10000));
     ZRN_Camera* camera = Model()->GetCurrentCamera();
-    ASSERT_TRUE(Until([&] { return camera->IsReadingFinished(); }, 60000)) << "the reading never ended";
-    ASSERT_FALSE(camera->IsPositionKnown(kTilt));
-
-    // The pad's "up" key: refused, nothing goes out.
-    ShowPanel(130);
-    auto* panTilt = FindPanel<ZRN_PanTiltDialog>();
-    ASSERT_NE(nullptr, panTilt);
-    QWidget* up = panTilt->GetDlgItem(1239);
-    ASSERT_NE(nullptr, up);
-    ASSERT_TRUE(Until([&] { return up->isVisible() && up->isEnabled(); }, 10000));
-    far.ClearReadings();
-    QTest::mouseClick(up, Qt::LeftButton);
-    ASSERT_TRUE(Until([&] { return LogCount(kRefused) == 1; }, 15000)) << "the step was not refused";
+    ASSERT_NE(nullptr, camera);
+    ASSERT_TRUE(Until([&] { return camera->IsPositionKnown(kTilt); }, 30000));
+    ZRN_CameraAxisState& tiltState = camera->GetCameraParameters()->GetAxis(kTilt);
     const auto positionCommands = [&] {
         const std::vector<pelcodtest::FarCamera::Request> requests = far.Requests();
         return std::count_if(requests.begin(), requests.end(), [](const pelcodtest::FarCamera::Request& r) {
             return r.command1 == 0 && (r.command2 == 0x4B || r.command2 == 0x4D || r.command2 == 0x4F);
         });
     };
+
+    // The camera stops answering the tilt query: the pad's "up" key goes out, the read after it fails.
+    ShowPanel(130);
+    auto* panTilt = FindPanel<ZRN_PanTiltDialog>();
+    ASSERT_NE(nullptr, panTilt);
+    QWidget* up = panTilt->GetDlgItem(1239);
+    ASSERT_NE(nullptr, up);
+    ASSERT_TRUE(Until([&] { return up->isVisible() && up->isEnabled(); }, 10000));
+    far.SetAnswersTiltQuery(false);
+    far.ClearReadings();
+    m_boxes->Clear();
+    QTest::mouseClick(up, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] {
+        return positionCommands() == 1 && tiltState.m_mode == 0 && !camera->IsPositionKnown(kTilt) &&
+               tiltState.m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    }, 30000)) << "tilt mode " << tiltState.m_mode << " read " << tiltState.m_readState;
+    const int stepped = far.Tilt();
+
+    // The next "up": refused, nothing goes out.
+    far.ClearReadings();
+    QTest::mouseClick(up, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return refusals() == 1 && tiltState.m_mode == 0; }, 15000))
+        << "the step was not refused: " << refusals() << " refusals, tilt mode " << tiltState.m_mode << " write "
+        << tiltState.m_writeState << " read " << tiltState.m_readState;
     EXPECT_EQ(0, positionCommands());
+    EXPECT_EQ(stepped, far.Tilt());
 
     // The camera answers the tilt again: the controller reads it by itself while idle.
     far.SetAnswersTiltQuery(true);
@@ -71,7 +90,7 @@ TEST_F(RefusedMoveE2e, ARefusedStepIsNotSentWithTheUsersNextCommand) {
     }, 15000));
     EXPECT_EQ(0, positionCommands()) << "a position went out with the zoom";
     EXPECT_EQ(tilt, far.Tilt());
-    EXPECT_EQ(1u, LogCount(kRefused)) << "the refused step was tried again";
+    EXPECT_EQ(1, refusals()) << "the refused step was tried again";
     DisconnectAndExpectIdle();
 }
 
