@@ -680,4 +680,101 @@ TEST_F(OnvifCameraPeer, ALateAnswerCompletesNoOtherRequest) {
     EXPECT_EQ("", m_responder->Errors());
 }
 
+// A pan step of the pad while the camera's answers lack PanTilt is refused and sends nothing. It
+// leaves nothing behind: once pan and tilt come back by themselves (the idle re-read), a zoom in
+// and its release send only their ContinuousMoves, no AbsoluteMove of the old step, and the
+// refusal is not logged again.
+TEST_F(OnvifCameraPeer, ARefusedStepLeavesNothingForTheNextCommand) {
+    ZRN_Clock::SetScale(100);
+    m_responseTimeout = 1000000;
+    LogCapture log;
+    constexpr ZRN_Status kReadError = ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    const wchar_t* kRefused = L"the pan position was not read from the camera";
+    ZRN_Camera& camera = Open({"--position", "0.51,0.2,0.3", "--no-pantilt-while", "lost"});
+    ASSERT_TRUE(m_responder->Touch("lost"));
+    // The recall's reads find no PanTilt.
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+    ASSERT_TRUE(WaitFor([&] { return Idle() && ReadState(kPan) == kReadError && ReadState(kTilt) == kReadError; }));
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 5, 0, 182));
+    ASSERT_TRUE(WaitFor([&] { return log.Count(kRefused) == 1 && Idle(); }));
+    ZRN_CameraAxisState& pan = camera.GetCameraParameters()->GetAxis(kPan);
+    EXPECT_EQ(0, pan.m_mode.load());
+    EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_NOT_WRITTEN, pan.m_writeState.load());
+    EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_IN_PROGRESS, pan.m_writeState.load());
+
+    // PanTilt comes back; the camera reads pan and tilt again by itself.
+    ASSERT_TRUE(m_responder->Remove("lost"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Idle() && camera.IsPositionKnown(kPan) && camera.IsPositionKnown(kTilt);
+    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt);
+    const int from = m_responder->CountCaptured() + 1;
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 0x8000, 0));
+    ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("ContinuousMove", from) == 1 && Idle(); }));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
+    ASSERT_TRUE(WaitFor([&] {
+        return m_responder->CountCaptured("ContinuousMove", from) == 2 && Idle() && ReadState(kZoom) == ZRN_STATUS_OK;
+    }));
+    EXPECT_EQ(0, m_responder->CountCaptured("AbsoluteMove", 1));
+    EXPECT_EQ(1u, log.Count(kRefused));
+    EXPECT_EQ("", m_responder->Errors());
+}
+
+// One list: pan and tilt to positions of their own, which go out, and a zoom step from a zoom the
+// answers never held, which is refused. Pan and tilt end with the state of their answer, the zoom
+// with no command left.
+TEST_F(OnvifCameraPeer, AnAbsoluteMoveBesideARefusedStepEndsWithItsOwnAnswer) {
+    Open({"--position", "0.51,0.2,-"});
+    ZRN_Camera& camera = *m_camera;
+    ASSERT_FALSE(camera.IsPositionKnown(kZoom));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxesList({{kPan, 3, 0, 9000}, {kTilt, 3, 0, 9000}, {kZoom, 5, 0, 50}}));
+    ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("AbsoluteMove", 1) == 1 && Idle(); }));
+    ZRN_CameraParameters& p = *camera.GetCameraParameters();
+    for (int32_t axis : {kPan, kTilt}) {
+        EXPECT_EQ(ZRN_STATUS_OK, p.GetAxis(axis).m_writeState.load()) << axis;
+        EXPECT_EQ(0, p.GetAxis(axis).m_mode.load()) << axis;
+    }
+    EXPECT_EQ(0, p.GetAxis(kZoom).m_mode.load());
+    EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_NOT_WRITTEN, p.GetAxis(kZoom).m_writeState.load());
+    EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_IN_PROGRESS, p.GetAxis(kZoom).m_writeState.load());
+    std::string move;
+    for (int n = 1; n <= m_responder->CountCaptured() && move.empty(); ++n)
+        if (m_responder->Captured(n).find("AbsoluteMove") != std::string::npos) move = m_responder->Captured(n);
+    EXPECT_NE(std::string::npos, move.find("PanTilt")) << move;
+    EXPECT_EQ(std::string::npos, move.find("Zoom")) << move;
+    EXPECT_EQ("", m_responder->Errors());
+}
+
+// With answers that lack PanTilt, a zoom in and its release leave pan and tilt at read error: no
+// answer gave them. The camera goes on reading them again while idle, and a pan step is still
+// refused.
+TEST_F(OnvifCameraPeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
+    ZRN_Clock::SetScale(100);
+    m_responseTimeout = 1000000;
+    LogCapture log;
+    constexpr ZRN_Status kReadError = ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    ZRN_Camera& camera = Open({"--position", "0.51,0.2,0.3", "--no-pantilt-while", "lost"});
+    ASSERT_TRUE(camera.IsPositionKnown(kPan));
+    ASSERT_TRUE(m_responder->Touch("lost"));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+    const auto panTiltFailed = [&] { return Idle() && ReadState(kPan) == kReadError && ReadState(kTilt) == kReadError; };
+    ASSERT_TRUE(WaitFor(panTiltFailed));
+
+    const int from = m_responder->CountCaptured() + 1;
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 0x8000, 0));
+    ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("ContinuousMove", from) == 1 && Idle(); }));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
+    EXPECT_TRUE(WaitFor([&] { return panTiltFailed() && ReadState(kZoom) == ZRN_STATUS_OK; }))
+        << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+    EXPECT_FALSE(camera.IsPositionKnown(kPan));
+    EXPECT_FALSE(camera.IsPositionKnown(kTilt));
+    const size_t again = log.Count(L"again while the camera is idle");
+    EXPECT_TRUE(WaitFor([&] { return log.Count(L"again while the camera is idle") > again; }));
+    ASSERT_TRUE(WaitFor(panTiltFailed));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 5, 0, 182));
+    ASSERT_TRUE(WaitFor([&] { return log.Count(L"the pan position was not read from the camera") == 1 && Idle(); }));
+    EXPECT_EQ(0, m_responder->CountCaptured("AbsoluteMove", 1));
+    EXPECT_EQ("", m_responder->Errors());
+}
+
 }  // namespace
