@@ -20,12 +20,14 @@
 #include "ComponentHost.h"
 #include "ModelViewDialog.h"
 #include "ModelViewDialogToolBar.h"
+#include "PropertiesDialog.h"
 #include "QuorrelE2eSupport.h"
 #include "SetupDialog.h"
 #include "core/DialogTemplate.h"
 #include "core/ResourceStyles.h"
 #include "platform/ui/CommandBinder.h"
 #include "platform/ui/Resources.h"
+#include "properties/DeviceProperties.h"
 #include "zov/ZovTestSupport.h"
 
 namespace {
@@ -62,7 +64,7 @@ protected:
     }
 
     // The controls of the panel's template that take the focus by Tab now, in template order.
-    static std::vector<QWidget*> TabStops(ZRN_ModelViewDialog& panel) {
+    static std::vector<QWidget*> TabStops(ZRN_Dialog& panel) {
         std::vector<QWidget*> stops;
         const ZRN_DialogTemplate* dialog = ZRN_Resources::Get()->FindDialog(panel.GetTemplateId());
         if (!dialog) return stops;
@@ -94,7 +96,7 @@ protected:
         QTest::qWait(20);
     }
     // The panel is shown with every control it showed before.
-    static std::string Emptied(ZRN_ModelViewDialog& panel, const std::vector<QWidget*>& controls) {
+    static std::string Emptied(QWidget& panel, const std::vector<QWidget*>& controls) {
         if (!panel.isVisible()) return "the panel is hidden";
         for (QWidget* w : controls)
             if (!w->isVisible()) return Describe(w) + " is hidden";
@@ -260,6 +262,62 @@ TEST_F(PanelKeysScreenE2e, EscapeEnterAndTabInEveryPanel) {
     for (const auto& [name, list] : faults)
         for (const std::string& fault : list) ADD_FAILURE() << name << ": " << fault;
     EXPECT_EQ(Model()->GetCurrentCamera() != nullptr, true) << "a key dropped the camera";
+}
+
+// The Properties panel's four dialogs: Tab walks each in template order and comes back to the first
+// control; Escape closes it and changes nothing.
+TEST_F(PanelKeysScreenE2e, PropertiesDialogsTabInTemplateOrderAndEscapeCancels) {
+    Connect();
+    ASSERT_FALSE(HasFailure());
+    ShowPanel(ZRN_PropertiesDialog::ZRN_IDS_CAPTION);
+    auto* panel = FindPanel<ZRN_PropertiesDialog>();
+    ASSERT_NE(nullptr, panel);
+    ZRN_Camera* camera = Model()->GetCurrentCamera();
+    for (int32_t button : {ZRN_PropertiesDialog::ZRN_ID_ADVANCED, ZRN_PropertiesDialog::ZRN_ID_ETHERNET,
+                           ZRN_PropertiesDialog::ZRN_ID_SERIAL, ZRN_PropertiesDialog::ZRN_ID_ACCESS_CONTROL}) {
+        SCOPED_TRACE(button);
+        auto* open = qobject_cast<QAbstractButton*>(panel->GetDlgItem(button));
+        ASSERT_NE(nullptr, open);
+        ASSERT_TRUE(Until([&] { return open->isEnabled(); }, 10000));
+        std::vector<std::string> faults;
+        bool stepped = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<ZRN_Dialog*>(QApplication::activeModalWidget());
+            if (stepped || !dialog || !dialog->isVisible()) return;
+            stepped = true;
+            const std::vector<QWidget*> stops = TabStops(*dialog);
+            if (stops.empty() || !Focus(stops.front())) {
+                faults.push_back("no first control takes the focus");
+            } else {
+                std::vector<QWidget*> walked;
+                for (size_t n = 0; n < 8 * stops.size() + 8; ++n) {
+                    QWidget* at = StopOf(stops, QApplication::focusWidget());
+                    if (!at || (!walked.empty() && at == stops.front() && walked.back() != at)) break;
+                    if (walked.empty() || walked.back() != at) walked.push_back(at);
+                    Key(Qt::Key_Tab);
+                }
+                if (walked != stops) {
+                    std::string order, expected;
+                    for (QWidget* w : walked) order += " " + Describe(w);
+                    for (QWidget* w : stops) expected += " " + Describe(w);
+                    faults.push_back("Tab went" + order + " instead of" + expected);
+                }
+                if (StopOf(stops, QApplication::focusWidget()) != stops.front())
+                    faults.push_back("Tab did not come back to the first control");
+            }
+            Key(Qt::Key_Escape);
+            if (dialog->isVisible()) {
+                faults.push_back("Escape left the dialog open");
+                dialog->reject();
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_TRUE(Until([&] { return stepped && !QApplication::activeModalWidget(); }, 20000));
+        for (const std::string& fault : faults) ADD_FAILURE() << fault;
+        EXPECT_FALSE(camera->GetDeviceProperties()->IsModified(true)) << "Escape changed the properties";
+    }
 }
 
 }  // namespace
