@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ protected:
             EXPECT_TRUE(m_camera->GetDeviceProperties()->IsModified(true)) << "the edit is gone";
             EXPECT_EQ(L"North gate", m_camera->GetDeviceProperties()->GetDeviceName());
         }
+        ASSERT_FALSE(m_name.isNull()) << "the Properties panel was made anew";
         EXPECT_EQ(QStringLiteral("North gate"), m_name->text());
         EXPECT_NE(std::wstring::npos, Title().find(L"127.0.0.1:" + std::to_wstring(m_a.Port()))) << UnsentNarrow(Title());
         EXPECT_TRUE(m_b.Journal().empty()) << "the other device was asked " << m_b.Journal().size() << " requests";
@@ -107,7 +109,8 @@ protected:
     zovtest::FarZovCamera m_a;
     zovtest::FarZovCamera m_b;
     ZRN_Camera* m_camera = nullptr;
-    QLineEdit* m_name = nullptr;
+    // The Properties panel's name box; gone when the panel was made anew (another camera's layout).
+    QPointer<QLineEdit> m_name;
 };
 
 // One way of replacing the camera shown.
@@ -177,6 +180,7 @@ TEST_P(UnsentEditsReplaceE2e, AsksAsDisconnectDoesAndNoKeepsTheCameraAndItsEdits
         QTest::qWait(200);
         EXPECT_EQ(m_camera, Model()->GetCurrentCamera());
         EXPECT_EQ(heardB, m_b.Journal().size());
+        ASSERT_FALSE(m_name.isNull()) << "the Properties panel was made anew";
         EXPECT_EQ(QStringLiteral("North gate"), m_name->text());
         return;
     }
@@ -226,6 +230,7 @@ TEST_F(UnsentEditsE2e, ALinkLostKeepsTheEditsAndDisconnectStillAsks) {
     EXPECT_EQ(m_camera, Model()->GetCurrentCamera());
     EXPECT_TRUE(m_camera->GetDeviceProperties()->IsModified(true));
     EXPECT_EQ(L"North gate", m_camera->GetDeviceProperties()->GetDeviceName());
+    ASSERT_FALSE(m_name.isNull());
     EXPECT_EQ(QStringLiteral("North gate"), m_name->text());
     m_boxes->Clear();
     ASSERT_TRUE(Frame()->ExecuteCommand(32772));
