@@ -21,6 +21,8 @@
 #include "comm/SerialLinkNames.h"
 #include "core/LogSite.h"
 #include "core/SourceFile.h"
+#include "core/StringTable.h"
+#include "platform/ui/MessageBoxes.h"
 
 ZRN_SOURCE_FILE();
 
@@ -140,16 +142,17 @@ ZRN_Quorrel::ZRN_eResult ZRN_Quorrel::DoSelectDevice(int32_t protocol, int32_t t
         QMetaObject::invokeMethod(this, [this] { AskAndConnect(); }, Qt::QueuedConnection);
         return ZRN_RESULT_OK;
     }
-    return ConnectTo(model, list, linkName);
+    return FromStatus(ConnectTo(model, list, linkName));
 }
 
-ZRN_Quorrel::ZRN_eResult ZRN_Quorrel::ConnectTo(ZRN_QuorrelModel* model, const ZRN_LearnDeviceList& list,
-                                                const std::wstring& link) {
+ZRN_Status ZRN_Quorrel::ConnectTo(ZRN_QuorrelModel* model, const ZRN_LearnDeviceList& list, const std::wstring& link) {
+    // A search of Find Devices still running takes no connection: the camera stays.
+    if (model->GetLearnParent().IsRunning()) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     if (ZRN_Camera* current = model->GetCurrentCamera()) model->RemoveCamera(current);
     model->AddLink(link);
     const ZRN_Status st = model->Connect(list, nullptr);
-    if (st != ZRN_STATUS_OK) return FromStatus(ZRN_FAIL(st));
-    return ZRN_RESULT_OK;
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
 }
 
 void ZRN_Quorrel::AskAndConnect() {
@@ -173,7 +176,10 @@ void ZRN_Quorrel::AskAndConnect() {
         ZRN_LOG(ZRN_LOG_EVENT, L"Automation - SelectDevice not carried out: another connection began meanwhile");
         return;
     }
-    ConnectTo(model, pending->list, pending->link);
+    // The caller was answered already: a connection that cannot begin is told here, as the
+    // recent-device command tells it.
+    const ZRN_Status st = ConnectTo(model, pending->list, pending->link);
+    if (st != ZRN_STATUS_OK) ShowStatusErrorBox(ZRN_IsLogSuspended() ? ZRN_IDS(5203) : ZRN_IDS(532), st);
 }
 
 ZRN_Quorrel::ZRN_eResult ZRN_Quorrel::DoActivateWindow(int32_t) {

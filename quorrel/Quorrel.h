@@ -50,8 +50,9 @@ private:
     // Whether leaving the camera drops something of the user's: property edits not sent to it,
     // or a file transfer on its way.
     static bool HoldsUnsentWork(ZRN_Camera* camera);
-    // Leaves the camera shown (when there is one) and connects to the device of the list.
-    ZRN_eResult ConnectTo(ZRN_QuorrelModel* model, const ZRN_LearnDeviceList& list, const std::wstring& link);
+    // Leaves the camera shown (when there is one) and connects to the device of the list; while
+    // a search runs, nothing changes (ZRN_STATUS_INVALID_CALL).
+    ZRN_Status ConnectTo(ZRN_QuorrelModel* model, const ZRN_LearnDeviceList& list, const std::wstring& link);
     // The question Disconnect asks, once the caller has its answer; the device of the pending
     // call is connected only when the user agrees, otherwise the camera keeps everything.
     void AskAndConnect();
