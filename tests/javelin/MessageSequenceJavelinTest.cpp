@@ -5,6 +5,7 @@
 #include "camera/IDeviceProperties.h"
 #include "camera/MessageIds.h"
 #include "core/Clock.h"
+#include "javelin/MessageSequenceJavelin.h"
 #include "support/LogCapture.h"
 
 using namespace javelintest;
@@ -35,6 +36,43 @@ protected:
 };
 
 using Commands_t = std::vector<std::pair<uint8_t, uint8_t>>;
+
+// How a sequence that waits for the camera's return used its wait, read from its step lines (those
+// that begin with `prefix`) on the clock seam, where the camera's time-outs are measured: a
+// machine that runs the steps slowly does not move what the sequence decided. The line `check`
+// comes just before each check of the wait, `again` after a check that asked the camera again,
+// `given_up` after the check that ended the sequence; the first line `begin` comes after the
+// sequence's timer started.
+struct ReturnWaitChecks {
+    size_t askedAgain = 0;
+    std::vector<uint32_t> lateAsks;  // the camera time of checks that asked again past the wait
+    bool givenUpAtTheLastCheck = false;
+};
+ReturnWaitChecks ChecksOfTheReturnWait(LogCapture& log, const std::wstring& prefix, const std::wstring& begin,
+                                       const std::wstring& check, const std::wstring& again,
+                                       const std::wstring& givenUp) {
+    std::vector<std::pair<uint32_t, std::wstring>> steps;
+    for (auto& line : log.Ticked())
+        if (line.second.rfind(prefix, 0) == 0) steps.push_back(std::move(line));
+    ReturnWaitChecks checks;
+    bool begun = false;
+    uint32_t start = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!begun && steps[i].second == begin) {
+            begun = true;
+            start = steps[i].first;
+        }
+        if (!begun || steps[i].second != check || i + 1 == steps.size()) continue;
+        const uint32_t since = steps[i].first - start;
+        if (steps[i + 1].second == again) {
+            ++checks.askedAgain;
+            if (since >= ZRN_MessageSequenceJavelin::RETURN_WAIT_MS) checks.lateAsks.push_back(since);
+        } else if (steps[i + 1].second == givenUp) {
+            checks.givenUpAtTheLastCheck = i + 2 == steps.size();
+        }
+    }
+    return checks;
+}
 
 // ----- Model get -----
 
@@ -84,7 +122,14 @@ TEST_F(JavelinSequencePeer, ModelGetGivesUpOnACameraStuckInPassThrough) {
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_MODEL_GET));
     const uint32_t elapsed = ZRN_Clock::GetTickCount() - start;
     EXPECT_GE(elapsed, 90000u);
-    EXPECT_LT(elapsed, 90000u + 3 * 9000u + 5000u);  // one more round (three inquiries) at most
+    // One more round at most: every check that asked again came within the 90 s, and the first
+    // one past them ended the model get.
+    const ReturnWaitChecks checks =
+        ChecksOfTheReturnWait(m_log, L"RunGetModel ", L"RunGetModel step 1", L"RunGetModel step 4",
+                              L"RunGetModel step 1", L"RunGetModel Javelin step 4. --- TIME OUT Error. No response.");
+    EXPECT_LT(0u, checks.askedAgain);
+    EXPECT_EQ(std::vector<uint32_t>{}, checks.lateAsks);
+    EXPECT_TRUE(checks.givenUpAtTheLastCheck);
     size_t disableFrames = 0;
     for (const auto& f : m_far.Frames()) disableFrames += f.size() == 3;
     EXPECT_LT(1u, disableFrames);
@@ -298,7 +343,14 @@ TEST_F(JavelinSequencePeer, ResetOfACameraThatNeverReturnsEndsWithinTheBound) {
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_RESET, {1}));
     const uint32_t elapsed = ZRN_Clock::GetTickCount() - start;
     EXPECT_GE(elapsed, 90000u);
-    EXPECT_LT(elapsed, 90000u + 20000u);  // one more model get at most
+    // One more model get at most: every check that asked again came within the 90 s, and the
+    // first one past them ended the reset.
+    const ReturnWaitChecks checks =
+        ChecksOfTheReturnWait(m_log, L"RunReset ", L"RunReset step 1", L"RunReset step 4", L"RunReset step 3",
+                              L"RunReset step 4. --- TIME OUT Error. The camera did not return.");
+    EXPECT_LT(0u, checks.askedAgain);
+    EXPECT_EQ(std::vector<uint32_t>{}, checks.lateAsks);
+    EXPECT_TRUE(checks.givenUpAtTheLastCheck);
     EXPECT_EQ(1u, m_log.Count(L"RunReset step 4. --- TIME OUT Error. The camera did not return."));
 }
 

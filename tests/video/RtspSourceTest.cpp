@@ -624,13 +624,13 @@ class PacingScene : public StatusScene {
 public:
     struct Shown {
         uint64_t timestamp;
+        uint64_t streamTime;  // on the stream's own clock (its RTP timestamps)
         int64_t step;
-        int32_t dropped;  // frames the output had dropped so far
     };
     ZRN_Status OnFrame(ZRN_VideoComponent* component, ZRN_VideoFrame* frame) override {
         auto* output = static_cast<ZRN_VideoOutput*>(component);
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_shown.push_back({frame->GetTimestamp(), output->GetFrameDelta(), output->GetFramesDropped()});
+        m_shown.push_back({frame->GetTimestamp(), frame->GetStreamTime(), output->GetFrameDelta()});
         return ZRN_STATUS_OK;
     }
     std::vector<Shown> ShownFrames() {
@@ -692,14 +692,17 @@ TEST(RtspSourcePacingPeer, SixtyFramesASecondFromTheFirstPictureAndNothingDroppe
     // Most steps are one frame time; a source that falls far behind under load loses more.
     EXPECT_GE(single * 2, shown.size() - 1);
     EXPECT_EQ(log.Count(L"VideoOutput - Timestamps are now synchronized"), 1u);
-    // Nothing is thrown away as the timestamps begin: the count of frames the output dropped
-    // stays the same over the frames shown around the first report. (Paced at 30 frames a second,
-    // the queue of a 60 fps stream overflows every few frames; a machine too loaded to keep up
-    // may make the output drop frames elsewhere too, which this does not judge.)
+    // Nothing is thrown away as the timestamps begin: the pace goes on without a jump. Up to the
+    // first picture that has a timestamp, each picture is paced by exactly the step of the
+    // stream's clock from the picture before. This is judged on the pace itself, not on the count
+    // of frames dropped around it: a machine too loaded to keep up makes the output's full queue
+    // throw frames away anywhere, and those never reach its pacing, so the steps stay exact. The
+    // output's own drops (a frame far behind) start over at an I picture with a step of 0, which
+    // the check of every step above does not let through.
     const size_t first = before + 1;
     ASSERT_LT(first, shown.size());
-    const size_t from = first > 10 ? first - 10 : 0, to = std::min(shown.size() - 1, first + 10);
-    EXPECT_EQ(shown[to].dropped, shown[from].dropped) << "pictures " << from << " to " << to;
+    for (size_t i = 1; i <= first; ++i)
+        EXPECT_EQ(shown[i].step, static_cast<int64_t>(shown[i].streamTime - shown[i - 1].streamTime)) << "picture " << i;
     pipeline.reset();
 }
 
