@@ -677,18 +677,24 @@ TEST(RtspSourcePacingPeer, SixtyFramesASecondFromTheFirstPictureAndNothingDroppe
     pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
     ASSERT_TRUE(reported);
     const std::vector<PacingScene::Shown> shown = scene.ShownFrames();
-    // Every step is a whole number of frame times of 1500 ticks of the 90 kHz clock, before the
-    // first report and after it (a unit that the sink replaced before the source took it, as it
-    // does when the source falls behind, makes a step of two).
+    // Every step is a whole number of frame times of 1500 ticks of the 90 kHz clock up to the
+    // first picture with a timestamp (a unit that the sink replaced before the source took it, as
+    // it does when the source falls behind, makes a step of two), and at least one frame time
+    // after it. After it the steps are the sender's timestamps, which a later report of a sender
+    // whose clocks drift apart moves by some microseconds; a loaded machine, slow to show the 60
+    // pictures after the first report, gets such a report among them.
     size_t before = 0, single = 0;
     for (size_t i = 1; i < shown.size(); ++i) {
         if (shown[i].timestamp == 0) ++before;
         const int64_t frames = (shown[i].step * 60 + 500000) / 1000000;
         EXPECT_GE(frames, 1) << "picture " << i;
-        EXPECT_NEAR(double(shown[i].step), frames * 1000000.0 / 60, 1.0) << "picture " << i;
+        if (i <= before + 1) {
+            EXPECT_NEAR(double(shown[i].step), frames * 1000000.0 / 60, 1.0) << "picture " << i;
+        }
         single += frames == 1;
     }
-    EXPECT_GE(before, 10u);
+    // How many pictures come before the first report is the machine's: the sender reports some
+    // seconds after PLAY, and a loaded machine may show its first picture only then.
     // Most steps are one frame time; a source that falls far behind under load loses more.
     EXPECT_GE(single * 2, shown.size() - 1);
     EXPECT_EQ(log.Count(L"VideoOutput - Timestamps are now synchronized"), 1u);
