@@ -546,6 +546,11 @@ TEST_F(OnvifCameraPeer, TheReadAfterAMoveSkipsTheWorkerBothWays) {
 }
 
 TEST_F(OnvifCameraPeer, EveryAxisAWholeAnswerCarriesLeavesItsReadError) {
+    // At the camera's own pace: a poll of three cut answers then takes far less than the second
+    // after which a failed axis is read again, so that the axes are polled in turn. Sped up ten
+    // times, a loaded machine's poll took that second, two axes were due at once, and the one
+    // read first took the other's turn; the idle reads after the polls (20 s) stay out of the count.
+    ZRN_Clock::Reset();
     // Where the camera stands at the start, and the GetStatus requests of an open.
     const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
     Open(start);
