@@ -63,6 +63,8 @@ ZRN_Status ZRN_MessageSequence::StepDone(ZRN_Message* next, bool done, ZRN_Statu
     // A failed step leaves what it knows of its failure with the sequence.
     if (status != ZRN_STATUS_OK && m_failureDetail.empty())
         if (ZRN_Message* step = GetFirstChild()) m_failureDetail = step->GetFailureDetail();
+    if (status != ZRN_STATUS_OK && m_failureReason.empty())
+        if (ZRN_Message* step = GetFirstChild()) m_failureReason = step->GetFailureReason();
     // The results of the step that just ended have been read: its messages go.
     ReleaseChildren();
 
@@ -70,10 +72,9 @@ ZRN_Status ZRN_MessageSequence::StepDone(ZRN_Message* next, bool done, ZRN_Statu
         if (next) next->Release();
         return End(ZRN_STATUS_ABORT);
     }
-    if (done || status != ZRN_STATUS_OK) {
-        done = true;
-        m_percent = 100;
-    }
+    // A sequence that failed stays at the percent where it stopped: only a whole one is at 100.
+    if (status != ZRN_STATUS_OK) done = true;
+    else if (done) m_percent = 100;
     NotifyProgress(status, done);
     if (status != ZRN_STATUS_OK) {
         if (next) next->Release();
@@ -129,5 +130,9 @@ void ZRN_MessageSequence::NotifyProgress(ZRN_Status value, bool force) {
     m_reportTimer.Start();
     m_lastReportedPhase = m_phase;
     m_lastReportedPercent = m_percent;
-    callback->OnProgress(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_percent);
+    if (value != ZRN_STATUS_OK)
+        callback->OnFailed(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_percent,
+                           m_failureDetail);
+    else
+        callback->OnProgress(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_percent);
 }

@@ -1,5 +1,6 @@
 #include "pelcod/MessageSequencePelcoDPositionListSet.h"
 #include <cstdlib>
+#include <string>
 #include "camera/Camera.h"
 #include "camera/CameraParameters.h"
 #include "camera/MessageIds.h"
@@ -39,8 +40,12 @@ bool ZRN_MessageSequencePelcoDPositionListSet::StartsUnknown(const Axis& a, int3
     m_refused = params && params->GetAxis(axis).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR
                     ? ZRN_STATUS_COM_READ_STATUS_READ_ERROR
                     : ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+    const wchar_t* name = axis == AXIS_PAN ? L"pan" : axis == AXIS_TILT ? L"tilt" : L"zoom";
     ZRN_LOG(ZRN_LOG_ERROR, L"Run PositionListSet - the %s position was not read from the camera; its move is not sent",
-            axis == AXIS_PAN ? L"pan" : axis == AXIS_TILT ? L"tilt" : L"zoom");
+            name);
+    // The reading may have ended long ago: what the user is told is what the camera has not given.
+    SetFailureReason(std::wstring(L"The camera has not reported its ") + name +
+                     L" position, so the step cannot be worked out from it; nothing was sent");
     return true;
 }
 
