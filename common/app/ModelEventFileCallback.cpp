@@ -8,8 +8,9 @@ void ZRN_ModelEventFileCallback::OnProgress(uintptr_t cookie, ZRN_Status status,
 }
 
 void ZRN_ModelEventFileCallback::OnFailed(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs,
-                                          uint32_t percent, const std::wstring& detail) {
-    Post(cookie, status, phase, elapsedMs, percent, detail);
+                                          uint32_t stoppedAt, const std::wstring& detail) {
+    // The event of a failed transfer shows where it stopped, not the end's 100.
+    Post(cookie, status, phase, elapsedMs, stoppedAt, detail);
 }
 
 void ZRN_ModelEventFileCallback::Post(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs,

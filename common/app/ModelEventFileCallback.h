@@ -8,7 +8,7 @@ class ZRN_ModelEventFileCallback : public ZRN_BaseModelCallbackT<ZRN_MessageCall
 public:
     void OnProgress(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs, uint32_t percent) override;
     // The same event, with what the failed transfer says it left the camera with.
-    void OnFailed(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs, uint32_t percent,
+    void OnFailed(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs, uint32_t stoppedAt,
                   const std::wstring& detail) override;
 
 private:

@@ -72,9 +72,12 @@ ZRN_Status ZRN_MessageSequence::StepDone(ZRN_Message* next, bool done, ZRN_Statu
         if (next) next->Release();
         return End(ZRN_STATUS_ABORT);
     }
-    // A sequence that failed stays at the percent where it stopped: only a whole one is at 100.
-    if (status != ZRN_STATUS_OK) done = true;
-    else if (done) m_percent = 100;
+    // The end is reported at 100; a failure also tells the percent where the sequence stopped.
+    m_stoppedAt = m_percent;
+    if (done || status != ZRN_STATUS_OK) {
+        done = true;
+        m_percent = 100;
+    }
     NotifyProgress(status, done);
     if (status != ZRN_STATUS_OK) {
         if (next) next->Release();
@@ -131,7 +134,7 @@ void ZRN_MessageSequence::NotifyProgress(ZRN_Status value, bool force) {
     m_lastReportedPhase = m_phase;
     m_lastReportedPercent = m_percent;
     if (value != ZRN_STATUS_OK)
-        callback->OnFailed(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_percent,
+        callback->OnFailed(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_stoppedAt,
                            m_failureDetail);
     else
         callback->OnProgress(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_percent);

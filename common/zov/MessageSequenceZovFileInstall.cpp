@@ -259,7 +259,14 @@ ZRN_Status ZRN_MessageSequenceZovFileInstall::Step(bool& more) {
         }
         case 7:
         case 12: {
-            const ZRN_Status st = GetStatus();
+            ZRN_Status st = GetStatus();
+            // An erase whose flash commit reports low redundancy has erased the target: the install
+            // goes on to write it, rather than end with a camera left erased.
+            if (m_step == 7 && st == ZRN_STATUS_FILE_COMMIT_FAILURE_REDUNDANCY_LOW) {
+                ZRN_LOG(ZRN_LOG_INFO, L"ZovFile - The erase of file type %u committed with low redundancy; the install "
+                                      L"goes on", m_fileType);
+                st = ZRN_STATUS_OK;
+            }
             if (st != ZRN_STATUS_OK) return FailInstall(ZRN_FAIL(st));
             if (m_step == 7) m_erased = true;
             if (m_step == 12) GoToStep(13);

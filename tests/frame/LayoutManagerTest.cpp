@@ -376,10 +376,11 @@ TEST_F(LayoutManagerGui, ARefusedImportTellsItsReasonInTheBoxWhileTheLogRecordsN
     ConnectFully();
     std::string layout =
         TempFolder::ReadAll(ZRN_Utf8ToWide(std::string(ZRN_SOURCE_DIR) + "/quorrel/Layout/Factory Default.xml"));
-    const std::string lens = "<id>Dialog_Lens</id>\n                     <column>0</column>";
-    const size_t at = layout.find(lens);
+    const size_t lens = layout.find("<id>Dialog_Lens</id>");
+    ASSERT_NE(lens, std::string::npos);
+    const size_t at = layout.find("<column>0</column>", lens);
     ASSERT_NE(at, std::string::npos);
-    layout.replace(at, lens.size(), "<id>Dialog_Lens</id>\n                     <column>40</column>");
+    layout.replace(at, std::strlen("<column>0</column>"), "<column>40</column>");
     const std::wstring path = m_home.WidePath() + L"/Wide.xml";
     WriteText(path, layout);
     LogCapture log;
