@@ -40,7 +40,9 @@ TEST_F(OnvifWithoutPanTiltE2e, TheOpenBoxThePadBoxAndTheLogTellWhatTheCameraLack
     ASSERT_NE(nullptr, camera);
     ASSERT_TRUE(Until([&] { return camera->IsReadingFinished(); }, 60000));
     EXPECT_TRUE(Until([&] { return StatusText() == L"Connected (with errors)"; }, 10000)) << Narrow(StatusText());
-    EXPECT_EQ(1u, LogCount(L"Finished reading camera state; the camera is connected with errors."));
+    // The camera marks the reading finished just before it logs its end.
+    EXPECT_TRUE(Until([&] { return LogCount(L"Finished reading camera state; the camera is connected with errors.") == 1; },
+                      10000));
     EXPECT_EQ(0u, LogCount(L"Open camera succeeded.  Finished reading camera state."));
     EXPECT_EQ(0u, LogCount(L"Check the camera connection"));
     EXPECT_EQ(1u, LogCount(L"Open camera failed while reading the camera state"));
