@@ -16,6 +16,7 @@
 #include "ComponentHost.h"
 #include "ComponentModelViewDialog.h"
 #include "InstallDialog.h"
+#include "camera/IDeviceProperties.h"
 #include "camera/MessageSequenceUnsupported.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
@@ -602,6 +603,35 @@ TEST_F(InstallSoftwareUnit, ATransferThatCannotStartClosesTheFile) {
     }
     EXPECT_EQ(running, m_controller.GetTransferToken(camera));
     EXPECT_EQ(0u, m_controller.GetHeldFlags());
+}
+
+// Send Configuration marks the properties sent when it starts: a send that fails leaves its edits
+// unsent again, whether the window that started it ends it or the transfer ends on its own.
+TEST_F(InstallSoftwareUnit, AFailedConfigurationSendLeavesItsEditsUnsent) {
+    ZRN_Camera* camera = AddCamera(6);
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "ended on its own" : "ended by its window");
+        ZRN_IDeviceProperties* properties = camera->GetDeviceProperties();
+        ASSERT_NE(nullptr, properties);
+        properties->SetModified(false);
+        ZRN_ModelCameraRecord* record = nullptr;
+        ASSERT_EQ(ZRN_STATUS_OK, m_model->GetCameraRecord(camera, record));
+        uint32_t token = record->BeginTransfer(ZRN_ModelController::ZRN_TRANSFER_CONFIGURATION,
+                                               ZRN_ModelController::ZRN_DIRECTION_TO_DEVICE);
+        if (released) {
+            ASSERT_EQ(ZRN_STATUS_OK, m_controller.ReleaseFileTransfer(camera, token));
+        }
+        m_controller.UpdateFileTransfer(camera, ZRN_STATUS_OK, 5, 0, 30);
+        EXPECT_FALSE(properties->IsModified(false));
+        if (released) {
+            m_controller.UpdateFileTransfer(camera, ZRN_STATUS_TIME_OUT, 5, 0, 30);
+        } else {
+            EXPECT_EQ(ZRN_STATUS_OK, m_controller.EndFileTransfer(camera, ZRN_STATUS_TIME_OUT, nullptr, token));
+        }
+        EXPECT_TRUE(properties->IsModified(false)) << "the edits count as sent";
+        EXPECT_FALSE(m_controller.HasFileTransfer(camera, false));
+        m_dispatcher.RunPending();
+    }
 }
 
 // ------------------------------------------------------------------------------ reference picture
