@@ -73,12 +73,13 @@ ZRN_Status ZRN_MessageSequence::StepDone(ZRN_Message* next, bool done, ZRN_Statu
         return End(ZRN_STATUS_ABORT);
     }
     // The end is reported at 100; a failure also tells the percent where the sequence stopped.
-    m_stoppedAt = m_percent;
+    if (status != ZRN_STATUS_OK) m_stoppedAt = m_percent + 1;
     if (done || status != ZRN_STATUS_OK) {
         done = true;
         m_percent = 100;
     }
     NotifyProgress(status, done);
+    m_stoppedAt = 0;
     if (status != ZRN_STATUS_OK) {
         if (next) next->Release();
         return End(status);
@@ -133,8 +134,8 @@ void ZRN_MessageSequence::NotifyProgress(ZRN_Status value, bool force) {
     m_reportTimer.Start();
     m_lastReportedPhase = m_phase;
     m_lastReportedPercent = m_percent;
-    if (value != ZRN_STATUS_OK)
-        callback->OnFailed(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_stoppedAt,
+    if (m_stoppedAt != 0)
+        callback->OnFailed(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_stoppedAt - 1,
                            m_failureDetail);
     else
         callback->OnProgress(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_percent);

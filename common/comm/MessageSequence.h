@@ -41,7 +41,8 @@ protected:
     int32_t m_counter = 0;
     ZRN_TickTimer m_stepTimer;
     uint32_t m_percent = 0;
-    // The percent where the sequence stood when it ended (a failure's is below 100).
+    // While the end of a failed sequence is reported: the percent where it stopped, plus one
+    // (that report goes through OnFailed); 0 otherwise.
     uint32_t m_stoppedAt = 0;
     int32_t m_phase = -1;
     ZRN_TickTimer m_sequenceTimer;

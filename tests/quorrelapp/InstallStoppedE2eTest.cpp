@@ -143,9 +143,11 @@ TEST_F(InstallStoppedE2e, ACameraEndedHalfwayShowsWhereTheInstallStoppedAndWhatT
     EXPECT_NE(std::wstring::npos, box.find(L"ZRN_STATUS_TIME_OUT")) << QString::fromStdWString(box).toStdString();
     // What the camera holds: its application software erased, nothing stored; the install is to run again.
     std::wstring erased = StringText(5262);
-    ASSERT_NE(std::wstring::npos, erased.find(L"%s")) << "no text tells what an erase leaves";
-    erased.replace(erased.find(L"%s"), 2, StringText(5268));
-    EXPECT_NE(std::wstring::npos, box.find(erased)) << QString::fromStdWString(box).toStdString();
+    EXPECT_NE(std::wstring::npos, erased.find(L"%s")) << "no text tells what an erase leaves";
+    if (erased.find(L"%s") != std::wstring::npos) {
+        erased.replace(erased.find(L"%s"), 2, StringText(5268));
+        EXPECT_NE(std::wstring::npos, box.find(erased)) << QString::fromStdWString(box).toStdString();
+    }
 
     // The progress stays where the install stopped, in both panels.
     EXPECT_NE(std::wstring::npos, statusLineAtBox.find(L"Installing software: Writing File "))

@@ -25,6 +25,8 @@ protected:
 TEST_F(OnvifWithoutPanTiltE2e, TheOpenBoxThePadBoxAndTheLogTellWhatTheCameraLacks) {
     ASSERT_TRUE(m_responder.Start({"--position", "0.51,0.2,0.3", "--no-pantilt", "1-1000000"}));
     StartProgram();
+    // Log > Enable Diagnostic Log: the log records on while the camera is connected.
+    ASSERT_TRUE(Frame()->ExecuteCommand(33188));
     const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
     ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1)));
 
