@@ -404,9 +404,9 @@ void ZRN_ConnectionDialog::ReportFailure(ZRN_Status status) {
     ShowConnectError(status);
 }
 
-void ZRN_ConnectionDialog::ShowConnectError(ZRN_Status status) {
-    // The status name and what it means.
-    const std::wstring name = ZRN_StatusBoxText(status);
+void ZRN_ConnectionDialog::ShowConnectError(ZRN_Status status, const std::wstring& reason) {
+    // The status name and what it means, or why it failed where that is known.
+    const std::wstring name = ZRN_StatusBoxText(status, reason);
     ZRN_AppMessageBox(ZRN_FillPlaceholders(StringText(143), {name}), ZRN_UIHooks::ZRN_MB_OK);
 }
 

@@ -42,7 +42,9 @@ public:
     static std::wstring DeviceNameEntry(ZRN_Camera* camera);
     static std::wstring DeviceAddressEntry(ZRN_Camera* camera);
     // The box of a connection that failed, with the status that ended it.
-    static void ShowConnectError(ZRN_Status status);
+    // The box of a connection that failed: the status with what it means, or with the reason the
+    // failure carries (ZRN_StatusBoxText) where there is one.
+    static void ShowConnectError(ZRN_Status status, const std::wstring& reason = std::wstring());
 
     // Runs the Find Devices dialog; tests replace it (answer IDOK and fill the options, or not).
     using FindDevicesRunner = std::function<int(ZRN_LearnOptionsDialog& dialog, ZRN_LearnOptions& options)>;

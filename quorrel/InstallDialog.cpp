@@ -507,6 +507,8 @@ int32_t ZRN_InstallDialog::OnCameraFileState(ZRN_ModelCameraFileStateEvent& even
                 text = FormatText(kStringCommitFailed, L"%s", ZRN_StatusBoxText(status));
             else
                 text = FormatText(kStringDownloadError, L"%s", ZRN_StatusBoxText(status));
+            // What the camera holds now that the transfer stopped, as the transfer tells it.
+            if (!event.m_detail.empty()) text += L"\n\n" + event.m_detail;
             ZRN_AppMessageBox(text, ZRN_UIHooks::ZRN_MB_OK);
         }
         UpdateStatus(status, event.m_state, event.m_percent);

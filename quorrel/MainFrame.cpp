@@ -479,9 +479,10 @@ int32_t ZRN_MainFrame::OnCameraOpen(ZRN_ModelCameraOpenEvent& event) {
 void ZRN_MainFrame::TellFailedOpen(ZRN_Camera* camera, ZRN_Status status) {
     // Another camera became the current one meanwhile (and cleared the note): nothing to tell.
     if (!camera || camera != m_failedOpen || !m_model || camera != m_model->GetCurrentCamera()) return;
-    ZRN_LOG(ZRN_LOG_ERROR, L"Frame - The camera did not open (%S); it is connected with errors",
-            GetStatusName(status));
-    ZRN_ConnectionDialog::ShowConnectError(status);
+    const std::wstring reason = camera->GetOpenFailureReason();
+    ZRN_LOG(ZRN_LOG_ERROR, L"Frame - The camera did not open (%S%s%s); it is connected with errors",
+            GetStatusName(status), reason.empty() ? L"" : L": ", reason.c_str());
+    ZRN_ConnectionDialog::ShowConnectError(status, reason);
 }
 
 int32_t ZRN_MainFrame::OnSetting(ZRN_ModelSettingEvent& event) {
@@ -572,6 +573,8 @@ int32_t ZRN_MainFrame::OnCameraFileState(ZRN_ModelCameraFileStateEvent& event) {
                 text = FormatText(427, StatusName(status));
             else
                 text = FormatText(download ? 413 : 429, StatusName(status));
+            // What the camera holds now that the transfer stopped, as the transfer tells it.
+            if (!event.m_detail.empty()) text += L"\n\n" + event.m_detail;
             ZRN_AppMessageBox(text, ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
         }
         if (event.m_state == ZRN_ModelController::ZRN_STATE_FINISHED || status != 0) {
@@ -611,24 +614,27 @@ std::wstring ZRN_MainFrame::CommandFailureText(uint32_t operation, const std::ws
 int32_t ZRN_MainFrame::OnCameraCommand(ZRN_ModelCameraCommandEvent& event) {
     if (!m_model || !event.m_camera || event.m_camera != m_model->GetCurrentCamera() || event.m_status == 0) return 0;
     const std::wstring text = CommandFailureText(event.m_operation, event.m_detail);
-    ZRN_LOG(ZRN_LOG_ERROR, L"Frame - The camera did not carry out operation %u: %S%s%s", event.m_operation,
+    ZRN_LOG(ZRN_LOG_ERROR, L"Frame - The camera did not carry out operation %u: %S%s%s%s%s", event.m_operation,
             GetStatusName(static_cast<ZRN_Status>(event.m_status)), event.m_detail.empty() ? L"" : L"; ",
-            event.m_detail.c_str());
+            event.m_detail.c_str(), event.m_reason.empty() ? L"" : L"; ", event.m_reason.c_str());
     // The box waits until the event has gone to every sink.
     const int32_t status = event.m_status;
-    QMetaObject::invokeMethod(this, [this, text, status] { ShowCommandFailure(text, status); }, Qt::QueuedConnection);
+    const std::wstring reason = event.m_reason;
+    QMetaObject::invokeMethod(this, [this, text, status, reason] { ShowCommandFailure(text, status, reason); },
+                              Qt::QueuedConnection);
     return 0;
 }
 
-void ZRN_MainFrame::ShowCommandFailure(const std::wstring& text, int32_t status) {
-    const std::pair<std::wstring, int32_t> box(text, status);
+void ZRN_MainFrame::ShowCommandFailure(const std::wstring& text, int32_t status, const std::wstring& reason) {
+    const CommandBox box{text, status, reason};
     if (std::find(m_commandBoxes.begin(), m_commandBoxes.end(), box) != m_commandBoxes.end()) return;
     m_commandBoxes.push_back(box);
     // The box shown (from a loop further out) takes the others in turn once the user closes it.
     if (m_commandBoxShown) return;
     m_commandBoxShown = true;
     while (!m_commandBoxes.empty()) {
-        ShowStatusErrorText(m_commandBoxes.front().first, m_commandBoxes.front().second);
+        const CommandBox shown = m_commandBoxes.front();
+        ShowStatusErrorText(shown.text, shown.status, shown.reason);
         m_commandBoxes.pop_front();
     }
     m_commandBoxShown = false;

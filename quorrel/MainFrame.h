@@ -171,7 +171,9 @@ private:
     // The status bar tells whether the connected camera answers (its connection state again) or not.
     void SetAnswering(bool answering);
     void ShowStatePane(int32_t iconIndex, const QString& text);
-    void ShowCommandFailure(const std::wstring& text, int32_t status);
+    // The box of a command the camera did not carry out: the text, the status and the reason the
+    // failure carries (in place of the status's general sentence, where there is one).
+    void ShowCommandFailure(const std::wstring& text, int32_t status, const std::wstring& reason);
     // The failed open of the connected camera told in the box of a failed connection (unless
     // another camera became the current one meanwhile).
     void TellFailedOpen(ZRN_Camera* camera, ZRN_Status status);
@@ -239,7 +241,13 @@ private:
     // becomes the current one: the end of its reading leaves it connected with errors.
     ZRN_Camera* m_failedOpen = nullptr;
     // The texts and statuses of the box shown and of those waiting for it.
-    std::deque<std::pair<std::wstring, int32_t>> m_commandBoxes;
+    struct CommandBox {
+        std::wstring text;
+        int32_t status = 0;
+        std::wstring reason;
+        bool operator==(const CommandBox& o) const { return text == o.text && status == o.status && reason == o.reason; }
+    };
+    std::deque<CommandBox> m_commandBoxes;
     bool m_closed = false;
     // The docked panes and the room on the screen when the panes last claimed their full least size.
     std::vector<ZRN_PaneScrollArea*> m_dockedPanes;

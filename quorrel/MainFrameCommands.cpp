@@ -26,6 +26,7 @@
 #include "core/BufferDiskFile.h"
 #include "core/BufferRam.h"
 #include "core/Log.h"
+#include "core/LogReasonCapture.h"
 #include "core/LogSite.h"
 #include "core/StringTable.h"
 #include "core/TextHelpers.h"
@@ -319,7 +320,9 @@ void ZRN_MainFrame::AddLayoutCommands() {
     });
     AddCommandRange(kFirstLayout, kLastLayout, [this](int32_t id) {
         ZRN_WaitCursor wait;
-        ShowStatusErrorBox(235, m_layoutManager->SelectLayout(id - kFirstLayout));
+        ZRN_LogReasonCapture reason;
+        const ZRN_Status st = m_layoutManager->SelectLayout(id - kFirstLayout);
+        ShowStatusErrorText(LoadText(235), st, reason.GetReason());
     });
     AddUpdateRange(kFirstLayout, kLastLayout, [this](ZRN_CmdUI& ui) {
         const int32_t index = ui.GetId() - kFirstLayout;
@@ -599,13 +602,16 @@ bool ZRN_MainFrame::ConfirmLayoutOverwrite(const std::wstring& fileName) {
 void ZRN_MainFrame::CreateLayout() {
     std::wstring name;
     ZRN_Status st = ZRN_STATUS_OK;
+    std::wstring why;
     if (m_textPrompt(284, 285, name) && ConfirmLayoutOverwrite(name + ZRN_LayoutList::GetExtension())) {
         const bool copy = ZRN_AppMessageBox(L"Would you like to copy the existing interface layout as a starting point?",
                                             ZRN_UIHooks::ZRN_MB_YESNO | ZRN_UIHooks::ZRN_MB_ICONQUESTION) ==
                           ZRN_UIHooks::ZRN_IDYES;
+        ZRN_LogReasonCapture reason;
         st = m_layoutManager->CreateLayout(name, copy);
+        why = reason.GetReason();
     }
-    ShowStatusErrorText(L"An error occurred while creating the new user interface layout", st);
+    ShowStatusErrorText(L"An error occurred while creating the new user interface layout", st, why);
 }
 
 void ZRN_MainFrame::ImportLayout() {
@@ -619,8 +625,11 @@ void ZRN_MainFrame::ImportLayout() {
     const size_t dot = name.find_last_of(L'.');
     if (dot != std::wstring::npos) name.resize(dot);
     if (!ConfirmLayoutOverwrite(name + extension)) return;
-    ShowStatusErrorText(L"An error occurred while importing the layout file",
-                        m_layoutManager->ImportLayout(request.m_fileName));
+    // The box carries the reason the file was refused: the log may record nothing while a camera
+    // is connected.
+    ZRN_LogReasonCapture reason;
+    const ZRN_Status st = m_layoutManager->ImportLayout(request.m_fileName);
+    ShowStatusErrorText(L"An error occurred while importing the layout file", st, reason.GetReason());
 }
 
 void ZRN_MainFrame::ExportLayout() {
@@ -645,7 +654,9 @@ void ZRN_MainFrame::SelectLayout(const std::wstring& userPath) {
     const std::deque<ZRN_LayoutRecord>& layouts = m_layoutManager->GetLayouts();
     for (size_t i = 0; i < layouts.size(); ++i) {
         if (layouts[i].userPath == userPath) {
-            ShowStatusErrorBox(235, m_layoutManager->SelectLayout(static_cast<int32_t>(i)));
+            ZRN_LogReasonCapture reason;
+            const ZRN_Status st = m_layoutManager->SelectLayout(static_cast<int32_t>(i));
+            ShowStatusErrorText(LoadText(235), st, reason.GetReason());
             return;
         }
     }

@@ -270,6 +270,7 @@ ZRN_Status ZRN_ModelController::EndFileTransfer(ZRN_Camera* camera, ZRN_Status s
         ZRN_FAIL(result);
     } else {
         const ZRN_ModelCameraRecord::TransferState ended = record->GetTransferState();
+        if (status != ZRN_STATUS_OK) KeepUnsentConfiguration(camera, ended);
         result = record->EndTransfer(token);
         bool fire = true;
         if (result == ZRN_STATUS_OK && ended.m_kind == ZRN_TRANSFER_CONFIGURATION &&
@@ -302,7 +303,10 @@ void ZRN_ModelController::UpdateFileTransfer(ZRN_Camera* camera, ZRN_Status stat
         ZRN_FAIL(st);
         return;
     }
+    const ZRN_ModelCameraRecord::TransferState before = record->GetTransferState();
     record->SetTransferState(status, state, elapsedMs, percent);
+    if (status != ZRN_STATUS_OK && record->HasTransfer() && before.m_status == ZRN_STATUS_OK)
+        KeepUnsentConfiguration(camera, before);
     if (record->IsTransferReleased() && (state == ZRN_STATE_FINISHED || status != ZRN_STATUS_OK)) {
         // The window that started it is gone: nobody else will end it.
         uint32_t own = record->GetToken();
@@ -317,6 +321,17 @@ void ZRN_ModelController::UpdateFileTransfer(ZRN_Camera* camera, ZRN_Status stat
         RestartVideoAfterTransfer(camera, record);
     }
     m_model->FireSetting(ZRN_ModelSettingEvent::ZRN_KIND_FILE_TRANSFER, nullptr);
+}
+
+void ZRN_ModelController::KeepUnsentConfiguration(ZRN_Camera* camera,
+                                                  const ZRN_ModelCameraRecord::TransferState& failed) {
+    // A configuration that did not reach the camera whole leaves the edits it carried unsent: the
+    // send marked them sent when it started.
+    if (failed.m_kind != ZRN_TRANSFER_CONFIGURATION || failed.m_direction != ZRN_DIRECTION_TO_DEVICE) return;
+    ZRN_IDeviceProperties* properties = camera ? camera->GetDeviceProperties() : nullptr;
+    if (!properties || properties->IsModified(false)) return;
+    ZRN_LOG(ZRN_LOG_INFO, L"Model - The configuration was not sent whole; its edits stay unsent");
+    properties->SetModified(true);
 }
 
 void ZRN_ModelController::StopVideoForTransfer(ZRN_Camera* camera, ZRN_ModelCameraRecord* record) {

@@ -110,6 +110,8 @@ private:
                              bool endOnEarlyFailure);
     ZRN_Status CurrentRecord(ZRN_Camera*& camera, ZRN_ModelCameraRecord*& record);
     void StopVideoForTransfer(ZRN_Camera* camera, ZRN_ModelCameraRecord* record);
+    // After a failed transfer: the properties of a configuration send that failed count as unsent again.
+    void KeepUnsentConfiguration(ZRN_Camera* camera, const ZRN_ModelCameraRecord::TransferState& failed);
     void RestartVideoAfterTransfer(ZRN_Camera* camera, ZRN_ModelCameraRecord* record);
 
     ZRN_QuorrelModel* m_model = nullptr;

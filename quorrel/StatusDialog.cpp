@@ -444,6 +444,12 @@ void ZRN_StatusDialog::UpdateStatusLine(ZRN_Camera* camera) {
             std::wstring stateText;
             FileStateText(stateText, state.m_state);
             text = kind + L": " + stateText + L" " + std::to_wstring(state.m_percent) + L"%";
+            // A transfer that failed stays at the percent where it stopped, with its status.
+            if (state.m_status != ZRN_STATUS_OK) {
+                std::wstring name;
+                StatusNameText(name, state.m_status);
+                text += L" (" + name + L")";
+            }
         } else {
             text = Str(kIdle);
         }

@@ -32,12 +32,13 @@ void ZRN_ModelEventCameraCallback::OnPropertyChanged(ZRN_Camera* camera, void* o
 }
 
 void ZRN_ModelEventCameraCallback::OnCommandFailed(ZRN_Camera* camera, uint32_t operation, ZRN_Status status,
-                                                   const std::wstring& detail) {
+                                                   const std::wstring& detail, const std::wstring& reason) {
     ZRN_ModelCameraCommandEvent event;
     event.m_model = GetOwner();
     event.m_camera = camera;
     event.m_operation = operation;
     event.m_status = status;
     event.m_detail = detail;
+    event.m_reason = reason;
     ZRN_ModelEventTask<ZRN_ModelCameraCommandEvent>::Post(&m_source, std::move(event));
 }

@@ -8,5 +8,6 @@ public:
     void OnSettingChanged(ZRN_Camera* camera, int32_t settingId) override;
     void OnOpenState(ZRN_Camera* camera, int32_t state, ZRN_Status status) override;
     void OnPropertyChanged(ZRN_Camera* camera, void* object, int32_t propertyId) override;
-    void OnCommandFailed(ZRN_Camera* camera, uint32_t operation, ZRN_Status status, const std::wstring& detail) override;
+    void OnCommandFailed(ZRN_Camera* camera, uint32_t operation, ZRN_Status status, const std::wstring& detail,
+                         const std::wstring& reason) override;
 };

@@ -7,4 +7,11 @@
 class ZRN_ModelEventFileCallback : public ZRN_BaseModelCallbackT<ZRN_MessageCallback> {
 public:
     void OnProgress(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs, uint32_t percent) override;
+    // The same event, with what the failed transfer says it left the camera with.
+    void OnFailed(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs, uint32_t stoppedAt,
+                  const std::wstring& detail) override;
+
+private:
+    void Post(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs, uint32_t percent,
+              const std::wstring& detail);
 };

@@ -437,8 +437,10 @@ void ZRN_Camera::FireOpenState(int32_t state, ZRN_Status status) {
     if (ZRN_CameraCallback* callback = m_callback.load()) callback->OnOpenState(this, state, status);
 }
 
-void ZRN_Camera::FireCommandFailed(uint32_t operation, ZRN_Status status, const std::wstring& detail) {
-    if (ZRN_CameraCallback* callback = m_callback.load()) callback->OnCommandFailed(this, operation, status, detail);
+void ZRN_Camera::FireCommandFailed(uint32_t operation, ZRN_Status status, const std::wstring& detail,
+                                   const std::wstring& reason) {
+    if (ZRN_CameraCallback* callback = m_callback.load())
+        callback->OnCommandFailed(this, operation, status, detail, reason);
 }
 
 ZRN_CameraSetting* ZRN_Camera::Setting(int32_t index) {

@@ -405,6 +405,9 @@ public:
     bool IsReadingAnnounced() const { return m_readingAnnounced.load(); }
     bool IsReadingFinished() const { return m_readingFinished.load(); }
     bool IsOpening() const { return m_opening.load(); }
+    // Why the open last failed, as a sentence for the user, where the failing message knew it
+    // (ZRN_Message::GetFailureReason); empty otherwise.
+    std::wstring GetOpenFailureReason();
     // Whether a defaults read of the protocol completed since the state was last reset.
     bool HasReadDefaults() const { return m_defaultsReadDone.load(); }
     int32_t GetOpenAttempts() const { return m_openAttempts.load(); }
@@ -912,10 +915,11 @@ private:
     bool TakePermit();
     void ReleasePermit();
     ZRN_Status EndPassWithFailure(ZRN_Status status);
-    void OpenFailure(ZRN_Status status);
+    void OpenFailure(ZRN_Status status, const std::wstring& reason);
     void FireSetting(int32_t settingId);
     void FireOpenState(int32_t state, ZRN_Status status);
-    void FireCommandFailed(uint32_t operation, ZRN_Status status, const std::wstring& detail);
+    void FireCommandFailed(uint32_t operation, ZRN_Status status, const std::wstring& detail,
+                           const std::wstring& reason);
     // A start that could not be made: the setting takes its failed state and is reported.
     void FailedToStart(std::atomic<ZRN_Status>& state, bool isRead, int32_t settingId);
     // Puts a state in progress (311 or 316) for the message about to start, and notes it with the
@@ -1033,6 +1037,10 @@ private:
     std::atomic<bool> m_readingAnnounced{false};
     std::atomic<bool> m_readingFinished{false};
     std::atomic<bool> m_opening{false};
+    // The open failed while the camera's state was read: the reading ends with the camera
+    // connected with errors. With the reason of that failure (under the lock).
+    std::atomic<bool> m_openFailedWhileReading{false};
+    std::wstring m_openFailureReason;
     std::atomic<bool> m_acceptMotorBoardReset{false};
     std::atomic<bool> m_defaultsReadDone{false};
     ZRN_ThreadDelayQueue* m_delayQueue = nullptr;

@@ -19,9 +19,11 @@ public:
     virtual void OnPropertyChanged(ZRN_Camera* camera, void* object, int32_t propertyId) = 0;
     // A command (a move, a preset or tour operation, a setting written) that failed once the
     // camera was open: its operation id, its status and, where the answer said more, what it
-    // refused (ZRN_Message::GetFailureDetail, often empty). Failed reads are not reported: they
-    // show in their read states.
-    virtual void OnCommandFailed(ZRN_Camera* camera, uint32_t operation, ZRN_Status status, const std::wstring& detail) {
-        (void)camera, (void)operation, (void)status, (void)detail;
+    // refused (ZRN_Message::GetFailureDetail, often empty) and why it failed where that is known
+    // better than the status tells (ZRN_Message::GetFailureReason, a sentence; often empty).
+    // Failed reads are not reported: they show in their read states.
+    virtual void OnCommandFailed(ZRN_Camera* camera, uint32_t operation, ZRN_Status status, const std::wstring& detail,
+                                 const std::wstring& reason) {
+        (void)camera, (void)operation, (void)status, (void)detail, (void)reason;
     }
 };

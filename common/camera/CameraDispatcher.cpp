@@ -259,9 +259,9 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
         // Nor is it a failure of the open when it came while the camera's state was read: the
         // reads tell whether the camera opens.
         const bool command = m_readingAnnounced && IsCommandOperation(op);
-        if (!command) OpenFailure(n);
+        if (!command) OpenFailure(n, message->GetFailureReason());
         if (command && n != ZRN_STATUS_ABORT && n != ZRN_STATUS_SHUTTING_DOWN && n != ZRN_STATUS_COM_MESSAGE_NOT_SENT)
-            FireCommandFailed(op, n, message->GetFailureDetail());
+            FireCommandFailed(op, n, message->GetFailureDetail(), message->GetFailureReason());
     }
     const ZRN_Status done = ChildDone(nullptr);
     // 9. The message, no longer the camera's, goes once the lock is left: its release (back to
@@ -311,11 +311,21 @@ void ZRN_Camera::PollAgainAfterFailedRead(uint32_t op) {
     }
 }
 
-void ZRN_Camera::OpenFailure(ZRN_Status status) {
+std::wstring ZRN_Camera::GetOpenFailureReason() {
+    ZRN_Lock lock(m_lock);
+    return m_openFailureReason;
+}
+
+void ZRN_Camera::OpenFailure(ZRN_Status status, const std::wstring& reason) {
+    m_openFailureReason = reason;
     if (m_readingAnnounced) {
         if (m_opening && !m_readingFinished) {
             m_opening = false;
-            ZRN_LOG(ZRN_LOG_ERROR, L"Open camera failed.    Check the camera connection and try again.");
+            m_openFailedWhileReading = true;
+            // The camera answered the open: what failed is a reading of its state, which goes on.
+            ZRN_LOG(ZRN_LOG_ERROR, L"Open camera failed while reading the camera state (%S%s%s); it stays connected with "
+                                   L"errors.",
+                    GetStatusName(status), reason.empty() ? L"" : L": ", reason.c_str());
             FireOpenState(0, status);
         }
         return;

@@ -327,7 +327,10 @@ ZRN_Status ZRN_Camera::StartNextOperation() {
     // 11. Nothing pending.
     if (!m_readingFinished) {
         m_readingFinished = true;
-        ZRN_LOG(ZRN_LOG_EVENT, L"Open camera succeeded.  Finished reading camera state.");
+        if (m_openFailedWhileReading)
+            ZRN_LOG(ZRN_LOG_EVENT, L"Finished reading camera state; the camera is connected with errors.");
+        else
+            ZRN_LOG(ZRN_LOG_EVENT, L"Open camera succeeded.  Finished reading camera state.");
         FireOpenState(3, ZRN_STATUS_OK);
     }
     m_opening = false;

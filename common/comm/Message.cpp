@@ -105,6 +105,7 @@ ZRN_Status ZRN_Message::Reset() {
     m_callbackOwned = false;
     m_textProtocol = false;
     m_failureDetail.clear();
+    m_failureReason.clear();
     m_tries = 0;
     m_maxTries = 3;
     m_responseCount = 1;

@@ -110,6 +110,11 @@ public:
     // sequence from its failed step; empty when nothing more than the status is known.
     const std::wstring& GetFailureDetail() const { return m_failureDetail; }
     void SetFailureDetail(const std::wstring& detail) { m_failureDetail = detail; }
+    // Why the message failed, as a sentence for the user, where the codec knows the cause better
+    // than the status's general sentence does (an answer that lacks the value asked for): handed
+    // up as the detail is; a box shows it in place of that sentence. Empty when not known.
+    const std::wstring& GetFailureReason() const { return m_failureReason; }
+    void SetFailureReason(const std::wstring& reason) { m_failureReason = reason; }
     void SetTextProtocol(bool text) { m_textProtocol = text; }
     bool IsTextProtocol() const { return m_textProtocol; }
 
@@ -203,6 +208,7 @@ protected:
     uint32_t m_linkKey = 0;
     bool m_textProtocol = false;
     std::wstring m_failureDetail;
+    std::wstring m_failureReason;
     ZRN_CameraContext* m_camera = nullptr;
     ZRN_Address* m_addressOverride = nullptr;
     ZRN_MessageCallback* m_callback = nullptr;

@@ -63,6 +63,8 @@ ZRN_Status ZRN_MessageSequence::StepDone(ZRN_Message* next, bool done, ZRN_Statu
     // A failed step leaves what it knows of its failure with the sequence.
     if (status != ZRN_STATUS_OK && m_failureDetail.empty())
         if (ZRN_Message* step = GetFirstChild()) m_failureDetail = step->GetFailureDetail();
+    if (status != ZRN_STATUS_OK && m_failureReason.empty())
+        if (ZRN_Message* step = GetFirstChild()) m_failureReason = step->GetFailureReason();
     // The results of the step that just ended have been read: its messages go.
     ReleaseChildren();
 
@@ -70,11 +72,14 @@ ZRN_Status ZRN_MessageSequence::StepDone(ZRN_Message* next, bool done, ZRN_Statu
         if (next) next->Release();
         return End(ZRN_STATUS_ABORT);
     }
+    // The end is reported at 100; a failure also tells the percent where the sequence stopped.
+    if (status != ZRN_STATUS_OK) m_stoppedAt = m_percent + 1;
     if (done || status != ZRN_STATUS_OK) {
         done = true;
         m_percent = 100;
     }
     NotifyProgress(status, done);
+    m_stoppedAt = 0;
     if (status != ZRN_STATUS_OK) {
         if (next) next->Release();
         return End(status);
@@ -129,5 +134,9 @@ void ZRN_MessageSequence::NotifyProgress(ZRN_Status value, bool force) {
     m_reportTimer.Start();
     m_lastReportedPhase = m_phase;
     m_lastReportedPercent = m_percent;
-    callback->OnProgress(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_percent);
+    if (m_stoppedAt != 0)
+        callback->OnFailed(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_stoppedAt - 1,
+                           m_failureDetail);
+    else
+        callback->OnProgress(m_callbackCookie, value, m_phase, m_sequenceTimer.ElapsedMilliseconds32(), m_percent);
 }

@@ -7,7 +7,8 @@
 // message, adopts it and starts it, and when it finishes RunStep runs again. While a sequence
 // runs it holds its link: other messages for the link wait in the link's held-off queue and go
 // back to the head of the Worker's queue, in their order, when the sequence ends. Progress is
-// reported to the callback, throttled.
+// reported to the callback, throttled; the end at 100, a failure through OnFailed with the phase and
+// percent where it stopped.
 class ZRN_MessageSequence : public ZRN_Message {
 public:
     ZRN_MessageSequence();
@@ -40,6 +41,9 @@ protected:
     int32_t m_counter = 0;
     ZRN_TickTimer m_stepTimer;
     uint32_t m_percent = 0;
+    // While the end of a failed sequence is reported: the percent where it stopped, plus one
+    // (that report goes through OnFailed); 0 otherwise.
+    uint32_t m_stoppedAt = 0;
     int32_t m_phase = -1;
     ZRN_TickTimer m_sequenceTimer;
     ZRN_TickTimer m_reportTimer;

@@ -728,6 +728,7 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
             // An answer that refuses the request (an agent's error-status) may say what it refused.
             // Bytes of a read area went with the failed parse.
             if (message->GetFailureDetail().empty()) message->SetFailureDetail(response->GetFailureDetail());
+            if (message->GetFailureReason().empty()) message->SetFailureReason(response->GetFailureReason());
             if (!inArea) message->ThrowAwayBuffer(text, m_receiveBuffer, m_receiveCount, m_receiveCount);
             ZRN_FAIL(status);
             break;

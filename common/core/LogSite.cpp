@@ -3,13 +3,14 @@
 #include <cstdarg>
 #include <string>
 #include "core/Log.h"
+#include "core/LogReasonCapture.h"
 
 void ZRN_LogSite::Print(uint32_t category, const wchar_t* format, ...) const {
-    ZRN_Log* log = ZRN_Log::GetInstance();
-    if (!log) return;
     va_list args;
     va_start(args, format);
-    log->Write(m_path, m_line, category, format, args);
+    // The reason of a refusal reaches the box that tells it, also when the log records nothing.
+    ZRN_LogReasonCapture::Offer(category, format, args);
+    if (ZRN_Log* log = ZRN_Log::GetInstance()) log->Write(m_path, m_line, category, format, args);
     va_end(args);
 }
 

@@ -112,6 +112,8 @@ struct OnvifStatusPosition {
     uint32_t value = 0;
     bool moving = false;
     const wchar_t* missing = nullptr;
+    // The same as a sentence for the user: what the camera's answers lack.
+    const wchar_t* reason = nullptr;
 };
 
 // Axis 0 pan, 1 tilt or 2 zoom of a GetStatus answer that holds a Position.
@@ -123,10 +125,12 @@ OnvifStatusPosition ReadOnvifStatusPosition(const ZRN_OnvifPTZStatus& status, in
     if (axis == ZRN_CameraParameters::ZRN_AXIS_ZOOM) {
         if (!position.m_Zoom) {
             out.missing = L"the status answer holds no zoom position";
+            out.reason = L"The camera's status answers hold no zoom position, so the zoom is not available";
             return out;
         }
         if (!std::isfinite(position.m_Zoom->m_x)) {
             out.missing = L"the zoom position is no number";
+            out.reason = L"The camera's status answers give the zoom position as no number, so the zoom is not available";
             return out;
         }
         const float x = std::clamp(position.m_Zoom->m_x, 0.0f, 1.0f);
@@ -135,11 +139,13 @@ OnvifStatusPosition ReadOnvifStatusPosition(const ZRN_OnvifPTZStatus& status, in
     } else {
         if (!position.m_PanTilt) {
             out.missing = L"the status answer holds no pan and tilt position";
+            out.reason = L"The camera's status answers hold no pan and tilt position, so pan and tilt are not available";
             return out;
         }
         // Both numbers are required: a PanTilt that lacks one is no position of either axis.
         if (!std::isfinite(position.m_PanTilt->m_x) || !std::isfinite(position.m_PanTilt->m_y)) {
             out.missing = L"the pan or tilt position is no number";
+            out.reason = L"The camera's status answers give the pan or tilt position as no number, so pan and tilt are not available";
             return out;
         }
         const bool pan = axis == ZRN_CameraParameters::ZRN_AXIS_PAN;
@@ -724,6 +730,7 @@ ZRN_Status ZRN_MessageOnvif::ApplyPTZStatus() {
     for (int32_t axis = 0; axis < 3; ++axis) positions[axis] = ReadOnvifStatusPosition(status, axis, *camera);
     if (positions[asked].missing) {
         ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - %s", positions[asked].missing);
+        SetFailureReason(positions[asked].reason);
         return ZRN_FAIL(ZRN_STATUS_COM_MESSAGE_BAD);
     }
     ZRN_Status st = AddOnvifStatusPosition(*this, positions[asked]);

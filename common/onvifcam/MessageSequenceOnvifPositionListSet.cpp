@@ -1,4 +1,5 @@
 #include "onvifcam/MessageSequenceOnvifPositionListSet.h"
+#include <string>
 #include "camera/Camera.h"
 #include "camera/CameraParameters.h"
 #include "core/LogSite.h"
@@ -153,6 +154,9 @@ ZRN_Status ZRN_MessageSequenceOnvifPositionListSet::CreateAbsoluteMove(ZRN_Messa
                         : ZRN_STATUS_COM_READ_STATUS_NOT_READ;
         ZRN_LOG(ZRN_LOG_ERROR, L"Run PositionListSet - the %s position was not read from the camera; the %s move is not sent",
                 axis == kPan ? L"pan" : axis == kTilt ? L"tilt" : L"zoom", axis == kZoom ? L"zoom" : L"pan and tilt");
+        // The reading may have ended long ago: what the user is told is what the camera has not given.
+        SetFailureReason(std::wstring(L"The camera has not reported its ") + (axis == kZoom ? L"zoom" : L"pan and tilt") +
+                         L" position, so the step cannot be worked out from it; nothing was sent");
         return true;
     };
     // The camera drops a refused move when the list ends: it is not sent with a later one.

@@ -1,5 +1,6 @@
 #include "pelcod/MessageSequencePelcoDPositionListSet.h"
 #include <cstdlib>
+#include <string>
 #include "camera/Camera.h"
 #include "camera/CameraParameters.h"
 #include "camera/MessageIds.h"
@@ -41,8 +42,12 @@ bool ZRN_MessageSequencePelcoDPositionListSet::StartsUnknown(const Axis& a, int3
                     : ZRN_STATUS_COM_READ_STATUS_NOT_READ;
     // The camera drops the move when the list ends: it is not sent with a later one.
     if (params) params->GetAxis(axis).m_moveRefused = m_refused;
+    const wchar_t* name = axis == AXIS_PAN ? L"pan" : axis == AXIS_TILT ? L"tilt" : L"zoom";
     ZRN_LOG(ZRN_LOG_ERROR, L"Run PositionListSet - the %s position was not read from the camera; its move is not sent",
-            axis == AXIS_PAN ? L"pan" : axis == AXIS_TILT ? L"tilt" : L"zoom");
+            name);
+    // The reading may have ended long ago: what the user is told is what the camera has not given.
+    SetFailureReason(std::wstring(L"The camera has not reported its ") + name +
+                     L" position, so the step cannot be worked out from it; nothing was sent");
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include "comm/MessageCallback.h"
 
 // A progress callback that hands each report to one plain function: the cookie (the sequence
@@ -16,6 +17,10 @@ public:
     Function GetFunction() const { return m_function; }
     // Calls the function (nothing without one).
     void OnProgress(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs, uint32_t percent) override;
+    // A failed child's end reaches the function with the percent where the child stopped, so that
+    // the sequence that follows it stays there too.
+    void OnFailed(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs, uint32_t stoppedAt,
+                  const std::wstring& detail) override;
 
 private:
     Function m_function;

@@ -91,6 +91,19 @@ ZRN_Status ZRN_MessageSequenceTiSerialBoot::Exchange(const std::string& send, co
     return StartChild(child);
 }
 
+ZRN_Status ZRN_MessageSequenceTiSerialBoot::FailBoot(ZRN_Status status) {
+    // Once the processor took the acknowledgement it loads into its memory: a load that stops
+    // there stores nothing, and the processor is back at its ROM boot loader.
+    if (m_step > 6) {
+        SetFailureReason(L"The camera's processor stopped taking the boot loader image at " +
+                         std::to_wstring(GetPercent()) +
+                         L"%; nothing was stored in the camera: its processor waits in its ROM boot loader for the "
+                         L"serial boot to be run again");
+        ZRN_LOG(ZRN_LOG_ERROR, L"TISB Serial Boot - The load stopped at %u%%; nothing was stored", GetPercent());
+    }
+    return Fail(status);
+}
+
 ZRN_Status ZRN_MessageSequenceTiSerialBoot::RunStep() {
     if (m_step == 0 && !GetCameraParameters()) return Fail(ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER));
     for (;;) {
@@ -128,7 +141,7 @@ ZRN_Status ZRN_MessageSequenceTiSerialBoot::RunStep() {
             case 25:
             case 27:
                 st = GetStatus();
-                if (st != ZRN_STATUS_OK) return Fail(ZRN_FAIL(st));
+                if (st != ZRN_STATUS_OK) return FailBoot(ZRN_FAIL(st));
                 continue;
             case 16:
                 m_tableIndex = 0;
@@ -139,7 +152,7 @@ ZRN_Status ZRN_MessageSequenceTiSerialBoot::RunStep() {
                                 L"<Crc32Table " + std::to_wstring(m_tableIndex * 100 / 256) + L" percent done>");
             case 18:
                 st = GetStatus();
-                if (st != ZRN_STATUS_OK) return Fail(ZRN_FAIL(st));
+                if (st != ZRN_STATUS_OK) return FailBoot(ZRN_FAIL(st));
                 if (++m_tableIndex < m_tableSize) GoToStep(17);
                 continue;
             case 19:
@@ -168,7 +181,7 @@ ZRN_Status ZRN_MessageSequenceTiSerialBoot::RunStep() {
             }
             case 23:
                 st = GetStatus();
-                if (st != ZRN_STATUS_OK) return Fail(ZRN_FAIL(st));
+                if (st != ZRN_STATUS_OK) return FailBoot(ZRN_FAIL(st));
                 if (m_left > 0) GoToStep(22);
                 continue;
             case 24:

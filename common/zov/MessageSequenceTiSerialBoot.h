@@ -37,6 +37,8 @@ public:
 
 private:
     ZRN_Status OpenImage();
+    // Ends with the failure; one after the acknowledgement says what the processor is left with.
+    ZRN_Status FailBoot(ZRN_Status status);
     ZRN_Status Exchange(const std::string& send, const std::string& expect, int32_t tries, const std::wstring& label);
 
     ZRN_BufferDiskFile m_file;

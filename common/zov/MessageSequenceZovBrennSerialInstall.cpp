@@ -7,6 +7,7 @@
 #include "comm/MessageFactory.h"
 #include "core/Buffer.h"
 #include "core/LogSite.h"
+#include "core/TextHelpers.h"
 #include "zov/MessageTi.h"
 #include "zov/MessageZovBrenn.h"
 
@@ -35,6 +36,23 @@ enum : int32_t {
 
 bool IsVariantModel(int32_t model) { return model == 7 || model == 13 || model == 14 || model == 15; }
 
+// What a failed install leaves the camera with: texts of the program's string table.
+constexpr int32_t kTextUnchanged = 5260;
+constexpr int32_t kTextSoftware = 5266;
+constexpr int32_t kTextUnchangedAfterReset = 5280;
+constexpr int32_t kTextNotWhole = 5281;
+constexpr int32_t kTextNotWholeNotFound = 5282;
+constexpr int32_t kTextSentNotFound = 5283;
+
+std::wstring SerialLeftWithText(int32_t id) {
+    std::wstring text, kind;
+    LoadStringResource(id, text);
+    LoadStringResource(kTextSoftware, kind);
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos) text.replace(at, 2, kind);
+    return text;
+}
+
 }  // namespace
 
 ZRN_MessageSequenceZovBrennSerialInstall::ZRN_MessageSequenceZovBrennSerialInstall() = default;
@@ -60,8 +78,20 @@ ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::End(ZRN_Status status) {
     if (camera && m_protocol >= 0 && camera->GetProtocol() != m_protocol &&
         (status != ZRN_STATUS_OK || m_protocol != PROTOCOL_SERIAL_INSTALL))
         camera->SetProtocol(m_protocol);
-    SetPhase(PHASE_END);
-    if (status == ZRN_STATUS_OK) return StepDone(nullptr, true, ZRN_STATUS_OK);
+    if (status == ZRN_STATUS_OK) {
+        SetPhase(PHASE_END);
+        return StepDone(nullptr, true, ZRN_STATUS_OK);
+    }
+    // A failed install stays at the phase and percent where it stopped, and says what it left.
+    int32_t left = kTextUnchanged;
+    if (m_blockSent && m_left == 0 && !m_failed) left = kTextSentNotFound;
+    else if (m_blockSent) left = m_found ? kTextNotWhole : kTextNotWholeNotFound;
+    else if (m_resetSent) left = kTextUnchangedAfterReset;
+    const std::wstring text = SerialLeftWithText(left);
+    if (!text.empty()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"SerInst - The install stopped at %u%%: %S", GetPercent(), text.c_str());
+        SetFailureDetail(text);
+    }
     return Fail(status);
 }
 
@@ -118,6 +148,7 @@ ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::SendBlock() {
     child->SetMaxTries(10);
     SetPhase(PHASE_TRANSFER);
     SetPercent(static_cast<uint32_t>(100 - static_cast<uint64_t>(m_left) * 100 / m_size));
+    m_blockSent = true;
     return StartUnlessAborted(child);
 }
 
@@ -169,6 +200,7 @@ ZRN_Status ZRN_MessageSequenceZovBrennSerialInstall::RunStep() {
                 child->LogText() << L"<Reset>";
                 SetPhase(PHASE_RESET);
                 SetPercent(1);
+                m_resetSent = true;
                 return StartUnlessAborted(child);
             }
             case 2:

@@ -16,7 +16,8 @@ class ZRN_Camera;
 // a failed transfer ends with 105 after the search, a search that runs out with 203. The link
 // protocol the camera had is set back on every failure; after success it is set back when it
 // was not the serial-install protocol. Argument 0 is the firmware as a ZRN_Buffer object, which
-// the sequence takes over.
+// the sequence takes over. A failed install stays at the phase and percent where it stopped, and
+// its failure detail says what the camera is left with.
 class ZRN_MessageSequenceZovBrennSerialInstall : public ZRN_MessageSequenceZov {
 public:
     static constexpr uint32_t MAX_BLOCK_TRIES = 128;  // the 128th NAK of a block cancels
@@ -53,6 +54,9 @@ private:
     bool m_failed = false;
     bool m_found = false;
     bool m_resend = false;
+    // How far the install went: the camera reset into its boot loader, a block of the file sent.
+    bool m_resetSent = false;
+    bool m_blockSent = false;
     int32_t m_protocol = -1;
     uint8_t m_block[128] = {};
 };

@@ -4,6 +4,7 @@
 #include "comm/MessageFactory.h"
 #include "core/Buffer.h"
 #include "core/LogSite.h"
+#include "core/TextHelpers.h"
 #include "core/Variant.h"
 #include "zov/MessageZov.h"
 #include "zov/ZovFileRequest.h"
@@ -46,6 +47,20 @@ ZRN_Status ZRN_MessageSequenceZovBufferWrite::RunStep() {
 
 ZRN_Status ZRN_MessageSequenceZovBufferWrite::FailTransfer(ZRN_Status status) {
     m_link.Restore();
+    if (m_eraseSent) {
+        // What the camera is left with, in the words of the program's string table: the erased
+        // file named by its type (application, kernel, configuration, or software).
+        std::wstring text, target;
+        LoadStringResource(5263, text);
+        LoadStringResource(m_fileType == 67 ? 5268 : m_fileType == 66 ? 5269 : m_fileType == 72 ? 5267 : 5266, target);
+        const size_t at = text.find(L"%s");
+        if (at != std::wstring::npos) text.replace(at, 2, target);
+        if (!text.empty()) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"Write file to Camera - The erase of file type %u stopped: %S", m_fileType,
+                    text.c_str());
+            SetFailureDetail(text);
+        }
+    }
     return Fail(status);
 }
 
@@ -138,6 +153,7 @@ ZRN_Status ZRN_MessageSequenceZovBufferWrite::Step(bool& more) {
                 if (st != ZRN_STATUS_OK) return FailTransfer(ZRN_FAIL(st));
             }
             SetPhase(PHASE_OPEN);
+            m_eraseSent = m_operation == ZRN_MessageZov::ZRN_ZOV_FILE_OPEN_ERASE;
             return Send(m_operation, {m_fileType, 0, size});
         }
         case 6: {

@@ -16,7 +16,8 @@ class ZRN_Buffer;
 // Open, chunks of at most 1024 bytes (and the MTU less 84), commit polled until the camera has
 // written its flash, close. A camera reached over TCP is put on a temporary UDP link to port
 // 53935 for the transfer and gets its own link back on every way out. Every minute between chunks
-// the camera's fallback reboot into mode 3 is pushed back by five minutes.
+// the camera's fallback reboot into mode 3 is pushed back by five minutes. An erase that fails
+// once its open went out says in its failure detail that the file may have been erased.
 class ZRN_MessageSequenceZovBufferWrite : public ZRN_MessageSequenceZov {
 public:
     enum : uint32_t {
@@ -73,6 +74,8 @@ private:
     ZRN_TickTimer m_waitTimer;
     ZRN_TickTimer m_keepAlive;
     bool m_udpTest = false;
+    // An erase whose open went out may have erased the file, whatever came after.
+    bool m_eraseSent = false;
     ZRN_ZovUdpTestLink m_link;
     ZRN_MessageCallbackPfn m_childCallback;
 };

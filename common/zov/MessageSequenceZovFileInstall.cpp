@@ -5,11 +5,13 @@
 #include "comm/MessageFactory.h"
 #include "core/BufferRam.h"
 #include "core/LogSite.h"
+#include "core/TextHelpers.h"
 #include "core/Timestamp.h"
 #include "core/Variant.h"
 #include "zov/DataEncodingBinaryDefault.h"
 #include "zov/FlashImageFile.h"
 #include "zov/MessageEnumZov.h"
+#include "zov/MessageSequenceZovBufferWrite.h"
 #include "zov/MessageZov.h"
 
 ZRN_SOURCE_FILE();
@@ -22,6 +24,33 @@ constexpr uint32_t ID_MODEL_GET = 16;
 constexpr uint32_t ID_BUFFER_WRITE = 168;
 constexpr uint32_t ID_MODE_SET = 0x2001;
 constexpr uint32_t BOOTLOADER_FLAGS = 12;  // mode 3 after the write, forced
+
+// What a failed install leaves the camera with: texts of the program's string table. The
+// first two and the last three take the kind of file, the erase texts what was erased.
+constexpr int32_t kTextUnchanged = 5260;
+constexpr int32_t kTextUnchangedBootLoader = 5261;
+constexpr int32_t kTextErased = 5262;
+constexpr int32_t kTextMaybeErased = 5263;
+constexpr int32_t kTextUnconfirmed = 5264;
+constexpr int32_t kTextStoredUnfinished = 5265;
+constexpr int32_t kTextSoftware = 5266;
+constexpr int32_t kTextConfiguration = 5267;
+constexpr int32_t kTextApplication = 5268;
+constexpr int32_t kTextKernel = 5269;
+
+// The text of the string id with every "%s" replaced by the argument.
+std::wstring LeftWithText(int32_t id, int32_t argumentId) {
+    std::wstring text, argument;
+    LoadStringResource(id, text);
+    LoadStringResource(argumentId, argument);
+    for (size_t at = text.find(L"%s"); at != std::wstring::npos; at = text.find(L"%s", at + argument.size()))
+        text.replace(at, 2, argument);
+    return text;
+}
+
+bool IsCommitResult(ZRN_Status status) {
+    return status >= ZRN_STATUS_FILE_COMMIT_FAILURE && status <= ZRN_STATUS_FILE_COMMIT_FAILURE_RESERVED_01;
+}
 
 // Boot loaders made before this day take raw file data only.
 bool IsOldBootLoader(const ZRN_Version& version) {
@@ -53,7 +82,39 @@ ZRN_Status ZRN_MessageSequenceZovFileInstall::RunStep() {
 
 ZRN_Status ZRN_MessageSequenceZovFileInstall::FailInstall(ZRN_Status status) {
     m_link.Restore();
+    const std::wstring left = LeftWith(status);
+    if (!left.empty()) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"ZovFile - The install of file type %u stopped at %u%%: %S", m_fileType, GetPercent(),
+                left.c_str());
+        SetFailureDetail(left);
+    }
     return Fail(status);
+}
+
+std::wstring ZRN_MessageSequenceZovFileInstall::LeftWith(ZRN_Status status) const {
+    const int32_t kind = m_fileType == ZRN_ZMFTID_CONFIGURATION ? kTextConfiguration : kTextSoftware;
+    const int32_t target = m_fileType == ZRN_ZMFTID_RAM_DISK ? kTextApplication
+                           : m_fileType == ZRN_ZMFTID_UIMAGE   ? kTextKernel
+                                                                : kTextSoftware;
+    // The file stored whole: only what followed it (the version read back, the return to
+    // normal operation) is missing. A commit whose redundancy was low stored the file too.
+    if (m_written || (m_writeSent && (status == ZRN_STATUS_FILE_COMMIT_FAILURE_REDUNDANCY_LOW ||
+                                      m_phase == ZRN_MessageSequenceZovBufferWrite::PHASE_CLOSE ||
+                                      m_phase == ZRN_MessageSequenceZovBufferWrite::PHASE_MODE_SET)))
+        return LeftWithText(kTextStoredUnfinished, kind);
+    // The write was under way: up to the commit nothing of it is stored; a commit that did not
+    // answer, or one a first pass of a boot-loader upgrade made, leaves it open what the camera holds.
+    if (m_writeSent) {
+        const bool committing = m_phase == ZRN_MessageSequenceZovBufferWrite::PHASE_COMMIT || IsCommitResult(status);
+        if (m_erased && (!committing || IsCommitResult(status))) return LeftWithText(kTextErased, target);
+        if (committing || m_erased || m_eraseSent || m_writeCount > 1) return LeftWithText(kTextUnconfirmed, kind);
+        return LeftWithText(kTextUnchangedBootLoader, kind);
+    }
+    if (m_erased) return LeftWithText(kTextErased, target);
+    if (m_eraseSent) return LeftWithText(kTextMaybeErased, target);
+    if (m_writeCount > 0) return LeftWithText(kTextUnconfirmed, kind);
+    if (m_modeSetSent) return LeftWithText(kTextUnchangedBootLoader, kind);
+    return LeftWithText(kTextUnchanged, kind);
 }
 
 ZRN_Status ZRN_MessageSequenceZovFileInstall::PrepareFile() {
@@ -169,6 +230,7 @@ ZRN_Status ZRN_MessageSequenceZovFileInstall::Step(bool& more) {
             const ZRN_Status st = CreateMessage2(GetCamera(), ID_MODE_SET, 1, 1, child);
             if (st != ZRN_STATUS_OK) return FailInstall(ZRN_FAIL(st));
             SetPhase(PHASE_MODE_SET);
+            m_modeSetSent = true;
             return StartChild(child);
         }
         case 5: {
@@ -192,12 +254,21 @@ ZRN_Status ZRN_MessageSequenceZovFileInstall::Step(bool& more) {
                 return FailInstall(ZRN_FAIL(st));
             }
             SetPhase(PHASE_ERASE);
+            m_eraseSent = true;
             return StartChild(child);
         }
         case 7:
         case 12: {
-            const ZRN_Status st = GetStatus();
+            ZRN_Status st = GetStatus();
+            // An erase whose flash commit reports low redundancy has erased the target: the install
+            // goes on to write it, rather than end with a camera left erased.
+            if (m_step == 7 && st == ZRN_STATUS_FILE_COMMIT_FAILURE_REDUNDANCY_LOW) {
+                ZRN_LOG(ZRN_LOG_INFO, L"ZovFile - The erase of file type %u committed with low redundancy; the install "
+                                      L"goes on", m_fileType);
+                st = ZRN_STATUS_OK;
+            }
             if (st != ZRN_STATUS_OK) return FailInstall(ZRN_FAIL(st));
+            if (m_step == 7) m_erased = true;
             if (m_step == 12) GoToStep(13);
             break;
         }
@@ -214,11 +285,14 @@ ZRN_Status ZRN_MessageSequenceZovFileInstall::Step(bool& more) {
             }
             m_file = nullptr;  // the write owns it now
             child->SetCallback(&m_writeCallback, reinterpret_cast<uintptr_t>(this), 0, 0, false);
+            m_writeSent = true;
+            m_written = false;
             return StartChild(child);
         }
         case 9: {
             ZRN_Status st = GetStatus();
             if (st != ZRN_STATUS_OK) return FailInstall(ZRN_FAIL(st));
+            m_written = true;
             if (m_fileType == ZRN_ZMFTID_CONFIGURATION) {
                 GoToStep(11);  // a configuration has no version to read back
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include "core/Version.h"
 #include "zov/MessageCallbackPfn.h"
 #include "zov/MessageSequenceZov.h"
@@ -18,6 +19,10 @@ class ZRN_Buffer;
 // sent. An older boot loader takes only raw data: a configuration or boot-loader image is
 // unpacked, and a new boot loader is installed first, after which the whole install runs again
 // with it. The camera's own link comes back on every way out.
+//
+// A failed install stays at the percent and phase where it stopped, and its failure detail says
+// what the camera is left with (unchanged, its target erased, the new file unconfirmed, or the
+// file stored with the install unfinished), in the words of the program's string table.
 class ZRN_MessageSequenceZovFileInstall : public ZRN_MessageSequenceZov {
 public:
     enum : int32_t {
@@ -40,6 +45,8 @@ private:
     ZRN_Status PrepareFile();
     ZRN_Status CheckVersion(bool& more);
     ZRN_Status FailInstall(ZRN_Status status);
+    // What a failure with this status leaves the camera with, as the sentence the user reads.
+    std::wstring LeftWith(ZRN_Status status) const;
     static void OnChildWriteProgress(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs,
                                      uint32_t percent);
     static void OnChildRebootProgress(uintptr_t cookie, ZRN_Status status, int32_t phase, uint32_t elapsedMs,
@@ -54,6 +61,13 @@ private:
     bool m_upgrade = false;
     ZRN_Buffer* m_savedImage = nullptr;
     int32_t m_writeCount = 0;
+    // How far the install has changed the camera: the switch to its boot loader asked for, the
+    // erase of the target sent and answered, the file's write started and answered whole.
+    bool m_modeSetSent = false;
+    bool m_eraseSent = false;
+    bool m_erased = false;
+    bool m_writeSent = false;
+    bool m_written = false;
     ZRN_MessageCallbackPfn m_writeCallback;
     ZRN_MessageCallbackPfn m_rebootCallback;
 };

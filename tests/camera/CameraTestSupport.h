@@ -298,7 +298,8 @@ public:
             return operation == o.operation && status == o.status && detail == o.detail;
         }
     };
-    void OnCommandFailed(ZRN_Camera*, uint32_t operation, ZRN_Status status, const std::wstring& detail) override {
+    void OnCommandFailed(ZRN_Camera*, uint32_t operation, ZRN_Status status, const std::wstring& detail,
+                         const std::wstring&) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_commandFailures.push_back({operation, status, detail});
     }

@@ -367,3 +367,34 @@ TEST_F(LayoutManagerFocusScreenGui, TheFocusedComponentIsKeptAsTheDefaultPanel) 
         Disconnect();
     }
 }
+
+// A layout file refused at its import is told with its reason in the box: while a camera is
+// connected the log records nothing, so the box is where the user reads why.
+TEST_F(LayoutManagerGui, ARefusedImportTellsItsReasonInTheBoxWhileTheLogRecordsNothing) {
+    m_frame->show();
+    ASSERT_EQ(m_frame->RestorePlacementAndLayout(), ZRN_STATUS_OK);
+    ConnectFully();
+    std::string layout =
+        TempFolder::ReadAll(ZRN_Utf8ToWide(std::string(ZRN_SOURCE_DIR) + "/quorrel/Layout/Factory Default.xml"));
+    const size_t lens = layout.find("<id>Dialog_Lens</id>");
+    ASSERT_NE(lens, std::string::npos);
+    const size_t at = layout.find("<column>0</column>", lens);
+    ASSERT_NE(at, std::string::npos);
+    layout.replace(at, std::strlen("<column>0</column>"), "<column>40</column>");
+    const std::wstring path = m_home.WidePath() + L"/Wide.xml";
+    WriteText(path, layout);
+    LogCapture log;
+    log.Log().SetFlags(ZRN_Log::ZRN_LOG_FLAG_MUTED, false);
+    m_hooks.boxes.clear();
+    m_hooks.fileAnswers.push_back(path);
+    EXPECT_TRUE(m_frame->ExecuteCommand(33175));
+    log.Log().ClearFlags(ZRN_Log::ZRN_LOG_FLAG_MUTED, false);
+    ASSERT_EQ(m_hooks.boxes.size(), 1u);
+    const std::wstring& box = m_hooks.boxes[0].text;
+    EXPECT_EQ(box.rfind(L"An error occurred while importing the layout file:\n\nZRN_STATUS_FILE_INVALID_FORMAT\n\n", 0), 0u)
+        << ZRN_WideToUtf8(box);
+    EXPECT_NE(box.find(L"'Dialog_Lens' at (40, 0) lies outside the 32 x 32 cells of a layout."), std::wstring::npos)
+        << ZRN_WideToUtf8(box);
+    EXPECT_EQ(log.Count(L"lies outside"), 0u) << "the muted log recorded the reason";
+    EXPECT_FALSE(std::filesystem::exists(ZRN_WideToUtf8(m_userFolder + L"/Wide.xml")));
+}

@@ -16,6 +16,7 @@
 #include "ComponentHost.h"
 #include "ComponentModelViewDialog.h"
 #include "InstallDialog.h"
+#include "camera/IDeviceProperties.h"
 #include "camera/MessageSequenceUnsupported.h"
 #include "comm/Address.h"
 #include "comm/CameraCommParams.h"
@@ -25,6 +26,7 @@
 #include "core/BufferRam.h"
 #include "core/TextHelpers.h"
 #include "core/Version.h"
+#include "platform/ui/MessageBoxes.h"
 #include "quorrel/ModelTestSupport.h"
 #include "support/FarFileCamera.h"
 #include "support/GoldenImage.h"
@@ -423,6 +425,29 @@ INSTANTIATE_TEST_SUITE_P(
                 }() + L")"}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// A transfer that fails stays where it stopped: the bar keeps its place, the status line names the
+// state it stopped in, and the box tells, after the failure, what the transfer left the camera with.
+TEST_F(InstallPanelGui, AFailedTransferStaysWhereItStoppedAndTellsWhatTheCameraHolds) {
+    ZRN_Camera* camera = AddCamera(6);
+    ZRN_ModelCameraRecord* record = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, m_model->GetCameraRecord(camera, record));
+    uint32_t token = record->BeginTransfer(3, 1);
+    ASSERT_EQ(ZRN_STATUS_OK, m_controller.ReleaseFileTransfer(camera, token));
+    Panel* panel = AddPanel();
+    ASSERT_NE(0u, panel->FileTransferToken());
+    Report(0, 5, 37);
+    EXPECT_EQ(37, panel->Progress()->value());
+    const std::wstring left = L"The camera's application software has been erased and the new one was not stored.";
+    m_model->GetFileCallback()->OnFailed(reinterpret_cast<uintptr_t>(m_camera), ZRN_STATUS_TIME_OUT, 5, 0, 37, left);
+    m_dispatcher.RunPending();
+    ASSERT_EQ(1u, m_hooks.boxes.size());
+    EXPECT_EQ(L"An error occurred while downloading the file:\n\n" + ZRN_StatusBoxText(ZRN_STATUS_TIME_OUT) + L"\n\n" + left,
+              m_hooks.boxes[0].text);
+    EXPECT_EQ(37, panel->Progress()->value());
+    EXPECT_EQ(L"Installing software: Writing File (ZRN_STATUS_TIME_OUT)", panel->StatusText()->text().toStdWString());
+    EXPECT_FALSE(m_controller.HasFileTransfer(camera, false));
+}
+
 TEST_F(InstallPanelGui, AnotherPanelsTransferDisablesInstallAndShowsNone) {
     ZRN_Camera* camera = AddCamera(6);
     Panel* panel = AddPanel();
@@ -472,6 +497,7 @@ struct PeerCase {
     std::vector<std::string> far;
     bool tcp;
     std::wstring box;
+    bool stored;  // the camera holds the image afterwards
 };
 
 void PrintTo(const PeerCase& c, std::ostream* os) { *os << c.name; }
@@ -516,8 +542,8 @@ TEST_P(InstallFixedPortPeer, FollowsTheTransferToItsMessage) {
               ZRN_SettingsQuorrel::GetInstance().m_defaultApplicationImage.Value().substr(m_home.Path().size() + 1));
     std::string stored;
     const bool completed = c.box == StringText(425);
-    EXPECT_EQ(completed, far.Stored("67.bin", stored));
-    EXPECT_TRUE(!completed || image == stored);  // the camera received the image file itself
+    EXPECT_EQ(c.stored, far.Stored("67.bin", stored));
+    EXPECT_TRUE(!c.stored || image == stored);  // the camera received the image file itself
     if (completed) {
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(100, progress.back());
@@ -529,16 +555,29 @@ TEST_P(InstallFixedPortPeer, FollowsTheTransferToItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Far, InstallFixedPortPeer,
-    testing::Values(PeerCase{"Completes", {}, false, L"The file download completed successfully."},
+    testing::Values(PeerCase{"Completes", {}, false, L"The file download completed successfully.", true},
+                    // The file is stored, but the install ends at its commit: the camera is not yet
+                    // back in normal operation.
                     PeerCase{"LowRedundancy", {"--commit", "1003"}, false,
                              L"The file download completed successfully, however, the flash commit redundancy was "
-                             L"below threshold."},
+                             L"below threshold.\n\nThe new software was stored on the camera, but the transfer did "
+                             L"not finish: the camera returns to normal operation by itself within five minutes; "
+                             L"check what it holds then.",
+                             true},
                     // Over TCP the transfer first tests UDP on the protocol's port, where nobody answers.
                     PeerCase{"NoUdpOnTheProtocolPort", {}, true,
                              L"An error occurred while downloading the file:\n\nQuorrel was not able to communicate "
                              L"with the device. In order to download a file, Quorrel must communicate with the device "
                              L"over UDP on port 53935.\n\nThis failure may indicate that your network is not "
-                             L"configured to allow UDP packets on the given port."}),
+                             L"configured to allow UDP packets on the given port.\n\nThe camera's software was not "
+                             L"changed.",
+                             false},
+                    // The erase is refused at its open: the camera may hold its application erased or not.
+                    PeerCase{"EraseOpenRefused", {"--open-status", "605", "--open-handle", "0"}, false,
+                             L"An error occurred while downloading the file:\n\n" + ZRN_StatusBoxText(605) +
+                                 L"\n\nThe camera's application software may have been erased: run the install "
+                                 L"again, to its end, before the camera is used.",
+                             false}),
     [](const testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
 
 // The controller takes the opened file in every case: a transfer that cannot start closes it.
@@ -564,6 +603,35 @@ TEST_F(InstallSoftwareUnit, ATransferThatCannotStartClosesTheFile) {
     }
     EXPECT_EQ(running, m_controller.GetTransferToken(camera));
     EXPECT_EQ(0u, m_controller.GetHeldFlags());
+}
+
+// Send Configuration marks the properties sent when it starts: a send that fails leaves its edits
+// unsent again, whether the window that started it ends it or the transfer ends on its own.
+TEST_F(InstallSoftwareUnit, AFailedConfigurationSendLeavesItsEditsUnsent) {
+    ZRN_Camera* camera = AddCamera(6);
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "ended on its own" : "ended by its window");
+        ZRN_IDeviceProperties* properties = camera->GetDeviceProperties();
+        ASSERT_NE(nullptr, properties);
+        properties->SetModified(false);
+        ZRN_ModelCameraRecord* record = nullptr;
+        ASSERT_EQ(ZRN_STATUS_OK, m_model->GetCameraRecord(camera, record));
+        uint32_t token = record->BeginTransfer(ZRN_ModelController::ZRN_TRANSFER_CONFIGURATION,
+                                               ZRN_ModelController::ZRN_DIRECTION_TO_DEVICE);
+        if (released) {
+            ASSERT_EQ(ZRN_STATUS_OK, m_controller.ReleaseFileTransfer(camera, token));
+        }
+        m_controller.UpdateFileTransfer(camera, ZRN_STATUS_OK, 5, 0, 30);
+        EXPECT_FALSE(properties->IsModified(false));
+        if (released) {
+            m_controller.UpdateFileTransfer(camera, ZRN_STATUS_TIME_OUT, 5, 0, 30);
+        } else {
+            EXPECT_EQ(ZRN_STATUS_OK, m_controller.EndFileTransfer(camera, ZRN_STATUS_TIME_OUT, nullptr, token));
+        }
+        EXPECT_TRUE(properties->IsModified(false)) << "the edits count as sent";
+        EXPECT_FALSE(m_controller.HasFileTransfer(camera, false));
+        m_dispatcher.RunPending();
+    }
 }
 
 // ------------------------------------------------------------------------------ reference picture

@@ -26,6 +26,8 @@ public:
         }
         return false;
     }
+    // Ends the camera at once, as a camera that loses its power or its cable does.
+    void Stop() { m_process.Stop(); }
     std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
     // A file in the camera's folder, for the --flash option.
     std::string WriteFile(const std::string& name, const std::string& bytes) const {

@@ -44,9 +44,24 @@ std::wstring ZRN_StatusBoxText(int32_t status) {
     return text;
 }
 
+std::wstring ZRN_StatusBoxText(int32_t status, const std::wstring& reason) {
+    if (reason.empty()) return ZRN_StatusBoxText(status);
+    std::wstring text;
+    StatusNameText(text, status);
+    text += L"\n\n" + reason;
+    const wchar_t last = reason.back();
+    if (last != L'.' && last != L'!' && last != L'?') text += L'.';
+    return text;
+}
+
 void ShowStatusErrorText(const std::wstring& text, int32_t status) {
     if (status == 0) return;
     ZRN_AppMessageBox(text + L":\n\n" + ZRN_StatusBoxText(status), ZRN_UIHooks::ZRN_MB_OK);
+}
+
+void ShowStatusErrorText(const std::wstring& text, int32_t status, const std::wstring& reason) {
+    if (status == 0) return;
+    ZRN_AppMessageBox(text + L":\n\n" + ZRN_StatusBoxText(status, reason), ZRN_UIHooks::ZRN_MB_OK);
 }
 
 void ShowStatusErrorBox(int32_t stringId, int32_t status) {

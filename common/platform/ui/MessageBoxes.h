@@ -20,6 +20,10 @@ int ZRN_AppMessageBox(int32_t stringId, uint32_t type);
 constexpr int32_t ZRN_IDS_STATUS_SENTENCE = 20000;
 constexpr int32_t ZRN_IDS_STATUS_SENTENCE_UNLOGGED = 24000;
 std::wstring ZRN_StatusBoxText(int32_t status);
+// The status with the reason its failure carries (what the failing code found, as it said it):
+// the name, then the reason, ended with a period, in place of the table's sentence, which speaks
+// of every failure of the status and may name another cause. Without a reason, as above.
+std::wstring ZRN_StatusBoxText(int32_t status, const std::wstring& reason);
 // Whether the program's log records nothing now: it is muted.
 bool ZRN_IsLogSuspended();
 // The program's own resource text of the sentences, which both programs load with theirs.
@@ -27,6 +31,8 @@ constexpr const char* ZRN_STATUS_TEXTS_RESOURCE = ":/common/StatusTexts.rc";
 
 // Status 0: nothing. Otherwise an OK box "<text>:\n\n<status name>\n\n<sentence>".
 void ShowStatusErrorText(const std::wstring& text, int32_t status);
+// The same with the reason the failure carries (ZRN_StatusBoxText with a reason).
+void ShowStatusErrorText(const std::wstring& text, int32_t status, const std::wstring& reason);
 // The same with the text of a string id (or a text given as it is).
 void ShowStatusErrorBox(int32_t stringId, int32_t status);
 void ShowStatusErrorBox(const wchar_t* text, int32_t status);
