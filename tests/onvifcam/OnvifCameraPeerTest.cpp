@@ -611,7 +611,8 @@ public:
     void OnSettingChanged(ZRN_Camera*, int32_t) override {}
     void OnOpenState(ZRN_Camera*, int32_t, ZRN_Status) override {}
     void OnPropertyChanged(ZRN_Camera*, void*, int32_t) override {}
-    void OnCommandFailed(ZRN_Camera*, uint32_t operation, ZRN_Status status, const std::wstring&) override {
+    void OnCommandFailed(ZRN_Camera*, uint32_t operation, ZRN_Status status, const std::wstring&,
+                         const std::wstring&) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failed.emplace_back(operation, status);
     }
