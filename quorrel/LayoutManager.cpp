@@ -208,7 +208,12 @@ ZRN_Status ZRN_LayoutManager::ReadNewConfig(const std::wstring& path, std::uniqu
     const ZRN_Status st = config->Read(path);
     config->ClearMainView(&scratch);
     if (st != ZRN_STATUS_OK) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to read layout file '%S'", path.c_str());
+        // The first error line is the reason the import box shows: a file that is no layout says so.
+        if (st == ZRN_STATUS_FILE_INVALID_FORMAT)
+            ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - The file '%S' is not in the format expected of a layout file",
+                    path.c_str());
+        else
+            ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to read layout file '%S'", path.c_str());
         config.reset();
         return ZRN_FAIL(st);
     }

@@ -440,7 +440,7 @@ protected:
 
 // Layout > Import Layout with files a load refuses: one that is not XML, a well-formed layout with
 // a panel at column 40, and a refused file named like the layout in use with Yes to "replace it?".
-// Each is told in one box as a file not in the format expected, and changes nothing on disk: the
+// Each is told in one box with its reason, and changes nothing on disk: the
 // Layout folder keeps its files byte for byte (none added, none replaced), the Layout menu lists
 // what it listed, and the layout in use stays on the screen. A layout that loads is still imported.
 TEST_F(LayoutImportE2e, ARefusedLayoutFileChangesNothingOnDisk) {
@@ -454,10 +454,11 @@ TEST_F(LayoutImportE2e, ARefusedLayoutFileChangesNothingOnDisk) {
         const char* file;
         const std::string& text;
         bool replaces;  // named like the layout in use: the question comes and is answered Yes
+        const wchar_t* reason;
     } cases[] = {
-        {"Notes.xml", notXml, false},
-        {"Column 40.xml", column40, false},
-        {"Factory Default.xml", notXml, true},
+        {"Notes.xml", notXml, false, L"is not in the format expected of a layout file"},
+        {"Column 40.xml", column40, false, L"'Dialog_Lens' at (40, 0) lies outside the 32 x 32 cells of a layout."},
+        {"Factory Default.xml", notXml, true, L"is not in the format expected of a layout file"},
     };
     // The log keeps its lines while the camera is connected.
     ASSERT_TRUE(Frame()->ExecuteCommand(kDiagnosticLog));
@@ -474,8 +475,9 @@ TEST_F(LayoutImportE2e, ARefusedLayoutFileChangesNothingOnDisk) {
         ImportLayout(path, true);
         const std::vector<std::wstring> boxes = m_boxes->Texts();
         ASSERT_EQ(c.replaces ? 2u : 1u, boxes.size());
-        EXPECT_NE(std::wstring::npos, boxes.back().find(L"not in the format expected"))
+        EXPECT_NE(std::wstring::npos, boxes.back().find(L"ZRN_STATUS_FILE_INVALID_FORMAT"))
             << QString::fromStdWString(boxes.back()).toStdString();
+        EXPECT_NE(std::wstring::npos, boxes.back().find(c.reason)) << QString::fromStdWString(boxes.back()).toStdString();
         const std::map<std::string, std::string> after = FolderFiles(folder);
         EXPECT_TRUE(before == after) << "before " << NamesAndSizes(before) << ", after " << NamesAndSizes(after);
         EXPECT_EQ(listed, ListedLayouts());
