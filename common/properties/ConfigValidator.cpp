@@ -213,9 +213,7 @@ void ZRN_ConfigValidator::CheckServices(ZRN_DeviceProperties& record) {
                                                                std::to_wstring(highest)}));
     } else if (id > highest) {
         // Sent, it would answer at the address modulo 256.
-        const std::wstring name = CarrierName(carrier);
-        ZRN_LOG(ZRN_LOG_ERROR, L"CfgValid - The camera address %u does not fit the one byte of %s", id, name.c_str());
-        AddError(E_MULTIDROP_ONE_BYTE, Sentence(kIdsMultidropOneByte, {std::to_wstring(id), name,
+        AddError(E_MULTIDROP_ONE_BYTE, Sentence(kIdsMultidropOneByte, {std::to_wstring(id), CarrierName(carrier),
                                                                        std::to_wstring(ZRN_MULTIDROP_MIN),
                                                                        std::to_wstring(highest)}));
     }
