@@ -10,6 +10,7 @@
 #include "ConfigureSerialProtocolsDialog.h"
 #include "DevConfigTestSupport.h"
 #include "core/TextHelpers.h"
+#include "support/LogCapture.h"
 #include "support/StringText.h"
 #include "widgets/ComboBoxEnum.h"
 #include "widgets/IPAddressCtrl.h"
@@ -234,7 +235,10 @@ TEST_F(SerialProtocolsGui, AnAddressAboveOneByteIsRefusedWhilePelcoDOrCohuCarrie
          L"Cohu carries the camera address in one byte: please enter a camera address between 1 and 255."},
     };
     const uint32_t addresses[] = {0, 1, 255, 256, 300, 8191, 16384, 16385, 20000};
+    LogCapture log;
     for (const Carrier& c : carriers) {
+        const std::wstring box = c.box;
+        const std::wstring carrierName = box.substr(0, box.find(L" carries"));
         for (uint32_t address : addresses) {
             const std::string what = std::string(c.what) + ", " + std::to_string(address);
             S dialog;
@@ -259,8 +263,12 @@ TEST_F(SerialProtocolsGui, AnAddressAboveOneByteIsRefusedWhilePelcoDOrCohuCarrie
             ASSERT_TRUE(ok->isEnabled()) << what;
             dialog.GetDlgItem(S::ZRN_ID_BAUD_RATE)->setFocus(Qt::OtherFocusReason);
             dialog.setResult(-1);
+            log.Clear();
             QTest::mouseClick(qobject_cast<QAbstractButton*>(ok), Qt::LeftButton);
             const bool refused = address > 255 && *c.box;
+            EXPECT_EQ(refused ? 1u : 0u, log.Count(L"Serial protocols - camera address " + std::to_wstring(address) +
+                                                   L" does not fit the one byte of " + carrierName))
+                << what;
             EXPECT_EQ(refused ? c.box : L"", TakeBox()) << what;
             EXPECT_EQ(refused ? -1 : 1, dialog.result()) << what;
             EXPECT_EQ(refused ? 17u : address, dialog.m_cameraAddress) << what;

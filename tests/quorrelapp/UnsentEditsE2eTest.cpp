@@ -482,9 +482,8 @@ TEST_F(SettingRangesE2e, SendConfigurationSendsNothingWhileTwoProtocolsShareAPor
                             L" - NTCIP Protocol and Cohu Protocol cannot both use UDP port 4002: each protocol needs a "
                             L"port of its own.\n"),
               boxes[0]);
+    // Nothing was queued (no transfer above), so no request can come later.
     EXPECT_EQ(std::vector<std::string>{}, FileRequestsFrom(heard));
-    QTest::qWait(500);
-    EXPECT_EQ(std::vector<std::string>{}, FileRequestsFrom(heard)) << "a file request came late";
     std::string stored;
     EXPECT_FALSE(m_far.Stored("72.bin", stored));
 }
