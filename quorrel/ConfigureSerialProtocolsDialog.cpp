@@ -22,7 +22,7 @@ const ZRN_ComboBoxEnumItem kBaudRates[] = {
     {57600, 269},  {115200, 270}, {128000, 271}, {256000, 272},
 };
 const ZRN_ComboBoxEnumItem kModes[] = {{0, 364}, {1, 363}};
-constexpr int32_t kIdsAddressRange = 5270;
+constexpr int32_t kIdsAddressOneByte = 5270;
 
 // Digits up to the first other character as an unsigned number (0 when none), saturated.
 uint32_t ParseUnsigned(const QString& text) {
@@ -107,41 +107,48 @@ void ZRN_ConfigureSerialProtocolsDialog::OnProtocolChange() {
 }
 
 void ZRN_ConfigureSerialProtocolsDialog::UpdateOkButton() {
-    // The address is checked by OK, which says its range.
-    if (QWidget* w = GetDlgItem(ZRN_IDOK)) w->setEnabled(CombosSelected());
+    auto* address = GetDlgItemAs<QLineEdit>(ZRN_ID_ADDRESS);
+    const QString text = address ? address->text() : QString();
+    bool numeric = !text.isEmpty();
+    for (QChar c : text) numeric = numeric && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const uint32_t value = numeric ? ParseUnsigned(text) : 0;
+    const bool ok = CombosSelected() && value >= 1 && value <= ZRN_MAX_ADDRESS;
+    if (QWidget* w = GetDlgItem(ZRN_IDOK)) w->setEnabled(ok);
+}
+
+int32_t ZRN_ConfigureSerialProtocolsDialog::SelectedProtocol() const {
+    auto* combo = dynamic_cast<ZRN_ComboBoxEnum*>(GetDlgItem(ZRN_ID_PROTOCOL));
+    return combo ? combo->GetSelectedItemData() : -1;
 }
 
 void ZRN_ConfigureSerialProtocolsDialog::OnOK() {
     auto* address = GetDlgItemAs<QLineEdit>(ZRN_ID_ADDRESS);
-    uint32_t cameraAddress = 0;
-    if (address && address->isEnabled()) {
-        // One byte, as Pelco-D and Cohu carry it (also over Ethernet) and as the Connection panel
-        // reaches a device on a serial link: a larger number would answer at another address.
-        const int32_t low = static_cast<int32_t>(ZRN_ConfigValidator::ZRN_MULTIDROP_MIN);
-        const int32_t high = static_cast<int32_t>(ZRN_ConfigValidator::ZRN_MULTIDROP_MAX);
-        const std::wstring text = ZRN_Controls::FromQString(address->text());
-        int32_t value = 0;
-        if (!ZRN_ReadInRange(text, low, high, value)) {
-            ZRN_LOG(ZRN_LOG_ERROR, L"Serial protocols - camera address \"%s\" is not from %d to %d", text.c_str(), low,
-                    high);
-            std::wstring format;
-            LoadStringResource(kIdsAddressRange, format);
-            ZRN_UIHooks::Get()->MessageBox(this, ZRN_FillPlaceholders(format, {std::to_wstring(low), std::to_wstring(high)}),
-                                           ZRN_Controls::FromQString(windowTitle()), ZRN_UIHooks::ZRN_MB_OK);
-            address->setFocus(Qt::OtherFocusReason);
-            address->selectAll();
-            return;
-        }
-        cameraAddress = static_cast<uint32_t>(value);
-    } else {
-        // The encoder's address is fixed: it goes back as it came.
-        cameraAddress = std::clamp<uint32_t>(address ? ParseUnsigned(address->text()) : 0, 1, ZRN_MAX_ADDRESS);
+    const uint32_t cameraAddress = std::clamp<uint32_t>(address ? ParseUnsigned(address->text()) : 0, 1, ZRN_MAX_ADDRESS);
+    // Pelco-D and Cohu carry the address in one byte, on the serial line and over Ethernet alike:
+    // a larger one would answer at the address modulo 256.
+    const ZRN_ConfigValidator::OneByteCarrier carrier =
+        ZRN_ConfigValidator::FindOneByteCarrier(SelectedProtocol(), m_pelcoDOverEthernet, m_cohuOverEthernet);
+    if (cameraAddress > ZRN_ConfigValidator::ZRN_MULTIDROP_ONE_BYTE_MAX && carrier.Exists()) {
+        const std::wstring oneByte = ZRN_ConfigValidator::CarrierName(carrier);
+        ZRN_LOG(ZRN_LOG_ERROR, L"Serial protocols - camera address %u does not fit the one byte of %s", cameraAddress,
+                oneByte.c_str());
+        std::wstring format;
+        LoadStringResource(kIdsAddressOneByte, format);
+        const std::wstring text =
+            ZRN_FillPlaceholders(format, {oneByte, std::to_wstring(ZRN_ConfigValidator::ZRN_MULTIDROP_MIN),
+                                          std::to_wstring(ZRN_ConfigValidator::ZRN_MULTIDROP_ONE_BYTE_MAX)});
+        ZRN_UIHooks::Get()->MessageBox(this, text, ZRN_Controls::FromQString(windowTitle()), ZRN_UIHooks::ZRN_MB_OK);
+        // The encoder's address is fixed: its protocol is what can change.
+        QWidget* field = address && address->isEnabled() ? static_cast<QWidget*>(address) : GetDlgItem(ZRN_ID_PROTOCOL);
+        if (field) field->setFocus(Qt::OtherFocusReason);
+        if (address && address->isEnabled()) address->selectAll();
+        return;
     }
     auto selected = [this](int32_t id) {
         auto* combo = dynamic_cast<ZRN_ComboBoxEnum*>(GetDlgItem(id));
         return combo ? combo->GetSelectedItemData() : -1;
     };
-    m_serialProtocol = selected(ZRN_ID_PROTOCOL);
+    m_serialProtocol = SelectedProtocol();
     m_baudRate = selected(ZRN_ID_BAUD_RATE);
     m_serialMode = selected(ZRN_ID_MODE);
     m_cameraAddress = cameraAddress;

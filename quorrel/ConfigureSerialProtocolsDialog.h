@@ -4,8 +4,9 @@
 
 // The modal dialog "Configure Serial Protocols": the camera address (multidrop id), serial
 // protocol, pass-through expect-responses, baud rate, line mode and terminators. What it offers
-// depends on the camera model type; OK is disabled while a choice is missing, and refuses an
-// address outside 1 to 255 (one byte, as Pelco-D and Cohu carry it) with a box that says so.
+// depends on the camera model type; OK is disabled while a choice is missing or the address typed
+// is outside 1 to 16384. OK refuses an address above 255 with a box that says why while Pelco D
+// or Cohu is the serial protocol, or Pelco-D or Cohu is on over Ethernet: they carry it in one byte.
 class ZRN_ConfigureSerialProtocolsDialog : public ZRN_Dialog {
 public:
     static constexpr int32_t ZRN_TEMPLATE = 256;
@@ -38,9 +39,15 @@ public:
     bool m_txTerm = true;
     bool m_expectResponse = false;
     uint32_t m_cameraAddress = 1;
+    // Given, not edited: whether Pelco-D and Cohu are on over Ethernet, where the address also
+    // applies.
+    bool m_pelcoDOverEthernet = false;
+    bool m_cohuOverEthernet = false;
 
 private:
     void OnProtocolChange();
     void UpdateOkButton();
     bool CombosSelected() const;
+    // The protocol chosen, -1 when none.
+    int32_t SelectedProtocol() const;
 };

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 #include "BasePane.h"
 #include "ComponentHost.h"
 #include "ConnectionDialog.h"
@@ -457,6 +458,9 @@ ZRN_Status ZRN_MainFrame::SendConfiguration() {
     if (validator.HasErrors()) {
         std::wstring items;
         validator.GetErrorText(items, L" - ");
+        std::wstring line = items;
+        std::replace(line.begin(), line.end(), L'\n', L' ');
+        ZRN_LOG(ZRN_LOG_ERROR, L"Send configuration - Nothing sent; items to fix:%s", line.c_str());
         ZRN_AppMessageBox(ReplaceFirst(LoadText(198), L"%s", items), ZRN_UIHooks::ZRN_MB_OK);
         return ZRN_STATUS_OK;
     }

@@ -634,6 +634,9 @@ void ZRN_PropertiesDialog::OnSerialProtocols() {
     dialog.m_txTerm = props->GetSerialTxTerm();
     dialog.m_expectResponse = props->GetSerialExpectResponse();
     dialog.m_cameraAddress = props->GetMultidropId();
+    // The address also applies to these over Ethernet, where they carry it in one byte.
+    dialog.m_pelcoDOverEthernet = props->GetPortPelcoD().enabled;
+    dialog.m_cohuOverEthernet = props->GetPortCohu().enabled;
     // What the dialog was given, to tell an OK that changed nothing.
     const auto fields = [](const ZRN_ConfigureSerialProtocolsDialog& d) {
         return std::make_tuple(d.m_serialProtocol, d.m_baudRate, d.m_serialMode, d.m_rxTerm, d.m_txTerm,

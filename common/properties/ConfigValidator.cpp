@@ -36,11 +36,14 @@ enum : int32_t {
     E_MULTIDROP_ID = 18,
     E_PORT = 19,
     E_PORT_CLASH = 20,
+    E_MULTIDROP_ONE_BYTE = 21,
 };
 // Their sentences in the string table.
 constexpr int32_t kIdsPortClash = 5271;
 constexpr int32_t kIdsPortRange = 5272;
 constexpr int32_t kIdsMultidropRange = 5273;
+constexpr int32_t kIdsMultidropOneByte = 5274;
+constexpr int32_t kIdsOverEthernet = 5275;
 constexpr int32_t kMakerMainPort = 53935;
 // The servers that answer more than one service.
 enum : int32_t { kServerMaker = 1, kServerWeb = 2 };
@@ -181,11 +184,39 @@ std::wstring ZRN_ConfigValidator::PortClashText(const Service& first, const Serv
     return Sentence(kIdsPortClash, {first.m_name, second.m_name, transport, std::to_wstring(first.m_port)});
 }
 
+ZRN_ConfigValidator::OneByteCarrier ZRN_ConfigValidator::FindOneByteCarrier(int32_t serialProtocol,
+                                                                            bool pelcoDOverEthernet,
+                                                                            bool cohuOverEthernet) {
+    if (serialProtocol == ZRN_SERIAL_PELCO_D || serialProtocol == ZRN_SERIAL_COHU) return {serialProtocol, false};
+    if (pelcoDOverEthernet) return {ZRN_SERIAL_PELCO_D, true};
+    if (cohuOverEthernet) return {ZRN_SERIAL_COHU, true};
+    return {};
+}
+
+ZRN_ConfigValidator::OneByteCarrier ZRN_ConfigValidator::FindOneByteCarrier(ZRN_DeviceProperties& record) {
+    return FindOneByteCarrier(record.GetSerialProtocol(), record.GetPortPelcoD().enabled, record.GetPortCohu().enabled);
+}
+
+std::wstring ZRN_ConfigValidator::CarrierName(const OneByteCarrier& carrier) {
+    std::wstring name;
+    if (!carrier.Exists()) return name;
+    MessageProtocolText(name, carrier.m_protocol);
+    return carrier.m_overEthernet ? Sentence(kIdsOverEthernet, {name}) : name;
+}
+
 void ZRN_ConfigValidator::CheckServices(ZRN_DeviceProperties& record) {
     const uint32_t id = record.GetMultidropId();
-    if (id < ZRN_MULTIDROP_MIN || id > ZRN_MULTIDROP_MAX)
+    const OneByteCarrier carrier = FindOneByteCarrier(record);
+    const uint32_t highest = carrier.Exists() ? ZRN_MULTIDROP_ONE_BYTE_MAX : ZRN_MULTIDROP_MAX;
+    if (id < ZRN_MULTIDROP_MIN || (id > highest && !carrier.Exists())) {
         AddError(E_MULTIDROP_ID, Sentence(kIdsMultidropRange, {std::to_wstring(id), std::to_wstring(ZRN_MULTIDROP_MIN),
-                                                               std::to_wstring(ZRN_MULTIDROP_MAX)}));
+                                                               std::to_wstring(highest)}));
+    } else if (id > highest) {
+        // Sent, it would answer at the address modulo 256.
+        AddError(E_MULTIDROP_ONE_BYTE, Sentence(kIdsMultidropOneByte, {std::to_wstring(id), CarrierName(carrier),
+                                                                       std::to_wstring(ZRN_MULTIDROP_MIN),
+                                                                       std::to_wstring(highest)}));
+    }
     const std::vector<Service> services = Services(record);
     bool portsInRange = true;
     for (const Service& service : services) {

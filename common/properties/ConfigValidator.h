@@ -26,10 +26,14 @@ public:
         bool operator==(const Item&) const = default;
     };
 
-    // The range of the camera address (the multidrop id): one byte, as Pelco-D and Cohu carry it
-    // (also over Ethernet), and as the Connection panel reaches a device on a serial link.
+    // The range of the camera address (the multidrop id): NTCIP in HDLC frames takes addresses
+    // above one byte, while Pelco-D and Cohu carry it in one byte, on the serial line and over
+    // Ethernet alike (the device side takes the id modulo 256 there).
     static constexpr uint32_t ZRN_MULTIDROP_MIN = 1;
-    static constexpr uint32_t ZRN_MULTIDROP_MAX = 255;
+    static constexpr uint32_t ZRN_MULTIDROP_MAX = 16384;
+    static constexpr uint32_t ZRN_MULTIDROP_ONE_BYTE_MAX = 255;
+    // The serial protocols that carry the address in one byte.
+    enum : int32_t { ZRN_SERIAL_PELCO_D = 3, ZRN_SERIAL_COHU = 6 };
     static constexpr int32_t ZRN_PORT_MAX = 65535;
     enum : int32_t { ZRN_SERVICE_TCP = 1, ZRN_SERVICE_UDP = 0, ZRN_SERVICE_NO_TRANSPORT = -1 };
 
@@ -52,6 +56,18 @@ public:
     static bool FindPortClash(const std::vector<Service>& services, size_t& first, size_t& second);
     // The sentence that names both, their transport and port.
     static std::wstring PortClashText(const Service& first, const Service& second);
+
+    // What of a configuration carries the camera address in one byte: the serial protocol
+    // (Pelco D or Cohu), else Pelco-D, else Cohu on over Ethernet; none when its protocol is -1.
+    struct OneByteCarrier {
+        int32_t m_protocol = -1;
+        bool m_overEthernet = false;
+        bool Exists() const { return m_protocol != -1; }
+    };
+    static OneByteCarrier FindOneByteCarrier(int32_t serialProtocol, bool pelcoDOverEthernet, bool cohuOverEthernet);
+    static OneByteCarrier FindOneByteCarrier(ZRN_DeviceProperties& record);
+    // Its name as the boxes give it, such as "Pelco D" or "Cohu over Ethernet".
+    static std::wstring CarrierName(const OneByteCarrier& carrier);
 
     // What the version check and the video check take from the camera.
     struct Device {
@@ -91,7 +107,8 @@ private:
     }
     void AddWarning(int32_t value) { m_warnings.push_back({ZRN_ITEM_WARNING, value}); }
     void CheckAddress(ZRN_DeviceProperties& record);
-    // The camera address, the ports of the services that are on, and no two on one port.
+    // The camera address (in one byte while a protocol that carries it so is on), the ports of
+    // the services that are on, and no two on one port.
     void CheckServices(ZRN_DeviceProperties& record);
     void CheckSnapshotUpload(ZRN_DevicePropertiesVideo& video);
 

@@ -1,13 +1,16 @@
 // The advanced network, Ethernet protocols and serial protocols dialogs on their own: what they
 // show, what OK takes and what it refuses.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include "ConfigureAdvancedNetworkSettingsDialog.h"
 #include "ConfigureEthernetProtocolsDialog.h"
 #include "ConfigureSerialProtocolsDialog.h"
 #include "DevConfigTestSupport.h"
 #include "core/TextHelpers.h"
+#include "support/LogCapture.h"
 #include "support/StringText.h"
 #include "widgets/ComboBoxEnum.h"
 #include "widgets/IPAddressCtrl.h"
@@ -182,7 +185,7 @@ TEST_F(SerialProtocolsGui, TheModelDecidesWhatIsOffered) {
     }
 }
 
-TEST_F(SerialProtocolsGui, AnAddressOutsideOneByteIsRefusedAtOkWithItsRange) {
+TEST_F(SerialProtocolsGui, AddressOutsideItsRangeDisablesOk) {
     S dialog;
     dialog.m_modelType = 6;
     dialog.m_serialProtocol = 13;
@@ -194,27 +197,120 @@ TEST_F(SerialProtocolsGui, AnAddressOutsideOneByteIsRefusedAtOkWithItsRange) {
     EXPECT_TRUE(dialog.GetDlgItem(S::ZRN_ID_EXPECT_RESPONSE)->isEnabled()) << "pass-through";
     EXPECT_EQ(Qt::PartiallyChecked, dialog.GetDlgItemAs<QCheckBox>(S::ZRN_ID_TERMINATOR)->checkState());
     QWidget* ok = dialog.GetDlgItem(ZRN_Dialog::ZRN_IDOK);
-    // Pelco-D and Cohu carry the address in one byte, also over Ethernet: 300 would answer at 44.
-    const std::wstring range = L"Please enter a camera address between 1 and 255.";
-    for (const char* text : {"0", "", "256", "300", "20000", "16384"}) {
+    for (auto [text, enabled] : {std::pair{"0", false}, {"20000", false}, {"", false}, {"16384", true}, {"1", true}}) {
         dialog.GetDlgItemAs<QLineEdit>(S::ZRN_ID_ADDRESS)->setText(QString::fromLatin1(text));
-        EXPECT_TRUE(ok->isEnabled()) << text << ": OK says why, a grey button does not";
-        dialog.setResult(-1);
-        dialog.OnOK();
-        EXPECT_EQ(-1, dialog.result()) << text << " was taken";
-        EXPECT_EQ(range, TakeBox()) << text;
-        EXPECT_EQ(1u, dialog.m_cameraAddress) << text << " reached the exchange field";
+        EXPECT_EQ(enabled, ok->isEnabled()) << text;
     }
-    for (auto [text, taken] : {std::pair{"255", 255u}, {"1", 1u}, {"17", 17u}}) {
-        dialog.GetDlgItemAs<QLineEdit>(S::ZRN_ID_ADDRESS)->setText(QString::fromLatin1(text));
-        dialog.setResult(-1);
-        dialog.OnOK();
-        EXPECT_EQ(1, dialog.result()) << text;
-        EXPECT_EQ(L"", TakeBox()) << text;
-        EXPECT_EQ(taken, dialog.m_cameraAddress) << text;
-    }
+    dialog.OnOK();
+    EXPECT_EQ(1u, dialog.m_cameraAddress);
     EXPECT_TRUE(dialog.m_rxTerm);
     EXPECT_FALSE(dialog.m_txTerm) << "the mixed state keeps both";
+    EXPECT_EQ(L"", TakeBox());
+}
+
+// The address is 1 to 16384 (OK is grey outside it), and 1 to 255 while the protocol chosen is
+// Pelco D or Cohu, or Pelco-D or Cohu is on over Ethernet: they carry it in one byte, so 300 would
+// answer at 44. OK then refuses it with a box that says why, keeps the address selected for
+// typing anew and takes nothing.
+TEST_F(SerialProtocolsGui, AnAddressAboveOneByteIsRefusedWhilePelcoDOrCohuCarriesIt) {
+    struct Carrier {
+        const char* what;
+        int32_t protocol;
+        bool pelcoDOverEthernet;
+        bool cohuOverEthernet;
+        const wchar_t* box;  // empty: nothing carries the address in one byte
+    };
+    const Carrier carriers[] = {
+        {"Pelco D", 3, false, false,
+         L"Pelco D carries the camera address in one byte: please enter a camera address between 1 and 255."},
+        {"Cohu", 6, false, false, L"Cohu carries the camera address in one byte: please enter a camera address between 1 and 255."},
+        {"NTCIP HDLC", 5, false, false, L""},
+        {"None", -1, false, false, L""},
+        {"Pass-Through", 13, false, false, L""},
+        {"NTCIP HDLC, Pelco-D on over Ethernet", 5, true, false,
+         L"Pelco D over Ethernet carries the camera address in one byte: please enter a camera address between 1 and 255."},
+        {"None, Cohu on over Ethernet", -1, false, true,
+         L"Cohu over Ethernet carries the camera address in one byte: please enter a camera address between 1 and 255."},
+        {"Cohu, both on over Ethernet", 6, true, true,
+         L"Cohu carries the camera address in one byte: please enter a camera address between 1 and 255."},
+    };
+    const uint32_t addresses[] = {0, 1, 255, 256, 300, 8191, 16384, 16385, 20000};
+    LogCapture log;
+    for (const Carrier& c : carriers) {
+        const std::wstring box = c.box;
+        const std::wstring carrierName = box.substr(0, box.find(L" carries"));
+        for (uint32_t address : addresses) {
+            const std::string what = std::string(c.what) + ", " + std::to_string(address);
+            S dialog;
+            dialog.m_modelType = 6;
+            // Stored as Pelco D at 17: the protocol chosen in the dialog is what counts.
+            dialog.m_serialProtocol = 3;
+            dialog.m_cameraAddress = 17;
+            dialog.m_pelcoDOverEthernet = c.pelcoDOverEthernet;
+            dialog.m_cohuOverEthernet = c.cohuOverEthernet;
+            ASSERT_EQ(ZRN_STATUS_OK, dialog.Create());
+            dialog.show();
+            auto* protocol = dynamic_cast<ZRN_ComboBoxEnum*>(dialog.GetDlgItem(S::ZRN_ID_PROTOCOL));
+            protocol->setCurrentIndex(protocol->findData(c.protocol));
+            auto* edit = dialog.GetDlgItemAs<QLineEdit>(S::ZRN_ID_ADDRESS);
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::number(address));
+            QWidget* ok = dialog.GetDlgItem(ZRN_Dialog::ZRN_IDOK);
+            if (address < 1 || address > 16384) {
+                EXPECT_FALSE(ok->isEnabled()) << what;
+                continue;
+            }
+            ASSERT_TRUE(ok->isEnabled()) << what;
+            dialog.GetDlgItem(S::ZRN_ID_BAUD_RATE)->setFocus(Qt::OtherFocusReason);
+            dialog.setResult(-1);
+            log.Clear();
+            QTest::mouseClick(qobject_cast<QAbstractButton*>(ok), Qt::LeftButton);
+            const bool refused = address > 255 && *c.box;
+            EXPECT_EQ(refused ? 1u : 0u, log.Count(L"Serial protocols - camera address " + std::to_wstring(address) +
+                                                   L" does not fit the one byte of " + carrierName))
+                << what;
+            EXPECT_EQ(refused ? c.box : L"", TakeBox()) << what;
+            EXPECT_EQ(refused ? -1 : 1, dialog.result()) << what;
+            EXPECT_EQ(refused ? 17u : address, dialog.m_cameraAddress) << what;
+            EXPECT_EQ(refused ? 3 : c.protocol, dialog.m_serialProtocol) << what;
+            if (refused) {
+                EXPECT_TRUE(dialog.isVisible()) << what;
+                EXPECT_EQ(edit, dialog.focusWidget()) << what;
+                EXPECT_EQ(edit->text(), edit->selectedText()) << what << ": the address is not selected for typing anew";
+            }
+            dialog.hide();
+        }
+    }
+}
+
+// The encoder's address is fixed: with Pelco D it is refused above 255 in the same words, and
+// the protocol (what can change) takes the focus.
+TEST_F(SerialProtocolsGui, TheEncodersFixedAddressAboveOneByteRefusesPelcoD) {
+    for (auto [protocol, refused] : {std::pair{3, true}, {6, true}, {5, false}, {13, false}}) {
+        S dialog;
+        dialog.m_modelType = 10;
+        dialog.m_serialProtocol = protocol;
+        dialog.m_serialMode = 0;
+        dialog.m_cameraAddress = 300;
+        ASSERT_EQ(ZRN_STATUS_OK, dialog.Create());
+        dialog.show();
+        ASSERT_FALSE(dialog.GetDlgItem(S::ZRN_ID_ADDRESS)->isEnabled());
+        ASSERT_TRUE(dialog.GetDlgItem(ZRN_Dialog::ZRN_IDOK)->isEnabled()) << protocol;
+        dialog.setResult(-1);
+        dialog.OnOK();
+        std::wstring name;
+        MessageProtocolText(name, protocol);
+        EXPECT_EQ(refused ? name + L" carries the camera address in one byte: please enter a camera address between 1 and 255."
+                          : L"",
+                  TakeBox())
+            << protocol;
+        EXPECT_EQ(refused ? -1 : 1, dialog.result()) << protocol;
+        EXPECT_EQ(300u, dialog.m_cameraAddress) << protocol;
+        if (refused) {
+            EXPECT_EQ(dialog.GetDlgItem(S::ZRN_ID_PROTOCOL), dialog.focusWidget()) << protocol;
+        }
+        dialog.hide();
+    }
 }
 
 TEST_F(EthernetProtocolsGui, TwoProtocolsOnOnePortAreNamedAndRefused) {

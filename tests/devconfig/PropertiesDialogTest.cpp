@@ -276,3 +276,40 @@ TEST_F(PropertiesPanelGui, DialogsChangeTheDevicePropertiesOnlyAfterOk) {
         }
     }
 }
+
+// The panel tells the Serial dialog whether Pelco-D and Cohu are on over Ethernet, where the camera
+// address also applies and is carried in one byte: NTCIP HDLC at 300 is refused then, and taken
+// while both are off.
+TEST_F(PropertiesPanelGui, TheSerialDialogKnowsWhetherPelcoDOrCohuIsOnOverEthernet) {
+    struct Case {
+        bool pelcoD;
+        bool cohu;
+        const wchar_t* box;  // empty: taken
+    } cases[] = {
+        {true, false,
+         L"Pelco D over Ethernet carries the camera address in one byte: please enter a camera address between 1 and 255."},
+        {false, true, L"Cohu over Ethernet carries the camera address in one byte: please enter a camera address between 1 and 255."},
+        {false, false, L""},
+    };
+    for (const Case& c : cases) {
+        m_properties->SetPortPelcoD({55001, c.pelcoD});
+        m_properties->SetPortCohu({55002, c.cohu});
+        m_properties->SetSerialProtocol(5);
+        m_properties->SetMultidropId(9);
+        m_hooks.boxes.clear();
+        bool stayedOpen = false;
+        OnNextModal([&stayedOpen](ZRN_Dialog& d) {
+            d.SetDlgItemText(ZRN_ConfigureSerialProtocolsDialog::ZRN_ID_ADDRESS, L"300");
+            d.OnOK();
+            stayedOpen = d.isVisible();
+            if (stayedOpen) d.OnCancel();
+        });
+        m_panel->ExecuteCommand(P::ZRN_ID_SERIAL);
+        EXPECT_EQ(*c.box != 0, stayedOpen) << c.pelcoD << c.cohu;
+        EXPECT_EQ(*c.box ? 9u : 300u, m_properties->GetMultidropId()) << c.pelcoD << c.cohu;
+        ASSERT_EQ(*c.box ? 1u : 0u, m_hooks.boxes.size()) << c.pelcoD << c.cohu;
+        if (*c.box) {
+            EXPECT_EQ(c.box, m_hooks.boxes[0].text);
+        }
+    }
+}

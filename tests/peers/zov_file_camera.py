@@ -28,6 +28,9 @@ Usage: zov_file_camera.py PORT_FILE JOURNAL_FILE STORE_DIR [options]
   --read-bytes N      answer every read with N bytes   --flash TYPE=PATH  file for reads
   --commit P,P,...    percents of successive commits (the last repeats; default 100)
   --after-commit TYPE:ID=VALUE  item value once a file of the type is committed
+  --take-config       a committed configuration file (type 72) sets the items its communications
+                      element holds: "multidropid" item 311, "serialprotocol" item 96, so that
+                      the next read of the configuration gives them back
   --comeback-mode M   mode after a reboot, whatever was set
   --stuck             the boot id never changes        --silent-after-reset
   --reboot-ms N       real milliseconds of silence per reboot (100)
@@ -44,6 +47,7 @@ PORT_FILE gets "udp-port tcp-port". Every request is appended to JOURNAL_FILE as
 committed file is written to STORE_DIR/TYPE.bin; an erase leaves STORE_DIR/TYPE.erased.
 """
 import os
+import re
 import socket
 import struct
 import sys
@@ -80,6 +84,22 @@ def add_users(items, users):
         items[235 + index * 65536] = name
         items[236 + index * 65536] = text
 # ----- end of configuration read -----
+
+# The serial protocols of a configuration file by their names there.
+SERIAL_PROTOCOLS = {"ZOV_HDLC": 1, "ZOV_Internal": 2, "PelcoD": 3, "NTCIP_HDLC": 5, "Cohu": 6, "PassThrough": 13}
+
+
+def config_items(content):
+    """The items a configuration file sets: the camera address and the serial protocol."""
+    text = content.decode("utf-8", "replace")
+    items = {}
+    found = re.search(r"<multidropid>\s*(\d+)\s*</multidropid>", text)
+    if found:
+        items[311] = int(found.group(1))
+    found = re.search(r"<serialprotocol>\s*([^<\s]*)\s*</serialprotocol>", text)
+    if found and found.group(1) in SERIAL_PROTOCOLS:
+        items[96] = SERIAL_PROTOCOLS[found.group(1)]
+    return items
 
 
 class FileCamera:
@@ -247,6 +267,8 @@ class FileCamera:
                 for ftype, item, value in o["after_commit"]:
                     if ftype == f[0]:
                         self.items[item] = value
+                if o["take_config"] and f[0] == 72:
+                    self.items.update(config_items(bytes(f[4])))
             return line, varint(op) + varint(fields[0]) + varint(percent)
         if op == 6:
             self.open_file = None
@@ -266,12 +288,12 @@ def options(args):
          "mode": 3, "open_status": 0, "open_handle": 7, "grant": None, "start": 4096, "read_bytes": None,
          "flash": {}, "commit": [100], "after_commit": [], "comeback_mode": None, "stuck": False,
          "silent_after_reset": False, "reboot_ms": 100, "time_scale": 1, "silent": False,
-         "null_default": False, "users": [], "answer_id": {}}
+         "null_default": False, "users": [], "answer_id": {}, "take_config": False}
     i = 3
     while i < len(args):
         a = args[i]
         flag = a[2:].replace("-", "_")
-        if a in ("--tcp", "--stuck", "--silent-after-reset", "--silent", "--null-default"):
+        if a in ("--tcp", "--stuck", "--silent-after-reset", "--silent", "--null-default", "--take-config"):
             o[flag] = True
             i += 1
             continue

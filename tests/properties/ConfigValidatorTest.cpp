@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 #include "camera/Camera.h"
+#include <fstream>
+#include <sstream>
+#include "core/ResourceScript.h"
+#include "core/StringTable.h"
 #include "core/TextHelpers.h"
 #include "properties/ConfigValidator.h"
 #include "properties/DeviceProperties.h"
@@ -176,10 +180,10 @@ TEST(ConfigValidator, UploadCredentialsReachNoLogLine) {
     EXPECT_EQ(0u, log.Count(L"operator"));
 }
 
-// What the device answers on and at: the camera address fits the one byte Pelco-D and Cohu carry,
-// a service that is on has a port, and no two protocols share a port and transport (the maker's
+// What the device answers on and at: the camera address is in its range (one byte while Pelco-D
+// or Cohu carries it), a service that is on has a port, and no two protocols share a port and transport (the maker's
 // protocol answers on 53935 over UDP besides its additional port; ONVIF and the web server are one
-// server). Errors 18, 19 and 20 name what they found.
+// server). Errors 18 to 21 name what they found.
 TEST(ConfigValidator, CameraAddressPortsAndProtocolsOnOnePort) {
     struct PortCase {
         const char* m_what;
@@ -189,7 +193,14 @@ TEST(ConfigValidator, CameraAddressPortsAndProtocolsOnOnePort) {
     const PortCase cases[] = {
         {"the defaults", [](ZRN_DeviceProperties&) {}, {}},
         {"address 255", [](ZRN_DeviceProperties& r) { r.SetMultidropId(255); }, {}},
-        {"address 300", [](ZRN_DeviceProperties& r) { r.SetMultidropId(300); }, {18}},
+        // Pelco-D and Cohu are on over Ethernet by default: one byte.
+        {"address 300", [](ZRN_DeviceProperties& r) { r.SetMultidropId(300); }, {21}},
+        {"address 300, NTCIP HDLC alone", [](ZRN_DeviceProperties& r) {
+             r.SetMultidropId(300);
+             r.SetSerialProtocol(5);
+             r.SetPortPelcoD({55001, false});
+             r.SetPortCohu({55002, false});
+         }, {}},
         {"address 0", [](ZRN_DeviceProperties& r) { r.SetMultidropId(0); }, {18}},
         {"NTCIP and Cohu on UDP 4002", [](ZRN_DeviceProperties& r) {
              r.SetPortNtcip({4002, true});
@@ -240,4 +251,80 @@ TEST(ConfigValidator, CameraAddressPortsAndProtocolsOnOnePort) {
     EXPECT_EQ(L"Cohu Protocol", services[second].m_name);
     EXPECT_EQ(4002, services[first].m_port);
     EXPECT_EQ(0, services[first].m_transport);
+}
+
+namespace {
+
+// The controller's own string table, installed for a test that reads the items' texts.
+class ValidatorStrings {
+public:
+    ValidatorStrings() {
+        std::ifstream in(std::string(ZRN_SOURCE_DIR) + "/quorrel/Quorrel.rc", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string bytes = text.str();
+        std::string error;
+        EXPECT_EQ(ZRN_STATUS_OK, m_script.Parse(bytes.data(), bytes.size(), &error)) << error;
+        ZRN_StringTable::Install(&m_script.GetStrings());
+    }
+    ~ValidatorStrings() { ZRN_StringTable::Install(nullptr); }
+
+private:
+    ZRN_ResourceScript m_script;
+};
+
+}  // namespace
+
+// The camera address (the multidrop id) is 1 to 16384: NTCIP in HDLC frames takes the whole range,
+// so a configuration that holds 300 for it is sent. While Pelco D or Cohu is the serial protocol,
+// or Pelco-D or Cohu is on over Ethernet, it is 1 to 255: they carry it in one byte, and the
+// device would answer at the address modulo 256. The error names the address and what carries it.
+TEST(ConfigValidator, CameraAddressRangeByProtocol) {
+    ValidatorStrings strings;
+    struct Carrier {
+        const char* what;
+        int32_t protocol;
+        bool pelcoDOverEthernet;
+        bool cohuOverEthernet;
+        const wchar_t* name;  // null: nothing carries the address in one byte
+    };
+    const Carrier carriers[] = {
+        {"Pelco D", 3, false, false, L"Pelco D"},
+        {"Cohu", 6, false, false, L"Cohu"},
+        {"NTCIP HDLC", 5, false, false, nullptr},
+        {"None", -1, false, false, nullptr},
+        {"NTCIP HDLC, Pelco-D on over Ethernet", 5, true, false, L"Pelco D over Ethernet"},
+        {"None, Cohu on over Ethernet", -1, false, true, L"Cohu over Ethernet"},
+        {"Pelco D, both on over Ethernet", 3, true, true, L"Pelco D"},
+    };
+    const uint32_t addresses[] = {0, 1, 255, 256, 300, 8191, 16384, 16385, 20000};
+    for (const Carrier& c : carriers) {
+        for (uint32_t address : addresses) {
+            const std::string what = std::string(c.what) + ", " + std::to_string(address);
+            ZRN_DeviceProperties record;
+            record.SetIpConfigMode(ZRN_DeviceProperties::ZRN_IP_CONFIG_DHCP);
+            record.SetEthernetMtu(1500);
+            record.SetSerialProtocol(c.protocol);
+            record.SetPortPelcoD({55001, c.pelcoDOverEthernet});
+            record.SetPortCohu({55002, c.cohuOverEthernet});
+            record.SetMultidropId(address);
+            const uint32_t highest = c.name ? 255 : 16384;
+            std::vector<Item> errors;
+            std::wstring text;
+            if (address < 1 || (address > highest && !c.name)) {
+                errors.push_back({2, 18});
+                text = L"The camera address " + std::to_wstring(address) + L" is not between 1 and " +
+                       std::to_wstring(highest) + L".\n";
+            } else if (address > highest) {
+                errors.push_back({2, 21});
+                text = L"The camera address is " + std::to_wstring(address) + L", but " + c.name +
+                       L" carries the camera address in one byte: please enter a camera address between 1 and 255.\n";
+            }
+            ZRN_ConfigValidator validator;
+            validator.CheckProperties(record, 6);
+            EXPECT_EQ(errors, validator.GetErrors()) << what;
+            std::wstring got;
+            EXPECT_EQ(text, validator.GetErrorText(got, nullptr)) << what;
+        }
+    }
 }

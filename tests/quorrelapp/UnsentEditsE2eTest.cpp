@@ -4,8 +4,9 @@
 // nothing. A device chosen over the session bus (as the display program's launch chooses one) is
 // asked about in front once the caller has its answer; Yes connects it. A link lost keeps the
 // edits, and Disconnect still asks about them. The Properties panel's dialogs refuse a camera
-// address outside one byte and two protocols on one port, and File > Send Configuration sends
-// nothing while the configuration holds either.
+// address above one byte while Pelco D or Cohu carries it, and two protocols on one port, and File
+// > Send Configuration sends nothing while the configuration holds either; NTCIP HDLC takes an
+// address above one byte, and the camera gives it back.
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -34,6 +35,14 @@ std::wstring UnsentText(int32_t id) {
 }
 
 std::string UnsentNarrow(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
+
+// The box of Send Configuration that lists the items to fix.
+std::wstring ItemsToFixBox(const std::wstring& items) {
+    std::wstring text = UnsentText(198);
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos) text.replace(at, 2, items);
+    return text;
+}
 
 // A second camera of the same line: another device (its own MAC address and name).
 std::vector<std::string> OtherCameraOptions() {
@@ -237,18 +246,28 @@ TEST_F(UnsentEditsE2e, ALinkLostKeepsTheEditsAndDisconnectStillAsks) {
     ExpectAskedAndKept();
 }
 
-// The Serial and Ethernet dialogs of the Properties panel, through its buttons.
+// The Serial and Ethernet dialogs of the Properties panel, through its buttons, against the far
+// camera of tests/peers/zov_file_camera.py, which takes the configuration it is sent.
 class SettingRangesE2e : public QuorrelE2eFixture {
 protected:
     void Connect() {
-        ASSERT_TRUE(m_far.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
-                                 "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
+        // Versions the program may send a configuration to, a whole network setting; Pelco-D and
+        // Cohu off over Ethernet, as the camera answers 0 for their items.
+        ASSERT_TRUE(m_far.Start({"--take-config", "--item", "16=s:Gate camera", "--item", "1=9", "--item",
+                                 "114=s:00-11-22-33-44-55", "--item", "102=s:2.7.0.r 2014/09/24 00:00:00", "--item",
+                                 "103=s:2.7.0.r 2014/09/24 00:00:00", "--item", "255=1500", "--item", "11=s:192.168.1.20",
+                                 "--item", "12=s:192.168.1.1", "--item", "13=s:255.255.255.0"}));
         StartProgram();
         ConnectOnLoopback(1, m_far.m_udpPort, L"ZOV/UDP");
         ASSERT_FALSE(HasFailure());
+        ShowProperties();
+    }
+    void ShowProperties() {
         ShowPanel(ZRN_PropertiesDialog::ZRN_IDS_CAPTION);
         m_panel = FindPanel<ZRN_PropertiesDialog>();
         ASSERT_NE(nullptr, m_panel);
+        m_properties = dynamic_cast<ZRN_DeviceProperties*>(Model()->GetCurrentCamera()->GetDeviceProperties());
+        ASSERT_NE(nullptr, m_properties);
     }
     // Opens a dialog with the panel's button and runs the step in it.
     void InDialog(int32_t button, int32_t templateId, const std::function<void(ZRN_Dialog&)>& step) {
@@ -264,41 +283,73 @@ protected:
         ASSERT_NE(nullptr, button);
         QTest::mouseClick(button, Qt::LeftButton);
     }
-
-    FarFileCamera m_far;
-    ZRN_PropertiesDialog* m_panel = nullptr;
-};
-
-TEST_F(SettingRangesE2e, OkRefusesAnAddressOutsideOneByteAndTwoProtocolsOnOnePort) {
-    Connect();
-    ASSERT_FALSE(HasFailure());
-    ZRN_Camera* camera = Model()->GetCurrentCamera();
-    auto* properties = dynamic_cast<ZRN_DeviceProperties*>(camera->GetDeviceProperties());
-    ASSERT_NE(nullptr, properties);
-    const uint32_t address = properties->GetMultidropId();
-
-    m_boxes->Clear();
-    bool stayedOpen = false;
-    InDialog(ZRN_PropertiesDialog::ZRN_ID_SERIAL, ZRN_ConfigureSerialProtocolsDialog::ZRN_TEMPLATE, [&](ZRN_Dialog& d) {
-        // Pelco-D at 9600 baud, as the user chooses them, and the address.
-        for (auto [id, value] : {std::pair{ZRN_ConfigureSerialProtocolsDialog::ZRN_ID_PROTOCOL, 3},
-                                 std::pair{ZRN_ConfigureSerialProtocolsDialog::ZRN_ID_BAUD_RATE, 9600}}) {
-            auto* combo = dynamic_cast<ZRN_ComboBoxEnum*>(d.GetDlgItem(id));
+    // In the Serial dialog: the protocol chosen (-1 keeps it) and the address typed anew.
+    static void ChooseAndType(ZRN_Dialog& d, int32_t protocol, const QString& address) {
+        if (protocol != -1) {
+            auto* combo = dynamic_cast<ZRN_ComboBoxEnum*>(d.GetDlgItem(ZRN_ConfigureSerialProtocolsDialog::ZRN_ID_PROTOCOL));
             ASSERT_NE(nullptr, combo);
-            combo->setCurrentIndex(combo->findData(value));
+            combo->setCurrentIndex(combo->findData(protocol));
         }
         auto* edit = d.GetDlgItemAs<QLineEdit>(ZRN_ConfigureSerialProtocolsDialog::ZRN_ID_ADDRESS);
         ASSERT_NE(nullptr, edit);
         edit->selectAll();
-        QTest::keyClicks(edit, QStringLiteral("300"));
-        ASSERT_TRUE(d.GetDlgItem(ZRN_Dialog::ZRN_IDOK)->isEnabled());
+        QTest::keyClicks(edit, address);
+    }
+    // The requests of the far camera's journal from the line given on that carry a file.
+    std::vector<std::string> FileRequestsFrom(size_t line) const {
+        std::vector<std::string> found;
+        const std::vector<std::string> journal = m_far.Journal();
+        for (size_t i = line; i < journal.size(); ++i)
+            if (journal[i].rfind("F ", 0) == 0) found.push_back(journal[i]);
+        return found;
+    }
+    // File > Send Configuration; the boxes it showed.
+    std::vector<std::wstring> SendConfiguration() {
+        m_boxes->Clear();
+        EXPECT_TRUE(Frame()->ExecuteCommand(33184));
+        return m_boxes->Texts();
+    }
+
+    FarFileCamera m_far;
+    ZRN_PropertiesDialog* m_panel = nullptr;
+    ZRN_DeviceProperties* m_properties = nullptr;
+};
+
+const wchar_t kPelcoDOneByte[] =
+    L"Pelco D carries the camera address in one byte: please enter a camera address between 1 and 255.";
+
+TEST_F(SettingRangesE2e, OkRefusesAnAddressAboveOneByteForPelcoDAndTwoProtocolsOnOnePort) {
+    Connect();
+    ASSERT_FALSE(HasFailure());
+    const uint32_t address = m_properties->GetMultidropId();
+    const int32_t protocol = m_properties->GetSerialProtocol();
+
+    m_boxes->Clear();
+    bool stayedOpen = false, selected = false;
+    std::vector<std::pair<std::string, bool>> okStates;
+    InDialog(ZRN_PropertiesDialog::ZRN_ID_SERIAL, ZRN_ConfigureSerialProtocolsDialog::ZRN_TEMPLATE, [&](ZRN_Dialog& d) {
+        // Pelco D at 9600 baud, as the user chooses them, and the address.
+        auto* baud = dynamic_cast<ZRN_ComboBoxEnum*>(d.GetDlgItem(ZRN_ConfigureSerialProtocolsDialog::ZRN_ID_BAUD_RATE));
+        ASSERT_NE(nullptr, baud);
+        baud->setCurrentIndex(baud->findData(9600));
+        QWidget* ok = d.GetDlgItem(ZRN_Dialog::ZRN_IDOK);
+        // Outside 1 to 16384 OK is grey.
+        for (const char* text : {"0", "20000", "300"}) {
+            ChooseAndType(d, 3, QString::fromLatin1(text));
+            okStates.emplace_back(text, ok->isEnabled());
+        }
         Press(d, ZRN_Dialog::ZRN_IDOK);
         stayedOpen = d.isVisible();
+        auto* edit = d.GetDlgItemAs<QLineEdit>(ZRN_ConfigureSerialProtocolsDialog::ZRN_ID_ADDRESS);
+        selected = d.focusWidget() == edit && edit->selectedText() == QStringLiteral("300");
         Press(d, ZRN_Dialog::ZRN_IDCANCEL);
     });
-    EXPECT_TRUE(stayedOpen) << "OK took 300";
-    EXPECT_EQ((std::vector<std::wstring>{L"Please enter a camera address between 1 and 255."}), m_boxes->Texts());
-    EXPECT_EQ(address, properties->GetMultidropId());
+    EXPECT_EQ((std::vector<std::pair<std::string, bool>>{{"0", false}, {"20000", false}, {"300", true}}), okStates);
+    EXPECT_TRUE(stayedOpen) << "OK took 300 with Pelco D";
+    EXPECT_TRUE(selected) << "the address is not selected for typing anew";
+    EXPECT_EQ((std::vector<std::wstring>{kPelcoDOneByte}), m_boxes->Texts());
+    EXPECT_EQ(address, m_properties->GetMultidropId());
+    EXPECT_EQ(protocol, m_properties->GetSerialProtocol());
 
     m_boxes->Clear();
     stayedOpen = false;
@@ -326,35 +377,115 @@ TEST_F(SettingRangesE2e, OkRefusesAnAddressOutsideOneByteAndTwoProtocolsOnOnePor
     EXPECT_EQ((std::vector<std::wstring>{
                   L"NTCIP Protocol and Cohu Protocol cannot both use UDP port 4002: each protocol needs a port of its own."}),
               m_boxes->Texts());
-    EXPECT_FALSE(properties->GetPortNtcip().port == 4002 && properties->GetPortCohu().port == 4002);
+    EXPECT_FALSE(m_properties->GetPortNtcip().port == 4002 && m_properties->GetPortCohu().port == 4002);
 }
 
-// A configuration that holds both (as a saved file can bring it) is not sent: the box names them.
-TEST_F(SettingRangesE2e, SendConfigurationSendsNothingWhileTwoProtocolsShareAPort) {
+// NTCIP in HDLC frames takes addresses above one byte: 300 is taken at OK, sent, and read back from
+// the camera after a reconnection. Once Pelco-D is on over Ethernet, where the address also applies
+// in one byte, the same address is refused at OK and by Send Configuration, which sends nothing.
+TEST_F(SettingRangesE2e, NtcipHdlcTakesAnAddressAboveOneByteUntilPelcoDIsOnOverEthernet) {
+    Connect();
+    ASSERT_FALSE(HasFailure());
+    m_boxes->Clear();
+    bool closed = false;
+    InDialog(ZRN_PropertiesDialog::ZRN_ID_SERIAL, ZRN_ConfigureSerialProtocolsDialog::ZRN_TEMPLATE, [&](ZRN_Dialog& d) {
+        ChooseAndType(d, 5, QStringLiteral("300"));
+        Press(d, ZRN_Dialog::ZRN_IDOK);
+        closed = !d.isVisible();
+        if (!closed) Press(d, ZRN_Dialog::ZRN_IDCANCEL);
+    });
+    EXPECT_TRUE(closed) << "OK refused 300 with NTCIP HDLC";
+    EXPECT_TRUE(m_boxes->Texts().empty()) << UnsentNarrow(m_boxes->Texts().front());
+    EXPECT_EQ(300u, m_properties->GetMultidropId());
+    EXPECT_EQ(5, m_properties->GetSerialProtocol());
+
+    ZRN_Camera* camera = Model()->GetCurrentCamera();
+    const size_t heard = m_far.Journal().size();
+    const std::vector<std::wstring> boxes = SendConfiguration();
+    EXPECT_TRUE(boxes.empty()) << UnsentNarrow(boxes.front());
+    std::string sent;
+    ASSERT_TRUE(Until([&] { return m_far.Stored("72.bin", sent); }, 60000)) << "the configuration was not committed";
+    EXPECT_NE(std::string::npos, sent.find("<multidropid>300</multidropid>"));
+    EXPECT_NE(std::string::npos, sent.find("<serialprotocol>NTCIP_HDLC</serialprotocol>"));
+    EXPECT_FALSE(FileRequestsFrom(heard).empty());
+    ASSERT_TRUE(Until([&] { return !m_program->GetModelController()->HasFileTransfer(camera, false); }, 60000));
+
+    DisconnectAndExpectIdle();
+    ASSERT_FALSE(HasFailure());
+    ConnectOnLoopback(1, m_far.m_udpPort, L"ZOV/UDP");
+    ASSERT_FALSE(HasFailure());
+    ShowProperties();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(300u, m_properties->GetMultidropId()) << "not read back";
+    EXPECT_EQ(5, m_properties->GetSerialProtocol());
+    QString shown;
+    InDialog(ZRN_PropertiesDialog::ZRN_ID_SERIAL, ZRN_ConfigureSerialProtocolsDialog::ZRN_TEMPLATE, [&](ZRN_Dialog& d) {
+        shown = d.GetDlgItemAs<QLineEdit>(ZRN_ConfigureSerialProtocolsDialog::ZRN_ID_ADDRESS)->text();
+        Press(d, ZRN_Dialog::ZRN_IDCANCEL);
+    });
+    EXPECT_EQ(QStringLiteral("300"), shown);
+
+    // Pelco-D on over Ethernet (1162), as the user turns it on; its port fills in.
+    InDialog(ZRN_PropertiesDialog::ZRN_ID_ETHERNET, ZRN_ConfigureEthernetProtocolsDialog::ZRN_TEMPLATE,
+             [&](ZRN_Dialog& d) {
+                 auto* box = d.GetDlgItemAs<QCheckBox>(1162);
+                 ASSERT_NE(nullptr, box);
+                 if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+                 ASSERT_TRUE(box->isChecked());
+                 auto* combo = dynamic_cast<ZRN_ComboBoxEnum*>(d.GetDlgItem(1227));
+                 ASSERT_NE(nullptr, combo);
+                 combo->setCurrentIndex(combo->findData(0));
+                 Press(d, ZRN_Dialog::ZRN_IDOK);
+             });
+    ASSERT_TRUE(m_properties->GetPortPelcoD().enabled);
+    m_boxes->Clear();
+    bool stayedOpen = false;
+    InDialog(ZRN_PropertiesDialog::ZRN_ID_SERIAL, ZRN_ConfigureSerialProtocolsDialog::ZRN_TEMPLATE, [&](ZRN_Dialog& d) {
+        Press(d, ZRN_Dialog::ZRN_IDOK);
+        stayedOpen = d.isVisible();
+        if (stayedOpen) Press(d, ZRN_Dialog::ZRN_IDCANCEL);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ((std::vector<std::wstring>{L"Pelco D over Ethernet carries the camera address in one byte: please enter a "
+                                         L"camera address between 1 and 255."}),
+              m_boxes->Texts());
+
+    const size_t before = m_far.Journal().size();
+    const std::vector<std::wstring> refused = SendConfiguration();
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_EQ(ItemsToFixBox(L" - The camera address is 300, but Pelco D over Ethernet carries the camera address in one "
+                            L"byte: please enter a camera address between 1 and 255.\n"),
+              refused[0]);
+    EXPECT_FALSE(m_program->GetModelController()->HasFileTransfer(camera, false)) << "the configuration went out";
+    EXPECT_EQ(std::vector<std::string>{}, FileRequestsFrom(before));
+}
+
+// A configuration that holds Pelco D at 300 and two protocols on one port (as a saved file can
+// bring them) is not sent: the box names both faults, and the camera hears no file request.
+TEST_F(SettingRangesE2e, SendConfigurationSendsNothingWhileTwoProtocolsShareAPortOrPelcoDHasAnAddressAboveOneByte) {
     Connect();
     ASSERT_FALSE(HasFailure());
     ZRN_Camera* camera = Model()->GetCurrentCamera();
-    auto* properties = dynamic_cast<ZRN_DeviceProperties*>(camera->GetDeviceProperties());
-    ASSERT_NE(nullptr, properties);
-    properties->SetPortNtcip({4002, true});
-    properties->SetTransportNtcip(0);
-    properties->SetPortCohu({4002, true});
-    properties->SetTransportCohu(0);
-    properties->SetMultidropId(300);
-    m_boxes->Clear();
+    m_properties->SetPortNtcip({4002, true});
+    m_properties->SetTransportNtcip(0);
+    m_properties->SetPortCohu({4002, true});
+    m_properties->SetTransportCohu(0);
+    m_properties->SetSerialProtocol(3);
+    m_properties->SetMultidropId(300);
     const size_t heard = m_far.Journal().size();
-    ASSERT_TRUE(Frame()->ExecuteCommand(33184));
+    const std::vector<std::wstring> boxes = SendConfiguration();
     EXPECT_FALSE(m_program->GetModelController()->HasFileTransfer(camera, false)) << "the configuration went out";
-    ASSERT_EQ(1u, m_boxes->Texts().size());
-    const std::wstring& box = m_boxes->Texts()[0];
-    const std::wstring head = UnsentText(198).substr(0, UnsentText(198).find(L"%s"));
-    EXPECT_EQ(0u, box.rfind(head, 0)) << UnsentNarrow(box);
-    EXPECT_NE(std::wstring::npos, box.find(L"NTCIP Protocol and Cohu Protocol cannot both use UDP port 4002"))
-        << UnsentNarrow(box);
-    EXPECT_NE(std::wstring::npos, box.find(L"The camera address 300 is not between 1 and 255.")) << UnsentNarrow(box);
-    // Nothing of a transfer reached the camera (its polls may go on).
-    for (size_t i = heard; i < m_far.Journal().size(); ++i)
-        EXPECT_EQ(std::string::npos, m_far.Journal()[i].find("file")) << m_far.Journal()[i];
+    ASSERT_EQ(1u, boxes.size());
+    // The clash names Cohu over Ethernet too, but the serial protocol is named first.
+    EXPECT_EQ(ItemsToFixBox(L" - The camera address is 300, but Pelco D carries the camera address in one byte: please "
+                            L"enter a camera address between 1 and 255.\n"
+                            L" - NTCIP Protocol and Cohu Protocol cannot both use UDP port 4002: each protocol needs a "
+                            L"port of its own.\n"),
+              boxes[0]);
+    // Nothing was queued (no transfer above), so no request can come later.
+    EXPECT_EQ(std::vector<std::string>{}, FileRequestsFrom(heard));
+    std::string stored;
+    EXPECT_FALSE(m_far.Stored("72.bin", stored));
 }
 
 }  // namespace
