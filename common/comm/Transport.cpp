@@ -439,6 +439,7 @@ ZRN_Status ZRN_Transport::SendAndRead(ZRN_MessagePhysical* message) {
         }
 
         KeepSendGap(message->GetSendGap());
+        if (IsPairedOnSerialLine(message)) DropInputBeforeSend(message);
         const ZRN_Status status = SendMessage(message);
         if (status != ZRN_STATUS_OK) return CloseIfBroken(status);
     }
@@ -484,6 +485,74 @@ ZRN_Status ZRN_Transport::CloseIfBroken(ZRN_Status status) {
         return ZRN_STATUS_TIME_OUT;
     }
     return status;
+}
+
+bool ZRN_Transport::IsPairedOnSerialLine(ZRN_MessagePhysical* message) const {
+    return m_transportType == ZRN_TRANSPORT_TYPE_SERIAL && message->IsAnswerPairedByOrder();
+}
+
+void ZRN_Transport::DropInputBeforeSend(ZRN_MessagePhysical* message) {
+    const bool text = message->IsTextProtocol();
+    uint32_t dropped = m_receiveCount;
+    if (m_receiveCount > 0) message->ThrowAwayBuffer(text, m_receiveBuffer, m_receiveCount, m_receiveCount);
+    m_receiveCount = 0;
+    m_lastReadLength = 0;
+    // A line that keeps talking gives up its bytes a buffer at a time; the drain after an
+    // unanswered exchange waits for it to go quiet.
+    for (int reads = 0; reads < 16; ++reads) {
+        uint32_t count = BUFFER_SIZE;
+        if (ReadHeldBytes(m_readBuffer, count) != ZRN_STATUS_OK || count == 0) break;
+        NotifyBytesReceived(count);
+        dropped += count;
+        message->ThrowAwayBuffer(text, m_readBuffer, count, count);
+    }
+    if (dropped > 0)
+        ZRN_LOG(ZRN_LOG_EVENT, L"%S - Dropped %u bytes that came before the request went out: they answer no part of it",
+                GetName().c_str(), dropped);
+}
+
+void ZRN_Transport::DrainUntilQuiet(ZRN_MessagePhysical* message) {
+    const wchar_t* name = GetName().c_str();
+    const bool text = message->IsTextProtocol();
+    const uint32_t quiet = std::max<uint32_t>(message->GetTimeout(), 1);
+    const uint64_t limit = static_cast<uint64_t>(quiet) * MAX_DRAIN_TIMEOUTS;
+    const ZRN_TickTimer drain;
+    ZRN_TickTimer sinceInput;
+    uint32_t dropped = 0;
+    bool wentQuiet = false;
+    while (!IsStopRequested() && !message->IsAborted() && m_connected.load()) {
+        const uint32_t silent = sinceInput.ElapsedMilliseconds32();
+        if (silent >= quiet) {
+            wentQuiet = true;
+            break;
+        }
+        if (drain.ElapsedMilliseconds32() >= limit) break;
+        bool ready = false;
+        ZRN_Status st = WaitForData(MillisecondsToWait(quiet - silent), ready);
+        if (st == ZRN_STATUS_TIME_OUT) continue;
+        if (st != ZRN_STATUS_OK) break;
+        if (!ready) continue;
+        uint32_t count = BUFFER_SIZE;
+        st = ReadBytes(m_readBuffer, count, m_sourceAddress);
+        if (count > 0) {
+            NotifyBytesReceived(count);
+            dropped += count;
+            message->ThrowAwayBuffer(text, m_readBuffer, count, count);
+            sinceInput.Start();
+        }
+        if (st != ZRN_STATUS_OK) break;
+    }
+    if (wentQuiet)
+        ZRN_LOG(ZRN_LOG_EVENT, L"%S - Dropped %u bytes after an unanswered request until the line was quiet for %u ms",
+                name, dropped, quiet);
+    else
+        ZRN_LOG(ZRN_LOG_EVENT, L"%S - Dropped %u bytes after an unanswered request; the line was not quiet for %u ms",
+                name, dropped, quiet);
+}
+
+ZRN_Status ZRN_Transport::ReadHeldBytes(uint8_t*, uint32_t& count) {
+    count = 0;
+    return ZRN_STATUS_OK;
 }
 
 ZRN_Status ZRN_Transport::Write(ZRN_MessagePhysical* message) { return WriteFrom(message, 0, true); }
@@ -819,6 +888,11 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
                 L"%S - Closing the connection after %S: a late answer on it would be taken for the next request's", name,
                 GetStatusName(status));
         Close();
+    } else if (!whole && status != ZRN_STATUS_OK && status != ZRN_STATUS_SHUTTING_DOWN && IsPairedOnSerialLine(message) &&
+               m_connected.load()) {
+        // The answer still owed on this line would be read as the answer of whatever goes out on
+        // it next: it is read and dropped first.
+        DrainUntilQuiet(message);
     }
     if (response && !adopted) response->Release();
     return status;

@@ -51,6 +51,9 @@ public:
     static constexpr uint32_t QUEUE_WAIT_MS = 100;
     static constexpr uint32_t FAILURE_PAUSE_MS = 2000;
     static constexpr uint32_t STOP_WAIT_MS = 30000;
+    // A serial line that keeps talking after an unanswered exchange is read for at most this many
+    // of the request's time-outs before the next send goes out all the same.
+    static constexpr uint32_t MAX_DRAIN_TIMEOUTS = 10;
 
     explicit ZRN_Transport(int32_t transportType);
     // Releases the queued messages that have no parent. A link's destructor stops the thread
@@ -86,6 +89,10 @@ public:
     virtual ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) = 0;
     // Reads what is there, up to count; count becomes the bytes read.
     virtual ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) = 0;
+    // Reads, up to count, what the link holds now without waiting for more; count becomes the
+    // bytes read (0 here: a link that cannot tell without waiting). A failure is left for the
+    // next write or read to meet.
+    virtual ZRN_Status ReadHeldBytes(uint8_t* buffer, uint32_t& count);
     // How many bytes the next read asks for, given the bytes the codec still needs for a frame
     // (0 when it cannot tell). Datagram links take whole datagrams; a byte stream may ask for
     // just what completes the frame.
@@ -185,6 +192,15 @@ private:
     ZRN_Status ReadAfterSend(ZRN_MessagePhysical* message);
     // A broken connection is closed and counts as a time-out.
     ZRN_Status CloseIfBroken(ZRN_Status status);
+    // Whether the message's answers are paired with it by their order alone on this serial link
+    // (ZRN_MessagePhysical::IsAnswerPairedByOrder).
+    bool IsPairedOnSerialLine(ZRN_MessagePhysical* message) const;
+    // Before a try of such a message goes out: the bytes held and those the line holds are
+    // dropped, with the message's discard log.
+    void DropInputBeforeSend(ZRN_MessagePhysical* message);
+    // After such a message's exchange ended without its answer: reads and drops what comes until
+    // the line has been quiet for the message's time-out (at most MAX_DRAIN_TIMEOUTS of them).
+    void DrainUntilQuiet(ZRN_MessagePhysical* message);
     // One pass of the thread over a message (written is true when a queueing thread wrote it):
     // send and read, then resend, keep for the next answer, or complete. Answers the pass's
     // status.

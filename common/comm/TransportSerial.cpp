@@ -132,3 +132,14 @@ ZRN_Status ZRN_TransportSerial::ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_
     source = m_connectedAddress;
     return ZRN_STATUS_OK;
 }
+
+ZRN_Status ZRN_TransportSerial::ReadHeldBytes(uint8_t* buffer, uint32_t& count) {
+    const ZRN_Status st = m_port.ReadHeld(buffer, count);
+    if (st != ZRN_STATUS_OK) {
+        // The write or read that follows meets the port's failure and handles it.
+        const int error = m_port.GetErrorNumber();
+        ZRN_LOG(ZRN_LOG_ERROR, L"Serial read of the bytes held failed with error %d (%S)", error, ErrorText(error).c_str());
+        return ZRN_FAIL(st);
+    }
+    return ZRN_STATUS_OK;
+}

@@ -24,6 +24,8 @@ public:
     ZRN_Status WaitForData(const timeval& wait, bool& ready) override;
     ZRN_Status WriteBytes(const uint8_t* data, uint32_t& count, const ZRN_Address& address) override;
     ZRN_Status ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) override;
+    // What the port holds now, without waiting.
+    ZRN_Status ReadHeldBytes(uint8_t* buffer, uint32_t& count) override;
     uint32_t ReadRequestSize(uint32_t needed) const override;
 
     // The port's handle, for diagnostics (invalid while closed).

@@ -80,10 +80,14 @@ ZRN_Status ZRN_MessageTi::GenerateRawSendBuffer() {
     const std::string send = Argument(0);
     ClearRawBuffer();
     if (send.size() > BUFFER_SIZE) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    ZRN_Status st = SetRawBuffer(reinterpret_cast<const uint8_t*>(send.data()), static_cast<uint32_t>(send.size()));
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     // Nothing awaited: the bytes are only sent.
     if (Argument(1).empty()) SetResponseCount(0);
+    // The ROM takes every byte it gets as the next of what it reads: bytes sent once more after a
+    // reply came late would be read as the start of the next text. A later try waits again.
+    if (GetTries() > 1) return ZRN_STATUS_OK;
+    const ZRN_Status st =
+        SetRawBuffer(reinterpret_cast<const uint8_t*>(send.data()), static_cast<uint32_t>(send.size()));
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
 

@@ -9,7 +9,9 @@
 // drops the rest (shown as text in the log). A message that awaits no text is only sent.
 //
 // Arguments (byte strings): 0 the bytes to send (may be empty), 1 the text awaited (may be
-// empty). Not pooled.
+// empty). Not pooled. The bytes go out on the first try only: a later try (after a time-out)
+// waits for the text again, since the ROM reads every byte it gets as the next of what it waits
+// for, and a text sent twice would shift all that follows.
 class ZRN_MessageTi : public ZRN_MessagePhysical {
 public:
     enum : uint32_t { ZRN_MESSID_TI_EXCHANGE = 0x7002 };
@@ -38,7 +40,8 @@ public:
     // a kept tail equal to the whole text is the reply (its length in frameLength).
     ZRN_Status ScanRawReadBufferForNextMessage(uint8_t* buffer, uint32_t& count, uint32_t& bytesNeeded,
                                                uint32_t& frameLength) override;
-    // The bytes of argument 0 (more than 4096: 200); another id: 301.
+    // The bytes of argument 0 on the first try, none on a later one (more than 4096: 200);
+    // another id: 301.
     ZRN_Status GenerateRawSendBuffer() override;
     // The text matched already; another id: 202.
     ZRN_Status ParseRawReadBufferForAResponse() override;

@@ -160,3 +160,10 @@ uint32_t ZRN_MessageZovBrenn::GetExtraTimeout() {
     const std::string send = Argument(0);
     return !send.empty() && static_cast<uint8_t>(send[0]) == BRENN_EOT ? END_OF_TRANSMISSION_EXTRA_MS : 0;
 }
+
+bool ZRN_MessageZovBrenn::IsAnswerPairedByOrder() const {
+    if (GetMessageId() == ZRN_MESSID_BRENN_BLOCK) return true;
+    if (GetMessageId() != ZRN_MESSID_BRENN_TEXT) return false;
+    const std::string send = Argument(0);
+    return send.size() == 1 && static_cast<uint8_t>(send[0]) == BRENN_EOT;
+}

@@ -8,7 +8,9 @@
 // their CRC-16/XMODEM high byte first, and is answered by one byte (ACK, NAK, or CAN CAN for a
 // cancel); a flush (0x8004) sends nothing and drops whatever arrives until its time-out; a text
 // exchange (0x8005) sends bytes and waits for a text at the very end of what arrives, as the
-// processor's serial boot does. Dropped bytes are not shown in the log. Not pooled.
+// processor's serial boot does. Dropped bytes are not shown in the log. Not pooled. A reply to a
+// block or to the end of transmission counts only when it came after the try it answers went out
+// and before its time-out (IsAnswerPairedByOrder).
 //
 // Arguments: 0x8003 the packet number (its low 8 bits are sent) and the data (byte string);
 // 0x8004 none; 0x8005 the bytes to send and the text awaited (byte strings).
@@ -53,6 +55,11 @@ public:
     ZRN_Status ParseRawReadBufferForAResponse() override;
     // 2000 ms for a text exchange that sends the end of transmission, else 0.
     uint32_t GetExtraTimeout() override;
+    // True for a block and for the end of transmission: their one-byte replies say nothing of
+    // what they answer, so a reply that comes after its time-out would be read as the next
+    // block's. The transport drops what came before each try and drains the line after one
+    // that got no reply (the receiver takes a block sent again after its reply as a copy).
+    bool IsAnswerPairedByOrder() const override;
 
     // The bytes a flush dropped while it ran: a flush that times out with none found a quiet line.
     uint32_t GetFlushedByteCount() const { return m_flushed; }

@@ -89,6 +89,53 @@ private:
     std::thread m_thread;
 };
 
+// A far end that answers in order, one frame at a time: the answer to its first frame goes out
+// late (after the delay, the frames that come meanwhile waiting on the line), or twice.
+class InOrderResponder {
+public:
+    InOrderResponder(const std::string& path, int firstDelayMs, bool firstTwice)
+        : m_firstDelayMs(firstDelayMs), m_firstTwice(firstTwice) {
+        m_fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~InOrderResponder() {
+        m_stop.store(true);
+        m_thread.join();
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool IsOpen() const { return m_fd >= 0; }
+    int Frames() const { return m_frames.load(); }
+
+private:
+    void Serve() {
+        std::string held;
+        while (!m_stop.load()) {
+            struct pollfd p {m_fd, POLLIN, 0};
+            if (poll(&p, 1, 10) != 1) continue;
+            char buffer[256];
+            const ssize_t n = read(m_fd, buffer, sizeof(buffer));
+            if (n <= 0) continue;
+            held.append(buffer, static_cast<size_t>(n));
+            while (held.size() >= 4) {
+                const std::string frame = held.substr(0, 4);
+                held.erase(0, 4);
+                const bool first = m_frames.fetch_add(1) == 0;
+                if (first && m_firstDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_firstDelayMs));
+                std::string answer = FrameCodec::Frame(static_cast<uint8_t>(frame[1]), static_cast<uint8_t>(frame[2] + 1));
+                if (first && m_firstTwice) answer += answer;
+                if (write(m_fd, answer.data(), answer.size()) < 0) return;
+            }
+        }
+    }
+
+    int m_fd = -1;
+    int m_firstDelayMs;
+    bool m_firstTwice;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_frames{0};
+    std::thread m_thread;
+};
+
 // Reads the port's settings on the transport's own thread, right after each frame went out.
 class LineWatcher : public ZRN_TransportCallback {
 public:
@@ -210,6 +257,51 @@ TEST_F(TransportSerialPeer, SilentCameraTimesOutAfterThreeSends) {
     EXPECT_EQ(o.tries, 3);
     EXPECT_EQ(silent.Frames(), 3);
 }
+
+// Requests whose answers carry no mark of what they answer (paired by their order alone) on a
+// far end that answers in order: the answer to the first request comes after its time-out, or
+// twice. Neither the late answer nor the second copy is ever taken for the next request's: the
+// line is drained until quiet before the first request goes again, and what the line holds is
+// dropped before the next one goes out.
+struct PairedByOrderCase {
+    const char* name;
+    int firstDelayMs;
+    bool firstTwice;
+    int32_t firstTries;
+    const wchar_t* line;
+};
+
+class TransportSerialPairedPeer : public TransportSerialPeer, public ::testing::WithParamInterface<PairedByOrderCase> {};
+
+TEST_P(TransportSerialPairedPeer, NoAnswerIsTakenForTheNextRequests) {
+    const PairedByOrderCase& c = GetParam();
+    InOrderResponder far(m_pair.B(), c.firstDelayMs, c.firstTwice);
+    ASSERT_TRUE(far.IsOpen());
+    Link(9600, 1000);
+    FrameCodec* first = m_camera.Send(1);
+    first->m_pairedByOrder = true;
+    m_camera.Start(first);
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(ZRN_STATUS_OK, o.status);
+    EXPECT_EQ(2u, o.value);
+    EXPECT_EQ(c.firstTries, o.tries);
+    FrameCodec* next = m_camera.Send(10);
+    next->m_pairedByOrder = true;
+    m_camera.Start(next);
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(ZRN_STATUS_OK, o.status);
+    EXPECT_EQ(11u, o.value);
+    EXPECT_EQ(1, o.tries);
+    EXPECT_EQ(1u, m_log.Count(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TransportSerialPairedPeer,
+    ::testing::Values(
+        PairedByOrderCase{"Late", 1500, false, 2, L"bytes after an unanswered request until the line was quiet for 1000 ms"},
+        PairedByOrderCase{"Twice", 0, true, 1, L"Dropped 4 bytes that came before the request went out"}),
+    [](const ::testing::TestParamInfo<PairedByOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TransportSerialPeer, StopDuringAReadCompletesTheMessageWithShuttingDown) {
     SerialResponder silent(m_pair.B(), false);

@@ -62,6 +62,10 @@ public:
     uint32_t m_frameLength = 4;
     // The scan answers "no frame finder".
     bool m_noFinder = false;
+    // Answers are paired with their request by their order alone (IsAnswerPairedByOrder).
+    bool m_pairedByOrder = false;
+
+    bool IsAnswerPairedByOrder() const override { return m_pairedByOrder; }
 
     ZRN_Status GenerateRawSendBuffer() override {
         uint32_t value = 0;

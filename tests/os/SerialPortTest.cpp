@@ -239,6 +239,34 @@ TEST_F(SerialPortPeer, ReadOfASilentLineReturnsNothingAfterTheTotalTime) {
     EXPECT_GE(timer.ElapsedMilliseconds(), 99u);
 }
 
+// What the port holds is read at once, whatever the read time-outs; a silent line gives nothing.
+TEST_F(SerialPortPeer, ReadHeldTakesWhatThePortHoldsWithoutWaiting) {
+    ZRN_SerialPort port;
+    ASSERT_EQ(port.Open(m_pair.WideA()), ZRN_STATUS_OK);
+    ASSERT_EQ(port.Configure(9600, 8, 0, 1), ZRN_STATUS_OK);
+    // A read under these time-outs would wait for a minute.
+    port.SetReadTimeouts(60000, 60000);
+    FarEnd far(m_pair.B());
+    char buf[16];
+    uint32_t n = sizeof(buf);
+    ASSERT_EQ(port.ReadHeld(buf, n), ZRN_STATUS_OK);
+    EXPECT_EQ(n, 0u);
+    ASSERT_TRUE(far.Write("late"));
+    struct pollfd p {port.GetHandle(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    std::string got;
+    for (int i = 0; i < 100 && got.size() < 4; ++i) {
+        n = sizeof(buf);
+        ASSERT_EQ(port.ReadHeld(buf, n), ZRN_STATUS_OK);
+        got.append(buf, n);
+        if (got.size() < 4) poll(&p, 1, 100);
+    }
+    EXPECT_EQ(got, "late");
+    n = sizeof(buf);
+    ASSERT_EQ(port.ReadHeld(buf, n), ZRN_STATUS_OK);
+    EXPECT_EQ(n, 0u);
+}
+
 TEST_F(SerialPortPeer, ReadEndsWhenTheBufferIsFull) {
     ZRN_SerialPort port;
     ASSERT_EQ(port.Open(m_pair.WideA()), ZRN_STATUS_OK);

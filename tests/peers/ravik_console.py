@@ -3,12 +3,21 @@
 dialogue and block transfer alone. A line feed shows the main menu, "2" the download menu, "c"
 the download prompt, "=" starts the download ("-SEND FILE NOW-C"); blocks (start of header,
 number, 255 minus it, 128 data bytes, CRC-16/XMODEM high byte first) are acknowledged, the end
-of transmission 0x04 too. Each event goes to the journal as a line with the time in seconds:
-"T ready" (the unit listens), "T menu", "T download-menu", "T prompt", "T start", "T block N HEX", "T eot", "T junk HEX".
+of transmission 0x04 too. As an XMODEM receiver the unit keeps the data of the block it expects
+next; a copy of the block it took last is acknowledged again and dropped; any other packet number
+is a sequence error, answered with CAN CAN. It handles one block at a time, in order: what arrives
+while it works on a block waits on the line. Each event goes to the journal as a line with the
+time in seconds: "T ready" (the unit listens), "T menu", "T download-menu", "T prompt", "T start",
+"T block N HEX", "T late N" (a reply held back), "T sequence N expected M", "T eot", "T image HEX"
+(the data kept, at each end of transmission), "T junk HEX".
 
-usage: ravik_console.py TTY JOURNAL [--noise SECONDS] [--cancel-block N] [--mute-menu]
+usage: ravik_console.py TTY JOURNAL [--noise SECONDS] [--cancel-block N] [--nak-block N]
+                        [--late-block N] [--late-ms MS] [--mute-menu]
   --noise S        after "-SEND FILE NOW-C" the unit prints noise for S seconds (-1: for ever)
   --cancel-block N block N is answered with CAN CAN
+  --nak-block N    the first copy of block N is refused once with NAK
+  --late-block N   the reply to the first copy of block N goes out MS milliseconds after the block
+                   came (--late-ms, 1500 by default: beyond a sender's window of one second)
   --mute-menu      the main menu never comes
 """
 import argparse
@@ -27,6 +36,9 @@ def main():
     parser.add_argument("journal")
     parser.add_argument("--noise", type=float, default=0)
     parser.add_argument("--cancel-block", type=int, default=-1)
+    parser.add_argument("--nak-block", type=int, default=-1)
+    parser.add_argument("--late-block", type=int, default=-1)
+    parser.add_argument("--late-ms", type=int, default=1500)
     parser.add_argument("--mute-menu", action="store_true")
     args = parser.parse_args()
     fd = os.open(args.tty, os.O_RDWR | os.O_NOCTTY)
@@ -39,6 +51,9 @@ def main():
     held = bytearray()
     noise_until = None
     in_download = False
+    seen = {}
+    image = bytearray()
+    expected = 1
 
     def note(text):
         log.write("%.3f %s\n" % (time.monotonic() - start, text))
@@ -63,14 +78,29 @@ def main():
                     del held[:133]
                     number = frame[1]
                     note("block %d %s" % (number, frame[3:131].hex()))
+                    count = seen.get(number, 0)
+                    seen[number] = count + 1
+                    if number == args.late_block and count == 0:
+                        note("late %d" % number)
+                        time.sleep(args.late_ms / 1000.0)
                     if number == args.cancel_block:
                         os.write(fd, bytes([CAN, CAN]))
-                    else:
+                    elif number == args.nak_block and count == 0:
+                        os.write(fd, bytes([NAK]))
+                    elif number == expected:
                         os.write(fd, bytes([ACK]))
+                        image.extend(frame[3:131])
+                        expected = (expected + 1) & 0xFF
+                    elif number == (expected - 1) & 0xFF:
+                        os.write(fd, bytes([ACK]))  # a copy of the block taken last
+                    else:
+                        note("sequence %d expected %d" % (number, expected))
+                        os.write(fd, bytes([CAN, CAN]))
                     continue
                 if held[0] == EOT:
                     del held[:1]
                     note("eot")
+                    note("image %s" % bytes(image).hex())
                     os.write(fd, bytes([ACK]))
                     continue
                 note("junk %s" % bytes(held[:1]).hex())

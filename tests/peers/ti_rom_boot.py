@@ -8,8 +8,14 @@ takes the image's CRC (8 hex digits), its length (4), the start address (4) and 
 the image as hexadecimal texts (pieces of up to 4 bytes as little-endian words), answers
 "   DONE" and, as the loaded program, "???". What it took goes to a journal of "key value" lines.
 
-usage: ti_rom_boot.py TTY JOURNAL [--resync]
+It takes every byte it is sent, in order, as the next of what it waits for: a text sent twice
+is read as the start of what follows it.
+
+usage: ti_rom_boot.py TTY JOURNAL [--resync] [--late begin|done] [--late-ms MS]
   --resync  each announcement is " BOOTME", " BOOTME" and " BOO", the rest following later
+  --late R  the reply R ("  BEGIN", or the "   DONE" after the CRC table) goes out MS milliseconds
+            after the text it answers came (--late-ms, 1500 by default: beyond a sender's window
+            of one second); the bytes that come meanwhile wait
 """
 import os
 import select
@@ -38,7 +44,10 @@ def crc_table():
 
 def main():
     path, journal = sys.argv[1], sys.argv[2]
-    resync = "--resync" in sys.argv[3:]
+    options = sys.argv[3:]
+    resync = "--resync" in options
+    late = options[options.index("--late") + 1] if "--late" in options else ""
+    late_ms = int(options[options.index("--late-ms") + 1]) if "--late-ms" in options else 1500
     fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd)
     attrs = termios.tcgetattr(fd)
@@ -74,9 +83,13 @@ def main():
     length = take(4).decode()
     start = take(4).decode()
     begin_command = take(4).decode()
+    if late == "begin":
+        time.sleep(late_ms / 1000.0)
     os.write(fd, BEGIN)
     table = [take(8).decode() for _ in range(256)]
     done_command = take(4).decode()
+    if late == "done":
+        time.sleep(late_ms / 1000.0)
     os.write(fd, DONE)
     size = int(length, 16)
     data = bytearray()

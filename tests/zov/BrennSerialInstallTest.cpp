@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "SerialInstallHarness.h"
 #include "core/BufferRam.h"
 #include "pelcod/PelcoDFarCamera.h"
@@ -56,6 +57,31 @@ size_t CountLines(const std::vector<std::string>& lines, const std::string& text
     for (const auto& l : lines)
         if (l == text) ++n;
     return n;
+}
+
+// The data the boot loader kept, as hex ("-" when it never saw the end of transmission).
+std::string ImageOf(const std::vector<std::string>& lines) {
+    for (const auto& l : lines)
+        if (l.rfind("image ", 0) == 0) return l.substr(6);
+    return "-";
+}
+
+size_t CountStarting(const std::vector<std::string>& lines, const std::string& start) {
+    size_t n = 0;
+    for (const auto& l : lines)
+        if (l.rfind(start, 0) == 0) ++n;
+    return n;
+}
+
+// The blocks in lock step: each block is the one before it again or the next one.
+bool InLockStep(const std::vector<std::string>& numbers) {
+    int previous = 1;
+    for (const auto& n : numbers) {
+        const int number = std::stoi(n);
+        if (number != previous && number != previous + 1) return false;
+        previous = number;
+    }
+    return true;
 }
 
 }  // namespace
@@ -140,6 +166,71 @@ TEST(BrennSerialInstallPeer, BlockRepliesDecideTheTransferAndTheEnd) {
         if (succeeds) {
             EXPECT_EQ(7, rig.Result()) << c.mode;
         }
+    }
+}
+
+// A boot loader that is busy past the sender's one-second window answers block 1 late, in order,
+// and every other block at once. The late reply answers the first copy of block 1, never the copy
+// sent again after the time-out nor a later block: the refusal of block 2 (NAK) has block 2 sent
+// again and the loader keeps the whole firmware; its cancel (CAN CAN) stops the install at block
+// 2. A late reply to the last block does not answer the end of transmission.
+TEST(BrennSerialInstallPeer, ALateBlockReplyIsNeverTakenForALaterBlock) {
+    const struct {
+        const char* mode;
+        const char* late;
+        ZRN_Status status;
+    } cases[] = {
+        {"nak-once", "1", ZRN_STATUS_OK},
+        {"can-can", "1", ZRN_STATUS_OPERATION_FAILED},
+        {"ack", "3", ZRN_STATUS_OK},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        SerialRig rig(10);
+        ASSERT_TRUE(rig.Link());
+        const bool succeeds = c.status == ZRN_STATUS_OK;
+        ScriptPeer loader;
+        std::vector<std::string> args = {rig.Far(), "JOURNAL", c.mode, "--late", c.late};
+        if (!succeeds) args.push_back("--stay");
+        ASSERT_TRUE(loader.Start("brenn_boot_loader.py", args));
+        ASSERT_TRUE(loader.WaitLine("ready", 20000));
+        const std::string firmware = Counting(300, 3);
+        // The transfer runs at the camera's own pace; the search after it ten times faster.
+        ASSERT_EQ(ZRN_STATUS_OK, StartInstall(rig, firmware));
+        ASSERT_TRUE(loader.WaitLine("eot", 120000)) << c.mode;
+        ZRN_Clock::SetScale(10);
+        pelcodtest::FarCamera far;
+        if (succeeds) {
+            ASSERT_TRUE(loader.WaitExit(60000)) << c.mode;
+            ASSERT_TRUE(far.StartSerial(rig.Far()));
+        }
+        EXPECT_EQ(c.status, rig.Wait()) << c.mode;
+        const auto lines = loader.Lines();
+        const Blocks blocks = BlocksOf(lines);
+        EXPECT_EQ(1u, CountLines(lines, std::string("late ") + c.late)) << c.mode;
+        EXPECT_EQ(0u, CountStarting(lines, "sequence ")) << c.mode;
+        EXPECT_TRUE(InLockStep(blocks.numbers)) << c.mode << " " << ::testing::PrintToString(blocks.numbers);
+        // The late block went again after its time-out.
+        EXPECT_LE(2, std::count(blocks.numbers.begin(), blocks.numbers.end(), c.late))
+            << c.mode << " " << ::testing::PrintToString(blocks.numbers);
+        const auto firstTwo = std::find(blocks.numbers.begin(), blocks.numbers.end(), "2");
+        ASSERT_NE(blocks.numbers.end(), firstTwo) << c.mode;
+        if (std::string(c.mode) == "nak-once") {
+            // The refused copy of block 2 is followed by block 2 again.
+            ASSERT_NE(blocks.numbers.end(), firstTwo + 1) << c.mode;
+            EXPECT_EQ("2", *(firstTwo + 1)) << c.mode << " " << ::testing::PrintToString(blocks.numbers);
+        }
+        if (succeeds) {
+            std::string padded = firmware;
+            padded.resize(384, '\x1A');
+            EXPECT_EQ(Hex(padded), ImageOf(lines)) << c.mode;
+            EXPECT_EQ(7, rig.Result()) << c.mode;
+        } else {
+            // Nothing goes after the cancelled block but the end of transmission.
+            EXPECT_EQ("2", blocks.numbers.back()) << c.mode << " " << ::testing::PrintToString(blocks.numbers);
+            EXPECT_EQ(Hex(firmware.substr(0, 128)), ImageOf(lines)) << c.mode;
+        }
+        EXPECT_EQ(1u, CountLines(lines, "eot")) << c.mode;
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "SerialInstallHarness.h"
 #include "support/LogCapture.h"
 
@@ -15,10 +16,34 @@ std::vector<std::string> Events(const std::vector<std::string>& lines) {
         std::istringstream in(l);
         std::string time, kind, number;
         in >> time >> kind >> number;
-        if (kind == "ready") continue;
+        if (kind == "ready" || kind == "image") continue;
         events.push_back(kind == "block" ? kind + " " + number : kind);
     }
     return events;
+}
+
+// The block numbers of the journal, and the data the console kept ("-" without an end of
+// transmission).
+std::vector<int> BlockNumbers(const std::vector<std::string>& lines) {
+    std::vector<int> numbers;
+    for (const auto& l : lines) {
+        std::istringstream in(l);
+        std::string time, kind;
+        int number = 0;
+        in >> time >> kind >> number;
+        if (kind == "block") numbers.push_back(number);
+    }
+    return numbers;
+}
+
+std::string KeptImage(const std::vector<std::string>& lines) {
+    for (const auto& l : lines) {
+        std::istringstream in(l);
+        std::string time, kind, hex;
+        in >> time >> kind >> hex;
+        if (kind == "image") return hex;
+    }
+    return "-";
 }
 
 double TimeOf(const std::vector<std::string>& lines, const std::string& kind) {
@@ -80,6 +105,62 @@ TEST(RavikSerialInstallPeer, WalksTheMenuDrainsTheLineAndSendsTheBlocks) {
             EXPECT_EQ(1u, log.Count(L"Downloading software ")) << label;
             EXPECT_EQ(1u, log.Count(L"Downloading software 100 percent (128/129 bytes)")) << label;
             EXPECT_EQ(1u, log.Count(L"ZOV Ravik Serial Install step 16. --- Success")) << label;
+        }
+        console.Stop();
+    }
+}
+
+// The unit answers block 1 late (past the sender's one-second window), in order, and every other
+// block at once. The late reply answers the first copy of block 1, never the copy sent again after
+// the time-out nor a later block: block 2's refusal (NAK) has block 2 sent again and the unit keeps
+// the whole firmware; its cancel (CAN CAN) stops the transfer at block 2.
+TEST(RavikSerialInstallPeer, ALateBlockReplyIsNeverTakenForALaterBlock) {
+    const struct {
+        const char* option;
+        ZRN_Status status;
+    } cases[] = {
+        {"--nak-block", ZRN_STATUS_OK},
+        {"--cancel-block", ZRN_STATUS_OPERATION_FAILED},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        SerialRig rig(9);
+        ASSERT_TRUE(rig.Link());
+        ScriptPeer console;
+        ASSERT_TRUE(console.Start("ravik_console.py", {rig.Far(), "JOURNAL", c.option, "2", "--late-block", "1"}));
+        ASSERT_TRUE(console.WaitLine("ready", 20000));
+        const std::string firmware = Counting(300, 5);
+        const std::wstring path = ZRN_Utf8ToWide(console.Folder() + "/ravik.bin");
+        TempFolder::WriteAll(path, firmware);
+        ZRN_SettingsQuorrel::GetInstance().m_ravikFirmwareImage.Set(path);
+
+        ASSERT_EQ(ZRN_STATUS_OK, rig.Start(kInstall));
+        EXPECT_EQ(c.status, rig.Wait()) << c.option;
+        const auto lines = console.Lines();
+        const std::vector<int> blocks = BlockNumbers(lines);
+        const std::string shown = c.option + std::string(" ") + ::testing::PrintToString(blocks);
+        const auto has = [&lines](const std::string& part) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&part](const std::string& l) { return l.find(part) != std::string::npos; });
+        };
+        EXPECT_TRUE(has(" late 1")) << shown;
+        EXPECT_FALSE(has(" sequence ")) << shown;
+        // Each block is the one before it again or the next; block 1 went again after its time-out.
+        for (size_t i = 1; i < blocks.size(); ++i)
+            EXPECT_TRUE(blocks[i] == blocks[i - 1] || blocks[i] == blocks[i - 1] + 1) << shown;
+        EXPECT_LE(2, std::count(blocks.begin(), blocks.end(), 1)) << shown;
+        const auto firstTwo = std::find(blocks.begin(), blocks.end(), 2);
+        ASSERT_NE(blocks.end(), firstTwo) << shown;
+        if (c.status == ZRN_STATUS_OK) {
+            // The refused copy of block 2 is followed by block 2 again.
+            ASSERT_NE(blocks.end(), firstTwo + 1) << shown;
+            EXPECT_EQ(2, *(firstTwo + 1)) << shown;
+            std::string padded = firmware;
+            padded.resize(384, '\x1A');
+            EXPECT_EQ(Hex(padded), KeptImage(lines)) << shown;
+        } else {
+            EXPECT_EQ(2, blocks.back()) << shown;
+            EXPECT_EQ(Hex(firmware.substr(0, 128)), KeptImage(lines)) << shown;
         }
         console.Stop();
     }

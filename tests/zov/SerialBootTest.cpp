@@ -50,6 +50,34 @@ TEST(SerialBootPeer, LoadsTheImageIntoTheRomInTheExchangeOrder) {
     }
 }
 
+// The ROM takes every byte it is sent as the next of what it waits for. It answers "  BEGIN" (or
+// the "   DONE" after the CRC table) past the sender's one-second window: the exchange waits on for
+// it without sending its "0000" again, which the ROM would read as the start of the CRC table (or
+// of the image), and the ROM holds the image and the table as they are.
+TEST(SerialBootPeer, ALateReplyHasNothingSentTwice) {
+    for (const char* late : {"begin", "done"}) {
+        LogCapture log;
+        SerialRig rig(8);
+        ASSERT_TRUE(rig.Link());
+        ScriptPeer rom;
+        ASSERT_TRUE(rom.Start("ti_rom_boot.py", {rig.Far(), "JOURNAL", "--late", late}));
+        const std::string image = Counting(200, 9);
+        const std::wstring path = ZRN_Utf8ToWide(rom.Folder() + "/ubl.bin");
+        TempFolder::WriteAll(path, image);
+        ZRN_SettingsQuorrel::GetInstance().m_serialBootImage.Set(path);
+
+        ASSERT_EQ(ZRN_STATUS_OK, rig.Start(kSerialBoot));
+        EXPECT_EQ(ZRN_STATUS_OK, rig.Wait()) << late;
+        ASSERT_TRUE(rom.WaitExit(20000)) << late;
+        auto f = rom.Fields();
+        EXPECT_EQ(f["expected_crc"], f["crc"]) << late;
+        EXPECT_EQ("0000", f["begin_command"]) << late;
+        EXPECT_EQ(f["expected_table"], f["table"]) << late;
+        EXPECT_EQ("0000", f["done_command"]) << late;
+        EXPECT_EQ(Hex(image), f["data"]) << late;
+    }
+}
+
 TEST(SerialBootPeer, RefusesImagesItCannotLoadBeforeSendingAnything) {
     LogCapture log;
     const struct {

@@ -295,11 +295,15 @@ ZRN_Status ZRN_SerialPort::Write(const void* data, uint32_t& count) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_SerialPort::Read(void* buffer, uint32_t& count) { return ReadBytes(buffer, count, false); }
+ZRN_Status ZRN_SerialPort::Read(void* buffer, uint32_t& count) { return ReadBytes(buffer, count, ReadEnd::TIMEOUTS); }
 
-ZRN_Status ZRN_SerialPort::ReadArrived(void* buffer, uint32_t& count) { return ReadBytes(buffer, count, true); }
+ZRN_Status ZRN_SerialPort::ReadArrived(void* buffer, uint32_t& count) {
+    return ReadBytes(buffer, count, ReadEnd::FIRST_BYTES);
+}
 
-ZRN_Status ZRN_SerialPort::ReadBytes(void* buffer, uint32_t& count, bool endAtFirstBytes) {
+ZRN_Status ZRN_SerialPort::ReadHeld(void* buffer, uint32_t& count) { return ReadBytes(buffer, count, ReadEnd::AT_ONCE); }
+
+ZRN_Status ZRN_SerialPort::ReadBytes(void* buffer, uint32_t& count, ReadEnd end) {
     const uint32_t wanted = count;
     count = 0;
     if (m_handle == INVALID_HANDLE) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
@@ -307,7 +311,7 @@ ZRN_Status ZRN_SerialPort::ReadBytes(void* buffer, uint32_t& count, bool endAtFi
     if (buffer == nullptr) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     m_error = 0;
     unsigned char* bytes = static_cast<unsigned char*>(buffer);
-    const bool immediate = m_readIntervalMs == 0 && m_readTotalMs == 0;
+    const bool immediate = end == ReadEnd::AT_ONCE || (m_readIntervalMs == 0 && m_readTotalMs == 0);
     const uint32_t deadline = ZRN_Clock::GetTickCount() + m_readTotalMs;
     bool hungUp = false;
     for (;;) {
@@ -325,7 +329,7 @@ ZRN_Status ZRN_SerialPort::ReadBytes(void* buffer, uint32_t& count, bool endAtFi
             m_error = n < 0 && errno != EAGAIN ? errno : EIO;
             return ZRN_FAIL(ZRN_STATUS_INTERNAL_ERROR);
         }
-        if (immediate || (endAtFirstBytes && count > 0)) return ZRN_STATUS_OK;
+        if (immediate || (end == ReadEnd::FIRST_BYTES && count > 0)) return ZRN_STATUS_OK;
         // Before the first byte the total time counts; after it, the gap between bytes too.
         int wait = m_readTotalMs == 0 ? -1 : RealWaitUntil(deadline);
         if (count > 0 && m_readIntervalMs != 0) {

@@ -70,6 +70,9 @@ public:
     // As Read, but the read ends with the bytes already there once the first byte came, without
     // the interval's wait: for a reader that can tell from the bytes whether its frame is whole.
     ZRN_Status ReadArrived(void* buffer, uint32_t& count);
+    // Reads up to count bytes of what the port holds now, without waiting; count becomes the
+    // number read (0 when nothing is there).
+    ZRN_Status ReadHeld(void* buffer, uint32_t& count);
 
     // Longest time a write waits without progress before it gives up (clock milliseconds).
     static constexpr uint32_t WRITE_STALL_MS = 5000;
@@ -85,7 +88,10 @@ private:
     // Whether a port holding the first attributes has every setting of the second but the
     // character format (size, parity, stop bits).
     static bool HoldsAllButLineBits(const struct termios& held, const struct termios& wanted);
-    ZRN_Status ReadBytes(void* buffer, uint32_t& count, bool endAtFirstBytes);
+    // How a read ends: under the read time-outs, with the bytes there once the first came, or
+    // at once with what the port holds.
+    enum class ReadEnd { TIMEOUTS, FIRST_BYTES, AT_ONCE };
+    ZRN_Status ReadBytes(void* buffer, uint32_t& count, ReadEnd end);
 
     int m_handle = INVALID_HANDLE;
     int m_error = 0;
