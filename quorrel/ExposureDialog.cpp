@@ -140,12 +140,14 @@ bool ZRN_ExposureDialog::OnInitDialog() {
     }
     if (auto* box = GetDlgItemAs<QCheckBox>(kDefog)) {
         connect(box, &QCheckBox::clicked, this, [this, box] {
-            if (ZRN_Camera* camera = CurrentCamera()) camera->SetDefogMode(box->isChecked() ? 1 : 0);
+            const bool on = TakeCheckClick(box);
+            if (ZRN_Camera* camera = CurrentCamera()) camera->SetDefogMode(on ? 1 : 0);
         });
     }
     if (auto* box = GetDlgItemAs<QCheckBox>(kWdr)) {
         connect(box, &QCheckBox::clicked, this, [this, box] {
-            if (ZRN_Camera* camera = CurrentCamera()) camera->SetWideDynamicRangeMode(box->isChecked() ? 1 : 0);
+            const bool on = TakeCheckClick(box);
+            if (ZRN_Camera* camera = CurrentCamera()) camera->SetWideDynamicRangeMode(on ? 1 : 0);
         });
     }
     return true;
@@ -263,10 +265,7 @@ void ZRN_ExposureDialog::ShowSlowShutter(ZRN_Camera* camera) {
     SelectOrPlaceholder(list, value, LoadText(kUnknown));
 }
 
-void ZRN_ExposureDialog::ShowCheck(int32_t id, int32_t mode, ZRN_Status status) {
-    if (IsNotRead(status)) return;
-    if (auto* box = GetDlgItemAs<QCheckBox>(id); box && box->isChecked() != (mode == 1)) box->setChecked(mode == 1);
-}
+void ZRN_ExposureDialog::ShowCheck(int32_t id, int32_t mode, ZRN_Status status) { ShowCameraCheck(id, mode, status); }
 
 void ZRN_ExposureDialog::ShowDefog(ZRN_Camera* camera) {
     int32_t mode = 0;

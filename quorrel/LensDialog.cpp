@@ -78,9 +78,6 @@ bool IsPending(ZRN_Status status) {
     return status == ZRN_STATUS_COM_READ_STATUS_NOT_READ || status == ZRN_STATUS_COM_READ_STATUS_IN_PROGRESS ||
            status == ZRN_STATUS_COM_READ_STATUS_DELAYED;
 }
-bool IsNotRead(ZRN_Status status) {
-    return status == ZRN_STATUS_COM_READ_STATUS_NOT_READ || status == ZRN_STATUS_COM_READ_STATUS_DELAYED;
-}
 // The format takes one number (%.2f), after the text when one is given (%ls first).
 std::wstring Format(const wchar_t* format, double value, const std::wstring* text = nullptr) {
     wchar_t buffer[128];
@@ -182,7 +179,7 @@ void ZRN_LensDialog::OnCheck(int32_t id) {
     ZRN_Camera* camera = CurrentCamera();
     auto* box = GetDlgItemAs<QCheckBox>(id);
     if (!camera || !box) return;
-    const bool on = box->isChecked();
+    const bool on = TakeCheckClick(box);
     switch (id) {
         case kAutoFocus:
             camera->SetAutoFocusEnabled(on);
@@ -248,16 +245,14 @@ void ZRN_LensDialog::UpdateZoomSpeed(ZRN_Camera* camera) {
 }
 
 void ZRN_LensDialog::UpdateAutoFocus(ZRN_Camera* camera) {
-    if (!IsNotRead(camera->GetAutoFocusStatus()))
-        if (auto* box = GetDlgItemAs<QCheckBox>(kAutoFocus)) box->setChecked(camera->GetAutoFocusEnabled() == 1);
+    ShowCameraCheck(kAutoFocus, camera->GetAutoFocusEnabled(), camera->GetAutoFocusStatus());
     const bool focus = camera->IsFeatureSupported(kFeatureFocus);
     EnableDlgItem(kFocusNear, focus);
     EnableDlgItem(kFocusFar, focus);
 }
 
 void ZRN_LensDialog::UpdateAutoIris(ZRN_Camera* camera) {
-    if (!IsNotRead(camera->GetAutoIrisStatus()))
-        if (auto* box = GetDlgItemAs<QCheckBox>(kAutoIris)) box->setChecked(camera->GetAutoIrisEnabled() == 1);
+    ShowCameraCheck(kAutoIris, camera->GetAutoIrisEnabled(), camera->GetAutoIrisStatus());
     const bool flag = ZRN_Camera::IsDeveloperFlagSet(ZRN_IRIS_CONTROLS_FLAG);
     for (int32_t id : {kAutoIris, kIrisOpen, kIrisClose})
         if (QWidget* w = GetDlgItem(id)) w->setVisible(flag);

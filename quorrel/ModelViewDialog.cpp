@@ -3,6 +3,7 @@
 #include "QuorrelModel.h"
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolTip>
+#include "camera/Camera.h"
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/CommandBinder.h"
@@ -203,6 +205,28 @@ void ZRN_ModelViewDialog::EnableControl(QWidget* control, bool enable) {
 
 void ZRN_ModelViewDialog::EnableDlgItem(int32_t id, bool enable) {
     EnableControl(GetDlgItem(id), enable);
+}
+
+void ZRN_ModelViewDialog::ShowCameraCheck(int32_t id, int32_t value, ZRN_Status readState) {
+    auto* box = GetDlgItemAs<QCheckBox>(id);
+    if (!box) return;
+    if (!ZRN_Camera::IsValueKnown(value, readState)) {
+        box->setCheckState(Qt::PartiallyChecked);
+        return;
+    }
+    // A value the camera reported stays until the read that was asked for has ended (a click
+    // the camera has not yet taken shows meanwhile).
+    if (readState == ZRN_STATUS_COM_READ_STATUS_NOT_READ || readState == ZRN_STATUS_COM_READ_STATUS_DELAYED) return;
+    box->setTristate(false);
+    box->setCheckState(value == 1 ? Qt::Checked : Qt::Unchecked);
+}
+
+bool ZRN_ModelViewDialog::TakeCheckClick(QCheckBox* box) {
+    if (!box) return false;
+    // A click on the unknown state makes the box checked; it cycles through no unknown again.
+    if (box->checkState() == Qt::PartiallyChecked) box->setCheckState(Qt::Checked);
+    box->setTristate(false);
+    return box->isChecked();
 }
 
 void ZRN_ModelViewDialog::EnableChildWindows(bool enable) {

@@ -11,6 +11,7 @@
 #include "geometry/GeometryHooks.h"
 #include "platform/ui/Dialog.h"
 
+class QCheckBox;
 class QMenu;
 class ZRN_ModelController;
 class ZRN_QuorrelModel;
@@ -84,6 +85,14 @@ public:
 
     void AddToolTip(QWidget* control);
     void EnableDlgItem(int32_t id, bool enable);
+    // A check box that shows an on/off setting of the camera: checked for 1, unchecked for another
+    // value the camera reported, partly checked (unknown) for a value no answer gave (not
+    // reported, or the answer a failure: ZRN_Camera::IsValueKnown). While a reported setting waits
+    // to be read again the box keeps what it shows. A click on a box shown as unknown turns the
+    // setting on (TakeCheckClick).
+    void ShowCameraCheck(int32_t id, int32_t value, ZRN_Status readState);
+    // The user's click on such a box: the box holds on or off from here on; whether it is checked.
+    static bool TakeCheckClick(QCheckBox* box);
     void EnableControl(QWidget* control, bool enable);
     void EnableChildWindows(bool enable);
     void GotoControl(QWidget* control);

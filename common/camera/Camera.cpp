@@ -325,8 +325,9 @@ ZRN_Status ZRN_Camera::ResetState(ZRN_Status s) {
     m_temperatureLimitsRead[0] = m_temperatureLimitsRead[1] = -1;
     m_lastOnScreenMenuCommand = -1;
     if (ZRN_CameraParameters* p = m_parameters) {
-        p->m_autoFocus.Reset(0, s);
-        p->m_autoIris.Reset(0, s);
+        // Auto focus and auto iris hold no value until the device reports one.
+        p->m_autoFocus.Reset(VALUE_UNSET, s);
+        p->m_autoIris.Reset(VALUE_UNSET, s);
         p->m_irType.Reset(-1, s);
         // The maximum digital zoom keeps a usable factor (100, none) until it is read.
         p->m_maxDigitalZoom.Reset(100, s);

@@ -976,6 +976,9 @@ private:
     // A pan, tilt or zoom position whose last read failed is no longer known (IsPositionKnown):
     // a move marks it to be read again, but only an answer makes it known.
     void ForgetFailedPositions();
+    // The camera stands at no preset an answer named (a recall failed): the current preset is
+    // unset, at read error.
+    void ForgetCurrentPreset();
     void ApplyMenuRule();
     ZRN_Status CompleteTextRead(ZRN_Message* message, bool presets);
     ZRN_Status CompleteTourRead(ZRN_Message* message);

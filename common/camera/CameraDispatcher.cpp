@@ -215,6 +215,11 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     // A position list that failed otherwise (the link did not send it, the camera or the agent
     // refused it, an abort) leaves none of its moves pending: the next command sends only itself.
     if (flow != STORE && n != ZRN_STATUS_OK && op == ZRN_MESSID_POSITION_LIST_SET) DropMovesInFlight();
+    // A recall that got no answer (or was not sent) leaves the camera at no preset an answer named.
+    if (flow != STORE && n != ZRN_STATUS_OK && op == ZRN_MESSID_PRESET_GOTO) {
+        ForgetCurrentPreset();
+        FireSetting(ZRN_SETTING_CURRENT_PRESET);
+    }
     // 6. Store by operation.
     if (flow == STORE) {
         bool endsAsFailure = false;
@@ -500,6 +505,11 @@ void ZRN_Camera::PositionListRefused(ZRN_Message* message) {
     if (st != ZRN_STATUS_OK) ZRN_SITE.Error(st);
 }
 
+void ZRN_Camera::ForgetCurrentPreset() {
+    m_settings[S_CURRENT_PRESET].m_readValue = VALUE_UNSET;
+    m_settings[S_CURRENT_PRESET].m_readState = kReadError;
+}
+
 void ZRN_Camera::ForgetFailedPositions() {
     ZRN_CameraParameters* p = m_parameters;
     if (!p) return;
@@ -531,8 +541,9 @@ ZRN_Status ZRN_Camera::CompletePositionList(ZRN_Message* message, ZRN_Status sta
         const bool idle = IsAxisModeIdle(p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_PAN).m_mode) &&
                           IsAxisModeIdle(p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_TILT).m_mode) &&
                           IsAxisModeIdle(p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_ZOOM).m_mode);
-        const bool manualExposure = (IsFeatureSupported(ZRN_FEATURE_AUTO_IRIS) && p->m_autoIris.m_readValue == 0) ||
-                                    (IsFeatureSupported(ZRN_FEATURE_AUTO_FOCUS) && p->m_autoFocus.m_readValue == 0);
+        // Auto iris or auto focus not known to be on: the exposure is read again as for manual.
+        const bool manualExposure = (IsFeatureSupported(ZRN_FEATURE_AUTO_IRIS) && p->m_autoIris.m_readValue != 1) ||
+                                    (IsFeatureSupported(ZRN_FEATURE_AUTO_FOCUS) && p->m_autoFocus.m_readValue != 1);
         if (idle && manualExposure) {
             CompleteExposureGroup(message);
             CompleteAutoFocusWrite(status);
@@ -851,6 +862,16 @@ ZRN_Status ZRN_Camera::Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsF
             PresetRow& row = m_presets[index];
             if (op == ZRN_MESSID_PRESET_NAME_GET) return endsOnFailure(CompleteTextRead(message, true));
             ZRN_Status st = ZRN_STATUS_OK;
+            if (op != ZRN_MESSID_PRESET_NAME_SET) {
+                // The camera stands at the preset it saved or recalled once it answered so; a
+                // recall that failed leaves it where no answer says.
+                if (message->GetStatus() == ZRN_STATUS_OK) {
+                    m_settings[S_CURRENT_PRESET].m_readValue = static_cast<int32_t>(index);
+                    m_settings[S_CURRENT_PRESET].m_readState = ZRN_STATUS_OK;
+                } else if (op == ZRN_MESSID_PRESET_GOTO) {
+                    ForgetCurrentPreset();
+                }
+            }
             if (op == ZRN_MESSID_PRESET_SAVE) {
                 st = WriteRule(message, row.m_saveState, nullptr);
                 if (p) {

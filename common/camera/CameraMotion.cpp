@@ -46,8 +46,8 @@ ZRN_Status ZRN_Camera::MoveAxes(const ZRN_stMotionCommand* commands, int32_t cou
                 case ZRN_CameraParameters::ZRN_AXIS_PAN:
                 case ZRN_CameraParameters::ZRN_AXIS_TILT:
                 case ZRN_CameraParameters::ZRN_AXIS_ZOOM:
-                    if ((IsFeatureSupported(ZRN_FEATURE_AUTO_IRIS) && p->m_autoIris.m_readValue == 0) ||
-                        (IsFeatureSupported(ZRN_FEATURE_AUTO_FOCUS) && p->m_autoFocus.m_readValue == 0)) {
+                    if ((IsFeatureSupported(ZRN_FEATURE_AUTO_IRIS) && p->m_autoIris.m_readValue != 1) ||
+                        (IsFeatureSupported(ZRN_FEATURE_AUTO_FOCUS) && p->m_autoFocus.m_readValue != 1)) {
                         MarkExposureReads();
                         MarkAutoFocusRead();
                     } else {
@@ -59,7 +59,7 @@ ZRN_Status ZRN_Camera::MoveAxes(const ZRN_stMotionCommand* commands, int32_t cou
                     MarkExposureReads();
                     break;
                 case ZRN_CameraParameters::ZRN_AXIS_FOCUS:
-                    if (p->m_autoFocus.m_readValue != 0) MarkAutoFocusRead();
+                    if (p->m_autoFocus.m_readValue == 1) MarkAutoFocusRead();
                     break;
                 default:
                     break;

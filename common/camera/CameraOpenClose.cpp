@@ -97,8 +97,12 @@ ZRN_Status ZRN_Camera::Reopen(bool reverify) {
                 p->m_zoomTeleMagnification = 3500;
                 p->m_maxDigitalZoom.m_readValue = 100;
                 p->m_maxDigitalZoom.m_readState = kNotRead;
+                // A Pelco-D camera without exposure modes does not report auto focus and auto
+                // iris: they are not asked for, and hold no value.
                 if (protocol == 3 && !IsFeatureSupported(ZRN_FEATURE_EXPOSURE_MODE)) {
+                    p->m_autoFocus.m_readValue = VALUE_UNSET;
                     p->m_autoFocus.m_readState = ZRN_STATUS_OK;
+                    p->m_autoIris.m_readValue = VALUE_UNSET;
                     p->m_autoIris.m_readState = ZRN_STATUS_OK;
                 }
                 p->m_irType.m_writeValue = 0;

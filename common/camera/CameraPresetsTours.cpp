@@ -27,8 +27,7 @@ ZRN_Status ZRN_Camera::SavePreset(int32_t preset) {
         m_presets[preset].m_saveState = kNotWritten;
         m_presetsToWrite = true;
         m_lastSavedPreset = preset;
-        m_settings[S_CURRENT_PRESET].m_readValue = preset;
-        m_settings[S_CURRENT_PRESET].m_readState = ZRN_STATUS_OK;
+        // The camera is at the preset once it answered the save (the dispatcher notes it).
         m_presets[preset].m_nameReadState = kNotRead;
         if (preset == 59 && GetModelType() != 8) MarkExposureReads();
     }
@@ -43,8 +42,7 @@ ZRN_Status ZRN_Camera::GotoPreset(int32_t preset) {
         m_presets[preset].m_gotoState = kNotWritten;
         m_presetsToWrite = true;
         m_lastGotoPreset = preset;
-        m_settings[S_CURRENT_PRESET].m_readValue = preset;
-        m_settings[S_CURRENT_PRESET].m_readState = ZRN_STATUS_OK;
+        // The camera is at the preset once it answered the recall (the dispatcher notes it).
         for (int32_t axis : {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
                              ZRN_CameraParameters::ZRN_AXIS_ZOOM, ZRN_CameraParameters::ZRN_AXIS_FOCUS})
             MarkPositionReadAfterMove(axis);

@@ -209,13 +209,13 @@ bool ZRN_MessageCohu::DecodeMotionRequest(int32_t code, DeviceAnswer& a) {
         case ZRN_COHU_MANUAL_FOCUS: log << L"<FocusManualSet>"; camera.SetAutoFocusEnabled(false); return true;
         case ZRN_COHU_AUTO_FOCUS_TOGGLE:
             log << L"<FocusAutoToggle>";
-            camera.SetAutoFocusEnabled(camera.GetAutoFocusEnabled() == 0);
+            camera.SetAutoFocusEnabled(camera.GetAutoFocusEnabled() != 1);
             return true;
         case ZRN_COHU_AUTO_IRIS_ON: log << L"<IrisAutoSet>"; camera.SetAutoIrisEnabled(true); return true;
         case ZRN_COHU_MANUAL_IRIS: log << L"<IrisManualSet>"; camera.SetAutoIrisEnabled(false); return true;
         case ZRN_COHU_AUTO_IRIS_TOGGLE:
             log << L"<IrisAutoToggle>";
-            camera.SetAutoIrisEnabled(camera.GetAutoIrisEnabled() == 0);
+            camera.SetAutoIrisEnabled(camera.GetAutoIrisEnabled() != 1);
             return true;
         case ZRN_COHU_IRIS_POSITION_GET: {
             int32_t iris = 0;

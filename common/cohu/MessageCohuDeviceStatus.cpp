@@ -80,7 +80,7 @@ bool ZRN_MessageCohu::DecodeStatusRequest(int32_t code, DeviceAnswer& a) {
         int32_t power = 0;
         camera.GetCameraPower(power);
         int32_t bits = 0;
-        if (camera.GetAutoIrisEnabled() == 0) bits |= 1;
+        if (camera.GetAutoIrisEnabled() != 1) bits |= 1;
         if (power != 2) bits |= 2;
         if (camera.GetZoomSpeed() >= 0xAAAA) bits |= 4;
         return static_cast<char>(0x30 + bits);
@@ -88,7 +88,7 @@ bool ZRN_MessageCohu::DecodeStatusRequest(int32_t code, DeviceAnswer& a) {
     auto focusAndWiper = [&]() {
         int32_t wiper = 0;
         camera.GetWiper(wiper);
-        int32_t bits = camera.GetAutoFocusEnabled() != 0 ? 0 : 1;
+        int32_t bits = camera.GetAutoFocusEnabled() == 1 ? 0 : 1;
         if (wiper == 1) bits |= 4;
         return static_cast<char>(0x30 + bits);
     };
@@ -325,7 +325,7 @@ bool ZRN_MessageCohu::DecodeStatusRequest(int32_t code, DeviceAnswer& a) {
             t += lens;
             replyLog << L"<LS Iris=" << OnOff((lens & 1) == 0) << L" CamPwr=" << OnOff((lens & 2) != 0)
                      << L" ZoomSpeed=" << ((lens & 4) ? L"High" : L"Low") << L">";
-            const bool autoFocus = camera.GetAutoFocusEnabled() != 0;
+            const bool autoFocus = camera.GetAutoFocusEnabled() == 1;
             t += 'A';
             t += autoFocus ? '0' : '1';
             replyLog << L"<AS Focus=" << (autoFocus ? L"Auto" : L"Manual") << L">";

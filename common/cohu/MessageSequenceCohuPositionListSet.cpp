@@ -118,25 +118,71 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::NextMotionCommand(ZRN_Message
     return ZRN_STATUS_OK;
 }
 
+bool ZRN_MessageSequenceCohuPositionListSet::StartsUnknown(int32_t axis, const wchar_t* move, uint32_t moving) {
+    ZRN_Camera* camera = GetCameraObject();
+    if (!camera || camera->IsPositionKnown(axis)) return false;
+    ZRN_CameraParameters* params = GetCameraParameters();
+    m_refused = params && params->GetAxis(axis).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR
+                    ? ZRN_STATUS_COM_READ_STATUS_READ_ERROR
+                    : ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+    // The camera drops the refused moves when the list ends: they are not sent with a later one.
+    if (params) {
+        for (int32_t a = 0; a < AXIS_COUNT; ++a)
+            if (moving & (1u << a)) params->GetAxis(a).m_moveRefused = m_refused;
+    }
+    ZRN_LOG(ZRN_LOG_ERROR, L"Run PositionListSet - the %s position was not read from the camera; the %s move is not sent",
+            axis == AXIS_PAN ? L"pan" : axis == AXIS_TILT ? L"tilt" : L"zoom", move);
+    return true;
+}
+
+void ZRN_MessageSequenceCohuPositionListSet::Sent(int32_t axis, int32_t target) {
+    m_sentTargets[axis] = target;
+    m_sent[axis] = true;
+}
+
+void ZRN_MessageSequenceCohuPositionListSet::StoreSent() {
+    ZRN_CameraParameters* params = GetCameraParameters();
+    for (int32_t axis = 0; axis < AXIS_COUNT; ++axis) {
+        if (params && m_sent[axis]) params->GetAxis(axis).m_readPosition = m_sentTargets[axis];
+        m_sent[axis] = false;
+    }
+}
+
 ZRN_Status ZRN_MessageSequenceCohuPositionListSet::PanTiltCommand(ZRN_Message*& child) {
     child = nullptr;
     ZRN_Camera* camera = GetCameraObject();
     ZRN_CameraParameters* params = GetCameraParameters();
+    const auto positionMove = [&](int32_t axis) {
+        return m_axes[axis].m_mode == MODE_RELATIVE || m_axes[axis].m_mode == MODE_ABSOLUTE;
+    };
+    bool positioned = positionMove(AXIS_PAN) || positionMove(AXIS_TILT);
+    if (positioned) {
+        // One command carries both axes: a relative move, and an axis that goes to no position of
+        // its own (it stays where it stands), start from the axis's position as the camera
+        // reported it.
+        const uint32_t moving =
+            (positionMove(AXIS_PAN) ? 1u << AXIS_PAN : 0u) | (positionMove(AXIS_TILT) ? 1u << AXIS_TILT : 0u);
+        for (int32_t axis : {AXIS_PAN, AXIS_TILT}) {
+            if (m_axes[axis].m_mode != MODE_ABSOLUTE && StartsUnknown(axis, L"pan and tilt", moving)) {
+                positioned = false;
+                break;
+            }
+        }
+    }
     std::wstring nudge;
     int32_t targets[2] = {0, 0};
     for (int32_t axis : {AXIS_PAN, AXIS_TILT}) {
         const bool pan = axis == AXIS_PAN;
         const Axis& a = m_axes[axis];
-        ZRN_CameraAxisState& state = params->GetAxis(axis);
-        int32_t target = state.m_readPosition;
-        if (a.m_mode == MODE_RELATIVE) {
+        int32_t target = params->GetAxis(axis).m_readPosition;
+        if (positioned && a.m_mode == MODE_RELATIVE) {
             target += a.m_position;
             if (pan) camera->ClampPan(target);
             else camera->ClampTilt(target);
-            state.m_readPosition = target;
-        } else if (a.m_mode == MODE_ABSOLUTE) {
+            Sent(axis, target);
+        } else if (positioned && a.m_mode == MODE_ABSOLUTE) {
             target = a.m_position;
-            state.m_readPosition = target;
+            Sent(axis, target);
         } else if (a.m_mode == MODE_NUDGE && a.m_position != 0) {
             // A nudged axis beside a position move stays where it is.
             if (pan) nudge += a.m_position > 0 ? L"rn" : L"ln";
@@ -144,11 +190,10 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::PanTiltCommand(ZRN_Message*& 
         }
         targets[pan ? 0 : 1] = target;
     }
-    const bool positioned = m_axes[AXIS_PAN].m_mode == MODE_RELATIVE || m_axes[AXIS_PAN].m_mode == MODE_ABSOLUTE ||
-                            m_axes[AXIS_TILT].m_mode == MODE_RELATIVE || m_axes[AXIS_TILT].m_mode == MODE_ABSOLUTE;
+    m_panTiltPositioned = positioned;
     if (positioned) {
-        m_lastPan = targets[0];
-        m_lastTilt = targets[1];
+        m_lastPan = m_panTarget = targets[0];
+        m_lastTilt = m_tiltTarget = targets[1];
         const int32_t pan = IntoCircle(targets[0]);
         const int32_t tilt = IntoCircle(targets[1]);
         const std::wstring label = L"<Pan><" + std::to_wstring(pan) + L"><Tilt><" + std::to_wstring(tilt) + L">";
@@ -158,8 +203,9 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::PanTiltCommand(ZRN_Message*& 
         return ZRN_STATUS_OK;
     }
     if (nudge.empty()) return ZRN_STATUS_OK;
-    m_lastPan = camera->GetPan();
-    m_lastTilt = camera->GetTilt();
+    // A nudge has no target: the camera has arrived once two readings agree.
+    m_lastPan = m_panTarget = camera->GetPan();
+    m_lastTilt = m_tiltTarget = camera->GetTilt();
     std::wstring label;
     for (size_t i = 0; i < nudge.size(); i += 2) {
         const std::wstring n = nudge.substr(i, 2);
@@ -177,29 +223,30 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::ZoomCommand(ZRN_Message*& chi
     ZRN_Camera* camera = GetCameraObject();
     ZRN_CameraParameters* params = GetCameraParameters();
     const Axis& zoom = m_axes[AXIS_ZOOM];
-    ZRN_CameraAxisState& zoomState = params->GetAxis(AXIS_ZOOM);
-    int32_t zoomTarget = zoomState.m_readPosition;
-    bool move = false;
-    if (zoom.m_mode == MODE_RELATIVE || zoom.m_mode == MODE_NUDGE) {
+    const Axis& focus = m_axes[AXIS_FOCUS];
+    const bool zoomFrom = zoom.m_mode == MODE_RELATIVE || (zoom.m_mode == MODE_NUDGE && zoom.m_position != 0);
+    const bool zoomMoves = zoomFrom || zoom.m_mode == MODE_ABSOLUTE;
+    const bool focusMoves = focus.m_mode == MODE_RELATIVE || focus.m_mode == MODE_ABSOLUTE;
+    if (!zoomMoves && !focusMoves) return ZRN_STATUS_OK;
+    // The command carries the zoom: a relative zoom, and a focus move that leaves the zoom where
+    // it stands, start from the zoom as the camera reported it.
+    const uint32_t moving = (zoomMoves ? 1u << AXIS_ZOOM : 0u) | (focusMoves ? 1u << AXIS_FOCUS : 0u);
+    if ((zoomFrom || !zoomMoves) && StartsUnknown(AXIS_ZOOM, L"zoom", moving)) return ZRN_STATUS_OK;
+    int32_t zoomTarget = params->GetAxis(AXIS_ZOOM).m_readPosition;
+    if (zoomFrom) {
         zoomTarget += zoom.m_position;
         camera->ClampZoomMagnification(zoomTarget);
-        zoomState.m_readPosition = zoomTarget;
-        move = zoom.m_mode == MODE_RELATIVE || zoom.m_position != 0;
     } else if (zoom.m_mode == MODE_ABSOLUTE) {
         zoomTarget = zoom.m_position;
-        zoomState.m_readPosition = zoomTarget;
-        move = true;
     }
-    const Axis& focus = m_axes[AXIS_FOCUS];
+    if (zoomMoves) Sent(AXIS_ZOOM, zoomTarget);
     int32_t focusTarget = params->GetAxis(AXIS_FOCUS).m_readPosition;
     if (focus.m_mode == MODE_RELATIVE) {
         focusTarget += focus.m_position;
     } else if (focus.m_mode == MODE_ABSOLUTE) {
         focusTarget = focus.m_position;
-    } else if (!move) {
-        return ZRN_STATUS_OK;
     }
-    m_lastZoom = zoomTarget;
+    m_lastZoom = m_zoomTarget = zoomTarget;
     const bool analog = IsAnalogZoom(GetIdentifiedModelType());
     const int32_t value = MapRange(zoomTarget, 100, camera->GetMaxZoomMagnification(), analog ? 1 : 0, analog ? 3971 : 4095);
     std::wstring text = L"v";
@@ -229,7 +276,7 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::PositionCommand(int32_t axis,
     } else {
         return ZRN_STATUS_OK;
     }
-    state.m_readPosition = value;
+    Sent(axis, value);
     const int32_t mapped = iris ? MapRange(value, 0, 255, 64, 3904) : MapRange(value, 0, 255, 17, 56);
     const std::wstring digits = HexDigits(mapped, iris ? 3 : 2);
     const std::wstring label = std::wstring(iris ? L"<IrisPositionSet=" : L"<GainPositionSet=") + std::to_wstring(mapped) + L">";
@@ -257,6 +304,8 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::RunStep() {
         switch (m_step) {
             case 1:
                 for (Axis& a : m_axes) a = {0, 0, 0, 0};
+                for (bool& sent : m_sent) sent = false;
+                m_refused = ZRN_STATUS_OK;
                 break;
             case 2:
                 st = ReadArguments();
@@ -301,6 +350,8 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::RunStep() {
             case 17:
                 st = GetStatus();
                 if (st != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(st));
+                // The camera acknowledged the command: its axes take the positions it went to.
+                StoreSent();
                 break;
             case 8:
                 st = CreateCommand(L"cPS", L"<WaitPanTilt>", child);
@@ -325,12 +376,12 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::RunStep() {
                     readings[1] = static_cast<int32_t>(tilt);
                     answered = true;
                 }
-                const int32_t panArg = m_axes[AXIS_PAN].m_position;
-                const int32_t tiltArg = m_axes[AXIS_TILT].m_position;
                 ZRN_LOG(ZRN_LOG_MSGSEQ, L"Cohu - Checking for pan/tilt complete: %.2f/%.2f -> %.2f/%.2f (timeo %u)",
-                        readings[0] / 100.0, readings[1] / 100.0, panArg / 100.0, tiltArg / 100.0, m_panTiltTimeouts);
-                const bool nearTarget = std::abs(readings[0] - panArg) <= camera->GetPanMax() / 40 &&
-                                        std::abs(readings[1] - tiltArg) <= camera->GetTiltMax() / 40;
+                        readings[0] / 100.0, readings[1] / 100.0, m_panTarget / 100.0, m_tiltTarget / 100.0,
+                        m_panTiltTimeouts);
+                const bool nearTarget = m_panTiltPositioned &&
+                                        std::abs(readings[0] - m_panTarget) <= camera->GetPanMax() / 40 &&
+                                        std::abs(readings[1] - m_tiltTarget) <= camera->GetTiltMax() / 40;
                 // Arrived when both axes stand where the last reading had them (or at the target):
                 // one axis that stands while the other still moves is no arrival.
                 const bool standing = readings[0] == m_lastPan && readings[1] == m_lastTilt;
@@ -379,11 +430,10 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::RunStep() {
                     reading = static_cast<int32_t>(zoom);
                     answered = true;
                 }
-                const int32_t zoomArg = m_axes[AXIS_ZOOM].m_position;
                 ZRN_LOG(ZRN_LOG_MSGSEQ, L"Cohu - Checking for zoom complete: %.2f -> %.2f (timeo %u)", reading / 100.0,
-                        zoomArg / 100.0, m_zoomTimeouts);
-                if (answered &&
-                    (reading == m_lastZoom || std::abs(reading - zoomArg) <= camera->GetMaxZoomMagnification() / 40)) {
+                        m_zoomTarget / 100.0, m_zoomTimeouts);
+                if (answered && (reading == m_lastZoom ||
+                                 std::abs(reading - m_zoomTarget) <= camera->GetMaxZoomMagnification() / 40)) {
                     ZRN_LOG(ZRN_LOG_MSGSEQ, L"Cohu - Zoom complete");
                     break;
                 }
@@ -407,6 +457,8 @@ ZRN_Status ZRN_MessageSequenceCohuPositionListSet::RunStep() {
                 return StepDone(child, false, ZRN_STATUS_OK);
             }
             default:
+                // A move that did not go out for want of its axis's position is not carried out.
+                if (m_refused != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(m_refused));
                 ZRN_LOG(ZRN_LOG_MSGSEQ, L"PositionListSet step %d. --- Success", m_step);
                 return StepDone(nullptr, true, ZRN_STATUS_OK);
         }

@@ -35,6 +35,8 @@ ZRN_MessageSequenceHitachi454RPositionListSet::~ZRN_MessageSequenceHitachi454RPo
 
 ZRN_Status ZRN_MessageSequenceHitachi454RPositionListSet::ReadCommands() {
     for (Axis& a : m_axes) a = {0, 0, 0};
+    m_refused = ZRN_STATUS_OK;
+    m_zoomSent = false;
     uint32_t count = 0;
     ZRN_Status st = GetArgCount(count);
     if (st != ZRN_STATUS_OK) return st;
@@ -136,6 +138,19 @@ ZRN_Status ZRN_MessageSequenceHitachi454RPositionListSet::RunStep() {
                 ZRN_CameraAxisState& state = params->GetAxis(AXIS_ZOOM);
                 int32_t target = 0;
                 if (a.m_mode == MODE_RELATIVE) {
+                    // A step is never worked out from a zoom the camera did not report: it does
+                    // not go out, and the list ends with the zoom's read state.
+                    if (!camera->IsPositionKnown(AXIS_ZOOM)) {
+                        m_refused = state.m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR
+                                        ? ZRN_STATUS_COM_READ_STATUS_READ_ERROR
+                                        : ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+                        // The camera drops the move when the list ends: it is not sent with a later one.
+                        state.m_moveRefused = m_refused;
+                        ZRN_LOG(ZRN_LOG_ERROR, L"Run PositionListSet - the zoom position was not read from the camera; "
+                                               L"its move is not sent");
+                        m_step = 7;
+                        break;
+                    }
                     // A step past either end goes to that end.
                     target = state.m_readPosition + a.m_position;
                     camera->ClampZoomMagnification(target);
@@ -145,15 +160,18 @@ ZRN_Status ZRN_MessageSequenceHitachi454RPositionListSet::RunStep() {
                     m_step = 7;
                     break;
                 }
-                // The commanded magnification is the target from now on.
-                state.m_readPosition = target;
                 st = CreateMessage1(camera, ZRN_MESSID_ZOOM_SET, static_cast<uint32_t>(target), child);
                 if (st == ZRN_STATUS_OK) child->LogText() << Tag(L"Zoom", target);
+                m_zoomSent = st == ZRN_STATUS_OK;
+                m_zoomTarget = target;
                 return Issue(ZRN_SITE, st, child);
             }
             case 7:
                 st = GetStatus();
                 if (st != ZRN_STATUS_OK) return Fail(ZRN_SITE, st);
+                // The commanded magnification is the target once the camera has carried it out.
+                if (m_zoomSent) params->GetAxis(AXIS_ZOOM).m_readPosition = m_zoomTarget;
+                m_zoomSent = false;
                 break;
             case 8: {
                 const Axis& a = m_axes[AXIS_FOCUS];
@@ -171,6 +189,8 @@ ZRN_Status ZRN_MessageSequenceHitachi454RPositionListSet::RunStep() {
             case 9:
                 break;
             default:
+                // A move that did not go out for want of its axis's position is not carried out.
+                if (m_refused != ZRN_STATUS_OK) return Fail(ZRN_SITE, m_refused);
                 ZRN_LOG(ZRN_LOG_MSGSEQ, L"PositionListSet step %d. --- Success", m_step);
                 return Succeed();
         }

@@ -253,8 +253,8 @@ ZRN_Status BuildCameraDataBlock(ZRN_Message& message, uint8_t* block, uint32_t l
     log << L"<CamType=" << b[1] << L">";
 
     // Flags.
-    if (autoFocus) b[2] |= 0x01;
-    if (autoIris) b[2] |= 0x02;
+    if (autoFocus == 1) b[2] |= 0x01;
+    if (autoIris == 1) b[2] |= 0x02;
     if (dayNight == 0) b[2] |= 0x10;
     if (shutter == 0) b[2] |= 0x20;
     if (power != 2) b[2] |= 0x40;

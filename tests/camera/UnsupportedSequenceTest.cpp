@@ -122,7 +122,9 @@ TEST(UnsupportedSequence, AnswersEachOperationFromTheCamera) {
         {131, {10}, ZRN_STATUS_COM_MESSAGE_BAD, L"", {}, [](ZRN_Camera& c) { c.SetPresetCount(10); }},
         {131, {}, ZRN_STATUS_INVALID_PARAMETER, L"", {}, nullptr},
         {132, {}, ZRN_STATUS_OK, L"<Simulating><PresetIndexGet><NotAtPreset>", {kMinusOne}, nullptr},
-        {132, {}, ZRN_STATUS_OK, L"<Simulating><PresetIndexGet><5>", {L"5"}, [](ZRN_Camera& c) { c.SavePreset(5); }},
+        // A save no answer took (no message goes out here) leaves the camera at no preset.
+        {132, {}, ZRN_STATUS_OK, L"<Simulating><PresetIndexGet><NotAtPreset>", {kMinusOne},
+         [](ZRN_Camera& c) { c.SavePreset(5); }},
         {145, {6}, ZRN_STATUS_OK, L"<Simulating><TourGet>", {L"6"}, nullptr},
         {145, {}, ZRN_STATUS_INVALID_PARAMETER, L"<Simulating><TourGet>", {}, nullptr},  // text before the read
         {167, {}, ZRN_STATUS_OK, L"<Simulating><IRTypeGet>", {L"2"}, nullptr},

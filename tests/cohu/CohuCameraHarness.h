@@ -106,8 +106,8 @@ public:
         return Attach(new ZRN_TransportSerial, address);
     }
 
-    // The camera as it is once opened: every setting read, so that its scheduler sends nothing
-    // on its own.
+    // The camera as it is once opened: every setting read (the positions of pan, tilt and zoom
+    // too, as they stand), so that its scheduler sends nothing on its own.
     void MarkOpened() {
         ZRN_CameraParameters* p = m_camera->GetCameraParameters();
         p->m_modelToRead = false;
@@ -115,6 +115,9 @@ public:
         p->m_modelType = m_camera->GetModelType();
         m_camera->GetDeviceProperties()->SetLoaded(1);
         m_camera->ResetState(ZRN_STATUS_OK);
+        for (int32_t axis : {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
+                             ZRN_CameraParameters::ZRN_AXIS_ZOOM})
+            p->GetAxis(axis).m_positionRead = true;
         m_camera->ProcessPending();
         WaitIdle();
     }

@@ -542,7 +542,7 @@ TEST_F(CohuDeviceSidePeer, RestartWithTheSetting) {
 }
 
 // Our own Cohu controller (a second camera object on the other end of a pty pair) against this
-// device side: model get, preset goto and a position list.
+// device side: model get, preset goto, the pan/tilt read and a position list.
 TEST_F(CohuDeviceSidePeer, OurControllerAgainstTheDeviceSide) {
     SocatPtyPair link;
     ASSERT_TRUE(link.Start());
@@ -574,6 +574,9 @@ TEST_F(CohuDeviceSidePeer, OurControllerAgainstTheDeviceSide) {
     EXPECT_EQ(ZRN_STATUS_OK, run(ZRN_MESSID_PRESET_GOTO, {2}));
     m_camera->WaitIdle();
     EXPECT_EQ(2, Camera().GetLastGotoPreset());
+    // The pan/tilt command carries the tilt where it stands: the controller reads it first.
+    EXPECT_EQ(ZRN_STATUS_OK, run(ZRN_MESSID_PAN_TILT_GET, {}));
+    EXPECT_TRUE(controller->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_TILT));
     EXPECT_EQ(ZRN_STATUS_OK, run(ZRN_MESSID_POSITION_LIST_SET, {0, 3, 65535, 9000}));
     m_camera->WaitIdle();
     EXPECT_EQ(9000, Camera().GetAxisStates()[0].m_position.load());

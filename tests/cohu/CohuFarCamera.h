@@ -117,6 +117,8 @@ public:
     void SetLongerNextReply() { Locked([&] { m_longer = true; }); }
     // Commands that begin with one of these texts get no answer at all.
     void SetIgnored(std::vector<std::string> prefixes) { Locked([&] { m_ignored = std::move(prefixes); }); }
+    // The next so many commands that begin with the text are carried out, but their answers are lost.
+    void SetIgnoredTimes(const std::string& prefix, int times) { Locked([&] { m_ignoredTimes[prefix] = times; }); }
     // Position in tenths of a degree, as the camera reports it (where it is and where it goes).
     void SetPanTilt(int pan, int tilt) {
         Locked([&] {
@@ -487,6 +489,12 @@ private:
         }
         for (const std::string& p : m_ignored)
             if (command.compare(0, p.size(), p) == 0) return {};
+        for (auto& [prefix, times] : m_ignoredTimes) {
+            if (times <= 0 || command.compare(0, prefix.size(), prefix) != 0) continue;
+            --times;
+            Apply(command, takeover);
+            return {};
+        }
         if (m_lateAddress && command == "A?" && !broadcast) {
             m_lateAddressHeld = true;
             return {};
@@ -675,6 +683,7 @@ private:
     std::vector<uint8_t> m_junkAfter;
     size_t m_splitAt = 0;
     std::vector<std::string> m_ignored;
+    std::map<std::string, int> m_ignoredTimes;
     double m_pan = 0, m_tilt = 0, m_panTarget = 0, m_tiltTarget = 0;
     double m_zoom = 0, m_zoomTarget = 0, m_focus = 0;
     double m_panTiltRate = 0, m_zoomRate = 0;

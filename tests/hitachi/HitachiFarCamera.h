@@ -106,6 +106,14 @@ public:
     void SetLowerCaseReplies(bool lower) { Locked([&] { m_lowerCase = lower; }); }
     // The camera takes requests but answers none.
     void SetSilent(bool silent) { Locked([&] { m_silent = silent; }); }
+    // Reads of the register get no answer (they are still journalled), as from a camera that has
+    // stopped answering there.
+    void SetReadUnanswered(uint16_t reg, bool unanswered) {
+        Locked([&] {
+            if (unanswered) m_unansweredReads[reg] = true;
+            else m_unansweredReads.erase(reg);
+        });
+    }
     // A reply that comes late: the next request's reply is held back, the requests after it go
     // unanswered until skipped of them have come, and the held reply then goes out in front of the
     // reply to the request after those, in one write (as a camera that was slow with one answer
@@ -361,7 +369,7 @@ private:
                 SetByte(reg, static_cast<uint8_t>(data));
                 Written(reg, data, false);
             }
-            if (m_silent) return;
+            if (m_silent || ((letter == 'R' || letter == 'r') && m_unansweredReads.count(reg))) return;
             char text[16];
             if (word)
                 std::snprintf(text, sizeof(text), m_lowerCase ? ":%c%04x%04x" : ":%c%04X%04X", letter, reg, value);
@@ -406,6 +414,7 @@ private:
     std::string m_junk;
     bool m_lowerCase = false;
     bool m_silent = false;
+    std::map<uint16_t, bool> m_unansweredReads;
     bool m_holdNext = false;
     int m_skipAfterHold = 0;
     std::string m_held;

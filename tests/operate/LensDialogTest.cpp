@@ -133,3 +133,56 @@ TEST_F(LensDialogGui, IrisRowShowsOnlyWithTheDeveloperFlag) {
         EXPECT_EQ(1, m_camera->Axis(c.axis).m_mode.load()) << c.id;
     }
 }
+
+// Auto focus and auto iris show what the camera reported, and only that: a value no answer gave
+// (never reported, or an answer that carried a failure) is unknown, never "off". A failed read
+// keeps the value the camera reported before it; a read on its way keeps what the box shows. A
+// click on the unknown box turns the setting on.
+TEST_F(LensDialogGui, AutoFocusAndIrisShowOnlyWhatTheCameraReported) {
+    ZRN_Camera::SetDeveloperFlag(ZRN_LensDialog::ZRN_IRIS_CONTROLS_FLAG, true);
+    Attach(kAll);
+    ZRN_CameraParameters* p = m_camera->GetCameraParameters();
+    // As the camera is before any answer.
+    EXPECT_EQ(ZRN_Camera::VALUE_UNSET, m_camera->GetAutoFocusEnabled());
+    EXPECT_EQ(ZRN_Camera::VALUE_UNSET, m_camera->GetAutoIrisEnabled());
+    EXPECT_EQ(Qt::PartiallyChecked, Item<QCheckBox>(kAutoFocus)->checkState());
+    EXPECT_EQ(Qt::PartiallyChecked, Item<QCheckBox>(kAutoIris)->checkState());
+    const struct {
+        const char* name;
+        int32_t value;
+        ZRN_Status state;
+        Qt::CheckState shown;
+    } cases[] = {
+        {"reported on", 1, ZRN_STATUS_OK, Qt::Checked},
+        {"read again, failed", 1, ZRN_STATUS_COM_READ_STATUS_READ_ERROR, Qt::Checked},
+        {"reported off", 0, ZRN_STATUS_OK, Qt::Unchecked},
+        {"being read again", 0, ZRN_STATUS_COM_READ_STATUS_IN_PROGRESS, Qt::Unchecked},
+        {"never reported, read failed", ZRN_Camera::VALUE_UNSET, ZRN_STATUS_COM_READ_STATUS_READ_ERROR,
+         Qt::PartiallyChecked},
+        {"an answer that failed", 0, ZRN_STATUS_COM_CAMERA_RETURNED_ERROR, Qt::PartiallyChecked},
+        {"never reported, to be read", ZRN_Camera::VALUE_UNSET, ZRN_STATUS_COM_READ_STATUS_NOT_READ,
+         Qt::PartiallyChecked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p->m_autoFocus.m_readValue = c.value;
+        p->m_autoFocus.m_readState = c.state;
+        p->m_autoIris.m_readValue = c.value;
+        p->m_autoIris.m_readState = c.state;
+        Report(ZRN_Camera::ZRN_SETTING_AUTO_FOCUS);
+        Report(ZRN_Camera::ZRN_SETTING_AUTO_IRIS);
+        EXPECT_EQ(c.shown, Item<QCheckBox>(kAutoFocus)->checkState());
+        EXPECT_EQ(c.shown, Item<QCheckBox>(kAutoIris)->checkState());
+    }
+    // The unknown box clicked: on, and a second click off.
+    for (int32_t id : {kAutoFocus, kAutoIris}) {
+        SCOPED_TRACE(id);
+        auto* box = Item<QCheckBox>(id);
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(Qt::Checked, box->checkState());
+        EXPECT_EQ(1, id == kAutoFocus ? m_camera->GetAutoFocusWriteValue() : m_camera->GetAutoIrisWriteValue());
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(Qt::Unchecked, box->checkState());
+        EXPECT_EQ(0, id == kAutoFocus ? m_camera->GetAutoFocusWriteValue() : m_camera->GetAutoIrisWriteValue());
+    }
+}
