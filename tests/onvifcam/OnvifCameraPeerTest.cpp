@@ -245,6 +245,41 @@ TEST_F(OnvifCameraPeer, AFailedAnswerWhileTheCameraMovesIsReadAgainAtTheNextPoll
     EXPECT_EQ(open + 1 + 1 + ZRN_Camera::POSITION_POLL_RETRIES, m_responder->CountCaptured("GetStatus", 1));
 }
 
+// A poll that fails while a message started beside the scheduler (here the power-on preset saved)
+// waits on the link behind it is read again at the next poll, as on an idle camera: the failed
+// axis neither stays in progress until that message ends nor loses the polls it has left. The
+// camera holds the first try of the poll for a second, so that the save is queued behind it; the
+// poll's three tries are cut short (a closed connection counts as a time-out).
+TEST_F(OnvifCameraPeer, APollThatFailsWhileACommandWaitsBehindItIsReadAgainAtTheNextPoll) {
+    // At the camera's own pace: the answers that count come within the response time-out.
+    ZRN_Clock::Reset();
+    Open({});
+    const int open = StatusRequests();
+    ASSERT_GT(open, 0);
+    const std::string cut = std::to_string(open + 1) + "-" + std::to_string(open + 3);
+    ZRN_Camera& camera = Open({"--cut-status", cut, "--delay", "1", "--slow-while", "slow"});
+    ASSERT_EQ(open, StatusRequests());
+    ASSERT_TRUE(m_responder->Touch("slow"));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 3, 0, 12345));
+    // The poll's first try has come (the move's request before it, held a second too).
+    ASSERT_TRUE(WaitFor([&] { return StatusRequests() == open + 1; }));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.SavePowerOnDefault());
+    ASSERT_TRUE(m_responder->Remove("slow"));
+    // The save goes out once the poll has failed, and is answered; the poll goes again and reads
+    // where the camera stands.
+    EXPECT_TRUE(WaitFor([&] {
+        return StatusRequests() >= open + 4 && Idle() && ReadState(kPan) == ZRN_STATUS_OK;
+    })) << "read state " << ReadState(kPan) << " after " << StatusRequests() - open << " requests";
+    EXPECT_EQ(12345, Position(kPan));
+    EXPECT_EQ(open + 4, StatusRequests());
+    // The save was answered, and went out only once the poll was over.
+    size_t saves = 0;
+    for (const std::string& line : m_responder->Timeline("answered ")) saves += line.find(" SetPreset") != std::string::npos;
+    EXPECT_EQ(1u, saves);
+    EXPECT_EQ(std::vector<std::string>{}, m_responder->SentWhileWaiting());
+    EXPECT_EQ("", m_responder->Errors());
+}
+
 // After a preset recall the camera polls pan, tilt and zoom until it has read them. Status
 // answers that lack an axis (no Position, a PanTilt whose numbers are none, no PanTilt on a camera
 // without pan and tilt, no Zoom on one without zoom: both are optional) use up that axis's polls
