@@ -57,6 +57,21 @@ bool IsCommandOperation(uint32_t op) {
     }
 }
 
+// The axes a position read asks for (-1: none).
+void PositionReadAxes(uint32_t op, int32_t (&axes)[2]) {
+    axes[0] = axes[1] = -1;
+    switch (op) {
+        case ZRN_MESSID_PAN_GET: axes[0] = ZRN_CameraParameters::ZRN_AXIS_PAN; break;
+        case ZRN_MESSID_TILT_GET: axes[0] = ZRN_CameraParameters::ZRN_AXIS_TILT; break;
+        case ZRN_MESSID_ZOOM_GET: axes[0] = ZRN_CameraParameters::ZRN_AXIS_ZOOM; break;
+        case ZRN_MESSID_PAN_TILT_GET:
+            axes[0] = ZRN_CameraParameters::ZRN_AXIS_PAN;
+            axes[1] = ZRN_CameraParameters::ZRN_AXIS_TILT;
+            break;
+        default: break;
+    }
+}
+
 }  // namespace
 
 // ===================================================================== response dispatcher
@@ -239,7 +254,23 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     // the open's own steps (model, defaults, properties), which would only go out again at once,
     // still end the pass.
     const bool idle = !GetFirstChild();
-    if (idle) SettleStatesInFlight(n != ZRN_STATUS_OK);
+    if (idle) {
+        SettleStatesInFlight(n != ZRN_STATUS_OK);
+    } else if (n != ZRN_STATUS_OK && m_parameters) {
+        // A position read goes out only from the scheduler, one at a time: an axis of a failed one
+        // that is still in progress is its own, also while a message started beside the
+        // scheduler (a preset saved, a reset) is in flight. It fails now, and gets the polls it
+        // has left below as on an idle camera, rather than staying in progress.
+        static const int32_t kSettings[] = {ZRN_SETTING_PAN, ZRN_SETTING_TILT, ZRN_SETTING_ZOOM_POSITION};
+        int32_t axes[2];
+        PositionReadAxes(op, axes);
+        for (int32_t axis : axes) {
+            if (axis < 0) continue;
+            ZRN_Status inProgress = kReadInProgress;
+            if (m_parameters->GetAxis(axis).m_readState.compare_exchange_strong(inProgress, kReadError))
+                FireSetting(kSettings[axis]);
+        }
+    }
     ForgetFailedPositions();
     PollAgainAfterFailedRead(op);
     const bool openStep =
@@ -279,17 +310,9 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
 void ZRN_Camera::PollAgainAfterFailedRead(uint32_t op) {
     ZRN_CameraParameters* p = m_parameters;
     if (!p) return;
-    int32_t axes[2] = {-1, -1};
-    switch (op) {
-        case ZRN_MESSID_PAN_GET: axes[0] = ZRN_CameraParameters::ZRN_AXIS_PAN; break;
-        case ZRN_MESSID_TILT_GET: axes[0] = ZRN_CameraParameters::ZRN_AXIS_TILT; break;
-        case ZRN_MESSID_ZOOM_GET: axes[0] = ZRN_CameraParameters::ZRN_AXIS_ZOOM; break;
-        case ZRN_MESSID_PAN_TILT_GET:
-            axes[0] = ZRN_CameraParameters::ZRN_AXIS_PAN;
-            axes[1] = ZRN_CameraParameters::ZRN_AXIS_TILT;
-            break;
-        default: return;
-    }
+    int32_t axes[2];
+    PositionReadAxes(op, axes);
+    if (axes[0] < 0) return;
     for (int32_t axis : axes) {
         if (axis < 0) continue;
         std::atomic<ZRN_Status>& state = p->GetAxis(axis).m_readState;

@@ -42,12 +42,16 @@ struct RunTask : ZRN_Task {
 class ThreadsDelayQueue : public ::testing::Test {
 protected:
     void TearDown() override {
+        // The wait for the thread's end is in real time, whatever the test did to the clock (at
+        // a scale of 200 its 5 s were 25 ms). A queue whose thread has not ended is left to it,
+        // as its owners in the program leave it: deleting it would free the lists it still uses.
+        ZRN_Clock::Reset();
         if (queue) {
             queue->Stop();
-            EXPECT_EQ(queue->WaitForExit(5000), ZRN_STATUS_OK);
-            delete queue;
+            const ZRN_Status ended = queue->WaitForExit(60000);
+            EXPECT_EQ(ended, ZRN_STATUS_OK);
+            if (ended == ZRN_STATUS_OK) delete queue;
         }
-        ZRN_Clock::Reset();
     }
     void Start(ZRN_ThreadDelayQueue::IdleCallback cb = nullptr, void* arg = nullptr) {
         queue = new ZRN_ThreadDelayQueue(cb, arg);
@@ -131,13 +135,25 @@ TEST_F(ThreadsDelayQueue, TheTickWrapDoesNotMakeATaskDueEarly) {
 TEST_F(ThreadsDelayQueue, ReportsIdleAfterTwelveTimeOutsAndCallsTheCallbackOnce) {
     LogCapture log;
     ZRN_Clock::SetScale(200);
+    // The callback stops the queue, as the camera's does, so that the count is the queue's own
+    // however late a loaded machine lets the test look. The queue is set before its thread starts.
     static std::atomic<int> idleCalls{0};
+    static std::atomic<uint32_t> calledAt{0};
     idleCalls = 0;
-    Start([](void*) { idleCalls++; }, nullptr);
-    // 12 idle waits of 5000 ms are one minute of clock time.
-    for (int i = 0; i < 400 && idleCalls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(idleCalls.load(), 1);
+    const uint32_t started = ZRN_Clock::GetTickCount();
+    Start(
+        [](void* owner) {
+            if (idleCalls++ == 0) calledAt = ZRN_Clock::GetTickCount();
+            (*static_cast<ZRN_ThreadDelayQueue**>(owner))->Stop();
+        },
+        &queue);
+    for (int i = 0; i < 60000 && idleCalls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ZRN_Clock::Reset();
+    ASSERT_EQ(queue->WaitForExit(60000), ZRN_STATUS_OK);
+    EXPECT_EQ(idleCalls.load(), 1);
     EXPECT_EQ(log.Count(L"Delay queue idle timeout"), 1u);
+    // 12 idle waits of 5000 ms are one minute of clock time.
+    EXPECT_GE(calledAt.load() - started, 60000u);
 }
 
 TEST_F(ThreadsDelayQueue, DestroyingReleasesTasksThatDidNotRun) {

@@ -233,6 +233,8 @@ TEST_F(OnvifCameraPeer, AFailedAnswerWhileTheCameraMovesIsReadAgainAtTheNextPoll
     // A camera that keeps failing is polled a few times more, not for good.
     std::vector<std::string> failing = {"--moving", nth(1) + "-" + nth(100)};
     for (int poll = 2; poll <= 10; ++poll) failing.insert(failing.end(), {"--fault-at", "GetStatus=" + nth(poll)});
+    LogCapture log;
+    log.Log().SetCategoryMask(0x3FFFF);
     ZRN_Camera& camera = Open(failing);
     ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 3, 0, 12345));
     EXPECT_TRUE(WaitFor([&] {
@@ -242,7 +244,47 @@ TEST_F(OnvifCameraPeer, AFailedAnswerWhileTheCameraMovesIsReadAgainAtTheNextPoll
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     zrntest::DrainWorker();
     EXPECT_EQ(ZRN_STATUS_COM_READ_STATUS_READ_ERROR, ReadState(kPan));
-    EXPECT_EQ(open + 1 + 1 + ZRN_Camera::POSITION_POLL_RETRIES, m_responder->CountCaptured("GetStatus", 1));
+    // Besides the reads at the idle pace (every 20 s of clock time, 2 s here), which a loaded
+    // machine may let come before this look.
+    const int idleReads = static_cast<int>(log.Count(L"Camera - Reading axis 0 again while the camera is idle"));
+    EXPECT_EQ(open + 1 + 1 + ZRN_Camera::POSITION_POLL_RETRIES + idleReads, m_responder->CountCaptured("GetStatus", 1));
+}
+
+// A poll that fails while a message started beside the scheduler (here the power-on preset saved)
+// waits on the link behind it is read again at the next poll, as on an idle camera: the failed
+// axis neither stays in progress until that message ends nor loses the polls it has left. The
+// camera holds each try of the poll for two seconds, so that the save is queued behind it; the
+// poll's three tries are cut short (a closed connection counts as a time-out).
+TEST_F(OnvifCameraPeer, APollThatFailsWhileACommandWaitsBehindItIsReadAgainAtTheNextPoll) {
+    // At the camera's own pace: the answers that count come within the response time-out.
+    ZRN_Clock::Reset();
+    Open({});
+    const int open = StatusRequests();
+    ASSERT_GT(open, 0);
+    const std::string cut = std::to_string(open + 1) + "-" + std::to_string(open + 3);
+    ZRN_Camera& camera = Open({"--cut-status", cut, "--delay", "2", "--slow-while", "slow"});
+    ASSERT_EQ(open, StatusRequests());
+    ASSERT_TRUE(m_responder->Touch("slow"));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 3, 0, 12345));
+    // The poll's tries have begun (the move's request before them, held too), and at
+    // least one of them is still to be cut short: the save waits behind the poll.
+    ASSERT_TRUE(WaitFor([&] { return StatusRequests() > open; }));
+    ASSERT_LT(StatusRequests(), open + 3);
+    ASSERT_EQ(ZRN_STATUS_OK, camera.SavePowerOnDefault());
+    ASSERT_TRUE(m_responder->Remove("slow"));
+    // The save goes out once the poll has failed, and is answered; the poll goes again and reads
+    // where the camera stands.
+    EXPECT_TRUE(WaitFor([&] {
+        return StatusRequests() >= open + 4 && Idle() && ReadState(kPan) == ZRN_STATUS_OK;
+    })) << "read state " << ReadState(kPan) << " after " << StatusRequests() - open << " requests";
+    EXPECT_EQ(12345, Position(kPan));
+    EXPECT_EQ(open + 4, StatusRequests());
+    // The save was answered, and went out only once the poll was over.
+    size_t saves = 0;
+    for (const std::string& line : m_responder->Timeline("answered ")) saves += line.find(" SetPreset") != std::string::npos;
+    EXPECT_EQ(1u, saves);
+    EXPECT_EQ(std::vector<std::string>{}, m_responder->SentWhileWaiting());
+    EXPECT_EQ("", m_responder->Errors());
 }
 
 // After a preset recall the camera polls pan, tilt and zoom until it has read them. Status

@@ -768,6 +768,12 @@ def serve_slowly(conn):
         with lock:
             for n in [n for n, (s, _) in unanswered.items() if s is state]:
                 unanswered.pop(n)
+        # The reader still waits in recv: a close alone would send nothing until that returns,
+        # and the client would wait out its time-out for an answer that was cut short.
+        try:
+            conn.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         conn.close()
 
 

@@ -67,7 +67,9 @@ protected:
         auto* component = static_cast<ZRN_ComponentModelViewDialog*>(m_host->GetComponents().back());
         if (!m_frame.isVisible()) {
             m_frame.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
+            // The first window of the process (its OpenGL context made on a software renderer)
+            // on a display that a loaded machine serves late: five seconds were not always enough.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_frame, 60000));
         } else {
             component->Show(true);
         }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "SerialInstallHarness.h"
 #include "support/LogCapture.h"
+#include "zov/MessageSequenceZovRavikSerialInstall.h"
 
 using namespace serialtest;
 
@@ -70,12 +71,17 @@ TEST(RavikSerialInstallPeer, WalksTheMenuDrainsTheLineAndSendsTheBlocks) {
         {{}, ZRN_STATUS_OK, {"menu", "download-menu", "prompt", "start", "block 1", "block 2", "eot"}, 1},
         {{"--noise", "0.6"}, ZRN_STATUS_OK, {"menu", "download-menu", "prompt", "start", "block 1", "block 2", "eot"}, 2},
         {{"--cancel-block", "1"}, ZRN_STATUS_OPERATION_FAILED, {"menu", "download-menu", "prompt", "start", "block 1", "eot"}, 1},
-        {{"--noise", "-1"}, ZRN_STATUS_OPERATION_FAILED, {"menu", "download-menu", "prompt", "start"}, 100},
+        {{"--noise", "-1"}, ZRN_STATUS_OPERATION_FAILED, {"menu", "download-menu", "prompt", "start"},
+         ZRN_MessageSequenceZovRavikSerialInstall::MAX_FLUSHES},
     };
+    using Install = ZRN_MessageSequenceZovRavikSerialInstall;
     for (const auto& c : cases) {
         LogCapture log;
         log.Log().SetCategoryMask(0x3FFFF);
-        ZRN_Clock::SetScale(5);
+        // The menu dialogue and the blocks run at the camera's own pace: each of the console's
+        // answers has the whole response time-out (one try for each menu step) however busy the
+        // machine. Sped up five times that was 200 ms, which a loaded machine took for passing
+        // the menu on: the install ended with a time-out after the first step.
         SerialRig rig(9);
         ASSERT_TRUE(rig.Link());
         ScriptPeer console;
@@ -90,11 +96,20 @@ TEST(RavikSerialInstallPeer, WalksTheMenuDrainsTheLineAndSendsTheBlocks) {
         const std::string label = c.options.empty() ? "plain" : c.options[0] + " " + c.options[1];
 
         ASSERT_EQ(ZRN_STATUS_OK, rig.Start(kInstall));
+        if (c.minimumFlushes == Install::MAX_FLUSHES) {
+            // A line that never goes quiet: its hundred flushes, a response time-out each, run
+            // twice as fast once the first has begun. The console prints noise every 5 ms, so
+            // each flush's half second sees some however busy the machine.
+            for (int i = 0; i < 60000 && log.Count(L"ZOV Ravik Serial Install step 10") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ZRN_Clock::SetScale(2);
+        }
         EXPECT_EQ(c.status, rig.Wait()) << label;
         const auto lines = console.Lines();
         EXPECT_EQ(c.events, Events(lines)) << label;
-        // The pause of 1000 clock ms (200 ms at this scale) before "=".
-        EXPECT_GE(TimeOf(lines, "start") - TimeOf(lines, "prompt"), 0.18) << label;
+        // The pause before "=" (the journal's times are rounded to the millisecond).
+        EXPECT_GE(TimeOf(lines, "start") - TimeOf(lines, "prompt"), Install::DOWNLOAD_PAUSE_MS / 1000.0 - 0.002)
+            << label;
         EXPECT_LE(c.minimumFlushes, log.Count(L"ZOV Ravik Serial Install step 10")) << label;
         if (c.status == ZRN_STATUS_OK) {
             // Block 2 is the last byte and 127 bytes 0x1A; one percent line, after block 1.
