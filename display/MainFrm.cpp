@@ -62,6 +62,14 @@ ZRN_RecentFileList* RecentFiles() {
     return app ? app->GetRecentFileList() : nullptr;
 }
 
+// The question before a save over a file that changed on disk.
+constexpr int32_t IDS_CHANGED_ON_DISK = 150;
+
+std::wstring StringOf(int32_t id) {
+    const ZRN_Resources* resources = ZRN_Resources::Get();
+    return resources ? resources->GetString(id) : std::wstring();
+}
+
 std::wstring ProgramTitle() {
     const ZRN_Resources* resources = ZRN_Resources::Get();
     std::wstring title = resources ? resources->GetString(0xE000) : std::wstring();
@@ -271,6 +279,20 @@ bool CMainFrame::SaveDocument(bool askName) {
         if (!ZRN_UIHooks::Get()->GetSaveFileName(this, request)) return false;
         path = request.m_fileName;
     }
+    // Another program may have saved over the file since this one read or saved it: its display
+    // is replaced only when the user says so.
+    if (m_doc->IsChangedOnDisk(path)) {
+        ZRN_LOG(ZRN_LOG_INFO, L"The display file '%S' was changed on disk since it was read or saved here", path.c_str());
+        std::wstring text = StringOf(IDS_CHANGED_ON_DISK);
+        const size_t at = text.find(L"%s");
+        if (at != std::wstring::npos) text.replace(at, 2, path);
+        if (ZRN_UIHooks::Get()->MessageBox(this, text, ProgramTitle(),
+                                           ZRN_UIHooks::ZRN_MB_YESNO | ZRN_UIHooks::ZRN_MB_ICONWARNING |
+                                               ZRN_UIHooks::ZRN_MB_DEFBUTTON2) != ZRN_UIHooks::ZRN_IDYES) {
+            ZRN_LOG(ZRN_LOG_INFO, L"The display file '%S' was left as the other program saved it", path.c_str());
+            return false;
+        }
+    }
     StoreWindowPlacement();
     ZRN_Status status = ZRN_STATUS_OK;
     int error = 0;
@@ -358,14 +380,11 @@ void CMainFrame::StoreWindowPlacement() {
 }
 
 void CMainFrame::OnFullScreen() {
-    // The window manager may have taken the window out of full screen by itself.
-    const Qt::WindowFlags flags = windowFlags();
-    if (!(flags & Qt::FramelessWindowHint) && !isFullScreen() && m_stateAfterMap == Qt::WindowNoState)
-        m_fullScreen = FULLSCREEN_NONE;
-    const int32_t next = m_fullScreen == FULLSCREEN_NONE        ? FULLSCREEN_BORDERLESS
-                         : m_fullScreen == FULLSCREEN_BORDERLESS ? FULLSCREEN_MONITOR
-                                                                 : FULLSCREEN_NONE;
-    SetFullScreen(next);
+    // One press gives the whole screen, the next the normal window again. The frame's own mode
+    // decides, not the window's state as last reported: the window manager answers a request for
+    // full screen (or its end) later, and a press before its answer must not be taken for one
+    // after it.
+    SetFullScreen(m_fullScreen == FULLSCREEN_NONE ? FULLSCREEN_MONITOR : FULLSCREEN_NONE);
 }
 
 void CMainFrame::SetFullScreen(int32_t mode) {

@@ -18,9 +18,9 @@ class ZRN_CommandBinder;
 
 // The display program's main window: menu, toolbar, status bar and the view. It takes its place
 // from the display file's "window" element or from the settings at start-up, writes its place
-// into the document before a save and into the settings when it closes, and has two full-screen
-// modes that F11 walks through: a frameless window inside the screen's work area, the whole
-// screen, and back to the normal window.
+// into the document before a save and into the settings when it closes. F11 (View > Full Screen)
+// shows the display on the whole screen and, pressed again, brings the normal window back; the
+// frame can also be made a frameless window inside the screen's work area (SetFullScreen).
 class CMainFrame : public QMainWindow, public ZRN_CommandTarget, public ZRN_PreTranslateTarget {
 public:
     enum : int32_t {
@@ -59,6 +59,8 @@ public:
     // start-up).
     void OnWindowPlacementRead();
 
+    // F11 and View > Full Screen: the whole screen from the normal window, the normal window from
+    // either full-screen mode.
     void OnFullScreen();
     void SetFullScreen(int32_t mode);
     int32_t GetFullScreen() const { return m_fullScreen; }
