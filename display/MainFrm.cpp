@@ -461,8 +461,9 @@ bool CMainFrame::HandleKey(int32_t key) {
         SetFullScreen(FULLSCREEN_NONE);
         return true;
     }
-    if (key == Qt::Key_Menu || key == Qt::Key_F10 || key == Qt::Key_Alt) {
-        // The menu key: the menu for a while, longer while it is in use.
+    if (key == Qt::Key_F10 || key == Qt::Key_Alt) {
+        // The menu key: the menu for a while, longer while it is in use. (The context-menu key
+        // keeps opening the cell's menu, as it does outside full screen.)
         if (!menuBar()->isVisible()) {
             menuBar()->show();
             m_menuTimer.start(MENU_PEEK_MS);
@@ -483,8 +484,11 @@ void CMainFrame::OnMenuTimer() {
     menuBar()->hide();
 }
 
-bool CMainFrame::PreTranslateMessage(QObject*, QEvent* event) {
+bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
     if (event->type() != QEvent::KeyPress || m_fullScreen == FULLSCREEN_NONE) return false;
+    // The keys of an open menu or a dialog over the frame are theirs: Escape closes them.
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || widget->window() != this) return false;
     return HandleKey(static_cast<QKeyEvent*>(event)->key());
 }
 

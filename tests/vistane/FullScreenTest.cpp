@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <algorithm>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct FullScreenPresses {
     const char* name;
     std::vector<Press> presses;
 };
+void PrintTo(const FullScreenPresses& presses, std::ostream* out) { *out << presses.name; }
 
 // The window as the window manager has it.
 struct WmWindow {
@@ -54,12 +56,13 @@ std::string DescribeWmWindow(const WmWindow& w) {
     return out.str();
 }
 
-// View > Full Screen as the user chooses it with the mouse: in full screen the menu key first
-// brings the hidden menu bar, then a click on "View" opens the menu and a click on the item chooses it.
+// View > Full Screen as the user chooses it with the mouse: in full screen the menu key (Alt)
+// first brings the hidden menu bar, then a click on "View" opens the menu and a click on the item
+// chooses it.
 bool ChooseFullScreenFromTheMenu(VistaneProgram& p) {
     CMainFrame* frame = p.Frame();
     if (!frame->menuBar()->isVisible()) {
-        QTest::keyClick(frame->GetView()->GetVideoWindow(), Qt::Key_Menu);
+        QTest::keyClick(frame->GetView()->GetVideoWindow(), Qt::Key_Alt);
         if (!Until([&] { return frame->menuBar()->isVisible(); }, 10000)) return false;
     }
     QMenuBar* bar = frame->menuBar();

@@ -1,11 +1,13 @@
 // The display program's window under X: the view's selection, context menu and launch, the main
 // frame's placement from the file and its full-screen modes.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <fstream>
@@ -180,6 +182,50 @@ TEST(MainFrameGui, F11TogglesTheWholeScreenAndEscapeLeavesEitherMode) {
     }
 }
 
+// In full screen the keys of an open menu or of a dialog are theirs, as everywhere: Escape closes
+// the menu or the dialog and the display stays on the whole screen; the context-menu key is the
+// cell's, and only Alt or F10 bring the menu bar.
+TEST(MainFrameGui, InFullScreenAnOpenMenuOrDialogKeepsItsKeys) {
+    Window w(DisplayFile("", kGrid));
+    ASSERT_TRUE(w.opened);
+    w.frame->showNormal();
+    ASSERT_TRUE(MakeActiveWindow(w.frame.get()));
+    QTest::keyClick(w.frame.get(), Qt::Key_F11);
+    ASSERT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_MONITOR);
+    w.Click(0, 0);
+    QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Menu);
+    EXPECT_FALSE(w.frame->menuBar()->isVisible());
+
+    // The View menu, opened after Alt, closed by Escape.
+    QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Alt);
+    ASSERT_TRUE(w.frame->menuBar()->isVisible());
+    QMenu* view = nullptr;
+    for (QAction* top : w.frame->menuBar()->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == QStringLiteral("View")) view = top->menu();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(w.frame->menuBar(), Qt::LeftButton, {}, w.frame->menuBar()->actionGeometry(view->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(Until([&] { return !view->isVisible(); }));
+    EXPECT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_MONITOR);
+
+    // Configure Display, opened from the menu, cancelled by Escape (pressed until it closes).
+    int escapes = 0;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ++escapes;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    press.start(10);
+    ASSERT_TRUE(w.frame->ExecuteCommand(CVistaneDoc::ID_CONFIGURE_DISPLAY));
+    press.stop();
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_MONITOR);
+    EXPECT_TRUE(Until([&] { return w.frame->isFullScreen(); }));
+}
+
 TEST(MainFrameGui, FullScreenSavesAndClosesWithTheNormalPlace) {
     Window w;
     w.frame->showNormal();
@@ -193,11 +239,13 @@ TEST(MainFrameGui, FullScreenSavesAndClosesWithTheNormalPlace) {
     EXPECT_EQ(QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1)), normal);
     EXPECT_FALSE(p.toolbar);
     EXPECT_FALSE(p.statusbar);
-    // The menu key shows the menu for a while.
-    QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Menu);
-    EXPECT_TRUE(w.frame->menuBar()->isVisible());
-    w.frame->OnMenuTimer();
-    EXPECT_FALSE(w.frame->menuBar()->isVisible());
+    // The menu key (Alt or F10) shows the menu for a while.
+    for (const Qt::Key key : {Qt::Key_Alt, Qt::Key_F10}) {
+        QTest::keyClick(w.View().GetVideoWindow(), key);
+        EXPECT_TRUE(w.frame->menuBar()->isVisible()) << key;
+        w.frame->OnMenuTimer();
+        EXPECT_FALSE(w.frame->menuBar()->isVisible()) << key;
+    }
     w.frame->close();
     const ZRN_SettingRect::Rect r = w.settings.m_mainWnd.Value();
     EXPECT_EQ(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), normal);
