@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cwctype>
 #include "core/LogSite.h"
+#include "core/TextUtf.h"
 #include "app/WindowPlacement.h"
 #include "display/SettingsVistane.h"
+#include "platform/rtsp/RTSPURL.h"
 #include "widgets/ListCtrlEdit.h"
 #include "widgets/ListCtrlEditNotify.h"
 
@@ -26,6 +28,8 @@ QRect ClipToWorkArea(QRect rect) {
 
 const wchar_t* const kGrids[] = {L"1x1", L"2x1", L"2x2", L"3x2", L"3x3", L"4x2", L"4x3", L"4x4"};
 constexpr int kFirstColumnWidth = 50;
+// The white space that reading a display file takes off a URL's ends.
+constexpr wchar_t kWhiteSpace[] = L" \t\n\v\f\r";
 
 // A signed decimal at the start: leading blanks skipped, digits up to the first other character.
 int32_t LeadingInt(const std::wstring& text, size_t at) {
@@ -44,6 +48,15 @@ size_t SchemeEnd(const std::wstring& text) {
     while (i < text.size() && (std::iswalnum(text[i]) || text[i] == L'+' || text[i] == L'-' || text[i] == L'.')) ++i;
     if (text.compare(i, 3, L"://") != 0) return std::wstring::npos;
     return i + 3;
+}
+
+// The length of the scheme that the text has at "at" (letters, digits, "+", "-", "." after a first
+// letter, then a ':'); 0 when it has none. A drive letter gives 1.
+size_t SchemeLength(const std::wstring& text, size_t at) {
+    if (at >= text.size() || !std::iswalpha(text[at])) return 0;
+    size_t i = at + 1;
+    while (i < text.size() && (std::iswalnum(text[i]) || text[i] == L'+' || text[i] == L'-' || text[i] == L'.')) ++i;
+    return i < text.size() && text[i] == L':' ? i - at : 0;
 }
 
 bool IsPath(const std::wstring& text) {
@@ -108,24 +121,23 @@ ZRN_Status ZRN_ConfigureVideoDisplayDialog::GetCellUrl(int32_t column, int32_t r
     return ZRN_STATUS_OK;
 }
 
-std::wstring ZRN_ConfigureVideoDisplayDialog::NormalizeUrl(const std::wstring& text) {
-    if (text.empty() || SchemeEnd(text) != std::wstring::npos || IsPath(text)) return text;
+std::wstring ZRN_ConfigureVideoDisplayDialog::NormalizeUrl(const std::wstring& typed) {
+    // The white space around the text goes, as it goes when a display file is read.
+    const size_t first = typed.find_first_not_of(kWhiteSpace);
+    if (first == std::wstring::npos) return std::wstring();
+    const std::wstring text = typed.substr(first, typed.find_last_not_of(kWhiteSpace) - first + 1);
+    if (SchemeEnd(text) != std::wstring::npos || IsPath(text)) return text;
     std::wstring url = DEFAULT_URL_FORMAT;
     url.replace(url.find(L"%s"), 2, text);
     return url;
 }
 
 std::wstring ZRN_ConfigureVideoDisplayDialog::MaskPassword(const std::wstring& url) {
-    const size_t start = SchemeEnd(url);
-    if (start == std::wstring::npos) return url;
-    const size_t end = std::min(url.find(L'/', start), url.size());
-    const size_t at = url.rfind(L'@', end == 0 ? 0 : end - 1);
-    if (at == std::wstring::npos || at < start) return url;
-    const size_t colon = url.find(L':', start);
-    if (colon == std::wstring::npos || colon > at) return url;
-    std::wstring shown = url;
-    shown.replace(colon + 1, at - colon - 1, at - colon - 1, L'\u25CF');
-    return shown;
+    // A URL ("rtsp:", "file://", ...) has its password read as the streaming client reads it; a
+    // path is shown as it is.
+    const size_t first = url.find_first_not_of(kWhiteSpace);
+    if (first == std::wstring::npos || SchemeLength(url, first) < 2) return url;
+    return ZRN_Utf8ToWide(RTSPURL::maskPassword(ZRN_WideToUtf8(url)));
 }
 
 bool ZRN_ConfigureVideoDisplayDialog::OnInitDialog() {

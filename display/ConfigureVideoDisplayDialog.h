@@ -45,9 +45,11 @@ public:
     // ZRN_STATUS_INVALID_PARAMETER (logged) and an empty text for a cell outside the grid.
     ZRN_Status GetCellUrl(int32_t column, int32_t row, std::wstring& url) const;
 
-    // The URL stored for a typed text: a bare address wrapped, anything else as it is.
-    static std::wstring NormalizeUrl(const std::wstring& text);
-    // The URL as shown outside the editor: a password part as U+25CF dots.
+    // The URL stored for a typed text: without the white space around it (as a display file's
+    // reader takes it off), a bare address wrapped, anything else as it is.
+    static std::wstring NormalizeUrl(const std::wstring& typed);
+    // The URL as shown outside the editor: its password, as the streaming client reads the URL
+    // whatever the password holds, as U+25CF dots; a path as it is.
     static std::wstring MaskPassword(const std::wstring& url);
 
     // A grid text ("4x3"): taken when valid, else a beep and nothing changes (105, logged).

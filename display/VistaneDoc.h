@@ -88,9 +88,13 @@ public:
     // nothing; every failure ends in one message box. Blocks the UI thread at most the calls'
     // time-outs.
     ZRN_Status LaunchController(int32_t column, int32_t row);
-    // The camera address of a URL: the host of an RTSP URL (without user, password, port and
-    // path), which must be an IPv4 address. An empty URL gives 0 and leaves the address unset.
-    static ZRN_Status GetUrlHostAddress(const std::wstring& url, ZRN_Address& address);
+    // The camera address of a URL: the host of an RTSP URL as the streaming client reads it
+    // (without user, password, port and path), which must be an IPv4 address. An empty URL gives 0
+    // and leaves the address unset. A URL that gives none fails with ZRN_STATUS_INVALID_PARAMETER;
+    // reason (when given) then says why in the box's words, from the string table: a video file
+    // has no camera, the camera's host is an IPv6 address or a name, or the URL cannot be read.
+    static ZRN_Status GetUrlHostAddress(const std::wstring& url, ZRN_Address& address,
+                                        std::wstring* reason = nullptr);
 
     // The program's pictures for every scene this document makes.
     void SetSceneResources(std::vector<ZRN_VideoSceneMultiChannel::Bitmap> animation, std::vector<uint8_t> errorIcon);

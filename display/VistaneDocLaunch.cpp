@@ -2,10 +2,10 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <cwctype>
+#include <arpa/inet.h>
 #include <string>
+#include <utility>
 #include "comm/Address.h"
-#include "comm/Url.h"
 #include "core/LogSite.h"
 #include "core/TextUtf.h"
 #include "display/ConfigDisplay.h"
@@ -25,11 +25,43 @@ enum : int32_t {
     IDS_LAUNCH_ERROR = 102,
     IDS_BUSY = 103,
     IDS_REQUEST_ERROR = 104,
+    // Why a cell gives no camera address.
+    IDS_FILE_HAS_NO_CAMERA = 105,
+    IDS_NOT_A_CAMERA_STREAM = 106,
+    IDS_IPV6_CAMERA = 107,
+    IDS_HOST_NAME_CAMERA = 108,
+    IDS_URL_NOT_READ = 109,
 };
+
+const wchar_t kAddressErrorText[] = L"An error occurred while determining the device address";
 
 std::wstring String(int32_t id) {
     const ZRN_Resources* resources = ZRN_Resources::Get();
     return resources ? resources->GetString(id) : std::wstring();
+}
+
+// The string with its "%s" replaced by the text.
+std::wstring StringWithText(int32_t id, const std::wstring& text) {
+    std::wstring out = String(id);
+    const size_t at = out.find(L"%s");
+    if (at != std::wstring::npos) out.replace(at, 2, text);
+    return out;
+}
+
+// A URL's scheme in lower case (ASCII letters, digits, "+", "-", "." before the first ':', after a
+// first letter); empty for a text that has none, as a path.
+std::wstring CellUrlScheme(const std::wstring& url) {
+    const size_t colon = url.find(L':');
+    if (colon == std::wstring::npos || colon == 0) return std::wstring();
+    std::wstring scheme = url.substr(0, colon);
+    for (size_t i = 0; i < scheme.size(); ++i) {
+        wchar_t& c = scheme[i];
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        const bool letter = c >= L'a' && c <= L'z';
+        const bool other = (c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.';
+        if (!letter && (i == 0 || !other)) return std::wstring();
+    }
+    return scheme;
 }
 
 // The program's help page, which tells how the controller is registered for the launch.
@@ -40,32 +72,29 @@ void Box(const std::wstring& text, const std::wstring& helpPage = std::wstring()
 }
 }  // namespace
 
-ZRN_Status CVistaneDoc::GetUrlHostAddress(const std::wstring& url, ZRN_Address& address) {
+ZRN_Status CVistaneDoc::GetUrlHostAddress(const std::wstring& url, ZRN_Address& address, std::wstring* reason) {
     if (url.empty()) return ZRN_STATUS_OK;
-    std::wstring scheme, authority;
-    ZRN_Url parsed(url);
-    ZRN_Status st = parsed.GetParts(&scheme, &authority, nullptr, nullptr, nullptr);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    // A video file, or a URL without a host, names no camera.
-    if (authority.empty()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-    std::wstring lowerScheme = scheme;
-    for (wchar_t& c : lowerScheme) c = static_cast<wchar_t>(std::towlower(c));
-    if (lowerScheme == L"rtsp") {
-        // A stream's host as the streaming client reads it, whatever its user information holds.
-        const RTSPURL rtsp(ZRN_WideToUtf8(url).c_str());
-        if (!rtsp.usable()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
-        authority = ZRN_Utf8ToWide(rtsp.host());
-    } else {
-        const size_t at = authority.rfind(L'@');
-        if (at != std::wstring::npos) authority.erase(0, at + 1);
-        const size_t colon = authority.rfind(L':');
-        if (colon != std::wstring::npos) authority.erase(colon);
-    }
-    if (authority.empty()) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    const auto refuse = [reason](std::wstring why) {
+        if (reason) *reason = std::move(why);
+        return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+    };
+    const std::wstring scheme = CellUrlScheme(url);
+    // A path (a drive letter too) or a "file" URL is a video file. A URL of another kind is opened
+    // as a file too: only an RTSP stream comes from a camera.
+    if (scheme.size() < 2 || scheme == L"file") return refuse(String(IDS_FILE_HAS_NO_CAMERA));
+    if (scheme != L"rtsp") return refuse(String(IDS_NOT_A_CAMERA_STREAM));
+    // The stream's host as the streaming client reads it, whatever the user information or the
+    // path holds.
+    const RTSPURL rtsp(ZRN_WideToUtf8(url).c_str());
+    if (rtsp.hostIsIPv6()) return refuse(String(IDS_IPV6_CAMERA));
+    if (!rtsp.usable()) return refuse(StringWithText(IDS_URL_NOT_READ, ZRN_Utf8ToWide(rtsp.reason())));
+    // The controller is given a camera's IPv4 address: a host name is none.
+    in_addr ipv4{};
+    if (inet_pton(AF_INET, rtsp.host().c_str(), &ipv4) != 1)
+        return refuse(StringWithText(IDS_HOST_NAME_CAMERA, ZRN_Utf8ToWide(rtsp.host())));
     ZRN_Address candidate;
-    st = candidate.Parse(authority);
+    const ZRN_Status st = candidate.Parse(ZRN_Utf8ToWide(rtsp.host()));
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    // Host names and device paths are no camera address on the network.
     if (candidate.GetType() != ZRN_Address::ZRN_ADDRESS_TYPE_IPV4) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     address = candidate;
     return ZRN_STATUS_OK;
@@ -78,11 +107,16 @@ ZRN_Status CVistaneDoc::LaunchController(int32_t column, int32_t row) {
     if (ConfigDisplay::GetElementUrl(column, row, m_view, url, streamTcp) != ZRN_STATUS_OK || url.empty())
         return ZRN_STATUS_OK;
     ZRN_Address address;
-    ZRN_Status st = GetUrlHostAddress(url, address);
+    std::wstring reason;
+    ZRN_Status st = GetUrlHostAddress(url, address, &reason);
     if (st == ZRN_STATUS_OK && address.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_NONE)
         st = ZRN_STATUS_INVALID_PARAMETER;
     if (st != ZRN_STATUS_OK) {
-        ShowStatusErrorText(L"An error occurred while determining the device address", st);
+        // The box says why the cell gives no camera address, where that is known.
+        if (reason.empty())
+            ShowStatusErrorText(kAddressErrorText, st);
+        else
+            ZRN_AppMessageBox(std::wstring(kAddressErrorText) + L":\n\n" + reason, ZRN_UIHooks::ZRN_MB_OK);
         return ZRN_FAIL(st);
     }
     address.SetPort(settings.m_quorrelPort.Value());

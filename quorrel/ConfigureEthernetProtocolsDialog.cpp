@@ -1,10 +1,14 @@
 #include "ConfigureEthernetProtocolsDialog.h"
 #include <QCheckBox>
 #include <QLineEdit>
+#include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/Controls.h"
+#include "properties/ConfigValidator.h"
 #include "platform/ui/UIHooks.h"
 #include "widgets/ComboBoxEnum.h"
+
+ZRN_SOURCE_FILE();
 
 namespace {
 
@@ -23,9 +27,21 @@ uint32_t ParseUnsigned(const std::wstring& text) {
     return static_cast<uint32_t>(value);
 }
 
+// The servers that answer more than one service: the maker's protocol on its main and additional
+// ports, and the web server that also answers ONVIF.
+constexpr int32_t kServerMaker = 1;
+constexpr int32_t kServerWeb = 2;
+
 }  // namespace
 
 using D = ZRN_ConfigureEthernetProtocolsDialog;
+
+namespace {
+// The transport of a row without a combo: the static beside it names it.
+int32_t FixedTransport(const D::Row& row) {
+    return row.flag == D::ZRN_FLAG_WS_DISCOVERY ? ZRN_ConfigValidator::ZRN_SERVICE_UDP : ZRN_ConfigValidator::ZRN_SERVICE_TCP;
+}
+}  // namespace
 
 // In the order the ports are checked on OK (WS-Discovery is never checked).
 const D::Row D::kRows[D::ZRN_PORT_COUNT] = {
@@ -109,6 +125,31 @@ void ZRN_ConfigureEthernetProtocolsDialog::OnOK() {
             if (QWidget* w = GetDlgItem(row.editId)) w->setFocus(Qt::OtherFocusReason);
             return;
         }
+    }
+    // Two protocols on one port and transport: the device could answer only one of them there.
+    std::vector<ZRN_ConfigValidator::Service> services;
+    std::vector<const Row*> rows;
+    services.push_back({L"ZOV Protocol", true, 53935, ZRN_ConfigValidator::ZRN_SERVICE_UDP, kServerMaker});
+    rows.push_back(nullptr);
+    for (const Row& row : kRows) {
+        ZRN_ConfigValidator::Service service;
+        service.m_name = ZRN_Controls::StripMnemonics(ZRN_Controls::ToQString(GetDlgItemText(row.checkId))).toStdWString();
+        service.m_enabled = m_enabled[row.flag];
+        service.m_port = static_cast<int32_t>(ReadPort(row.editId));
+        service.m_transport = row.hasCombo ? m_transports[row.port] : FixedTransport(row);
+        service.m_server = row.flag == ZRN_FLAG_ZOV ? kServerMaker
+                           : (row.flag == ZRN_FLAG_ONVIF || row.flag == ZRN_FLAG_WEB) ? kServerWeb
+                                                                                       : 0;
+        services.push_back(service);
+        rows.push_back(&row);
+    }
+    size_t first = 0, second = 0;
+    if (ZRN_ConfigValidator::FindPortClash(services, first, second)) {
+        const std::wstring text = ZRN_ConfigValidator::PortClashText(services[first], services[second]);
+        ZRN_LOG(ZRN_LOG_ERROR, L"Ethernet protocols - %s", text.c_str());
+        ZRN_UIHooks::Get()->MessageBox(this, text, ZRN_Controls::FromQString(windowTitle()), ZRN_UIHooks::ZRN_MB_OK);
+        if (QWidget* w = GetDlgItem(rows[second]->editId)) w->setFocus(Qt::OtherFocusReason);
+        return;
     }
     EndDialog(ZRN_IDOK);
 }

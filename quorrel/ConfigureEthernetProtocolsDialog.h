@@ -5,7 +5,8 @@
 // The modal dialog "Configure Ethernet Protocols": for each network service of the device
 // whether it is on, its port and, for five protocols, its transport. The opener fills the
 // exchange fields and reads them after OK; OK refuses a port outside 1 to 65535 of an enabled
-// service whose port the user can edit.
+// service whose port the user can edit, and two enabled protocols on one port and transport
+// (naming both), unless one server answers both.
 class ZRN_ConfigureEthernetProtocolsDialog : public ZRN_Dialog {
 public:
     static constexpr int32_t ZRN_TEMPLATE = 252;

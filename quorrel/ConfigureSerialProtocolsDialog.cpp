@@ -2,7 +2,15 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <algorithm>
+#include "core/LogSite.h"
+#include "core/TextHelpers.h"
+#include "platform/ui/BoxNumbers.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/UIHooks.h"
+#include "properties/ConfigValidator.h"
 #include "widgets/ComboBoxEnum.h"
+
+ZRN_SOURCE_FILE();
 
 namespace {
 
@@ -14,6 +22,7 @@ const ZRN_ComboBoxEnumItem kBaudRates[] = {
     {57600, 269},  {115200, 270}, {128000, 271}, {256000, 272},
 };
 const ZRN_ComboBoxEnumItem kModes[] = {{0, 364}, {1, 363}};
+constexpr int32_t kIdsAddressRange = 5270;
 
 // Digits up to the first other character as an unsigned number (0 when none), saturated.
 uint32_t ParseUnsigned(const QString& text) {
@@ -98,16 +107,36 @@ void ZRN_ConfigureSerialProtocolsDialog::OnProtocolChange() {
 }
 
 void ZRN_ConfigureSerialProtocolsDialog::UpdateOkButton() {
-    auto* address = GetDlgItemAs<QLineEdit>(ZRN_ID_ADDRESS);
-    const QString text = address ? address->text() : QString();
-    bool numeric = !text.isEmpty();
-    for (QChar c : text) numeric = numeric && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const uint32_t value = numeric ? ParseUnsigned(text) : 0;
-    const bool ok = CombosSelected() && value >= 1 && value <= ZRN_MAX_ADDRESS;
-    if (QWidget* w = GetDlgItem(ZRN_IDOK)) w->setEnabled(ok);
+    // The address is checked by OK, which says its range.
+    if (QWidget* w = GetDlgItem(ZRN_IDOK)) w->setEnabled(CombosSelected());
 }
 
 void ZRN_ConfigureSerialProtocolsDialog::OnOK() {
+    auto* address = GetDlgItemAs<QLineEdit>(ZRN_ID_ADDRESS);
+    uint32_t cameraAddress = 0;
+    if (address && address->isEnabled()) {
+        // One byte, as Pelco-D and Cohu carry it (also over Ethernet) and as the Connection panel
+        // reaches a device on a serial link: a larger number would answer at another address.
+        const int32_t low = static_cast<int32_t>(ZRN_ConfigValidator::ZRN_MULTIDROP_MIN);
+        const int32_t high = static_cast<int32_t>(ZRN_ConfigValidator::ZRN_MULTIDROP_MAX);
+        const std::wstring text = ZRN_Controls::FromQString(address->text());
+        int32_t value = 0;
+        if (!ZRN_ReadInRange(text, low, high, value)) {
+            ZRN_LOG(ZRN_LOG_ERROR, L"Serial protocols - camera address \"%s\" is not from %d to %d", text.c_str(), low,
+                    high);
+            std::wstring format;
+            LoadStringResource(kIdsAddressRange, format);
+            ZRN_UIHooks::Get()->MessageBox(this, ZRN_FillPlaceholders(format, {std::to_wstring(low), std::to_wstring(high)}),
+                                           ZRN_Controls::FromQString(windowTitle()), ZRN_UIHooks::ZRN_MB_OK);
+            address->setFocus(Qt::OtherFocusReason);
+            address->selectAll();
+            return;
+        }
+        cameraAddress = static_cast<uint32_t>(value);
+    } else {
+        // The encoder's address is fixed: it goes back as it came.
+        cameraAddress = std::clamp<uint32_t>(address ? ParseUnsigned(address->text()) : 0, 1, ZRN_MAX_ADDRESS);
+    }
     auto selected = [this](int32_t id) {
         auto* combo = dynamic_cast<ZRN_ComboBoxEnum*>(GetDlgItem(id));
         return combo ? combo->GetSelectedItemData() : -1;
@@ -115,8 +144,7 @@ void ZRN_ConfigureSerialProtocolsDialog::OnOK() {
     m_serialProtocol = selected(ZRN_ID_PROTOCOL);
     m_baudRate = selected(ZRN_ID_BAUD_RATE);
     m_serialMode = selected(ZRN_ID_MODE);
-    auto* address = GetDlgItemAs<QLineEdit>(ZRN_ID_ADDRESS);
-    m_cameraAddress = std::clamp<uint32_t>(address ? ParseUnsigned(address->text()) : 0, 1, ZRN_MAX_ADDRESS);
+    m_cameraAddress = cameraAddress;
     if (auto* check = GetDlgItemAs<QCheckBox>(ZRN_ID_EXPECT_RESPONSE)) m_expectResponse = check->isChecked();
     if (auto* terminator = GetDlgItemAs<QCheckBox>(ZRN_ID_TERMINATOR)) {
         const Qt::CheckState state = terminator->checkState();

@@ -4,8 +4,8 @@
 
 // The modal dialog "Configure Serial Protocols": the camera address (multidrop id), serial
 // protocol, pass-through expect-responses, baud rate, line mode and terminators. What it offers
-// depends on the camera model type; OK is disabled while a choice is missing or the address is
-// outside 1 to 16384.
+// depends on the camera model type; OK is disabled while a choice is missing, and refuses an
+// address outside 1 to 255 (one byte, as Pelco-D and Cohu carry it) with a box that says so.
 class ZRN_ConfigureSerialProtocolsDialog : public ZRN_Dialog {
 public:
     static constexpr int32_t ZRN_TEMPLATE = 256;

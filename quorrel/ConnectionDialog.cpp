@@ -494,6 +494,11 @@ void ZRN_ConnectionDialog::Connect() {
     }
     const bool ipv4 = address.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_IPV4;
     const int32_t messageProtocol = MessageProtocolFromChoice(choice, !ipv4);
+    // The device found takes the place of the camera shown: one that holds property edits not
+    // sent to it, or takes a file, goes only when the user agrees, as with Disconnect.
+    if (ZRN_Camera* current = model->GetCurrentCamera()) {
+        if (GetController() && !GetController()->ConfirmInterrupt(current, 325)) return;
+    }
 
     settings.m_defaultCommLink.Value() = link;
     settings.m_defaultAddress.Value() = addressText;

@@ -99,6 +99,13 @@ public:
     int32_t GetLastMessageId() const { return m_lastMessageId; }
 
     bool OnInitDialog() override;
+    // A panel is a part of the main window, never a dialog that ends: Enter and Escape (and a
+    // button with the id of OK or Cancel) leave it shown with all its controls. Ending it would
+    // hide the panel inside its pane, which then shows nothing until the panel is made anew.
+    // Escape cancels at most an edit, which the control being edited takes itself; a panel whose
+    // default button does something binds that in its own OnOK.
+    void OnOK() override {}
+    void OnCancel() override {}
     bool PreTranslateMessage(QObject* receiver, QEvent* event) override;
 
 protected:

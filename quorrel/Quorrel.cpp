@@ -9,15 +9,20 @@
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include "ModelController.h"
 #include "QuorrelApp.h"
 #include "QuorrelModel.h"
 #include "app/QuorrelAutomation.h"
+#include "camera/Camera.h"
+#include "camera/IDeviceProperties.h"
 #include "cameras/LearnDevice.h"
 #include "cameras/LearnDeviceList.h"
 #include "comm/Address.h"
 #include "comm/SerialLinkNames.h"
 #include "core/LogSite.h"
 #include "core/SourceFile.h"
+#include "core/StringTable.h"
+#include "platform/ui/MessageBoxes.h"
 
 ZRN_SOURCE_FILE();
 
@@ -37,12 +42,31 @@ int32_t LeadingNumber(const QString& text) {
 }
 }  // namespace
 
+struct ZRN_Quorrel::PendingSelect {
+    ZRN_LearnDeviceList list;
+    std::wstring link;
+};
+
 ZRN_Quorrel::ZRN_Quorrel(ZRN_QuorrelModel* model, QObject* parent) : QObject(parent), m_model(model) {}
+
+ZRN_Quorrel::~ZRN_Quorrel() = default;
 
 ZRN_QuorrelModel* ZRN_Quorrel::Model() const {
     if (m_model) return m_model;
     ZRN_QuorrelApp* app = ZRN_QuorrelApp::GetQuorrelApp();
     return app ? app->GetModel() : nullptr;
+}
+
+ZRN_ModelController* ZRN_Quorrel::Controller() {
+    ZRN_QuorrelApp* app = ZRN_QuorrelApp::GetQuorrelApp();
+    return app ? app->GetModelController() : nullptr;
+}
+
+bool ZRN_Quorrel::HoldsUnsentWork(ZRN_Camera* camera) {
+    ZRN_IDeviceProperties* properties = camera->GetDeviceProperties();
+    if (properties && properties->IsModified(true)) return true;
+    ZRN_ModelController* controller = Controller();
+    return controller && controller->HasFileTransfer(camera, true);
 }
 
 ZRN_Quorrel::ZRN_eResult ZRN_Quorrel::FromStatus(ZRN_Status status) {
@@ -57,7 +81,7 @@ ZRN_Quorrel::ZRN_eResult ZRN_Quorrel::DoSelectDevice(int32_t protocol, int32_t t
         ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
         return ZRN_RESULT_FAILED;
     }
-    if (model->IsConnectPending()) return ZRN_RESULT_BUSY;
+    if (model->IsConnectPending() || m_pending) return ZRN_RESULT_BUSY;
     if (QApplication::activeModalWidget()) return ZRN_RESULT_BUSY;
 
     // Everything is checked before the current camera is dropped.
@@ -105,12 +129,57 @@ ZRN_Quorrel::ZRN_eResult ZRN_Quorrel::DoSelectDevice(int32_t protocol, int32_t t
     st = list.AddDevice(device);
     if (st != ZRN_STATUS_OK) return FromStatus(ZRN_FAIL(st));
 
-    // Valid: the controller leaves the camera it shows and connects to the one asked for.
+    // Valid: the controller leaves the camera it shows and connects to the one asked for. A camera
+    // whose properties were edited and not sent, or which takes a file, goes only when the user
+    // agrees, as with Disconnect. The caller (the display program's launch) waits for this answer
+    // with its own window held, and brings the controller forward only then: it is answered now,
+    // and the question comes once it has its answer, in front.
+    ZRN_Camera* current = model->GetCurrentCamera();
+    if (current && HoldsUnsentWork(current)) {
+        m_pending = std::make_unique<PendingSelect>(PendingSelect{list, linkName});
+        ZRN_LOG(ZRN_LOG_EVENT, L"Automation - SelectDevice %s on %s: the camera shown holds unsent changes; asking first",
+                address.toStdWString().c_str(), linkName.c_str());
+        QMetaObject::invokeMethod(this, [this] { AskAndConnect(); }, Qt::QueuedConnection);
+        return ZRN_RESULT_OK;
+    }
+    return FromStatus(ConnectTo(model, list, linkName));
+}
+
+ZRN_Status ZRN_Quorrel::ConnectTo(ZRN_QuorrelModel* model, const ZRN_LearnDeviceList& list, const std::wstring& link) {
+    // A search of Find Devices still running takes no connection: the camera stays.
+    if (model->GetLearnParent().IsRunning()) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     if (ZRN_Camera* current = model->GetCurrentCamera()) model->RemoveCamera(current);
-    model->AddLink(linkName);
-    st = model->Connect(list, nullptr);
-    if (st != ZRN_STATUS_OK) return FromStatus(ZRN_FAIL(st));
-    return ZRN_RESULT_OK;
+    model->AddLink(link);
+    const ZRN_Status st = model->Connect(list, nullptr);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    return ZRN_STATUS_OK;
+}
+
+void ZRN_Quorrel::AskAndConnect() {
+    if (!m_pending) return;
+    ZRN_QuorrelModel* model = Model();
+    ZRN_Camera* current = model ? model->GetCurrentCamera() : nullptr;
+    if (current && HoldsUnsentWork(current)) {
+        DoActivateWindow(0);
+        ZRN_ModelController* controller = Controller();
+        // Without the controller nobody can be asked: the camera keeps what it holds.
+        if (!controller) ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+        if (!controller || !controller->ConfirmInterrupt(current, 325)) {
+            ZRN_LOG(ZRN_LOG_EVENT, L"Automation - SelectDevice not carried out: the camera shown keeps its unsent changes");
+            m_pending.reset();
+            return;
+        }
+    }
+    const std::unique_ptr<PendingSelect> pending = std::move(m_pending);
+    // While the user read the question, another connection may have begun (the Connection panel).
+    if (!model || model->IsConnectPending()) {
+        ZRN_LOG(ZRN_LOG_EVENT, L"Automation - SelectDevice not carried out: another connection began meanwhile");
+        return;
+    }
+    // The caller was answered already: a connection that cannot begin is told here, as the
+    // recent-device command tells it.
+    const ZRN_Status st = ConnectTo(model, pending->list, pending->link);
+    if (st != ZRN_STATUS_OK) ShowStatusErrorBox(ZRN_IsLogSuspended() ? ZRN_IDS(5203) : ZRN_IDS(532), st);
 }
 
 ZRN_Quorrel::ZRN_eResult ZRN_Quorrel::DoActivateWindow(int32_t) {

@@ -3,8 +3,13 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include "core/Status.h"
 
+class ZRN_Camera;
+class ZRN_LearnDeviceList;
+class ZRN_ModelController;
 class ZRN_QuorrelModel;
 
 // The controller's automation object on the session bus (interface ZOV.IQuorrel, see
@@ -26,6 +31,7 @@ public:
 
     // Without a model the application's is used.
     explicit ZRN_Quorrel(ZRN_QuorrelModel* model = nullptr, QObject* parent = nullptr);
+    ~ZRN_Quorrel() override;
 
     // The work of the two methods, without the bus.
     ZRN_eResult DoSelectDevice(int32_t protocol, int32_t transport, const QString& link, const QString& address);
@@ -36,11 +42,25 @@ public slots:
     void ActivateWindow(int p_lCallingThreadId);
 
 private:
+    // A device asked for while the camera shown holds what Disconnect asks about.
+    struct PendingSelect;
+
     ZRN_QuorrelModel* Model() const;
+    static ZRN_ModelController* Controller();
+    // Whether leaving the camera drops something of the user's: property edits not sent to it,
+    // or a file transfer on its way.
+    static bool HoldsUnsentWork(ZRN_Camera* camera);
+    // Leaves the camera shown (when there is one) and connects to the device of the list; while
+    // a search runs, nothing changes (ZRN_STATUS_INVALID_CALL).
+    ZRN_Status ConnectTo(ZRN_QuorrelModel* model, const ZRN_LearnDeviceList& list, const std::wstring& link);
+    // The question Disconnect asks, once the caller has its answer; the device of the pending
+    // call is connected only when the user agrees, otherwise the camera keeps everything.
+    void AskAndConnect();
     // False (with an access error sent) for a caller of another user.
     bool CheckCaller();
     void Reply(ZRN_eResult result);
     static ZRN_eResult FromStatus(ZRN_Status status);
 
     ZRN_QuorrelModel* m_model;
+    std::unique_ptr<PendingSelect> m_pending;
 };

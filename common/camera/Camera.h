@@ -956,8 +956,22 @@ private:
     void MarkExposureReads();
     void CompleteAxisWrite(int32_t axis, ZRN_Status status);
     void CompleteAutoFocusWrite(ZRN_Status status);
-    ZRN_Status CompletePositionList(ZRN_Message* message, ZRN_Status n);
+    // The end of a position list whose axes in progress took the status (every axis that went
+    // out, once the moves the list refused are dropped).
+    ZRN_Status CompletePositionList(ZRN_Message* message, ZRN_Status status);
     void PositionListTimeout(bool giveUp);
+    // The moves a position list refused (ZRN_CameraAxisState::m_moveRefused) are dropped: mode 0,
+    // no speed, a write error; they do not go out with a later list.
+    void DropRefusedMoves();
+    // The moves of a position list that failed (every axis still in progress) are dropped as
+    // the refused ones are.
+    void DropMovesInFlight();
+    // A position list that ended refused (310 or 312): its refused moves are dropped, the moves
+    // that went out end with their answers' state.
+    void PositionListRefused(ZRN_Message* message);
+    // A pan, tilt or zoom position whose last read failed is no longer known (IsPositionKnown):
+    // a move marks it to be read again, but only an answer makes it known.
+    void ForgetFailedPositions();
     void ApplyMenuRule();
     ZRN_Status CompleteTextRead(ZRN_Message* message, bool presets);
     ZRN_Status CompleteTourRead(ZRN_Message* message);

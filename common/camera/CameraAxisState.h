@@ -21,6 +21,13 @@ struct ZRN_CameraAxisState {
     // Whether a read has given the position since the camera's states were last reset (pan, tilt
     // and zoom): until then the read position is no position of the camera.
     std::atomic<bool> m_positionRead{false};
+    // The read state that kept the axis's move in a position list from going out (310 or 312: its
+    // position was not read from the camera); 0 when it went out. The protocol's list sets it; the
+    // camera takes it when the list ends, and the refused move is then no longer pending.
+    std::atomic<ZRN_Status> m_moveRefused{ZRN_STATUS_OK};
+    // The read state the axis had when a continuous move put its read in progress: where it
+    // returns once the move ends without this axis having moved (no answer read it meanwhile).
+    std::atomic<ZRN_Status> m_readStateBeforeMove{ZRN_STATUS_OK};
     std::atomic<int32_t> m_speedSetting{32768};
     std::atomic<ZRN_Status> m_speedWriteState{ZRN_STATUS_OK};
 };

@@ -138,6 +138,8 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
                         break;
                     case ZRN_MESSID_POSITION_LIST_SET:
                         if (p) {
+                            // A move the list refused before the time-out is not sent again.
+                            DropRefusedMoves();
                             for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
                                 ZRN_CameraAxisState& a = p->GetAxis(axis);
                                 if (a.m_writeState == kWriteInProgress) a.m_writeState = kNotWritten;
@@ -174,6 +176,15 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
                 }
                 break;
             }
+            case ZRN_STATUS_COM_READ_STATUS_NOT_READ:
+            case ZRN_STATUS_COM_READ_STATUS_READ_ERROR:
+                // A position list that refused a move whose position was not read from the camera:
+                // the refused move is dropped, what went out ends with its answer. The list is
+                // still told as a command that failed.
+                if (op == ZRN_MESSID_POSITION_LIST_SET) PositionListRefused(message);
+                ZRN_SITE.Error(n);
+                flow = END;
+                break;
             case ZRN_STATUS_COM_MESSAGE_NOT_SENT:
                 if (m_readingAnnounced) {
                     ZRN_LOG(ZRN_LOG_DEV, L"Ignoring message %d (0x%X) that was not sent.", static_cast<int32_t>(op), op);
@@ -191,11 +202,19 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     }
 
     // 5. A device that does not respond: only the model, defaults and properties replies count.
+    // A position list that went out to it is over all the same: its moves are not sent again.
     if (flow == STORE && m_commParams && !m_commParams->IsResponding() && op != ZRN_MESSID_MODEL_GET &&
         op != ZRN_MESSID_DEFAULTS_GET && op != ZRN_MESSID_PROPERTIES_GET) {
         ZRN_LOG(ZRN_LOG_DEV, L"Camera - Not processing empty response message");
+        if (op == ZRN_MESSID_POSITION_LIST_SET) {
+            const ZRN_Status st = CompletePositionList(message, n);
+            if (st != ZRN_STATUS_OK) ZRN_SITE.Error(st);
+        }
         flow = SCHEDULE;
     }
+    // A position list that failed otherwise (the link did not send it, the camera or the agent
+    // refused it, an abort) leaves none of its moves pending: the next command sends only itself.
+    if (flow != STORE && n != ZRN_STATUS_OK && op == ZRN_MESSID_POSITION_LIST_SET) DropMovesInFlight();
     // 6. Store by operation.
     if (flow == STORE) {
         bool endsAsFailure = false;
@@ -216,6 +235,7 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
     // still end the pass.
     const bool idle = !GetFirstChild();
     if (idle) SettleStatesInFlight(n != ZRN_STATUS_OK);
+    ForgetFailedPositions();
     PollAgainAfterFailedRead(op);
     const bool openStep =
         op == ZRN_MESSID_MODEL_GET || op == ZRN_MESSID_DEFAULTS_GET || op == ZRN_MESSID_PROPERTIES_GET;
@@ -434,15 +454,67 @@ void ZRN_Camera::PositionListTimeout(bool /*giveUp*/) {
     MarkReadIfSupported(ZRN_FEATURE_GAIN_POSITION, p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_GAIN).m_readState);
 }
 
-ZRN_Status ZRN_Camera::CompletePositionList(ZRN_Message* message, ZRN_Status /*n*/) {
+void ZRN_Camera::DropRefusedMoves() {
+    ZRN_CameraParameters* p = m_parameters;
+    if (!p) return;
+    for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
+        ZRN_CameraAxisState& a = p->GetAxis(axis);
+        const ZRN_Status refused = a.m_moveRefused.exchange(ZRN_STATUS_OK);
+        if (refused == ZRN_STATUS_OK || a.m_writeState != kWriteInProgress) continue;
+        ZRN_LOG(ZRN_LOG_DEV, L"Camera - The move of axis %d was not sent (%S); it is dropped", axis,
+                GetStatusName(refused));
+        a.m_mode = 0;
+        a.m_speed = 0;
+        a.m_writeState = kWriteError;
+    }
+}
+
+void ZRN_Camera::DropMovesInFlight() {
+    ZRN_CameraParameters* p = m_parameters;
+    if (!p) return;
+    for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
+        ZRN_CameraAxisState& a = p->GetAxis(axis);
+        a.m_moveRefused = ZRN_STATUS_OK;
+        if (a.m_writeState != kWriteInProgress) continue;
+        a.m_mode = 0;
+        a.m_speed = 0;
+        a.m_writeState = kWriteError;
+    }
+}
+
+void ZRN_Camera::PositionListRefused(ZRN_Message* message) {
+    DropRefusedMoves();
+    // Everything else in the list went out and was answered: the list ends for it as a list
+    // that succeeded.
+    const ZRN_Status st = CompletePositionList(message, ZRN_STATUS_OK);
+    if (st != ZRN_STATUS_OK) ZRN_SITE.Error(st);
+}
+
+void ZRN_Camera::ForgetFailedPositions() {
+    ZRN_CameraParameters* p = m_parameters;
+    if (!p) return;
+    for (int32_t axis : {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
+                         ZRN_CameraParameters::ZRN_AXIS_ZOOM}) {
+        ZRN_CameraAxisState& a = p->GetAxis(axis);
+        if (a.m_readState == kReadError) a.m_positionRead = false;
+    }
+}
+
+ZRN_Status ZRN_Camera::CompletePositionList(ZRN_Message* message, ZRN_Status status) {
     ZRN_CameraParameters* p = m_parameters;
     if (!p) return ZRN_STATUS_OK;
-    const ZRN_Status status = message->GetStatus();
     // Every axis that went out in the list is written, the gain and shutter axes included:
     // they would otherwise stay in progress for good.
     for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
         ZRN_CameraAxisState& a = p->GetAxis(axis);
-        if (a.m_writeState == kWriteInProgress) a.m_writeState = status;
+        if (a.m_writeState == kWriteInProgress) {
+            a.m_writeState = status;
+            // A move the camera answered with an error is not sent again with the next list.
+            if (status != ZRN_STATUS_OK) {
+                a.m_mode = 0;
+                a.m_speed = 0;
+            }
+        }
         if (axis != ZRN_CameraParameters::ZRN_AXIS_SHUTTER) ReadBack(a.m_readState);
     }
     if (status == ZRN_STATUS_OK) {
@@ -756,7 +828,7 @@ ZRN_Status ZRN_Camera::Dispatch(ZRN_Message* message, uint32_t op, bool& endsAsF
             }
             return ZRN_STATUS_OK;
         case ZRN_MESSID_POSITION_LIST_SET:
-            return CompletePositionList(message, ZRN_STATUS_OK);
+            return CompletePositionList(message, message->GetStatus());
         case ZRN_MESSID_PRESET_SAVE:
         case ZRN_MESSID_PRESET_GOTO:
         case ZRN_MESSID_PRESET_NAME_SET:

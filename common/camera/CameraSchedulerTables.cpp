@@ -299,6 +299,9 @@ ZRN_Status ZRN_Camera::StartZoneWork(bool& started) {
 ZRN_Status ZRN_Camera::StartPositionList(bool& started) {
     ZRN_CameraParameters* p = m_parameters;
     if (!p) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
+    // What an earlier list refused was taken when it ended.
+    for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis)
+        p->GetAxis(axis).m_moveRefused = ZRN_STATUS_OK;
     ZRN_Message* message = nullptr;
     ZRN_Status st = CreateMessage(this, ZRN_MESSID_POSITION_LIST_SET, message);
     if (st == ZRN_STATUS_OK) {
@@ -346,22 +349,42 @@ ZRN_Status ZRN_Camera::StartPositionList(bool& started) {
     const int32_t exposureCount = GetExposureGroup(exposure);
     const bool responding = m_commParams && m_commParams->IsResponding();
     if (continuous) {
-        // The reads wait while the continuous move runs.
+        // The reads wait while the continuous move runs; each axis keeps the read state it had,
+        // for the end of the move.
+        const auto wait = [](ZRN_CameraAxisState& a) {
+            const ZRN_Status before = a.m_readState;
+            if (before != kReadInProgress) a.m_readStateBeforeMove = before;
+            a.m_readState = kReadInProgress;
+        };
         for (int32_t axis : {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
                              ZRN_CameraParameters::ZRN_AXIS_ZOOM, ZRN_CameraParameters::ZRN_AXIS_FOCUS})
-            p->GetAxis(axis).m_readState = kReadInProgress;
-        if (IsFeatureSupported(ZRN_FEATURE_IRIS_POSITION))
-            p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_IRIS).m_readState = kReadInProgress;
-        if (IsFeatureSupported(ZRN_FEATURE_GAIN_POSITION))
-            p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_GAIN).m_readState = kReadInProgress;
+            wait(p->GetAxis(axis));
+        if (IsFeatureSupported(ZRN_FEATURE_IRIS_POSITION)) wait(p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_IRIS));
+        if (IsFeatureSupported(ZRN_FEATURE_GAIN_POSITION)) wait(p->GetAxis(ZRN_CameraParameters::ZRN_AXIS_GAIN));
         for (int32_t i = 0; i < exposureCount; ++i)
             if (IsFeatureSupported(exposure[i].m_feature)) *exposure[i].m_read = kReadInProgress;
         if (responding && IsFeatureSupported(ZRN_FEATURE_AUTO_FOCUS) && p->m_autoFocus.m_readState == kNotRead)
             p->m_autoFocus.m_readState = kReadInProgress;
     } else {
+        // The move has ended: a stopped axis is read again; an axis that did not move returns to
+        // the read state it had before the move (no answer has read it since), a read that
+        // waited then being due now. A position that stays at read error is read again at the
+        // idle pace.
+        bool failed = false;
         for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
             ZRN_CameraAxisState& a = p->GetAxis(axis);
-            if (a.m_readState == kReadInProgress) a.m_readState = a.m_mode == 1 ? kNotRead : ZRN_STATUS_OK;
+            if (a.m_readState != kReadInProgress) continue;
+            if (a.m_mode == 1) {
+                a.m_readState = kNotRead;
+                continue;
+            }
+            const ZRN_Status before = a.m_readStateBeforeMove;
+            a.m_readState = IsPendingRead(before) ? kNotRead : before;
+            if (before == kReadError && axis <= ZRN_CameraParameters::ZRN_AXIS_ZOOM) failed = true;
+        }
+        if (failed) {
+            const ZRN_Status again = SchedulePositionReadAgain();
+            if (again != ZRN_STATUS_OK) ZRN_SITE.Error(again);
         }
         for (int32_t i = 0; i < exposureCount; ++i)
             if (*exposure[i].m_read == kReadInProgress) *exposure[i].m_read = kNotRead;

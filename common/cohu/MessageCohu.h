@@ -57,9 +57,13 @@ public:
                                                uint32_t& frameLength) override;
     ZRN_Status GenerateRawSendBuffer() override;
     ZRN_Status ParseRawReadBufferForAResponse() override;
-    // On the request, once the transport has adopted the parsed response: checks echoed indexes
-    // (306 on a mismatch) and translates the video format and exposure mode codes.
+    // On the request, once the transport has adopted the parsed response: checks that the reply
+    // answers the request's command and echoes its index (306 otherwise: the transport drops it and
+    // waits on) and translates the video format and exposure mode codes.
     ZRN_Status ValidateResponse() override;
+    // True when the adopted reply frame is recognised as a reply to another command than this
+    // request's (and is no address reply): the late reply of an earlier query.
+    bool IsLateReplyOfAnotherQuery(const ZRN_MessageCohu& response) const;
 
     // Appends the preset code of the index to the raw buffer; 200 above 63 or when it is full.
     ZRN_Status WritePresetCode(uint32_t index);

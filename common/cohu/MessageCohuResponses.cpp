@@ -427,10 +427,48 @@ ZRN_MessageCohu* ZRN_MessageCohu::LastResponse() {
     return dynamic_cast<ZRN_MessageCohu*>(last);
 }
 
+bool ZRN_MessageCohu::IsLateReplyOfAnotherQuery(const ZRN_MessageCohu& response) const {
+    // Every row whose reply begins as this one does may have given it; it answers this request
+    // when one of them is a reply to the request's command. An address reply is always taken:
+    // the model read looks for a late one in place of others.
+    const uint8_t* reply = response.GetRawBuffer();
+    const uint32_t replyLength = response.GetByteCount();
+    const uint8_t* request = GetRawBuffer();
+    const uint32_t requestLength = GetByteCount();
+    if (replyLength < 4 || reply[0] != COHU_START || requestLength < 4 || request[0] != COHU_START) return false;
+    bool recognised = false;
+    for (size_t i = 0; i < COHU_RESPONSE_COUNT; ++i) {
+        const ZRN_CohuResponseRow& row = CohuResponseTable[i];
+        if (row.prefixLength == 0 || replyLength < 3u + row.prefixLength ||
+            std::memcmp(reply + 2, row.replyPrefix, row.prefixLength) != 0)
+            continue;
+        recognised = true;
+        if (row.kind == ZRN_COHU_REPLY_ADDRESS) return false;
+        if (requestLength >= 3u + row.requestLength &&
+            std::memcmp(request + 2, row.requestText, row.requestLength) == 0)
+            return false;
+    }
+    return recognised;
+}
+
 ZRN_Status ZRN_MessageCohu::ValidateResponse() {
     ZRN_MessageCohu* response = LastResponse();
     if (!response) return ZRN_FAIL(ZRN_STATUS_UNEXPECTED_NULL_POINTER);
     if (response->GetOwnStatus() != ZRN_STATUS_OK) return ZRN_STATUS_OK;
+
+    // The camera answers each request in turn, a reply marked only by the text it begins with: a
+    // reply that answers another command is the late reply of an earlier query (one that timed
+    // out), and this request's own is still to come.
+    if (IsLateReplyOfAnotherQuery(*response)) {
+        const uint8_t* reply = response->GetRawBuffer();
+        const std::string text(reinterpret_cast<const char*>(reply) + 2, response->GetByteCount() - 3);
+        const std::string command(reinterpret_cast<const char*>(GetRawBuffer()) + 2, GetByteCount() - 3);
+        const std::wstring wideReply(text.begin(), text.end());
+        const std::wstring wideCommand(command.begin(), command.end());
+        ZRN_LOG(ZRN_LOG_EVENT, L"Cohu - Dropping the late reply \"%S\" to an earlier request while \"%S\" waits",
+                wideReply.c_str(), wideCommand.c_str());
+        return ZRN_STATUS_COM_MESSAGE_WRONG_SEQUENCE_NUM;
+    }
 
     const uint32_t id = GetMessageId();
     switch (id) {

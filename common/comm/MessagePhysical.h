@@ -51,6 +51,13 @@ public:
     // True for a received message after which the peer closes the link (an HTTP answer with
     // "Connection: close"): the transport then connects afresh for the next message.
     virtual bool IsCloseAfterResponse() const { return false; }
+    // True for a codec whose answers carry no mark of the request they answer, so that only their
+    // order on a connection pairs them (HTTP/1.1 on a kept-alive connection). On a connection
+    // link the transport then closes the connection after an exchange that ended without the
+    // whole of its answer (a time-out, an answer cut short or unreadable) before anything more
+    // goes out on it: the late answer, or its rest, can then reach neither a later request nor
+    // this one's next try.
+    virtual bool IsAnswerPairedByOrder() const { return false; }
     // False for a codec whose received messages are framed as a whole (an HTTP answer by its
     // head): its 301 ends the read instead of dropping one byte and parsing again.
     virtual bool IsResyncOnBadMessage() const { return true; }

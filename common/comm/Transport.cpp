@@ -806,8 +806,19 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
     }
 
     message->NotifyCallback(1, 0, status);
-    // A peer that closes the link after this answer is connected afresh for the next message.
-    if (response && response->IsResponseComplete() && response->IsCloseAfterResponse() && m_connected.load()) Close();
+    const bool whole = response && response->IsResponseComplete();
+    if (whole && response->IsCloseAfterResponse() && m_connected.load()) {
+        // A peer that closes the link after this answer is connected afresh for the next message.
+        Close();
+    } else if (!whole && status != ZRN_STATUS_OK && m_transportType == ZRN_TRANSPORT_TYPE_TCP &&
+               message->IsAnswerPairedByOrder() && m_connected.load()) {
+        // The answer still owed on this connection would be read as the answer of whatever goes
+        // out on it next: the next try, or another request. Nothing more goes out on it.
+        ZRN_LOG(ZRN_LOG_EVENT,
+                L"%S - Closing the connection after %S: a late answer on it would be taken for the next request's", name,
+                GetStatusName(status));
+        Close();
+    }
     if (response && !adopted) response->Release();
     return status;
 }

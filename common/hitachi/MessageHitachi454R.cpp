@@ -330,3 +330,21 @@ ZRN_Status ZRN_MessageHitachi454R::ParseRawReadBufferForAResponse() {
     }
     return ZRN_STATUS_OK;
 }
+
+ZRN_Status ZRN_MessageHitachi454R::ValidateResponse() {
+    const auto* reply = dynamic_cast<const ZRN_MessageHitachi454R*>(GetFirstChild());
+    const uint8_t* request = GetRawBuffer();
+    if (!reply || GetByteCount() < 6 || request[0] != ':' || reply->GetByteCount() < 6) return ZRN_STATUS_OK;
+    const uint8_t* answer = reply->GetRawBuffer();
+    const char letter = static_cast<char>(answer[1]);
+    if (letter == 'M') return ZRN_STATUS_OK;
+    uint32_t asked = 0;
+    uint32_t got = 0;
+    if (HexToUint32(reinterpret_cast<const char*>(request) + 2, 4, asked) != ZRN_STATUS_OK ||
+        HexToUint32(reinterpret_cast<const char*>(answer) + 2, 4, got) != ZRN_STATUS_OK)
+        return ZRN_STATUS_OK;
+    if (letter == static_cast<char>(request[1]) && got == asked) return ZRN_STATUS_OK;
+    ZRN_LOG(ZRN_LOG_EVENT, L"Hitachi - Dropping the late reply %S to an earlier request while %S waits",
+            DroppedText(answer, reply->GetByteCount()).c_str(), DroppedText(request, GetByteCount()).c_str());
+    return ZRN_STATUS_COM_MESSAGE_WRONG_SEQUENCE_NUM;
+}

@@ -58,6 +58,11 @@ public:
     // focus on and 0 for off instead. 301 for a reply that is not one, 200 for digits that are
     // not hexadecimal.
     ZRN_Status ParseRawReadBufferForAResponse() override;
+    // On the request once its reply is its child. The camera answers each request in turn, marked
+    // only by the request's letter and register: a reply of another letter or register is the
+    // late reply of an earlier request (one that timed out), and 306 has the transport drop it and
+    // wait on for this request's own.
+    ZRN_Status ValidateResponse() override;
 
     // The text of dropped bytes in a log line: letters, digits and the colon as they are, every
     // other byte as "<XX>"; at most 255 characters, a text that does not fit ending in "...".

@@ -94,6 +94,8 @@ public:
     virtual bool GetConnectionClose() const { return m_close; }
     bool IsCloseAfterResponse() const override { return m_close; }
     bool IsResyncOnBadMessage() const override { return false; }
+    // An answer is the next one on its connection: nothing in it names its request.
+    bool IsAnswerPairedByOrder() const override { return true; }
     // False while a received message or a message being sent is only partly done.
     bool IsComplete() const { return m_complete; }
 

@@ -542,9 +542,30 @@ bool ZRN_MessageOnvif::RetryAfterFailure(ZRN_Status status) {
     return true;
 }
 
+ZRN_Status ZRN_MessageOnvif::AnswersThisRequest(const ZRN_MessageOnvif& answer) const {
+    // Each request X of a service is answered by XResponse; a Fault fails the parse before.
+    auto* asked = dynamic_cast<const ZRN_SoapBodyOnvifKinds*>(m_document.GetEnvelope().GetBody());
+    auto* got = dynamic_cast<const ZRN_SoapBodyOnvifKinds*>(answer.m_document.GetEnvelope().GetBody());
+    const wchar_t* request = asked ? asked->GetKindName(asked->GetKind()) : nullptr;
+    if (!request || !got) return ZRN_STATUS_OK;  // a body of no kind table: nothing to compare
+    const wchar_t* response = got->GetKindName(got->GetKind());
+    if (response && std::wstring(response) == std::wstring(request) + L"Response") return ZRN_STATUS_OK;
+    ZRN_LOG(ZRN_LOG_ERROR, L"ZRN_MessageOnvif - the camera answered %S to %S; that is not its answer",
+            response ? response : L"nothing", request);
+    return ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE;
+}
+
 ZRN_Status ZRN_MessageOnvif::ValidateResponse() {
-    if (GetMessageId() != ZRN_MESSID_PRESET_SAVE) return ZRN_STATUS_OK;
     auto* answer = dynamic_cast<ZRN_MessageOnvif*>(GetFirstChild());
+    if (answer && answer->GetOwnStatus() == ZRN_STATUS_OK) {
+        // An answer of another request is none of this one: the request fails by it.
+        const ZRN_Status paired = AnswersThisRequest(*answer);
+        if (paired != ZRN_STATUS_OK) {
+            answer->SetStatus(paired);
+            return ZRN_FAIL(paired);
+        }
+    }
+    if (GetMessageId() != ZRN_MESSID_PRESET_SAVE) return ZRN_STATUS_OK;
     ZRN_SoapBodyOnvifPTZMsg* body = answer ? answer->GetSoapBodyOnvifPTZMsg() : nullptr;
     auto* response = body ? body->Get<ZRN_OnvifPTZMsgSetPresetResponse>() : nullptr;
     ZRN_CameraCommParams* comm = GetCommParams();

@@ -56,8 +56,9 @@ public:
     ZRN_Status ParseRawReadBufferForARequest() override;
     // A request refused with a new Digest challenge goes out once more, answering it.
     bool RetryAfterFailure(ZRN_Status status) override;
-    // On the request once its answer is its child: a preset save keeps the token that the camera
-    // gave the preset.
+    // On the request once its answer is its child: an answer whose element is not the request's
+    // own response (XResponse to X) fails the request with 303, its status set on the answer; a
+    // preset save keeps the token that the camera gave the preset.
     ZRN_Status ValidateResponse() override;
     void MaskDumpBytes(const uint8_t* data, uint32_t length, std::vector<uint8_t>& masked) const override;
 
@@ -90,6 +91,9 @@ protected:
     ZRN_Status ApplyPTZStatus();
 
 private:
+    // 0 when the answer's Body element is the response to this request's (or either body has no
+    // kind table), else 303 (logged).
+    ZRN_Status AnswersThisRequest(const ZRN_MessageOnvif& answer) const;
     // Registers a fresh (write-less) WS-Security header extension in the envelope.
     ZRN_Status AddSecurityExtension();
     // The outcome of the HTTP status of a received answer; 0 for a 2xx.

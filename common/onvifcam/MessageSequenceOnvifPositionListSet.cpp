@@ -155,13 +155,22 @@ ZRN_Status ZRN_MessageSequenceOnvifPositionListSet::CreateAbsoluteMove(ZRN_Messa
                 axis == kPan ? L"pan" : axis == kTilt ? L"tilt" : L"zoom", axis == kZoom ? L"zoom" : L"pan and tilt");
         return true;
     };
+    // The camera drops a refused move when the list ends: it is not sent with a later one.
+    const auto refuse = [&](int32_t axis) {
+        static const int32_t kCameraAxes[3] = {ZRN_CameraParameters::ZRN_AXIS_PAN, ZRN_CameraParameters::ZRN_AXIS_TILT,
+                                               ZRN_CameraParameters::ZRN_AXIS_ZOOM};
+        ZRN_CameraParameters* parameters = camera->GetCameraParameters();
+        if (parameters && m_targetSet[axis]) parameters->GetAxis(kCameraAxes[axis]).m_moveRefused = m_refused;
+        m_targetSet[axis] = false;
+    };
     if (panTilt && (startsUnknown(kPan) || startsUnknown(kTilt))) {
         panTilt = false;
-        m_targetSet[kPan] = m_targetSet[kTilt] = false;
+        refuse(kPan);
+        refuse(kTilt);
     }
     if (zoom && startsUnknown(kZoom)) {
         zoom = false;
-        m_targetSet[kZoom] = false;
+        refuse(kZoom);
     }
     if (!panTilt && !zoom) return ZRN_STATUS_OK;
 

@@ -4,6 +4,7 @@
 #include "onvif/RecordDescriptor.h"
 #include "onvif/RecordEngineAccess.h"
 #include "onvif/RecordToken.h"
+#include "xml/Token.h"
 #include "xml/XmlElement.h"
 
 ZRN_SOURCE_FILE();
@@ -25,6 +26,14 @@ ZRN_Record* ZRN_SoapBodyOnvifKinds::FindMessage(const ZRN_RecordDescriptor* desc
 ZRN_Record* ZRN_SoapBodyOnvifKinds::GetMessage(int32_t kind) const {
     if (kind < 0 || kind >= m_service.m_kindCount) return nullptr;
     return m_messages[static_cast<size_t>(kind)];
+}
+
+const wchar_t* ZRN_SoapBodyOnvifKinds::GetKindName(int32_t kind) const {
+    if (kind < 0 || kind >= m_service.m_kindCount || !m_service.m_table) return nullptr;
+    for (const TokenTableEntry* row = m_service.m_table; row->m_name; ++row) {
+        if (row->m_id == kind) return row->m_name;
+    }
+    return nullptr;
 }
 
 std::wstring* ZRN_SoapBodyOnvifKinds::FindCurrentText(const wchar_t* field) const {

@@ -43,6 +43,9 @@ public:
     // The message held for a kind, or null.
     ZRN_Record* GetMessage(int32_t kind) const;
     int32_t GetKind() const { return m_kind; }
+    // The element name of a kind (the first row of the kind table that has it); null for a number
+    // outside the table (-1 included).
+    const wchar_t* GetKindName(int32_t kind) const;
     int32_t GetKindCount() const { return m_service.m_kindCount; }
     // The text member of a field name (m_ProfileToken) of the current message, or null when the
     // message has none.

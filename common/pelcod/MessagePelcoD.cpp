@@ -277,7 +277,11 @@ ZRN_Status ZRN_MessagePelcoD::CalculateMinBytesToReadForResponse(uint8_t* buffer
         expected = 4;
         if (request[3] & 1) {
             switch (request[2] * 256u + request[3]) {
-                case 0x45: expected = request[5] == 0x45 ? 7 : 18; break;
+                case 0x45:
+                    // The configuration byte comes as answer 0x47; the model text has no code.
+                    expected = request[5] == 0x45 ? 7 : 18;
+                    if (request[5] == 0x45) code = 0x47;
+                    break;
                 case 0x51: expected = 7; code = 0x59; break;
                 case 0x53: expected = 7; code = 0x5B; break;
                 case 0x55: expected = 7; code = 0x5D; break;

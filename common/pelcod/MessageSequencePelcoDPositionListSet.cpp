@@ -39,6 +39,8 @@ bool ZRN_MessageSequencePelcoDPositionListSet::StartsUnknown(const Axis& a, int3
     m_refused = params && params->GetAxis(axis).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR
                     ? ZRN_STATUS_COM_READ_STATUS_READ_ERROR
                     : ZRN_STATUS_COM_READ_STATUS_NOT_READ;
+    // The camera drops the move when the list ends: it is not sent with a later one.
+    if (params) params->GetAxis(axis).m_moveRefused = m_refused;
     ZRN_LOG(ZRN_LOG_ERROR, L"Run PositionListSet - the %s position was not read from the camera; its move is not sent",
             axis == AXIS_PAN ? L"pan" : axis == AXIS_TILT ? L"tilt" : L"zoom");
     return true;
@@ -47,6 +49,7 @@ bool ZRN_MessageSequencePelcoDPositionListSet::StartsUnknown(const Axis& a, int3
 ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::ReadArguments() {
     for (Axis& a : m_axes) a = {0, 0, 0};
     m_refused = ZRN_STATUS_OK;
+    m_sentAxis = -1;
     uint32_t count = 0;
     GetArgCount(count);
     for (uint32_t i = 0; i < count; i += 4) {
@@ -160,6 +163,10 @@ ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::RunStep() {
             case 15:
                 st = GetStatus();
                 if (st != ZRN_STATUS_OK) return StepDone(nullptr, false, ZRN_FAIL(st));
+                // The axis takes the position it was sent to once the camera answered the command:
+                // a list sent again after a time-out works its moves out from where it stood.
+                if (m_sentAxis >= 0) params->GetAxis(m_sentAxis).m_readPosition = m_sentTarget;
+                m_sentAxis = -1;
                 break;
             case 4: {
                 bool counted = false;
@@ -191,7 +198,6 @@ ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::RunStep() {
                     ++m_step;
                     break;
                 }
-                state.m_readPosition = target;
                 if (a.m_mode == MODE_STEP && a.m_position == 0) {
                     ++m_step;
                     break;
@@ -200,6 +206,8 @@ ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::RunStep() {
                                     static_cast<uint32_t>(target), child);
                 if (st != ZRN_STATUS_OK) return StepDone(child, false, ZRN_FAIL(st));
                 PrepareForGenericCamera(child);
+                m_sentAxis = pan ? AXIS_PAN : AXIS_TILT;
+                m_sentTarget = target;
                 return StepDone(child, false, ZRN_STATUS_OK);
             }
             case 10: {
@@ -219,10 +227,11 @@ ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::RunStep() {
                     m_step = 11;
                     break;
                 }
-                state.m_readPosition = target;
                 st = CreateMessage1(camera, ZRN_MESSID_ZOOM_SET, static_cast<uint32_t>(target), child);
                 if (st != ZRN_STATUS_OK) return StepDone(child, false, ZRN_FAIL(st));
                 PrepareForGenericCamera(child);
+                m_sentAxis = AXIS_ZOOM;
+                m_sentTarget = target;
                 return StepDone(child, false, ZRN_STATUS_OK);
             }
             case 12:
@@ -248,7 +257,6 @@ ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::RunStep() {
                     ++m_step;
                     break;
                 }
-                state.m_readPosition = value;
                 const int32_t low = iris ? camera->GetIrisPositionMin() : camera->GetGainPositionMin();
                 const int32_t high = iris ? camera->GetIrisPositionMax() : camera->GetGainPositionMax();
                 const int32_t mapped = MapRange(value, 0, 255, low, high);
@@ -257,6 +265,8 @@ ZRN_Status ZRN_MessageSequencePelcoDPositionListSet::RunStep() {
                 if (iris) m_logText << L"<IrisPositionSet><" << mapped << L">";
                 else m_logText << L"<GainPositionSet><" << value << L">";
                 MoveLogTextTo(child);
+                m_sentAxis = iris ? AXIS_IRIS : AXIS_GAIN;
+                m_sentTarget = value;
                 return StepDone(child, false, ZRN_STATUS_OK);
             }
             default:

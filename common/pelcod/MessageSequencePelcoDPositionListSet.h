@@ -38,4 +38,7 @@ private:
     bool m_generic = false;
     // The read state of an axis whose move did not go out since its position is not known (0: none).
     ZRN_Status m_refused = ZRN_STATUS_OK;
+    // The axis whose position command is in flight (-1: none) and the position it goes to.
+    int32_t m_sentAxis = -1;
+    int32_t m_sentTarget = 0;
 };

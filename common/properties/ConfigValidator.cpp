@@ -1,5 +1,6 @@
 #include "properties/ConfigValidator.h"
 #include <algorithm>
+#include <initializer_list>
 #include "camera/Camera.h"
 #include "comm/Address.h"
 #include "comm/QueryStringFtpImageUpload.h"
@@ -31,7 +32,18 @@ enum : int32_t {
     E_UPLOAD_FREQUENCY = 15,
     E_UPLOAD_TIME = 16,
     E_UPLOAD_MJPEG = 17,
+    // Found here, with texts that name what they found.
+    E_MULTIDROP_ID = 18,
+    E_PORT = 19,
+    E_PORT_CLASH = 20,
 };
+// Their sentences in the string table.
+constexpr int32_t kIdsPortClash = 5271;
+constexpr int32_t kIdsPortRange = 5272;
+constexpr int32_t kIdsMultidropRange = 5273;
+constexpr int32_t kMakerMainPort = 53935;
+// The servers that answer more than one service.
+enum : int32_t { kServerMaker = 1, kServerWeb = 2 };
 // Configuration warnings.
 enum : int32_t { W_FRAME_RATE = 0, W_DHCP = 1 };
 // Address check codes.
@@ -45,16 +57,33 @@ constexpr uint32_t kMinMtu = 262;
 constexpr uint32_t kMaxMtu = 1500;
 constexpr int32_t kFullRate = 1000;
 
+// A sentence of the string table with each "%s" in turn replaced by one of the parts, put in as
+// they are.
+std::wstring Sentence(int32_t stringId, std::initializer_list<std::wstring> parts) {
+    std::wstring text;
+    LoadStringResource(stringId, text);
+    size_t from = 0;
+    for (const std::wstring& part : parts) {
+        const size_t at = text.find(L"%s", from);
+        if (at == std::wstring::npos) break;
+        text.replace(at, 2, part);
+        from = at + part.size();
+    }
+    return text;
+}
+
 bool IsHd(int32_t resolution) { return resolution == kResolution1080 || resolution == kResolution720; }
 
 bool IsIpv4(const ZRN_Address& address) { return address.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_IPV4; }
 
 const std::wstring& ItemText(std::wstring& out, const std::vector<ZRN_ConfigValidator::Item>& items,
-                             const wchar_t* prefix) {
+                             const std::vector<std::wstring>* texts, const wchar_t* prefix) {
     out.clear();
     std::wstring text;
-    for (const ZRN_ConfigValidator::Item& item : items) {
-        EnumValueText(text, item.m_kind, item.m_value);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ZRN_ConfigValidator::Item& item = items[i];
+        if (texts && i < texts->size() && !(*texts)[i].empty()) text = (*texts)[i];
+        else EnumValueText(text, item.m_kind, item.m_value);
         if (prefix) out += prefix;
         out += text;
         out += L'\n';
@@ -104,6 +133,69 @@ void ZRN_ConfigValidator::CheckProperties(ZRN_DeviceProperties& record, int32_t 
         CheckAddress(record);
     }
     if (record.GetEthernetMtu() < kMinMtu || record.GetEthernetMtu() > kMaxMtu) AddError(ZRN_ITEM_ERROR, E_MTU);
+    CheckServices(record);
+}
+
+std::vector<ZRN_ConfigValidator::Service> ZRN_ConfigValidator::Services(ZRN_DeviceProperties& record) {
+    auto service = [](const wchar_t* name, const ZRN_DevicePort& port, int32_t transport, int32_t server) {
+        return Service{name, port.enabled, port.port, transport, server};
+    };
+    // The maker's protocol answers on 53935 over UDP always; its port in the record is an
+    // additional one unless it is that same one.
+    const ZRN_DevicePort zov = record.GetPortZov();
+    const bool additional = zov.port != 0 && zov.enabled && (zov.port != kMakerMainPort || record.GetTransportZov() != 0);
+    return {
+        Service{L"ZOV Protocol", true, kMakerMainPort, ZRN_SERVICE_UDP, kServerMaker},
+        Service{L"ZOV Protocol (additional port)", additional, zov.port, record.GetTransportZov(), kServerMaker},
+        service(L"NTCIP Protocol", record.GetPortNtcip(), record.GetTransportNtcip(), 0),
+        service(L"Pelco-D Protocol", record.GetPortPelcoD(), record.GetTransportPelcoD(), 0),
+        service(L"Cohu Protocol", record.GetPortCohu(), record.GetTransportCohu(), 0),
+        // The pass-through's transport is kept in the element "transportrtsp".
+        service(L"Pass-through raw messages", record.GetPortPassThrough(), record.GetTransportRtsp(), 0),
+        service(L"ONVIF Protocol", record.GetPortOnvif(), ZRN_SERVICE_TCP, kServerWeb),
+        service(L"Web server", record.GetPortWeb(), ZRN_SERVICE_TCP, kServerWeb),
+        service(L"RTSP server", record.GetPortRtsp(), ZRN_SERVICE_TCP, 0),
+        service(L"WS-Discovery Protocol", record.GetPortWsDiscovery(), ZRN_SERVICE_UDP, 0),
+    };
+}
+
+bool ZRN_ConfigValidator::FindPortClash(const std::vector<Service>& services, size_t& first, size_t& second) {
+    for (size_t j = 0; j < services.size(); ++j) {
+        const Service& b = services[j];
+        if (!b.m_enabled || b.m_transport == ZRN_SERVICE_NO_TRANSPORT) continue;
+        for (size_t i = 0; i < j; ++i) {
+            const Service& a = services[i];
+            if (!a.m_enabled || a.m_port != b.m_port || a.m_transport != b.m_transport) continue;
+            if (a.m_server != 0 && a.m_server == b.m_server) continue;
+            first = i;
+            second = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring ZRN_ConfigValidator::PortClashText(const Service& first, const Service& second) {
+    std::wstring transport;
+    EthernetTransportText(transport, first.m_transport);
+    return Sentence(kIdsPortClash, {first.m_name, second.m_name, transport, std::to_wstring(first.m_port)});
+}
+
+void ZRN_ConfigValidator::CheckServices(ZRN_DeviceProperties& record) {
+    const uint32_t id = record.GetMultidropId();
+    if (id < ZRN_MULTIDROP_MIN || id > ZRN_MULTIDROP_MAX)
+        AddError(E_MULTIDROP_ID, Sentence(kIdsMultidropRange, {std::to_wstring(id), std::to_wstring(ZRN_MULTIDROP_MIN),
+                                                               std::to_wstring(ZRN_MULTIDROP_MAX)}));
+    const std::vector<Service> services = Services(record);
+    bool portsInRange = true;
+    for (const Service& service : services) {
+        if (!service.m_enabled || (service.m_port >= 1 && service.m_port <= ZRN_PORT_MAX)) continue;
+        AddError(E_PORT, Sentence(kIdsPortRange, {service.m_name, std::to_wstring(service.m_port)}));
+        portsInRange = false;
+    }
+    size_t first = 0, second = 0;
+    if (portsInRange && FindPortClash(services, first, second))
+        AddError(E_PORT_CLASH, PortClashText(services[first], services[second]));
 }
 
 void ZRN_ConfigValidator::CheckAddress(ZRN_DeviceProperties& record) {
@@ -206,9 +298,9 @@ void ZRN_ConfigValidator::CheckSnapshotUpload(ZRN_DevicePropertiesVideo& video) 
 }
 
 const std::wstring& ZRN_ConfigValidator::GetErrorText(std::wstring& out, const wchar_t* prefix) const {
-    return ItemText(out, m_errors, prefix);
+    return ItemText(out, m_errors, &m_errorTexts, prefix);
 }
 
 const std::wstring& ZRN_ConfigValidator::GetWarningText(std::wstring& out, const wchar_t* prefix) const {
-    return ItemText(out, m_warnings, prefix);
+    return ItemText(out, m_warnings, nullptr, prefix);
 }

@@ -26,6 +26,33 @@ public:
         bool operator==(const Item&) const = default;
     };
 
+    // The range of the camera address (the multidrop id): one byte, as Pelco-D and Cohu carry it
+    // (also over Ethernet), and as the Connection panel reaches a device on a serial link.
+    static constexpr uint32_t ZRN_MULTIDROP_MIN = 1;
+    static constexpr uint32_t ZRN_MULTIDROP_MAX = 255;
+    static constexpr int32_t ZRN_PORT_MAX = 65535;
+    enum : int32_t { ZRN_SERVICE_TCP = 1, ZRN_SERVICE_UDP = 0, ZRN_SERVICE_NO_TRANSPORT = -1 };
+
+    // One network service of the device for the port checks: its name as the Ethernet protocols
+    // dialog shows it, whether it is on, its port and transport (0 UDP, 1 TCP, -1 none chosen),
+    // and the server that answers it: services of one server (the maker's protocol on its main
+    // and additional ports; ONVIF and the web server) may share a port, 0 is a server of its own.
+    struct Service {
+        std::wstring m_name;
+        bool m_enabled = false;
+        int32_t m_port = 0;
+        int32_t m_transport = ZRN_SERVICE_NO_TRANSPORT;
+        int32_t m_server = 0;
+    };
+    // The services of a record: the maker's protocol on its main port (53935 over UDP, always on),
+    // then the rows of the Ethernet protocols dialog in its order.
+    static std::vector<Service> Services(ZRN_DeviceProperties& record);
+    // The first two services that are on with one port and one transport and that no one server
+    // answers both (first < second); false when each has a port of its own.
+    static bool FindPortClash(const std::vector<Service>& services, size_t& first, size_t& second);
+    // The sentence that names both, their transport and port.
+    static std::wstring PortClashText(const Service& first, const Service& second);
+
     // What the version check and the video check take from the camera.
     struct Device {
         ZRN_Version m_bootLoader;
@@ -53,11 +80,23 @@ public:
     const std::wstring& GetWarningText(std::wstring& out, const wchar_t* prefix) const;
 
 private:
-    void AddError(int32_t kind, int32_t value) { m_errors.push_back({kind, value}); }
+    void AddError(int32_t kind, int32_t value) {
+        m_errors.push_back({kind, value});
+        m_errorTexts.emplace_back();
+    }
+    // An error whose text names what it found (a port, a protocol).
+    void AddError(int32_t value, std::wstring text) {
+        m_errors.push_back({ZRN_ITEM_ERROR, value});
+        m_errorTexts.push_back(std::move(text));
+    }
     void AddWarning(int32_t value) { m_warnings.push_back({ZRN_ITEM_WARNING, value}); }
     void CheckAddress(ZRN_DeviceProperties& record);
+    // The camera address, the ports of the services that are on, and no two on one port.
+    void CheckServices(ZRN_DeviceProperties& record);
     void CheckSnapshotUpload(ZRN_DevicePropertiesVideo& video);
 
     std::vector<Item> m_errors;
+    // Beside each error: its own text, or empty for the text of its kind and value.
+    std::vector<std::wstring> m_errorTexts;
     std::vector<Item> m_warnings;
 };

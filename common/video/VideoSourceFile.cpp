@@ -1,9 +1,12 @@
 #include "video/VideoSourceFile.h"
+#include <cwctype>
 #include <new>
 #include <string>
 #include "core/Clock.h"
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
+#include "core/TextUtf.h"
+#include "platform/rtsp/RTSPURL.h"
 #include "video/VideoFrame.h"
 #include "video/VideoFrameAllocator.h"
 #include "video/VideoFrameAllocatorDevice.h"
@@ -37,9 +40,25 @@ int HexDigit(wchar_t c) {
     return -1;
 }
 
-// The text for a log line: a "file" URL loses the user information of its host part.
+// Whether the text begins with a scheme and "://" (letters, digits, "+", "-", "." after a first
+// letter): a URL, where a path would not begin so.
+bool IsUrlWithAuthority(const std::wstring& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r'))) ++i;
+    if (i >= text.size() || !std::iswalpha(static_cast<wint_t>(text[i]))) return false;
+    while (i < text.size() && (std::iswalnum(static_cast<wint_t>(text[i])) || text[i] == L'+' || text[i] == L'-' ||
+                               text[i] == L'.'))
+        ++i;
+    return text.compare(i, 3, L"://") == 0;
+}
+
+// The text for a log line: a URL loses its user information (a "file" URL that of its host part,
+// any other as the streaming client reads it, whatever its password holds).
 std::wstring LoggedText(const std::wstring& text) {
-    if (!StartsWithNoCase(text, 0, L"file://")) return text;
+    if (!StartsWithNoCase(text, 0, L"file://")) {
+        if (!IsUrlWithAuthority(text)) return text;
+        return ZRN_Utf8ToWide(RTSPURL(ZRN_WideToUtf8(text).c_str()).withoutCredentials());
+    }
     const size_t end = text.find(L'/', 7);
     const size_t at = text.rfind(L'@', end == std::wstring::npos ? std::wstring::npos : end);
     if (at == std::wstring::npos || at < 7) return text;

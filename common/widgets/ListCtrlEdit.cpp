@@ -16,6 +16,10 @@ ZRN_ListCtrlEdit::ZRN_ListCtrlEdit(QWidget* parent) : QTableWidget(parent) {
     setItemDelegate(new ZRN_ListCtrlEditDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The list is one stop of its window's Tab order, as a report list is: Tab and Shift+Tab go
+    // on to the next or previous control, never from cell to cell (a list of many rows would
+    // hold the focus for as many presses). The arrow keys move within it.
+    setTabKeyNavigation(false);
     // A resized column ends the open edit without notification.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { EndEdit(); });
     // Another row selected during check editing commits the check cell.

@@ -19,8 +19,8 @@ class ZRN_PasswordCharStyle;
 // password shown as U+25CF), an editable drop-down of the control's one choice list, or as a
 // check box that the list draws itself. The list never changes a cell on its own: when an edit
 // ends it sends its host one notification (the commit handler) with the new text or value; the
-// handler answers 0 to accept (and writes the cell itself) or anything else to reject.
-// Every operation takes the column first. UI thread only.
+// handler answers 0 to accept (and writes the cell itself) or anything else to reject. The list is
+// one Tab stop: Tab leaves it. Every operation takes the column first. UI thread only.
 class ZRN_ListCtrlEdit : public QTableWidget {
 public:
     enum ZRN_eEditType : int32_t {

@@ -64,6 +64,14 @@ void ZRN_ZovTrace::Bytes(std::wstring& trace, uint32_t itemId, const std::string
 std::wstring ZRN_ZovTrace::UrlWithoutPassword(const std::wstring& url) {
     const size_t scheme = url.find(L"://");
     const size_t authorityStart = scheme == std::wstring::npos ? 0 : scheme + 3;
+    // A password the user typed may hold a '/', '?', '#' or '@' as it is: where a ':' comes before
+    // any of them, everything from it to the last '@' is taken for the password. A path holding an
+    // '@' then loses more than the password in the trace, never less.
+    const size_t firstColon = url.find(L':', authorityStart);
+    const size_t lastAt = url.rfind(L'@');
+    if (firstColon != std::wstring::npos && lastAt != std::wstring::npos && firstColon < lastAt &&
+        firstColon < url.find_first_of(L"/?#@", authorityStart))
+        return url.substr(0, firstColon) + url.substr(lastAt);
     size_t authorityEnd = url.find_first_of(L"/?#", authorityStart);
     if (authorityEnd == std::wstring::npos) authorityEnd = url.size();
     const size_t at = url.rfind(L'@', authorityEnd == 0 ? 0 : authorityEnd - 1);

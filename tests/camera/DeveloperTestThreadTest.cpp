@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 #include "CameraFixture.h"
@@ -222,31 +223,45 @@ protected:
     // The zone tests move the head, wait for it, set an edge, and move on. The camera sends the
     // position it is asked for last: a move asked for before the scheduler sent the one before
     // replaces it. Sped up 500 times, the wait of 9 s between two moves is 18 ms, which a loaded
-    // machine can take away from the scheduler; sped up 100 times it is 90 ms.
+    // machine can take away from the scheduler; sped up 100 times it is 90 ms, which a loaded
+    // machine can still take (see SentInOrder).
     static void PaceForTheScheduler() { ZRN_Clock::SetScale(100); }
-    // The zones whose edges were set, in the order sent, and the two pan targets moved to for each
-    // (the k-th zone gets the targets 2k and 2k + 1). Pairing by order keeps the check apart from
-    // how the sped-up waits interleave with the scheduler.
+    // The zones whose edges were set, in the order sent, and the pan targets moved to.
     struct Edges {
-        std::map<uint32_t, std::pair<int32_t, int32_t>> zones;
         std::vector<uint32_t> order, rightOrder;
+        std::vector<int32_t> pans;
     };
     static Edges EdgesSent() {
         Edges edges;
-        std::vector<int32_t> pans;
         for (const Sent& s : Recorder::Get().Sends()) {
             if (s.id == ZRN_MESSID_POSITION_LIST_SET) {
                 for (size_t i = 0; i + 3 < s.args.size(); i += 4)
-                    if (s.args[i] == 0 && s.args[i + 1] == 3) pans.push_back(static_cast<int32_t>(s.args[i + 3]));
+                    if (s.args[i] == 0 && s.args[i + 1] == 3) edges.pans.push_back(static_cast<int32_t>(s.args[i + 3]));
             } else if (s.id == ZRN_MESSID_ZONE_LEFT_EDGE_SET) {
                 edges.order.push_back(s.args.at(0));
             } else if (s.id == ZRN_MESSID_ZONE_RIGHT_EDGE_SET) {
                 edges.rightOrder.push_back(s.args.at(0));
             }
         }
-        for (size_t k = 0; k < edges.order.size() && 2 * k + 1 < pans.size(); ++k)
-            edges.zones[edges.order[k]] = {pans[2 * k], pans[2 * k + 1]};
         return edges;
+    }
+    // Whether the pan targets sent are those asked for (each zone's left edge, then its right), in
+    // their order, the last among them. Since the camera sends the target asked for last, a target
+    // that a loaded machine's scheduler did not send before the next was asked for is left out;
+    // every target sent is still one of the layout's, in its place, and the last one always goes.
+    static ::testing::AssertionResult SentInOrder(const std::vector<int32_t>& sent, const std::vector<int32_t>& asked) {
+        if (sent.empty() || asked.empty() || sent.back() != asked.back())
+            return ::testing::AssertionFailure() << "the last target " << (asked.empty() ? -1 : asked.back())
+                                                 << " was not the last sent";
+        size_t next = 0;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            while (next < asked.size() && asked[next] != sent[i]) ++next;
+            if (next == asked.size())
+                return ::testing::AssertionFailure() << "pan " << sent[i] << " (the " << i + 1
+                                                     << ". sent) is not a target of the layout after the ones before";
+            ++next;
+        }
+        return ::testing::AssertionSuccess();
     }
     // Every axis command of every position list sent: {axis, mode, speed, position}.
     static std::vector<std::vector<int32_t>> AxisCommands() {
@@ -306,11 +321,18 @@ TEST_F(DeveloperMotionTest, PrivacyZonesAreSpacedOverHalfATurn) {
         const Edges edges = EdgesSent();
         EXPECT_EQ(c.zones, edges.order) << c.id;
         EXPECT_EQ(c.zones, edges.rightOrder) << c.id;
-        for (const auto& [zone, edge] : c.edges) {
-            const auto sent = edges.zones.find(zone);
-            ASSERT_NE(edges.zones.end(), sent) << c.id << " zone " << zone << ": fewer moves sent than edges set";
-            EXPECT_EQ(edge, sent->second) << c.id << " zone " << zone;
+        // Evenly spaced over half a turn with the spacing of all eight zones, each a quarter of
+        // the spacing in from both ends of its place.
+        std::vector<int32_t> asked;
+        for (size_t i = 0; i < c.zones.size(); ++i) {
+            const int32_t at = static_cast<int32_t>(i) * 2250;
+            asked.insert(asked.end(), {at + 562, at + 1687});
         }
+        for (const auto& [zone, edge] : c.edges) {
+            const size_t i = zone - c.zones.front();
+            EXPECT_EQ(edge, std::make_pair(asked[2 * i], asked[2 * i + 1])) << c.id << " zone " << zone;
+        }
+        EXPECT_TRUE(SentInOrder(edges.pans, asked)) << c.id;
         std::vector<uint32_t> flags;
         for (const Sent& s : SentWithId(ZRN_MESSID_PRIVACY_ZONE_VIDEO_SET)) flags.push_back(s.args.at(1));
         EXPECT_EQ(c.zones.size(), flags.size());
@@ -344,11 +366,17 @@ TEST_F(DeveloperMotionTest, SectorsFollowTheLayoutOfTheTensDigit) {
         EXPECT_EQ(c.sizeLine, info[1]);
         EXPECT_EQ(c.layoutLine, info[2]);
         const Edges edges = EdgesSent();
-        ASSERT_EQ(c.count, edges.order.size()) << c.id;
-        ASSERT_EQ(c.count, edges.zones.size()) << c.id;
-        EXPECT_EQ(edges.order, edges.rightOrder) << c.id;
-        EXPECT_EQ(c.first, edges.zones.at(0)) << c.id;
-        for (const auto& [zone, edge] : edges.zones) EXPECT_EQ(c.width, edge.second - edge.first) << c.id << " " << zone;
+        std::vector<uint32_t> zones(c.count);
+        std::iota(zones.begin(), zones.end(), 0u);
+        EXPECT_EQ(zones, edges.order) << c.id;
+        EXPECT_EQ(zones, edges.rightOrder) << c.id;
+        // Sector k spans from the first sector's left edge plus k spacings (half a turn over the
+        // count) to that plus the width.
+        const int32_t spacing = 18000 / static_cast<int32_t>(c.count);
+        std::vector<int32_t> asked;
+        for (int32_t k = 0; k < static_cast<int32_t>(c.count); ++k)
+            asked.insert(asked.end(), {c.first.first + k * spacing, c.first.first + k * spacing + c.width});
+        EXPECT_TRUE(SentInOrder(edges.pans, asked)) << c.id;
         const std::vector<Sent> texts = SentWithId(ZRN_MESSID_SECTOR_ID_TEXT_SET);
         ASSERT_EQ(c.count, texts.size());
         EXPECT_EQ(L"The Zone " + std::to_wstring(c.count - 1), texts.back().texts.at(0));

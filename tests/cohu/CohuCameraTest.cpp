@@ -55,6 +55,25 @@ protected:
     LinkedCamera m_linked;
 };
 
+// The camera answers in turn, a reply marked only by the text it begins with: the reply to a
+// query that timed out, which the camera sends late, in front of the reply to the next query, is
+// dropped by that query, which takes its own reply (and not the other query's value).
+TEST_F(CohuCameraPeer, ALateReplyToAQueryThatTimedOutIsNotTheNextQuerysReply) {
+    ASSERT_EQ(ZRN_STATUS_OK, m_linked.Run(ZRN_MESSID_MAX_AGC_GET));
+    const int32_t agc = Value(&ZRN_Camera::GetMaxAgc);
+    LogCapture log;
+    // The image stabilisation query's reply ("cE" and its mode) is held back over its three
+    // tries and comes with the next query's.
+    m_far.HoldNextAnswer(2);
+    ZRN_Message* eis = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, CreateMessage(&Camera(), ZRN_MessageCohu::ZRN_MESSID_COHU_RAW_COMMAND, eis));
+    eis->AddArgWString(L"cES");
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_linked.Run(eis));
+    ASSERT_EQ(ZRN_STATUS_OK, m_linked.Run(ZRN_MESSID_MAX_AGC_GET));
+    EXPECT_EQ(agc, Value(&ZRN_Camera::GetMaxAgc));
+    EXPECT_EQ(1u, log.Count(L"Cohu - Dropping the late reply \"cE"));
+}
+
 TEST_F(CohuCameraPeer, LatchStatusSetsTheLatchedSettings) {
     const struct {
         const char* latch;

@@ -92,6 +92,16 @@ public:
     // More units on the line (their addresses).
     void SetOtherUnits(std::vector<uint8_t> addresses) { Locked([&] { m_otherUnits = std::move(addresses); }); }
     void SetSilent(bool silent) { Locked([&] { m_silent = silent; }); }
+    // An answer that comes late: the next frame's answer is held back, the frames after it go
+    // unanswered until skipped of them have come, and the held answer then goes out in front of
+    // the answer to the frame after those, in one write (as a camera that was slow with one answer
+    // sends it when it gets to it).
+    void HoldNextAnswer(int skipped) {
+        Locked([&] {
+            m_holdNext = true;
+            m_skipAfterHold = skipped;
+        });
+    }
     // The next command is refused.
     void SetRefuseNext() { Locked([&] { m_refuseNext = true; }); }
     // Bytes sent in front of the next answer.
@@ -442,6 +452,19 @@ private:
             m_junkAfter.clear();
             splitAt = std::min(m_splitAt, out.size());
             m_splitAt = 0;
+            if (m_holdNext) {
+                m_holdNext = false;
+                m_held = out;
+                return;
+            }
+            if (!m_held.empty()) {
+                if (m_skipAfterHold > 0) {
+                    --m_skipAfterHold;
+                    return;
+                }
+                out.insert(out.begin(), m_held.begin(), m_held.end());
+                m_held.clear();
+            }
         }
         if (takeover) {
             takeover();
@@ -642,6 +665,9 @@ private:
     uint8_t m_address = 1;
     std::vector<uint8_t> m_otherUnits;
     bool m_silent = false;
+    bool m_holdNext = false;
+    int m_skipAfterHold = 0;
+    std::vector<uint8_t> m_held;
     bool m_refuseNext = false;
     bool m_badChecksum = false;
     bool m_longer = false;

@@ -83,6 +83,9 @@ TEST_F(ThreadsDelayQueue, RunsByDueTimeAndKeepsPostingOrderForEqualTimes) {
 
 TEST_F(ThreadsDelayQueue, RescheduleRemoveAndNotFound) {
     Start();
+    // The clock stands still: the tasks' own times never come, so a task that runs was made due
+    // by the reschedule, however long a loaded machine takes to run it.
+    ZRN_Clock::Freeze();
     runs.expected = 1;
     queue->AddTask(new RunTask(runs, 1), 10, 10000);
     queue->AddTask(new RunTask(runs, 2), 20, 10000);
@@ -92,10 +95,8 @@ TEST_F(ThreadsDelayQueue, RescheduleRemoveAndNotFound) {
     EXPECT_EQ(queue->Reschedule(99, 0), ZRN_STATUS_NOT_FOUND);
     EXPECT_EQ(queue->RemoveByKey(20), ZRN_STATUS_OK);
     EXPECT_EQ(runs.released.load(), 1);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(queue->Reschedule(10, 0), ZRN_STATUS_OK);
-    ASSERT_EQ(runs.all.Wait(5000), ZRN_STATUS_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ASSERT_EQ(runs.all.Wait(60000), ZRN_STATUS_OK);
     EXPECT_EQ(runs.Ids(), std::vector<int>{1});
 
     // Removing by task hands the task back without releasing it.

@@ -182,7 +182,7 @@ TEST_F(SerialProtocolsGui, TheModelDecidesWhatIsOffered) {
     }
 }
 
-TEST_F(SerialProtocolsGui, AddressOutsideItsRangeDisablesOk) {
+TEST_F(SerialProtocolsGui, AnAddressOutsideOneByteIsRefusedAtOkWithItsRange) {
     S dialog;
     dialog.m_modelType = 6;
     dialog.m_serialProtocol = 13;
@@ -194,13 +194,63 @@ TEST_F(SerialProtocolsGui, AddressOutsideItsRangeDisablesOk) {
     EXPECT_TRUE(dialog.GetDlgItem(S::ZRN_ID_EXPECT_RESPONSE)->isEnabled()) << "pass-through";
     EXPECT_EQ(Qt::PartiallyChecked, dialog.GetDlgItemAs<QCheckBox>(S::ZRN_ID_TERMINATOR)->checkState());
     QWidget* ok = dialog.GetDlgItem(ZRN_Dialog::ZRN_IDOK);
-    for (auto [text, enabled] : {std::pair{"0", false}, {"20000", false}, {"16384", true}, {"1", true}}) {
+    // Pelco-D and Cohu carry the address in one byte, also over Ethernet: 300 would answer at 44.
+    const std::wstring range = L"Please enter a camera address between 1 and 255.";
+    for (const char* text : {"0", "", "256", "300", "20000", "16384"}) {
         dialog.GetDlgItemAs<QLineEdit>(S::ZRN_ID_ADDRESS)->setText(QString::fromLatin1(text));
-        EXPECT_EQ(enabled, ok->isEnabled()) << text;
+        EXPECT_TRUE(ok->isEnabled()) << text << ": OK says why, a grey button does not";
+        dialog.setResult(-1);
+        dialog.OnOK();
+        EXPECT_EQ(-1, dialog.result()) << text << " was taken";
+        EXPECT_EQ(range, TakeBox()) << text;
+        EXPECT_EQ(1u, dialog.m_cameraAddress) << text << " reached the exchange field";
     }
-    dialog.OnOK();
+    for (auto [text, taken] : {std::pair{"255", 255u}, {"1", 1u}, {"17", 17u}}) {
+        dialog.GetDlgItemAs<QLineEdit>(S::ZRN_ID_ADDRESS)->setText(QString::fromLatin1(text));
+        dialog.setResult(-1);
+        dialog.OnOK();
+        EXPECT_EQ(1, dialog.result()) << text;
+        EXPECT_EQ(L"", TakeBox()) << text;
+        EXPECT_EQ(taken, dialog.m_cameraAddress) << text;
+    }
     EXPECT_TRUE(dialog.m_rxTerm);
     EXPECT_FALSE(dialog.m_txTerm) << "the mixed state keeps both";
+}
+
+TEST_F(EthernetProtocolsGui, TwoProtocolsOnOnePortAreNamedAndRefused) {
+    struct Case {
+        const char* what;
+        int32_t ntcipTransport, cohuTransport;
+        const wchar_t* ntcipPort;
+        const wchar_t* cohuPort;
+        bool cohuOn;
+        const wchar_t* box;  // empty: taken
+    } cases[] = {
+        {"both on UDP 4002", 0, 0, L"4002", L"4002", true,
+         L"NTCIP Protocol and Cohu Protocol cannot both use UDP port 4002: each protocol needs a port of its own."},
+        {"UDP and TCP", 0, 1, L"4002", L"4002", true, L""},
+        {"Cohu off", 0, 0, L"4002", L"4002", false, L""},
+        {"the maker's own port", 0, 0, L"53935", L"55002", true,
+         L"ZOV Protocol and NTCIP Protocol cannot both use UDP port 53935: each protocol needs a port of its own."},
+        {"apart", 0, 0, L"55000", L"55002", true, L""},
+    };
+    for (const auto& c : cases) {
+        E dialog;
+        dialog.m_enabled[E::ZRN_FLAG_NTCIP] = true;
+        dialog.m_enabled[E::ZRN_FLAG_COHU] = c.cohuOn;
+        // ONVIF and the web server on one port are one server's.
+        dialog.m_enabled[E::ZRN_FLAG_ONVIF] = dialog.m_enabled[E::ZRN_FLAG_WEB] = true;
+        dialog.m_ports[E::ZRN_PORT_ONVIF] = dialog.m_ports[E::ZRN_PORT_WEB] = 55003;
+        dialog.m_transports[E::ZRN_PORT_NTCIP] = c.ntcipTransport;
+        dialog.m_transports[E::ZRN_PORT_COHU] = c.cohuTransport;
+        ASSERT_EQ(ZRN_STATUS_OK, dialog.Create());
+        dialog.SetDlgItemText(1161, c.ntcipPort);
+        dialog.SetDlgItemText(1165, c.cohuPort);
+        dialog.setResult(-1);
+        dialog.OnOK();
+        EXPECT_EQ(c.box, TakeBox()) << c.what;
+        EXPECT_EQ(*c.box ? -1 : 1, dialog.result()) << c.what;
+    }
 }
 
 TEST_F(SerialProtocolsGui, AValueNotInTheTablesLeavesOkDisabled) {

@@ -57,6 +57,24 @@ TEST_F(HitachiCameraPeer, ASilentCameraTimesOutAfterThreeSends) {
     EXPECT_EQ((std::vector<std::string>{":RFD9E00", ":RFD9E00", ":RFD9E00"}), Far().Requests());
 }
 
+// The camera answers in turn, marked only by the request's letter and register: the reply to a
+// read that timed out, which the camera sends late, in front of the reply to the next read, is
+// dropped by that read, which takes its own reply (and not the other register's value).
+TEST_F(HitachiCameraPeer, ALateReplyToARequestThatTimedOutIsNotTheNextRequestsReply) {
+    ZRN_Clock::SetScale(10);
+    Far().SetByteRegister(0xFD9E, 0x41);
+    Far().SetByteRegister(0xFD9F, 0x17);
+    // The first read's reply is held back over its three tries and comes with the next read's.
+    Far().HoldNextReply(2);
+    const Outcome first = m_linked.RunAlone(ZRN_MessageHitachi454R::ZRN_MESSID_HITACHI_READ_BYTE, {0xFD9E, 0});
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, first.status);
+    const Outcome next = m_linked.RunAlone(ZRN_MessageHitachi454R::ZRN_MESSID_HITACHI_READ_BYTE, {0xFD9F, 0});
+    EXPECT_EQ(ZRN_STATUS_OK, next.status);
+    EXPECT_EQ(std::vector<uint32_t>{0x17}, next.results);
+    EXPECT_EQ(1u, m_log.Count(L"Dropping the late reply :RFD9E41 to an earlier request while :RFD9F00 waits"));
+    EXPECT_EQ((std::vector<std::string>{":RFD9E00", ":RFD9E00", ":RFD9E00", ":RFD9F00"}), Far().Requests());
+}
+
 TEST_F(HitachiCameraPeer, PresetGotoRecallsTheLensAndTheCameraReadsItsZoomAgain) {
     Camera().AddFeatures({ZRN_Camera::ZRN_FEATURE_ZOOM, ZRN_Camera::ZRN_FEATURE_PRESETS});
     int32_t position = 0;

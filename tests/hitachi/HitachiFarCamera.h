@@ -106,6 +106,16 @@ public:
     void SetLowerCaseReplies(bool lower) { Locked([&] { m_lowerCase = lower; }); }
     // The camera takes requests but answers none.
     void SetSilent(bool silent) { Locked([&] { m_silent = silent; }); }
+    // A reply that comes late: the next request's reply is held back, the requests after it go
+    // unanswered until skipped of them have come, and the held reply then goes out in front of the
+    // reply to the request after those, in one write (as a camera that was slow with one answer
+    // sends it when it gets to it).
+    void HoldNextReply(int skipped) {
+        Locked([&] {
+            m_holdNext = true;
+            m_skipAfterHold = skipped;
+        });
+    }
 
     // ----- Readings -----
     uint8_t Byte(uint16_t reg) {
@@ -359,6 +369,19 @@ private:
                 std::snprintf(text, sizeof(text), m_lowerCase ? ":%c%04x%02x" : ":%c%04X%02X", letter, reg, value);
             out = m_junk + text;
             m_junk.clear();
+            if (m_holdNext) {
+                m_holdNext = false;
+                m_held = out;
+                return;
+            }
+            if (!m_held.empty()) {
+                if (m_skipAfterHold > 0) {
+                    --m_skipAfterHold;
+                    return;
+                }
+                out = m_held + out;
+                m_held.clear();
+            }
         }
         (void)!write(m_fd, out.data(), out.size());
     }
@@ -383,6 +406,9 @@ private:
     std::string m_junk;
     bool m_lowerCase = false;
     bool m_silent = false;
+    bool m_holdNext = false;
+    int m_skipAfterHold = 0;
+    std::string m_held;
     int m_restarts = 0;
     std::vector<std::string> m_requests;
     std::vector<int> m_keyWrites;

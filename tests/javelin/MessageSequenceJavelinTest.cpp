@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <chrono>
+#include <thread>
 #include <vector>
 #include "JavelinCameraHarness.h"
 #include "camera/IDeviceProperties.h"
 #include "camera/MessageIds.h"
 #include "core/Clock.h"
+#include "javelin/MessageSequenceJavelin.h"
 #include "support/LogCapture.h"
 
 using namespace javelintest;
@@ -35,6 +37,44 @@ protected:
 };
 
 using Commands_t = std::vector<std::pair<uint8_t, uint8_t>>;
+
+// How a sequence that waits for the camera's return used its wait, read from its step lines (those
+// that begin with `prefix`) on the clock seam, where the camera's time-outs are measured: a
+// machine that runs the steps slowly does not move what the sequence decided. The line `check`
+// comes just before each check of the wait, `again` after a check that asked the camera again,
+// `given_up` after the check that ended the sequence; the first line `begin` comes after the
+// sequence's timer started, `before` (a tick of the clock seam) before it. How many checks fit in
+// the wait is the machine's: a loaded one takes camera time for each step.
+struct ReturnWaitChecks {
+    std::vector<uint32_t> lateAsks;  // the camera time of checks that asked again past the wait
+    bool givenUpAtTheLastCheck = false;
+    uint32_t givenUpAfter = 0;  // camera time from `before` to the line after the last check
+};
+ReturnWaitChecks ChecksOfTheReturnWait(LogCapture& log, uint32_t before, const std::wstring& prefix,
+                                       const std::wstring& begin, const std::wstring& check,
+                                       const std::wstring& again, const std::wstring& givenUp) {
+    std::vector<std::pair<uint32_t, std::wstring>> steps;
+    for (auto& line : log.Ticked())
+        if (line.second.rfind(prefix, 0) == 0) steps.push_back(std::move(line));
+    ReturnWaitChecks checks;
+    bool begun = false;
+    uint32_t start = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!begun && steps[i].second == begin) {
+            begun = true;
+            start = steps[i].first;
+        }
+        if (!begun || steps[i].second != check || i + 1 == steps.size()) continue;
+        const uint32_t since = steps[i].first - start;
+        if (steps[i + 1].second == again) {
+            if (since >= ZRN_MessageSequenceJavelin::RETURN_WAIT_MS) checks.lateAsks.push_back(since);
+        } else if (steps[i + 1].second == givenUp) {
+            checks.givenUpAtTheLastCheck = i + 2 == steps.size();
+            checks.givenUpAfter = steps[i + 1].first - before;
+        }
+    }
+    return checks;
+}
 
 // ----- Model get -----
 
@@ -73,10 +113,10 @@ TEST_F(JavelinSequencePeer, ModelGetTurnsPassThroughOffAndAsksAgain) {
 }
 
 TEST_F(JavelinSequencePeer, ModelGetGivesUpOnACameraStuckInPassThrough) {
-    // 90 s in 3 s; every reply has 300 ms of real time, so that on a busy machine a late reply to
-    // the disable frame is not taken for the next inquiry's.
+    // 90 s in 9 s; every reply has 900 ms of real time, so that on a busy machine a late reply to
+    // the disable frame is not taken for the next inquiry's (with 300 ms one was, now and then).
     Camera().GetCommParams()->SetResponseTimeout(9000);
-    ZRN_Clock::SetScale(30);
+    ZRN_Clock::SetScale(10);
     m_far.SetPassThrough(true);
     m_far.SetStuckInPassThrough(true);
     Camera().SetDeviceText(L"before");
@@ -84,7 +124,14 @@ TEST_F(JavelinSequencePeer, ModelGetGivesUpOnACameraStuckInPassThrough) {
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_MODEL_GET));
     const uint32_t elapsed = ZRN_Clock::GetTickCount() - start;
     EXPECT_GE(elapsed, 90000u);
-    EXPECT_LT(elapsed, 90000u + 3 * 9000u + 5000u);  // one more round (three inquiries) at most
+    // One more round at most: every check that asked again came within the 90 s, and the first
+    // one past them ended the model get.
+    const ReturnWaitChecks checks =
+        ChecksOfTheReturnWait(m_log, start, L"RunGetModel ", L"RunGetModel step 1", L"RunGetModel step 4",
+                              L"RunGetModel step 1", L"RunGetModel Javelin step 4. --- TIME OUT Error. No response.");
+    EXPECT_EQ(std::vector<uint32_t>{}, checks.lateAsks);
+    EXPECT_TRUE(checks.givenUpAtTheLastCheck);
+    EXPECT_GE(checks.givenUpAfter, 90000u);
     size_t disableFrames = 0;
     for (const auto& f : m_far.Frames()) disableFrames += f.size() == 3;
     EXPECT_LT(1u, disableFrames);
@@ -290,15 +337,29 @@ TEST_F(JavelinSequencePeer, ResetWithWaitProbesUntilTheCameraIsBack) {
 }
 
 TEST_F(JavelinSequencePeer, ResetOfACameraThatNeverReturnsEndsWithinTheBound) {
-    // The bound leaves room for one more model get of short time-outs.
     Camera().GetCommParams()->SetResponseTimeout(1000);
-    ZRN_Clock::SetScale(100);
     m_far.SetRestartTime(Ms(600000));
+    // The reset's own reply comes at the camera's pace, with a whole second for it however busy
+    // the machine (sped up, a reply that a loaded machine passed on late was taken for the first
+    // inquiry's, and the reset ended with 303); the wait for the camera's return after it, all of
+    // it unanswered, runs a hundred times faster.
     const uint32_t start = ZRN_Clock::GetTickCount();
+    std::thread faster([&] {
+        for (int i = 0; i < 30000 && m_log.Count(L"RunReset step 2") == 0; ++i) std::this_thread::sleep_for(Ms(2));
+        ZRN_Clock::SetScale(100);
+    });
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_RESET, {1}));
+    faster.join();
     const uint32_t elapsed = ZRN_Clock::GetTickCount() - start;
     EXPECT_GE(elapsed, 90000u);
-    EXPECT_LT(elapsed, 90000u + 20000u);  // one more model get at most
+    // One more model get at most: every check that asked again came within the 90 s, and the
+    // first one past them ended the reset.
+    const ReturnWaitChecks checks =
+        ChecksOfTheReturnWait(m_log, start, L"RunReset ", L"RunReset step 1", L"RunReset step 4", L"RunReset step 3",
+                              L"RunReset step 4. --- TIME OUT Error. The camera did not return.");
+    EXPECT_EQ(std::vector<uint32_t>{}, checks.lateAsks);
+    EXPECT_TRUE(checks.givenUpAtTheLastCheck);
+    EXPECT_GE(checks.givenUpAfter, 90000u);
     EXPECT_EQ(1u, m_log.Count(L"RunReset step 4. --- TIME OUT Error. The camera did not return."));
 }
 

@@ -40,7 +40,10 @@ protected:
         ZRN_RegisterCameraClasses();
         ZRN_MessageSequenceUnsupported::Register();
         ASSERT_TRUE(m_pair.Start());
-        ZRN_Clock::SetScale(10);
+        // The learn runs at the camera's own pace: a block camera's reply has 620 ms (the
+        // protocol's 120 ms and the record's 500 ms more), a Cohu camera's 704 ms. Sped up ten
+        // times that was 62 ms, which a loaded machine takes for passing a reply on: the reply
+        // came after its time-out, the probe went again and the camera was not found.
     }
     void TearDown() override {
         if (HasFailure() && getenv("LEARN_DUMP")) {

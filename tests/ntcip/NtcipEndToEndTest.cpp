@@ -4,6 +4,9 @@
 // the position; then the user's moves and preset recalls go through the camera's setters, the
 // Worker and the transport thread and are read back from the agent.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
 #include "NtcipTestSupport.h"
 #include "camera/CameraCallback.h"
 #include "camera/CameraParameters.h"
@@ -123,3 +126,42 @@ INSTANTIATE_TEST_SUITE_P(Wires, NtcipEndToEndPeer, ::testing::Values(Wire::Udp, 
                          [](const ::testing::TestParamInfo<Wire>& info) {
                              return info.param == Wire::Udp ? std::string("Udp") : std::string("Hdlc");
                          });
+
+// An agent that has no positionTilt refuses a SetRequest that holds it, pan and all. The move it
+// refused leaves nothing behind: the user's next command, a pan of its own, goes out alone and is
+// taken, with no tilt (and no pan of the refused move) beside it.
+TEST(NtcipRefusedMovePeer, AMoveTheAgentRefusedIsNotSentWithTheNextCommand) {
+    std::vector<std::string> objects = CameraAgentObjects();
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](const std::string& line) { return line.find(" 7.4.2.0 ") != std::string::npos; }),
+                  objects.end());
+    Snmpd agent;
+    ASSERT_TRUE(agent.Start(objects));
+    LogCapture log;
+    log.Log().SetCategoryMask(0x3FFFF);
+    OpenStates states;
+    Link link(-1, ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP);
+    ZRN_Camera& camera = link.Camera();
+    camera.SetCallback(&states);
+    ASSERT_TRUE(link.LinkUdp(agent.Port()));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.Reopen(true));
+    ASSERT_TRUE(states.Wait(3, 20000));
+    ASSERT_TRUE(WaitIdle(camera));
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxesList({{0, 3, 0, 9000}, {1, 3, 0, 500}}));
+    ASSERT_TRUE(WaitIdle(camera));
+    EXPECT_GT(log.Count(L"ZRN_STATUS_SNMP_ERROR_STATUS_NO_SUCH_NAME"), 0u);
+    EXPECT_TRUE(agent.Writes("7.4.1.0").empty());
+    ZRN_CameraParameters& p = *camera.GetCameraParameters();
+    for (int32_t axis : {0, 1}) {
+        EXPECT_EQ(0, p.GetAxis(axis).m_mode.load()) << axis;
+        EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_NOT_WRITTEN, p.GetAxis(axis).m_writeState.load()) << axis;
+        EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_IN_PROGRESS, p.GetAxis(axis).m_writeState.load()) << axis;
+    }
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(0, 3, 0, 100));
+    ASSERT_TRUE(WaitIdle(camera));
+    EXPECT_TRUE(WaitForValue(agent, "7.4.1.0", "02 00 00 64")) << agent.Get("7.4.1.0");
+    EXPECT_EQ((std::vector<std::string>{"02 00 00 64"}), agent.Writes("7.4.1.0"));
+    EXPECT_EQ(ZRN_STATUS_OK, p.GetAxis(0).m_writeState.load());
+}

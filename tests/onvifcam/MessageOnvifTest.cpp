@@ -182,6 +182,52 @@ TEST(MessageOnvif, TheSavedPresetsTokenIsKeptFromTheAnswer) {
     EXPECT_EQ(1u, log.Count(L"The device's preset token of 100 characters is cut to 64"));
 }
 
+// An answer is the request's only when its element is the request's own response: another
+// request's answer (a status answer that came late on the connection) fails the request, so that a
+// recall or a move is never told done on it.
+TEST(MessageOnvif, AnAnswerOfAnotherRequestIsNoneOfThisOne) {
+    OnvifCamera camera;
+    const std::string status = Status("<tt:PanTilt x=\"0\" y=\"0\"/>", "");
+    const std::string recalled = Envelope("<tptz:GotoPresetResponse/>");
+    const struct {
+        const char* what;
+        uint32_t id;
+        int32_t kind;  // of a raw PTZ request; -1 for the generic id's own request
+        std::string answer;
+        ZRN_Status paired;
+    } cases[] = {
+        {"recall, its answer", ZRN_MESSID_PRESET_GOTO, -1, recalled, ZRN_STATUS_OK},
+        {"recall, a status answer", ZRN_MESSID_PRESET_GOTO, -1, status, ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE},
+        {"continuous move, its answer", ZRN_MESSID_ONVIF_PTZ, ZRN_SoapBodyOnvifPTZMsg::Token::kContinuousMove,
+         Envelope("<tptz:ContinuousMoveResponse/>"), ZRN_STATUS_OK},
+        {"continuous move, a status answer", ZRN_MESSID_ONVIF_PTZ, ZRN_SoapBodyOnvifPTZMsg::Token::kContinuousMove,
+         status, ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE},
+        {"stop, a recall's answer", ZRN_MESSID_ONVIF_PTZ, ZRN_SoapBodyOnvifPTZMsg::Token::kStop, recalled,
+         ZRN_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE},
+        {"stop, its answer", ZRN_MESSID_ONVIF_PTZ, ZRN_SoapBodyOnvifPTZMsg::Token::kStop, Envelope("<tptz:StopResponse/>"),
+         ZRN_STATUS_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessagePtr request = NewMessage(&camera, c.id, c.kind < 0 ? std::vector<uint32_t>{19} : std::vector<uint32_t>{});
+        if (c.kind >= 0) {
+            ZRN_SoapBodyOnvifPTZMsg* body = request->GetSoapBodyOnvifPTZMsg();
+            ASSERT_NE(nullptr, body);
+            ASSERT_EQ(ZRN_STATUS_OK, body->Create(c.kind));
+            std::wstring* profile = body->FindCurrentText(L"m_ProfileToken");
+            if (profile) *profile = L"main";
+        }
+        Sent(*request);
+        MessagePtr answer;
+        ASSERT_EQ(ZRN_STATUS_OK, Answer(&camera, c.id, HttpAnswer(200, "OK", c.answer), &answer));
+        LogCapture log;
+        request->AddChild(answer.release());
+        request->ValidateResponse();
+        EXPECT_EQ(c.paired, request->GetStatus());
+        EXPECT_EQ(c.paired == ZRN_STATUS_OK ? 0u : 1u, log.Count(L"that is not its answer"));
+    }
+}
+
 TEST(MessageOnvif, PositionAnswersMapOntoTheCameraRanges) {
     OnvifCamera camera;
     const std::string idle = "<tt:MoveStatus><tt:PanTilt>IDLE</tt:PanTilt><tt:Zoom>MOVING</tt:Zoom></tt:MoveStatus>";

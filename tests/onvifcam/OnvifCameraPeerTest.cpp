@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <regex>
 #include <string>
 #include <thread>
@@ -545,6 +546,11 @@ TEST_F(OnvifCameraPeer, TheReadAfterAMoveSkipsTheWorkerBothWays) {
 }
 
 TEST_F(OnvifCameraPeer, EveryAxisAWholeAnswerCarriesLeavesItsReadError) {
+    // At the camera's own pace: a poll of three cut answers then takes far less than the second
+    // after which a failed axis is read again, so that the axes are polled in turn. Sped up ten
+    // times, a loaded machine's poll took that second, two axes were due at once, and the one
+    // read first took the other's turn; the idle reads after the polls (20 s) stay out of the count.
+    ZRN_Clock::Reset();
     // Where the camera stands at the start, and the GetStatus requests of an open.
     const std::vector<std::string> start = {"--position", "0.2,-0.3,0.4"};
     Open(start);
@@ -597,6 +603,183 @@ TEST_F(OnvifCameraPeer, EveryAxisAWholeAnswerCarriesLeavesItsReadError) {
         }
         EXPECT_EQ("", m_responder->Errors());
     }
+}
+
+// The camera's owner, as the controller is one: the commands that the camera told as failed.
+class FailedCommands : public ZRN_CameraCallback {
+public:
+    void OnSettingChanged(ZRN_Camera*, int32_t) override {}
+    void OnOpenState(ZRN_Camera*, int32_t, ZRN_Status) override {}
+    void OnPropertyChanged(ZRN_Camera*, void*, int32_t) override {}
+    void OnCommandFailed(ZRN_Camera*, uint32_t operation, ZRN_Status status, const std::wstring&) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failed.emplace_back(operation, status);
+    }
+    // The statuses the operation failed with, in turn.
+    std::vector<ZRN_Status> Of(uint32_t operation) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<ZRN_Status> statuses;
+        for (const auto& f : m_failed)
+            if (f.first == operation) statuses.push_back(f.second);
+        return statuses;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<uint32_t, ZRN_Status>> m_failed;
+};
+
+// A slow camera: its answers come after the client's time-out, in order on their connection as
+// every HTTP/1.1 server answers. After each time-out the client closes the connection before
+// anything more goes out, so that it never sends while it still waits for an answer and no answer
+// is taken for another request's: a recall and a zoom in with its stop that timed out are told as
+// failed by their time-out, and none of them as done; the polls meanwhile pile nothing up behind
+// the camera. Once the camera answers in time again, the next status read gets its own answer.
+TEST_F(OnvifCameraPeer, ALateAnswerCompletesNoOtherRequest) {
+    // The client waits 2 s, a fifth of a second at the test's pace; the camera takes 10 or 25 s.
+    m_responseTimeout = 2000;
+    ZRN_Camera& camera = Open({"--delay", "1,2.5", "--slow-while", "slow"});
+    ASSERT_TRUE(m_responder->SentWhileWaiting().empty());
+    FailedCommands failed;
+    camera.SetCallback(&failed);
+    ASSERT_TRUE(m_responder->Touch("slow"));
+    const auto waitLong = [&](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < end) {
+            zrntest::DrainWorker();
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    };
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(19));  // the camera's "Gate", where it stands
+    ASSERT_TRUE(waitLong([&] { return !failed.Of(ZRN_MESSID_PRESET_GOTO).empty(); })) << "the recall was never told";
+    EXPECT_EQ(std::vector<ZRN_Status>{ZRN_STATUS_TIME_OUT}, failed.Of(ZRN_MESSID_PRESET_GOTO));
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 50, 0));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
+    ASSERT_TRUE(waitLong([&] { return !failed.Of(ZRN_MESSID_POSITION_LIST_SET).empty(); }))
+        << "the zoom was never told";
+    EXPECT_EQ(std::vector<ZRN_Status>{ZRN_STATUS_TIME_OUT}, failed.Of(ZRN_MESSID_POSITION_LIST_SET));
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, camera.GetCameraParameters()->GetAxis(kZoom).m_writeState.load());
+    EXPECT_GT(m_responder->CountCaptured("ContinuousMove", 1), 0);
+
+    // The camera answers in time again: the next status read is answered by its own answer.
+    ASSERT_TRUE(m_responder->Remove("slow"));
+    const size_t answered = m_responder->Timeline("answered ").size();
+    EXPECT_TRUE(waitLong([&] {
+        return Idle() && ReadState(kPan) == ZRN_STATUS_OK && ReadState(kTilt) == ZRN_STATUS_OK &&
+               ReadState(kZoom) == ZRN_STATUS_OK;
+    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+    EXPECT_GT(m_responder->Timeline("answered ").size(), answered);
+    EXPECT_EQ(18000, Position(kPan));
+    EXPECT_EQ(18000, Position(kTilt));
+    // No command was told done on another's answer: each failed once, by its time-out.
+    EXPECT_EQ(1u, failed.Of(ZRN_MESSID_PRESET_GOTO).size());
+    EXPECT_EQ(1u, failed.Of(ZRN_MESSID_POSITION_LIST_SET).size());
+    camera.SetCallback(nullptr);
+    // Nothing went out while the client waited for an answer.
+    const std::vector<std::string> piled = m_responder->SentWhileWaiting();
+    EXPECT_TRUE(piled.empty()) << piled.size() << " requests, the first: " << piled.front();
+    EXPECT_EQ("", m_responder->Errors());
+}
+
+// A pan step of the pad while the camera's answers lack PanTilt is refused and sends nothing. It
+// leaves nothing behind: once pan and tilt come back by themselves (the idle re-read), a zoom in
+// and its release send only their ContinuousMoves, no AbsoluteMove of the old step, and the
+// refusal is not logged again.
+TEST_F(OnvifCameraPeer, ARefusedStepLeavesNothingForTheNextCommand) {
+    ZRN_Clock::SetScale(100);
+    m_responseTimeout = 1000000;
+    LogCapture log;
+    constexpr ZRN_Status kReadError = ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    const wchar_t* kRefused = L"the pan position was not read from the camera";
+    ZRN_Camera& camera = Open({"--position", "0.51,0.2,0.3", "--no-pantilt-while", "lost"});
+    ASSERT_TRUE(m_responder->Touch("lost"));
+    // The recall's reads find no PanTilt.
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+    ASSERT_TRUE(WaitFor([&] { return Idle() && ReadState(kPan) == kReadError && ReadState(kTilt) == kReadError; }));
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 5, 0, 182));
+    ASSERT_TRUE(WaitFor([&] { return log.Count(kRefused) == 1 && Idle(); }));
+    ZRN_CameraAxisState& pan = camera.GetCameraParameters()->GetAxis(kPan);
+    EXPECT_EQ(0, pan.m_mode.load());
+    EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_NOT_WRITTEN, pan.m_writeState.load());
+    EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_IN_PROGRESS, pan.m_writeState.load());
+
+    // PanTilt comes back; the camera reads pan and tilt again by itself.
+    ASSERT_TRUE(m_responder->Remove("lost"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Idle() && camera.IsPositionKnown(kPan) && camera.IsPositionKnown(kTilt);
+    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt);
+    const int from = m_responder->CountCaptured() + 1;
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 0x8000, 0));
+    ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("ContinuousMove", from) == 1 && Idle(); }));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
+    ASSERT_TRUE(WaitFor([&] {
+        return m_responder->CountCaptured("ContinuousMove", from) == 2 && Idle() && ReadState(kZoom) == ZRN_STATUS_OK;
+    }));
+    EXPECT_EQ(0, m_responder->CountCaptured("AbsoluteMove", 1));
+    EXPECT_EQ(1u, log.Count(kRefused));
+    EXPECT_EQ("", m_responder->Errors());
+}
+
+// One list: pan and tilt to positions of their own, which go out, and a zoom step from a zoom the
+// answers never held, which is refused. Pan and tilt end with the state of their answer, the zoom
+// with no command left.
+TEST_F(OnvifCameraPeer, AnAbsoluteMoveBesideARefusedStepEndsWithItsOwnAnswer) {
+    Open({"--position", "0.51,0.2,-"});
+    ZRN_Camera& camera = *m_camera;
+    ASSERT_FALSE(camera.IsPositionKnown(kZoom));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxesList({{kPan, 3, 0, 9000}, {kTilt, 3, 0, 9000}, {kZoom, 5, 0, 50}}));
+    ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("AbsoluteMove", 1) == 1 && Idle(); }));
+    ZRN_CameraParameters& p = *camera.GetCameraParameters();
+    for (int32_t axis : {kPan, kTilt}) {
+        EXPECT_EQ(ZRN_STATUS_OK, p.GetAxis(axis).m_writeState.load()) << axis;
+        EXPECT_EQ(0, p.GetAxis(axis).m_mode.load()) << axis;
+    }
+    EXPECT_EQ(0, p.GetAxis(kZoom).m_mode.load());
+    EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_NOT_WRITTEN, p.GetAxis(kZoom).m_writeState.load());
+    EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_IN_PROGRESS, p.GetAxis(kZoom).m_writeState.load());
+    std::string move;
+    for (int n = 1; n <= m_responder->CountCaptured() && move.empty(); ++n)
+        if (m_responder->Captured(n).find("AbsoluteMove") != std::string::npos) move = m_responder->Captured(n);
+    EXPECT_NE(std::string::npos, move.find("PanTilt")) << move;
+    EXPECT_EQ(std::string::npos, move.find("Zoom")) << move;
+    EXPECT_EQ("", m_responder->Errors());
+}
+
+// With answers that lack PanTilt, a zoom in and its release leave pan and tilt at read error: no
+// answer gave them. The camera goes on reading them again while idle, and a pan step is still
+// refused.
+TEST_F(OnvifCameraPeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
+    ZRN_Clock::SetScale(100);
+    m_responseTimeout = 1000000;
+    LogCapture log;
+    constexpr ZRN_Status kReadError = ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    ZRN_Camera& camera = Open({"--position", "0.51,0.2,0.3", "--no-pantilt-while", "lost"});
+    ASSERT_TRUE(camera.IsPositionKnown(kPan));
+    ASSERT_TRUE(m_responder->Touch("lost"));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+    const auto panTiltFailed = [&] { return Idle() && ReadState(kPan) == kReadError && ReadState(kTilt) == kReadError; };
+    ASSERT_TRUE(WaitFor(panTiltFailed));
+
+    const int from = m_responder->CountCaptured() + 1;
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 0x8000, 0));
+    ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("ContinuousMove", from) == 1 && Idle(); }));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
+    EXPECT_TRUE(WaitFor([&] { return panTiltFailed() && ReadState(kZoom) == ZRN_STATUS_OK; }))
+        << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+    EXPECT_FALSE(camera.IsPositionKnown(kPan));
+    EXPECT_FALSE(camera.IsPositionKnown(kTilt));
+    const size_t again = log.Count(L"again while the camera is idle");
+    EXPECT_TRUE(WaitFor([&] { return log.Count(L"again while the camera is idle") > again; }));
+    ASSERT_TRUE(WaitFor(panTiltFailed));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kPan, 5, 0, 182));
+    ASSERT_TRUE(WaitFor([&] { return log.Count(L"the pan position was not read from the camera") == 1 && Idle(); }));
+    EXPECT_EQ(0, m_responder->CountCaptured("AbsoluteMove", 1));
+    EXPECT_EQ("", m_responder->Errors());
 }
 
 }  // namespace

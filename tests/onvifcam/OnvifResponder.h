@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "http/HttpTestSupport.h"
@@ -41,6 +43,25 @@ public:
     std::string File(const std::string& name) const { return httptest::ReadFile(m_folder.Path() + "/" + name); }
     // Makes an empty file of the name in the responder's folder (what --no-pantilt-while waits for).
     bool Touch(const std::string& name) const { return static_cast<bool>(std::ofstream(m_folder.Path() + "/" + name)); }
+    // Removes that file again.
+    bool Remove(const std::string& name) const { return std::remove((m_folder.Path() + "/" + name).c_str()) == 0; }
+    // The lines of the timeline ("received N OPERATION connection C outstanding K", "answered N
+    // OPERATION", "unheard N OPERATION") whose text starts with the part.
+    std::vector<std::string> Timeline(const std::string& start = "") const {
+        std::vector<std::string> lines;
+        std::istringstream text(File("timeline.txt"));
+        for (std::string line; std::getline(text, line);)
+            if (line.rfind(start, 0) == 0) lines.push_back(line);
+        return lines;
+    }
+    // The requests that came while the client still waited for the answer of another: none when
+    // every request went out only once the one before it was answered or its connection closed.
+    std::vector<std::string> SentWhileWaiting() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : Timeline("received "))
+            if (line.size() < 14 || line.compare(line.size() - 14, 14, " outstanding 0") != 0) lines.push_back(line);
+        return lines;
+    }
 
 private:
     TempFolder m_folder;

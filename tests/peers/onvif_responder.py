@@ -28,6 +28,13 @@ It is as strict as the cameras in the field:
     CAPTURE_DIR/presets.txt.
   - Every Fault holds Code, Reason, Node, Role and Detail.
 
+Every request and answer is also noted in CAPTURE_DIR/timeline.txt, a line each:
+  received N OPERATION connection C outstanding K   (K: the requests received before on any connection that
+                                                     are neither answered nor on a connection the client has
+                                                     closed, i.e. what the client still waits for)
+  answered N OPERATION                              (written before the answer is sent)
+  unheard N OPERATION                               (carried out, but the client had closed its connection)
+
 Options:
   --user NAME --password TEXT  every request must carry a WS-Security UsernameToken of that user
                                whose PasswordDigest is Base64(SHA-1(nonce + Created + password)),
@@ -65,6 +72,13 @@ Options:
                                included); X and Y both "-" leave PanTilt out, and "none" in place of the three
                                leaves the Position out (repeatable)
   --pieces                     answers are written a few bytes at a time with pauses
+  --delay S1,S2,...            a slow camera: each request is worked on for the next of these times in turn
+                               (seconds, from the first again after the last) before it is carried out and
+                               answered, in order on its connection as an HTTP/1.1 server answers; requests that
+                               come meanwhile are read at once and wait their turn. A request whose connection
+                               the client has closed by then is still carried out, and its answer goes nowhere
+  --slow-while NAME            --delay holds only for the requests whose turn comes while the file
+                               CAPTURE_DIR/NAME exists; the others are answered at once
   --close                      the connection is closed after every answer
   --info FIELD=TEXT            a GetDeviceInformation field (Manufacturer, Model, FirmwareVersion,
                                SerialNumber) in place of the responder's own
@@ -83,6 +97,7 @@ import datetime
 import hashlib
 import os
 import re
+import select
 import signal
 import socket
 import sys
@@ -109,7 +124,8 @@ i = 2
 while i < len(args):
     a = args[i]
     if a in ("--user", "--password", "--position", "--moving", "--hwaddress", "--ipv4", "--utc", "--digest",
-             "--nonce-uses", "--profiles", "--cut-status", "--no-pantilt", "--no-pantilt-while"):
+             "--nonce-uses", "--profiles", "--cut-status", "--no-pantilt", "--no-pantilt-while", "--delay",
+             "--slow-while"):
         options[a[2:]] = args[i + 1]
         i += 2
     elif a == "--status-at":
@@ -630,6 +646,131 @@ def handle_request(head, body):
         return respond(400, "Bad Request", fault("Sender", refused.subcode, refused.reason))
 
 
+# ---- The timeline of requests and answers, and the slow camera of --delay ------------------------
+# The requests received and not answered yet, each (its connection's state, its socket).
+unanswered = {}
+connection_serial = [0]
+delays = [float(t) for t in options["delay"].split(",")] if "delay" in options else []
+delay_turn = [0]
+
+
+def note_timeline(text):
+    with open(os.path.join(CAPTURE_DIR, "timeline.txt"), "a") as f:
+        f.write(text + "\n")
+
+
+def client_closed(state, conn):
+    """True once the client has closed the connection (its end of file is there to read)."""
+    if state["closed"]:
+        return True
+    try:
+        # Nothing to read: still open. Something: the end of file, or bytes of a next request.
+        if not select.select([conn], [], [], 0)[0]:
+            return False
+        return conn.recv(1, socket.MSG_PEEK) == b""
+    except (BlockingIOError, socket.timeout):
+        return False
+    except (OSError, ValueError):
+        return True
+
+
+def operation_of(body):
+    match = re.search(rb"<(?:[\w.-]+:)?Body\b[^>]*>\s*<(?:[\w.-]+:)?([\w.-]+)", body)
+    return match.group(1).decode("latin-1") if match else "?"
+
+
+def note_received(n, operation, cid, state, conn):
+    """Under the lock: the request's line, with what the client still waits for besides it."""
+    outstanding = sum(1 for other, (s, c) in unanswered.items() if not client_closed(s, c))
+    unanswered[n] = (state, conn)
+    note_timeline("received %d %s connection %d outstanding %d" % (n, operation, cid, outstanding))
+
+
+def read_request(conn, buffer):
+    """The next request (head, body) and the bytes after it, or None at the end of the connection."""
+    while b"\r\n\r\n" not in buffer:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return None
+        buffer += chunk
+    head, buffer = buffer.split(b"\r\n\r\n", 1)
+    length = 0
+    for line in head.split(b"\r\n")[1:]:
+        if line.lower().startswith(b"content-length:"):
+            length = int(line.split(b":", 1)[1].strip() or b"0")
+    while len(buffer) < length:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return None
+        buffer += chunk
+    return head, buffer[:length], buffer[length:]
+
+
+def serve_slowly(conn):
+    """--delay: a reader takes the requests as they come; this thread works on them in order."""
+    with lock:
+        connection_serial[0] += 1
+        cid = connection_serial[0]
+    state = {"closed": False, "queue": []}
+    turn = threading.Condition()
+
+    def reader():
+        buffer = b""
+        try:
+            while True:
+                got = read_request(conn, buffer)
+                if got is None:
+                    break
+                head, body, buffer = got
+                with lock:
+                    counter[0] += 1
+                    n = counter[0]
+                    note_received(n, operation_of(body), cid, state, conn)
+                with open(os.path.join(CAPTURE_DIR, "request-%d.bin" % n), "wb") as f:
+                    f.write(head + b"\r\n\r\n" + body)
+                with turn:
+                    state["queue"].append((n, head, body))
+                    turn.notify()
+        except (OSError, ValueError):
+            pass
+        with turn:
+            state["closed"] = True
+            turn.notify()
+
+    threading.Thread(target=reader, daemon=True).start()
+    try:
+        while True:
+            with turn:
+                while not state["queue"] and not state["closed"]:
+                    turn.wait()
+                if not state["queue"]:
+                    return
+                n, head, body = state["queue"].pop(0)
+            slow = "slow-while" not in options or os.path.exists(os.path.join(CAPTURE_DIR, options["slow-while"]))
+            if slow and delays:
+                with lock:
+                    wait = delays[delay_turn[0] % len(delays)]
+                    delay_turn[0] += 1
+                time.sleep(wait)
+            answer = handle_request(head, body)
+            operation = operation_of(body)
+            with lock:
+                unanswered.pop(n, None)
+                heard = not client_closed(state, conn)
+                note_timeline("%s %d %s" % ("answered" if heard else "unheard", n, operation))
+            if heard:
+                send(conn, answer)
+                if options.get("close") or isinstance(answer, CutShort):
+                    return
+    except (OSError, ValueError):
+        return
+    finally:
+        with lock:
+            for n in [n for n, (s, _) in unanswered.items() if s is state]:
+                unanswered.pop(n)
+        conn.close()
+
+
 def send(conn, data):
     if not options.get("pieces"):
         conn.sendall(data)
@@ -640,38 +781,43 @@ def send(conn, data):
 
 
 def serve(conn):
+    if "delay" in options:
+        conn.settimeout(300)
+        serve_slowly(conn)
+        return
     conn.settimeout(30)
+    with lock:
+        connection_serial[0] += 1
+        cid = connection_serial[0]
+    state = {"closed": False}
     buffer = b""
     try:
         while True:
-            while b"\r\n\r\n" not in buffer:
-                chunk = conn.recv(65536)
-                if not chunk:
-                    return
-                buffer += chunk
-            head, buffer = buffer.split(b"\r\n\r\n", 1)
-            length = 0
-            for line in head.split(b"\r\n")[1:]:
-                if line.lower().startswith(b"content-length:"):
-                    length = int(line.split(b":", 1)[1].strip() or b"0")
-            while len(buffer) < length:
-                chunk = conn.recv(65536)
-                if not chunk:
-                    return
-                buffer += chunk
-            body, buffer = buffer[:length], buffer[length:]
+            got = read_request(conn, buffer)
+            if got is None:
+                return
+            head, body, buffer = got
+            operation = operation_of(body)
             with lock:
                 counter[0] += 1
                 n = counter[0]
+                note_received(n, operation, cid, state, conn)
             with open(os.path.join(CAPTURE_DIR, "request-%d.bin" % n), "wb") as f:
                 f.write(head + b"\r\n\r\n" + body)
             answer = handle_request(head, body)
+            with lock:
+                unanswered.pop(n, None)
+                note_timeline("answered %d %s" % (n, operation))
             send(conn, answer)
             if options.get("close") or isinstance(answer, CutShort):
                 return
     except (OSError, ValueError):
         return
     finally:
+        with lock:
+            state["closed"] = True
+            for n in [n for n, (s, _) in unanswered.items() if s is state]:
+                unanswered.pop(n)
         conn.close()
 
 

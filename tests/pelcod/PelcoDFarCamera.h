@@ -82,6 +82,18 @@ public:
     // ----- Knobs -----
     void SetAddress(uint8_t address) { Locked([&] { m_address = address; }); }
     void SetSilent(bool silent) { Locked([&] { m_silent = silent; }); }
+    // A reply that comes late: the next reply is held back, the requests after it go unanswered
+    // until skipped of them have come, and the held reply then goes out in front of the reply to
+    // the request after those, in one write (as a camera that was slow with one answer sends it
+    // when it gets to it).
+    void HoldNextReply(int skipped) {
+        Locked([&] {
+            m_holdNext = true;
+            m_skipAfterHold = skipped;
+        });
+    }
+    // The next n frames are lost on their way: the camera neither acts on nor answers them.
+    void SetLoseNextFrames(size_t n) { Locked([&] { m_loseNext = n; }); }
     // The camera answers the first n frames it takes and none after them.
     void SetSilentAfterFrames(size_t n) { Locked([&] { m_silentAfter = n; }); }
     // Bytes sent in front of the next reply.
@@ -92,9 +104,16 @@ public:
     void SetAnswersModelQuery(bool answers) { Locked([&] { m_answersModelQuery = answers; }); }
     // The model query is answered whatever address it was sent to (as a broadcast query).
     void SetAnswersQueryAtAnyAddress(bool answers) { Locked([&] { m_queryAnyAddress = answers; }); }
-    void SetAnswersTiltQuery(bool answers) { Locked([&] { m_answersTiltQuery = answers; }); }
+    void SetAnswersTiltQuery(bool answers) { Locked([&] { m_tiltAnswersLeft = answers ? -1 : 0; }); }
+    // The camera answers the next n tilt position queries (0x53) and none after them (as one whose
+    // tilt reading fails once the camera has been identified).
+    void SetTiltQueryAnswersLeft(int n) { Locked([&] { m_tiltAnswersLeft = n; }); }
+    // The pan and zoom position queries (0x51, 0x55) go unanswered while off; commands are answered.
+    void SetAnswersPanQuery(bool answers) { Locked([&] { m_answersPanQuery = answers; }); }
+    void SetAnswersZoomQuery(bool answers) { Locked([&] { m_answersZoomQuery = answers; }); }
     void SetConfiguration(uint8_t value) { Locked([&] { m_configuration = value; }); }
     void SetPan(int pan) { Locked([&] { m_pan = pan; }); }
+    void SetTilt(int tilt) { Locked([&] { m_tilt = tilt; }); }
     // After a remote reset or a settings reset the camera is silent for this long.
     void SetRestartTime(std::chrono::milliseconds ms) { Locked([&] { m_restart = ms; }); }
     // While in pass-through the camera answers only the block camera's disable frame.
@@ -220,6 +239,10 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_silent || Restarting()) return;
+            if (m_loseNext > 0) {
+                --m_loseNext;
+                return;
+            }
             if (m_silentAfter != 0 && m_frames.size() > m_silentAfter) return;
             const bool configurationFrame = r.address == 254 && r.command1 == 0x00 && r.command2 == 0x0F;
             const bool anyAddressQuery = m_queryAnyAddress && r.command1 == 0x00 && r.command2 == 0x45 && r.Data() == 0;
@@ -293,11 +316,16 @@ private:
             case 0x4B: m_pan = data; break;
             case 0x4D: m_tilt = data; break;
             case 0x4F: m_zoom = data; break;
-            case 0x51: return Extended(0x59, m_pan);
+            case 0x51:
+                if (!m_answersPanQuery) return {};
+                return Extended(0x59, m_pan);
             case 0x53:
-                if (!m_answersTiltQuery) return {};
+                if (m_tiltAnswersLeft == 0) return {};
+                if (m_tiltAnswersLeft > 0) --m_tiltAnswersLeft;
                 return Extended(0x5B, m_tilt);
-            case 0x55: return Extended(0x5D, m_zoom);
+            case 0x55:
+                if (!m_answersZoomQuery) return {};
+                return Extended(0x5D, m_zoom);
             case 0x61: return Extended(0x63, 100 + m_zoom * 2900 / 65535);
             case 0x81: return Extended(0x83, 3);     // video format 1080i/50
             case 0xA1: return Extended(0xB1, 1);     // white balance auto
@@ -326,6 +354,20 @@ private:
                 reply.back() = static_cast<uint8_t>(reply.back() + 0x5A);
                 m_badChecksum = false;
             }
+            if (m_holdNext) {
+                m_holdNext = false;
+                m_held = out;
+                m_held.insert(m_held.end(), reply.begin(), reply.end());
+                return;
+            }
+            if (!m_held.empty()) {
+                if (m_skipAfterHold > 0) {
+                    --m_skipAfterHold;
+                    return;
+                }
+                out.insert(out.begin(), m_held.begin(), m_held.end());
+                m_held.clear();
+            }
         }
         out.insert(out.end(), reply.begin(), reply.end());
         if (m_udp)
@@ -345,13 +387,19 @@ private:
     std::condition_variable m_changed;
     uint8_t m_address = 1;
     bool m_silent = false;
+    bool m_holdNext = false;
+    int m_skipAfterHold = 0;
+    std::vector<uint8_t> m_held;
     size_t m_silentAfter = 0;
+    size_t m_loseNext = 0;
     bool m_badChecksum = false;
     std::vector<uint8_t> m_junk;
     std::string m_model = "CV390P-H.264205";
     bool m_answersModelQuery = true;
     bool m_queryAnyAddress = false;
-    bool m_answersTiltQuery = true;
+    int m_tiltAnswersLeft = -1;
+    bool m_answersPanQuery = true;
+    bool m_answersZoomQuery = true;
     uint8_t m_configuration = 0x83;
     int m_pan = 0, m_tilt = 0, m_zoom = 0;
     uint32_t m_lastMotion = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
+#include <vector>
 #include "PelcoDCameraHarness.h"
 #include "camera/MessageIds.h"
 #include "support/LogCapture.h"
@@ -65,6 +67,68 @@ TEST_P(PelcoDLinkPeer, SilentCameraTimesOutAfterThreeSends) {
     m_far.SetSilent(true);
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_PRESET_GOTO, {2}));
     EXPECT_EQ(3u, m_far.Frames().size());
+}
+
+// The parent of one message run outside the camera's scheduler: its status and its results.
+class PelcoDFrameRunner : public ZRN_MessageParent {
+public:
+    ZRN_Status OnChildDone(ZRN_Message* child) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_status = child->GetStatus();
+            uint32_t count = 0;
+            if (m_status == ZRN_STATUS_OK && child->GetResultCount(count) == ZRN_STATUS_OK) {
+                for (uint32_t i = 0; i < count; ++i) {
+                    uint32_t value = 0;
+                    child->GetResultUint(i, value);
+                    m_results.push_back(value);
+                }
+            }
+        }
+        ChildDone(child);
+        child->Release();
+        m_done.Release(1);
+        return ZRN_STATUS_OK;
+    }
+    bool Run(ZRN_Message* message) {
+        AddChild(message);
+        message->Start(0);
+        return m_done.Wait(60000 * ZRN_Clock::GetScale()) == ZRN_STATUS_OK;
+    }
+    ZRN_Status Status() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_status;
+    }
+    std::vector<uint32_t> Results() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_results;
+    }
+
+private:
+    std::mutex m_mutex;
+    ZRN_Status m_status = ZRN_STATUS_INTERNAL_ERROR;
+    std::vector<uint32_t> m_results;
+    ZRN_Semaphore m_done{0, 1000};
+};
+
+// The answer to a pan query that timed out, sent late in front of the answer to the
+// configuration-byte query that follows (0x45 with 0x45, answered 0x47), is not that query's
+// answer: the query takes its own.
+TEST_P(PelcoDLinkPeer, ALateAnswerOfAnotherQueryIsNotTheConfigurationQuerysAnswer) {
+    ZRN_Clock::SetScale(10);
+    m_far.SetPan(12345);
+    m_far.SetConfiguration(0x21);
+    m_far.HoldNextReply(2);
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_PAN_GET));
+    ZRN_Message* query = nullptr;
+    ASSERT_EQ(ZRN_STATUS_OK, CreateMessage(&m_camera.Camera(), ZRN_MessagePelcoD::ZRN_MESSID_PELCOD_RAW, query));
+    const uint8_t frame[] = {0xFF, 0x01, 0x00, 0x45, 0x00, 0x45, 0x8B};
+    ASSERT_EQ(ZRN_STATUS_OK, static_cast<ZRN_MessagePhysical*>(query)->SetRawBuffer(frame, sizeof(frame)));
+    PelcoDFrameRunner runner;
+    ASSERT_TRUE(runner.Run(query));
+    EXPECT_EQ(ZRN_STATUS_OK, runner.Status());
+    EXPECT_EQ(std::vector<uint32_t>{0x21}, runner.Results());
+    EXPECT_EQ(4u, m_far.Frames().size());
 }
 
 TEST_P(PelcoDLinkPeer, OperationsWithoutAFrameSendNothing) {

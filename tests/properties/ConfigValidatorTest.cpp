@@ -175,3 +175,69 @@ TEST(ConfigValidator, UploadCredentialsReachNoLogLine) {
     EXPECT_EQ(0u, log.Count(L"s3cr3t"));
     EXPECT_EQ(0u, log.Count(L"operator"));
 }
+
+// What the device answers on and at: the camera address fits the one byte Pelco-D and Cohu carry,
+// a service that is on has a port, and no two protocols share a port and transport (the maker's
+// protocol answers on 53935 over UDP besides its additional port; ONVIF and the web server are one
+// server). Errors 18, 19 and 20 name what they found.
+TEST(ConfigValidator, CameraAddressPortsAndProtocolsOnOnePort) {
+    struct PortCase {
+        const char* m_what;
+        std::function<void(ZRN_DeviceProperties&)> m_setup;
+        std::vector<int32_t> m_values;  // the error values, kind 2
+    };
+    const PortCase cases[] = {
+        {"the defaults", [](ZRN_DeviceProperties&) {}, {}},
+        {"address 255", [](ZRN_DeviceProperties& r) { r.SetMultidropId(255); }, {}},
+        {"address 300", [](ZRN_DeviceProperties& r) { r.SetMultidropId(300); }, {18}},
+        {"address 0", [](ZRN_DeviceProperties& r) { r.SetMultidropId(0); }, {18}},
+        {"NTCIP and Cohu on UDP 4002", [](ZRN_DeviceProperties& r) {
+             r.SetPortNtcip({4002, true});
+             r.SetPortCohu({4002, true});
+         }, {20}},
+        {"NTCIP on UDP and Cohu on TCP 4002", [](ZRN_DeviceProperties& r) {
+             r.SetPortNtcip({4002, true});
+             r.SetPortCohu({4002, true});
+             r.SetTransportCohu(1);
+         }, {}},
+        {"Cohu off", [](ZRN_DeviceProperties& r) {
+             r.SetPortNtcip({4002, true});
+             r.SetPortCohu({4002, false});
+         }, {}},
+        {"Pelco-D on the maker's port", [](ZRN_DeviceProperties& r) { r.SetPortPelcoD({53935, true}); }, {20}},
+        {"the maker's additional port on its main one", [](ZRN_DeviceProperties& r) { r.SetPortZov({53935, true}); }, {}},
+        {"RTSP on the web server's port", [](ZRN_DeviceProperties& r) { r.SetPortRtsp({55003, true}); }, {20}},
+        {"a port of 0 that is on", [](ZRN_DeviceProperties& r) { r.SetPortPelcoD({0, true}); }, {19}},
+        {"a port of 70000 that is off", [](ZRN_DeviceProperties& r) { r.SetPortPelcoD({70000, false}); }, {}},
+    };
+    for (const PortCase& c : cases) {
+        Device device;
+        device.m_bootLoader = Version(2, 7, 0, 2012);
+        device.m_main = Version(2, 7, 0, 2012);
+        device.m_deviceMode = 0;
+        ZRN_DeviceProperties record;
+        record.SetAddress(Ip(L"192.168.1.10"));
+        record.SetNetmask(Ip(L"255.255.255.0"));
+        record.SetGateway(Ip(L"192.168.1.1"));
+        c.m_setup(record);
+        ZRN_ConfigValidator validator;
+        validator.Validate(device, &record, 0);
+        std::vector<int32_t> values;
+        for (const Item& item : validator.GetErrors()) {
+            EXPECT_EQ(2, item.m_kind) << c.m_what;
+            values.push_back(item.m_value);
+        }
+        EXPECT_EQ(c.m_values, values) << c.m_what;
+    }
+    // The clash names both protocols, the transport and the port.
+    ZRN_DeviceProperties record;
+    record.SetPortNtcip({4002, true});
+    record.SetPortCohu({4002, true});
+    const std::vector<ZRN_ConfigValidator::Service> services = ZRN_ConfigValidator::Services(record);
+    size_t first = 0, second = 0;
+    ASSERT_TRUE(ZRN_ConfigValidator::FindPortClash(services, first, second));
+    EXPECT_EQ(L"NTCIP Protocol", services[first].m_name);
+    EXPECT_EQ(L"Cohu Protocol", services[second].m_name);
+    EXPECT_EQ(4002, services[first].m_port);
+    EXPECT_EQ(0, services[first].m_transport);
+}

@@ -206,4 +206,73 @@ TEST_F(OnvifCameraE2e, AnOpenThatFailsIsToldOverTheBusAndFromTheRecentDevicesAnd
     EXPECT_EQ("", m_responder.Errors());
 }
 
+// A slow camera: its answers come 3 s or 8 s after each request, in order on their connection as
+// every HTTP/1.1 server answers, while the program waits 2 s. The user recalls a preset from the
+// Tour/Preset bar: each try of the recall goes out on a connection of its own once the one before
+// timed out, nothing goes out while an answer is owed, and the box tells the recall as failed by
+// its time-out (no late answer completed it). Once the camera answers in time again, a zoom in
+// from the Lens panel goes out and is answered, the positions are read from the camera's own
+// status answers, and the status bar shows the camera connected.
+TEST_F(OnvifCameraE2e, ASlowCamerasLateAnswersCompleteNoOtherCommand) {
+    ASSERT_TRUE(m_responder.Start({"--delay", "3,8", "--slow-while", "slow"}));
+    StartProgram();
+    const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
+    ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1)));
+    ExpectOpen(address + L" ONVIF/TCP");
+    ASSERT_FALSE(HasFailure());
+    ZRN_Camera* camera = Model()->GetCurrentCamera();
+    ASSERT_NE(nullptr, camera);
+    ASSERT_TRUE(Until([&] { return !camera->IsBusy() && camera->GetChildCount() == 0; }, 30000));
+    m_boxes->Clear();
+    ASSERT_TRUE(m_responder.Touch("slow"));
+    const size_t received = m_responder.Timeline("received ").size();
+
+    PresetCommand(19, 33127);
+    const auto boxWith = [&](const wchar_t* text) {
+        for (const std::wstring& box : m_boxes->Texts())
+            if (box.find(text) != std::wstring::npos) return box;
+        return std::wstring();
+    };
+    ASSERT_TRUE(Until([&] { return !boxWith(L"moving the device to the preset position").empty(); }, 60000))
+        << "the recall's failure was not told";
+    const std::wstring box = boxWith(L"moving the device to the preset position");
+    EXPECT_NE(std::wstring::npos, box.find(L"ZRN_STATUS_TIME_OUT")) << QString::fromStdWString(box).toStdString();
+    // Its tries, each on a connection of its own.
+    std::set<std::string> connections;
+    int recalls = 0;
+    const std::vector<std::string> lines = m_responder.Timeline("received ");
+    for (size_t i = received; i < lines.size(); ++i) {
+        if (lines[i].find(" GotoPreset ") == std::string::npos) continue;
+        ++recalls;
+        connections.insert(lines[i].substr(lines[i].find(" connection ")));
+    }
+    EXPECT_EQ(3, recalls);
+    EXPECT_EQ(3u, connections.size());
+
+    // The camera answers in time again.
+    ASSERT_TRUE(m_responder.Remove("slow"));
+    const int moves = m_responder.CountCaptured("ContinuousMove", 1);
+    const auto zoomed = [&] { return m_responder.CountCaptured("ContinuousMove", 1) > moves; };
+    HoldLensButton(1028, 300, zoomed);
+    EXPECT_TRUE(Until(zoomed, 10000)) << "the zoom did not go out";
+    EXPECT_TRUE(Until(
+        [&] {
+            return !camera->IsBusy() && camera->GetChildCount() == 0 &&
+                   camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_PAN) &&
+                   camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_ZOOM);
+        },
+        60000))
+        << "the positions were not read again";
+    EXPECT_TRUE(Until([&] { return StatusText() == L"Connected"; }, 10000))
+        << QString::fromStdWString(StatusText()).toStdString();
+    EXPECT_EQ(1u, std::count_if(m_boxes->Texts().begin(), m_boxes->Texts().end(), [](const std::wstring& text) {
+                  return text.find(L"An error occurred") != std::wstring::npos;
+              })) << "only the recall failed";
+    // Nothing went out while the program still waited for an answer.
+    const std::vector<std::string> piled = m_responder.SentWhileWaiting();
+    EXPECT_TRUE(piled.empty()) << piled.size() << " requests, the first: " << piled.front();
+    EXPECT_EQ("", m_responder.Errors());
+    DisconnectAndExpectIdle();
+}
+
 }  // namespace

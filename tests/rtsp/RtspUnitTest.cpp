@@ -83,10 +83,12 @@ TEST(RtspUrlTest, CredentialsAreTakenOutOfTheUrl) {
     delete scheduler;
 }
 
-// The user information ends at the last '@' before the host, whatever the password holds; the user
-// name and the password are read with their %-escapes decoded; the text less the user information is
-// what a log line shows, and a URL that cannot be used says why without its user information.
-TEST(RtspUrlTest, UserInformationEndsAtTheLastAtBeforeTheHostAndIsDecoded) {
+// A URL is read as RFC 3986 reads it wherever that gives a host and a port, so that an '@' in a
+// path never moves the host; only where it gives none does a password hold the '/', '?' or '#' a
+// user typed in it. The user name and the password are read with their %-escapes decoded; the text
+// less the user information is what a log line shows, the text with its password as circles what a
+// window shows, and a URL that cannot be used says why without its user information.
+TEST(RtspUrlTest, ReadAsRfc3986WhereThatGivesAHostElseThePasswordHoldsWhatWasTyped) {
     const struct {
         const char* url;
         const char* user;
@@ -95,44 +97,102 @@ TEST(RtspUrlTest, UserInformationEndsAtTheLastAtBeforeTheHostAndIsDecoded) {
         uint16_t port;
         const char* path;
         const char* withoutCredentials;
+        const char* masked;  // '*' for each circle
         const char* reason;
     } cases[] = {
-        {"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", "viewer", "pa/ss", "127.0.0.1", 8554, "/h264",
-         "rtsp://127.0.0.1:8554/h264", ""},
-        {"rtsp://admin:Se?cret@10.0.0.5/live", "admin", "Se?cret", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live", ""},
-        {"rtsp://admin:Se#cret@10.0.0.5/live", "admin", "Se#cret", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live", ""},
-        {"rtsp://admin:a/b/c@d@10.0.0.5:99/x/y", "admin", "a/b/c@d", "10.0.0.5", 99, "/x/y", "rtsp://10.0.0.5:99/x/y", ""},
-        {"rtsp://admin:1234/5678@10.0.0.5/x", "admin", "1234/5678", "10.0.0.5", 554, "/x", "rtsp://10.0.0.5/x", ""},
-        {"rtsp://do/main:pw@10.0.0.5/x", "do/main", "pw", "10.0.0.5", 554, "/x", "rtsp://10.0.0.5/x", ""},
-        {"rtsp://admin:/?#@10.0.0.5", "admin", "/?#", "10.0.0.5", 554, "", "rtsp://10.0.0.5", ""},
+        // RFC 3986 reading: the authority ends at the first '/', '?' or '#', its user information at the last '@' in it.
+        {"rtsp://camera:8554/live@main", "", "", "camera", 8554, "/live@main", "rtsp://camera:8554/live@main",
+         "rtsp://camera:8554/live@main", ""},
+        {"rtsp://admin:secret@10.0.0.5:554/live@main", "admin", "secret", "10.0.0.5", 554, "/live@main", "rtsp://10.0.0.5:554/live@main",
+         "rtsp://admin:******@10.0.0.5:554/live@main", ""},
+        {"rtsp://%61dmin:s%65cr%40t@10.0.0.5:554/live@main", "admin", "secr@t", "10.0.0.5", 554, "/live@main", "rtsp://10.0.0.5:554/live@main",
+         "rtsp://%61dmin:**********@10.0.0.5:554/live@main", ""},
+        {"rtsp://viewer:secret@127.0.0.1:8554/live@127.0.0.2:8555", "viewer", "secret", "127.0.0.1", 8554, "/live@127.0.0.2:8555", "rtsp://127.0.0.1:8554/live@127.0.0.2:8555",
+         "rtsp://viewer:******@127.0.0.1:8554/live@127.0.0.2:8555", ""},
+        {"rtsp://viewer:secret@10.0.0.5/live@main", "viewer", "secret", "10.0.0.5", 554, "/live@main", "rtsp://10.0.0.5/live@main",
+         "rtsp://viewer:******@10.0.0.5/live@main", ""},
+        {"rtsp://viewer:pa%2Fss@127.0.0.1:8554/live@main", "viewer", "pa/ss", "127.0.0.1", 8554, "/live@main", "rtsp://127.0.0.1:8554/live@main",
+         "rtsp://viewer:*******@127.0.0.1:8554/live@main", ""},
+        {"rtsp://admin:1234/5678@10.0.0.5/x", "", "", "admin", 1234, "/5678@10.0.0.5/x", "rtsp://admin:1234/5678@10.0.0.5/x",
+         "rtsp://admin:1234/5678@10.0.0.5/x", ""},
+        {"rtsp://do/main:pw@10.0.0.5/x", "", "", "do", 554, "/main:pw@10.0.0.5/x", "rtsp://do/main:pw@10.0.0.5/x",
+         "rtsp://do/main:pw@10.0.0.5/x", ""},
+        {"rtsp://camera?x@evil", "", "", "camera", 554, "?x@evil", "rtsp://camera?x@evil",
+         "rtsp://camera?x@evil", ""},
+        {"rtsp://camera#x@evil:1", "", "", "camera", 554, "#x@evil:1", "rtsp://camera#x@evil:1",
+         "rtsp://camera#x@evil:1", ""},
+        {"rtsp://camera/live@main", "", "", "camera", 554, "/live@main", "rtsp://camera/live@main",
+         "rtsp://camera/live@main", ""},
+        {"rtsp://u@camera/live@main", "u", "", "camera", 554, "/live@main", "rtsp://camera/live@main",
+         "rtsp://u@camera/live@main", ""},
+        {"RTSP://camera", "", "", "camera", 554, "", "RTSP://camera",
+         "RTSP://camera", ""},
+        {"rtsp://10.0.0.5", "", "", "10.0.0.5", 554, "", "rtsp://10.0.0.5",
+         "rtsp://10.0.0.5", ""},
+        {"rtsp://admin:a@b:c@10.0.0.5:8554", "admin", "a@b:c", "10.0.0.5", 8554, "", "rtsp://10.0.0.5:8554",
+         "rtsp://admin:*****@10.0.0.5:8554", ""},
         // Escaped: decoded; a '%' without two hexadecimal digits behind it stays.
-        {"rtsp://alice:a%3Ab%40c%25d@127.0.0.1:8554/p", "alice", "a:b@c%d", "127.0.0.1", 8554, "/p",
-         "rtsp://127.0.0.1:8554/p", ""},
-        {"rtsp://b%40b%25:x%2Fy@h/p", "b@b%", "x/y", "h", 554, "/p", "rtsp://h/p", ""},
-        {"rtsp://alice:a:b@c%d@127.0.0.1:8554/p", "alice", "a:b@c%d", "127.0.0.1", 8554, "/p", "rtsp://127.0.0.1:8554/p", ""},
-        {"rtsp://u:100%@h/p", "u", "100%", "h", 554, "/p", "rtsp://h/p", ""},
-        {"rtsp://u:%zz%4g%4@h/p", "u", "%zz%4g%4", "h", 554, "/p", "rtsp://h/p", ""},
-        {"rtsp://%55ser:%70w@h/p", "User", "pw", "h", 554, "/p", "rtsp://h/p", ""},
-        // An '@' in a path with no ':' in front of it is the path's.
-        {"rtsp://camera/live@main", "", "", "camera", 554, "/live@main", "rtsp://camera/live@main", ""},
-        {"rtsp://u@camera/live@main", "u", "", "camera", 554, "/live@main", "rtsp://camera/live@main", ""},
-        {"RTSP://camera", "", "", "camera", 554, "", "RTSP://camera", ""},
+        {"rtsp://alice:a%3Ab%40c%25d@127.0.0.1:8554/p", "alice", "a:b@c%d", "127.0.0.1", 8554, "/p", "rtsp://127.0.0.1:8554/p",
+         "rtsp://alice:*************@127.0.0.1:8554/p", ""},
+        {"rtsp://b%40b%25:x%2Fy@h/p", "b@b%", "x/y", "h", 554, "/p", "rtsp://h/p",
+         "rtsp://b%40b%25:*****@h/p", ""},
+        {"rtsp://alice:a:b@c%d@127.0.0.1:8554/p", "alice", "a:b@c%d", "127.0.0.1", 8554, "/p", "rtsp://127.0.0.1:8554/p",
+         "rtsp://alice:*******@127.0.0.1:8554/p", ""},
+        {"rtsp://u:100%@h/p", "u", "100%", "h", 554, "/p", "rtsp://h/p",
+         "rtsp://u:****@h/p", ""},
+        {"rtsp://u:%zz%4g%4@h/p", "u", "%zz%4g%4", "h", 554, "/p", "rtsp://h/p",
+         "rtsp://u:********@h/p", ""},
+        {"rtsp://%55ser:%70w@h/p", "User", "pw", "h", 554, "/p", "rtsp://h/p",
+         "rtsp://%55ser:****@h/p", ""},
+        // Where RFC 3986 gives no usable host and port, a password holds the '/', '?' or '#' typed in it.
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", "viewer", "pa/ss", "127.0.0.1", 8554, "/h264", "rtsp://127.0.0.1:8554/h264",
+         "rtsp://viewer:*****@127.0.0.1:8554/h264", ""},
+        {"rtsp://admin:Se?cret@10.0.0.5/live", "admin", "Se?cret", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live",
+         "rtsp://admin:*******@10.0.0.5/live", ""},
+        {"rtsp://admin:Se#cret@10.0.0.5/live", "admin", "Se#cret", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live",
+         "rtsp://admin:*******@10.0.0.5/live", ""},
+        {"rtsp://admin:a/b/c@d@10.0.0.5:99/x/y", "admin", "a/b/c@d", "10.0.0.5", 99, "/x/y", "rtsp://10.0.0.5:99/x/y",
+         "rtsp://admin:*******@10.0.0.5:99/x/y", ""},
+        {"rtsp://admin:/?#@10.0.0.5", "admin", "/?#", "10.0.0.5", 554, "", "rtsp://10.0.0.5",
+         "rtsp://admin:***@10.0.0.5", ""},
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/live@", "viewer", "pa/ss", "127.0.0.1", 8554, "/live@", "rtsp://127.0.0.1:8554/live@",
+         "rtsp://viewer:*****@127.0.0.1:8554/live@", ""},
+        {"rtsp://camera:/live@main", "camera", "/live", "main", 554, "", "rtsp://main",
+         "rtsp://camera:*****@main", ""},
+        // An empty port that no password explains is the default port.
+        {"rtsp://camera:/live", "", "", "camera", 554, "/live", "rtsp://camera:/live",
+         "rtsp://camera:/live", ""},
+        {"rtsp://u:pw@camera:/live", "u", "pw", "camera", 554, "/live", "rtsp://camera:/live",
+         "rtsp://u:**@camera:/live", ""},
         // Refused, with a reason that never shows the user information.
-        {"rtsp://viewer:pa/ss@", "", "", "", 554, "", "rtsp://", "it names no host"},
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/live@main", "", "", "", 554, "", "rtsp://main",
+         "rtsp://viewer:*************************@main", "its user information cannot be told from its path: write each '/', '?', '#' and '@' of a password as %2F, %3F, %23 and %40"},
+        {"rtsp://u@h:99999/x@evil", "", "", "", 554, "", "rtsp://evil",
+         "rtsp://u@h:*******@evil", "its host cannot be told from its user information"},
+        {"rtsp://u:pw@[::1]:/x@evil:1", "", "", "", 554, "", "rtsp://[::1]:/x@evil:1",
+         "rtsp://u:**@[::1]:/x@evil:1", "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
+        {"rtsp://viewer:pa/ss@", "", "", "", 554, "", "rtsp://",
+         "rtsp://viewer:*****@", "it names no host"},
         {"rtsp://viewer:pa/ss@127.0.0.1:8o54/h264", "", "", "", 554, "", "rtsp://127.0.0.1:8o54/h264",
-         "the port '8o54' is not a number"},
+         "rtsp://viewer:*****@127.0.0.1:8o54/h264", "the port '8o54' is not a number"},
         {"rtsp://viewer:pa/ss@127.0.0.1:70000/h264", "", "", "", 554, "", "rtsp://127.0.0.1:70000/h264",
-         "the port 70000 lies outside 1 to 65535"},
+         "rtsp://viewer:*****@127.0.0.1:70000/h264", "the port 70000 lies outside 1 to 65535"},
         {"rtsp://viewer:p ss@127.0.0.1/h264", "", "", "", 554, "", "rtsp://127.0.0.1/h264",
-         "it holds a space or a control character"},
-        {"http://viewer:pa/ss@127.0.0.1/x", "", "", "", 554, "", "http://127.0.0.1/x", "it does not begin with rtsp://"},
-        {"rtsp:viewer:secret@127.0.0.1/x", "", "", "", 554, "", "127.0.0.1/x", "it does not begin with rtsp://"},
+         "rtsp://viewer:****@127.0.0.1/h264", "it holds a space or a control character"},
+        {"http://viewer:pa/ss@127.0.0.1/x", "", "", "", 554, "", "http://127.0.0.1/x",
+         "http://viewer:*****@127.0.0.1/x", "it does not begin with rtsp://"},
+        {"rtsp:viewer:secret@127.0.0.1/x", "", "", "", 554, "", "127.0.0.1/x",
+         "rtsp:*************@127.0.0.1/x", "it does not begin with rtsp://"},
         {"rtsp://[::1]:8554/a", "", "", "", 554, "", "rtsp://[::1]:8554/a",
-         "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
+         "rtsp://[::1]:8554/a", "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
+        {"rtsp://[::1]:8554/live@127.0.0.2:8555", "", "", "", 554, "", "rtsp://[::1]:8554/live@127.0.0.2:8555",
+         "rtsp://[::1]:8554/live@127.0.0.2:8555", "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
         {"rtsp://viewer:Pw@[fe80::1]/a", "", "", "", 554, "", "rtsp://[fe80::1]/a",
-         "its host [fe80::1] is an IPv6 address, and the client speaks IPv4 only"},
-        {"rtsp://[::1:8554/a", "", "", "", 554, "", "rtsp://[::1:8554/a", "its host address in brackets cannot be read"},
-        {"rtsp://camera:0/", "", "", "", 554, "", "rtsp://camera:0/", "the port 0 lies outside 1 to 65535"},
+         "rtsp://viewer:**@[fe80::1]/a", "its host [fe80::1] is an IPv6 address, and the client speaks IPv4 only"},
+        {"rtsp://[::1:8554/a", "", "", "", 554, "", "rtsp://[::1:8554/a",
+         "rtsp://[::1:8554/a", "its host address in brackets cannot be read"},
+        {"rtsp://camera:0/", "", "", "", 554, "", "rtsp://camera:0/",
+         "rtsp://camera:0/", "the port 0 lies outside 1 to 65535"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -145,6 +205,9 @@ TEST(RtspUrlTest, UserInformationEndsAtTheLastAtBeforeTheHostAndIsDecoded) {
         EXPECT_EQ(url.host(), c.host);
         EXPECT_EQ(url.port(), c.port);
         EXPECT_EQ(url.path(), c.path);
+        std::string masked;
+        for (const char* m = c.masked; *m; ++m) masked += *m == '*' ? std::string("\u25CF") : std::string(1, *m);
+        EXPECT_EQ(RTSPURL::maskPassword(c.url), masked);
         // The client reads the same, and a usable URL less its user information names the same stream.
         std::string user, password, host, path;
         uint16_t port = 0;

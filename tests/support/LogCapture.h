@@ -36,6 +36,8 @@ public:
     ZRN_Log& Log() { return *m_log; }
 
     std::vector<std::wstring> Texts(int category = -1) { return m_log->Texts(category); }
+    // Every line with the tick of the clock seam at which it was logged, in the order logged.
+    std::vector<std::pair<uint32_t, std::wstring>> Ticked() { return m_log->Ticked(); }
     // Number of lines (in any category) that contain the text.
     size_t Count(const std::wstring& part) {
         size_t count = 0;
@@ -52,6 +54,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_lines.emplace_back(entry->m_category, entry->m_text);
+                m_ticks.push_back(entry->m_tick.GetStart());
             }
             ZRN_Log::OnEntry(entry);
         }
@@ -62,10 +65,17 @@ private:
                 if (category < 0 || c == static_cast<uint32_t>(category)) out.push_back(text);
             return out;
         }
+        std::vector<std::pair<uint32_t, std::wstring>> Ticked() {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::vector<std::pair<uint32_t, std::wstring>> out;
+            for (size_t i = 0; i < m_lines.size(); ++i) out.emplace_back(m_ticks[i], m_lines[i].second);
+            return out;
+        }
         void Clear() {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_lines.clear();
+                m_ticks.clear();
             }
             ZRN_Log::Clear();
         }
@@ -73,6 +83,7 @@ private:
     private:
         std::mutex m_mutex;
         std::vector<std::pair<uint32_t, std::wstring>> m_lines;
+        std::vector<uint32_t> m_ticks;
     };
 
     KeepingLog* m_log;

@@ -16,16 +16,38 @@
 
 namespace {
 
-// Source, decoder and output in a pipeline on a memory device, showing in a capture scene.
+// An output whose pacing clock moves by its own pacing waits alone. The path is handed one sample
+// at a time, each once the picture before it was shown, which a loaded machine does far more
+// slowly than the 30 frames a second at which the output paces pictures without a timestamp: on
+// the real clock each picture would then come later than the one before, and one that comes more
+// than half a second behind its time is thrown away (the output starts over at the next I
+// picture), leaving its sample's picture unshown. The pace itself is judged by the output's own
+// tests, on a clock of their own.
+class SampleStepOutput : public ZRN_VideoOutput {
+public:
+    explicit SampleStepOutput(uintptr_t identity) : ZRN_VideoOutput(identity) {}
+
+protected:
+    uint64_t GetMicroseconds() override { return m_now; }
+    void PacingWait(uint32_t milliseconds) override { m_now += uint64_t(milliseconds) * 1000; }
+
+private:
+    uint64_t m_now = 1000000;  // the output's thread alone reads and moves it
+};
+
+// Source, decoder and output in a pipeline on a memory device, showing in a capture scene. The
+// clock seam stands still, so that a gap between two samples, however long, is no stall of the
+// stream to the output either (after a stall it would skip pictures up to the next I picture).
 struct DecodePath {
     ZRN_VideoDeviceMemory device{1920, 1080, 1920, 1080};
     CaptureScene scene;
     std::unique_ptr<ZRN_VideoPipeline> pipeline;
     TestSource* source = new TestSource(7);
     ZRN_VideoDecoder* decoder = new ZRN_VideoDecoder(7);
-    ZRN_VideoOutput* output = new ZRN_VideoOutput(7);
+    ZRN_VideoOutput* output = new SampleStepOutput(7);
 
     DecodePath() {
+        ZRN_Clock::Freeze();
         scene.SetDevice(&device);
         pipeline = std::make_unique<ZRN_VideoPipeline>(7, &device, &scene);
         pipeline->SetDevice(&device, true);
@@ -38,6 +60,7 @@ struct DecodePath {
     ~DecodePath() {
         pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
         pipeline.reset();
+        ZRN_Clock::Reset();
     }
     // Sends the samples one at a time, each once the previous one was shown; false on a time-out.
     bool Play(const std::vector<std::vector<uint8_t>>& samples) {

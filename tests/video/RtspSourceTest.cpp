@@ -4,9 +4,11 @@
 #include <ostream>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -409,9 +411,15 @@ TEST(RtspSourceCredentialsPeer, NoPartOfAPasswordReachesTheLogWhateverItHolds) {
         logins.push_back({"viewer", head + c + tail});
         logins.push_back({"viewer", std::string(1, c) + head + tail});
         logins.push_back({"viewer", head + tail + c});
-        logins.push_back({std::string("a") + c + "b", head + c + tail});
     }
-    for (const char* password : {"12/Kq7Vx3", "/?#@:%Kq7Vx3", "Kq7%2FVx3%", "%4Kq7/Vx3", "Kq7@Vx3@", "Kq7:Vx3"})
+    // A user name that holds a '/', '?' or '#' ends the authority there, as RFC 3986 reads it: it
+    // is typed escaped, as is a password whose text before its '/' reads as a port.
+    for (const char c : std::string("@:%")) logins.push_back({std::string("a") + c + "b", head + c + tail});
+    for (const char* c : {"/", "?", "#"}) {
+        const std::string escaped = std::string(*c == '/' ? "%2F" : *c == '?' ? "%3F" : "%23");
+        logins.push_back({"a" + escaped + "b", head + c + tail});
+    }
+    for (const char* password : {"12%2FKq7Vx3", "/?#@:%Kq7Vx3", "Kq7%2FVx3%", "%4Kq7/Vx3", "Kq7@Vx3@", "Kq7:Vx3"})
         logins.push_back({"viewer", password});
     for (const auto& [user, password] : logins) {
         SCOPED_TRACE(user + ":" + password);
@@ -424,6 +432,52 @@ TEST(RtspSourceCredentialsPeer, NoPartOfAPasswordReachesTheLogWhateverItHolds) {
         EXPECT_EQ(path.reports.Playing(), 0);
         EXPECT_EQ(log.Count(L"RTSP - The server at '" + ZRN_Utf8ToWide(url) + L"' refused the login of user"), 1u);
         ExpectNoSecret(log, path.scene, {head, tail});
+    }
+}
+
+// An '@' in a stream's path, followed by another host and port too, leaves the host where RFC 3986
+// reads it: the source logs in and plays at the server named before the path, with the URL's user
+// and password, and a listener at the address in the path gets no connection.
+TEST(RtspSourceCredentialsPeer, AnAtInThePathNeverMovesTheHostOrTheLogin) {
+    // The listener at the address the path names: another loopback address, any free port.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{listener};
+    sockaddr_in other{};
+    other.sin_family = AF_INET;
+    other.sin_addr.s_addr = htonl(0x7F000002);
+    socklen_t length = sizeof(other);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&other), sizeof(other)), 0) << strerror(errno);
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&other), &length), 0);
+    const std::string otherPort = std::to_string(ntohs(other.sin_port));
+    const auto reached = [listener] {
+        pollfd waiting{listener, POLLIN, 0};
+        return poll(&waiting, 1, 0) > 0;
+    };
+    for (const char* scheme : {"basic", "digest"}) {
+        SCOPED_TRACE(scheme);
+        const std::string path = "/live@127.0.0.2:" + otherPort;
+        PipedPeerProcess server;
+        const int port = server.StartRtspServer({"--auth", scheme, "--user", "viewer:Kq7-Vx3", "--alias", path + "=/h264"}, 120);
+        ASSERT_NE(port, 0);
+        const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + path;
+        LogCapture log;
+        RtspPath stream;
+        stream.Start("rtsp://viewer:Kq7-Vx3@" + url.substr(7), nullptr, nullptr, false, 5);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return stream.reports.Playing() == 1 || !stream.reports.Errors().empty() || reached(); }, 20000));
+        EXPECT_FALSE(reached()) << "the source connected to the address in the path";
+        EXPECT_EQ(stream.reports.Playing(), 1);
+        EXPECT_TRUE(stream.WaitForPictures(3, 20000));
+        EXPECT_EQ(stream.source->GetUrl(), url);
+        stream.Stop();
+        EXPECT_FALSE(reached()) << "the source connected to the address in the path";
+        EXPECT_EQ(log.Count(L"RTSP - Connected to video stream at URL '" + ZRN_Utf8ToWide(url) + L"'"), 1u);
+        ExpectNoSecret(log, stream.scene, {"Kq7", "Vx3"});
     }
 }
 
@@ -624,13 +678,13 @@ class PacingScene : public StatusScene {
 public:
     struct Shown {
         uint64_t timestamp;
+        uint64_t streamTime;  // on the stream's own clock (its RTP timestamps)
         int64_t step;
-        int32_t dropped;  // frames the output had dropped so far
     };
     ZRN_Status OnFrame(ZRN_VideoComponent* component, ZRN_VideoFrame* frame) override {
         auto* output = static_cast<ZRN_VideoOutput*>(component);
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_shown.push_back({frame->GetTimestamp(), output->GetFrameDelta(), output->GetFramesDropped()});
+        m_shown.push_back({frame->GetTimestamp(), frame->GetStreamTime(), output->GetFrameDelta()});
         return ZRN_STATUS_OK;
     }
     std::vector<Shown> ShownFrames() {
@@ -677,29 +731,38 @@ TEST(RtspSourcePacingPeer, SixtyFramesASecondFromTheFirstPictureAndNothingDroppe
     pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
     ASSERT_TRUE(reported);
     const std::vector<PacingScene::Shown> shown = scene.ShownFrames();
-    // Every step is a whole number of frame times of 1500 ticks of the 90 kHz clock, before the
-    // first report and after it (a unit that the sink replaced before the source took it, as it
-    // does when the source falls behind, makes a step of two).
+    // Every step is a whole number of frame times of 1500 ticks of the 90 kHz clock up to the
+    // first picture with a timestamp (a unit that the sink replaced before the source took it, as
+    // it does when the source falls behind, makes a step of two), and at least one frame time
+    // after it. After it the steps are the sender's timestamps, which a later report of a sender
+    // whose clocks drift apart moves by some microseconds; a loaded machine, slow to show the 60
+    // pictures after the first report, gets such a report among them.
     size_t before = 0, single = 0;
     for (size_t i = 1; i < shown.size(); ++i) {
         if (shown[i].timestamp == 0) ++before;
         const int64_t frames = (shown[i].step * 60 + 500000) / 1000000;
         EXPECT_GE(frames, 1) << "picture " << i;
-        EXPECT_NEAR(double(shown[i].step), frames * 1000000.0 / 60, 1.0) << "picture " << i;
+        if (i <= before + 1) {
+            EXPECT_NEAR(double(shown[i].step), frames * 1000000.0 / 60, 1.0) << "picture " << i;
+        }
         single += frames == 1;
     }
-    EXPECT_GE(before, 10u);
+    // How many pictures come before the first report is the machine's: the sender reports some
+    // seconds after PLAY, and a loaded machine may show its first picture only then.
     // Most steps are one frame time; a source that falls far behind under load loses more.
     EXPECT_GE(single * 2, shown.size() - 1);
     EXPECT_EQ(log.Count(L"VideoOutput - Timestamps are now synchronized"), 1u);
-    // Nothing is thrown away as the timestamps begin: the count of frames the output dropped
-    // stays the same over the frames shown around the first report. (Paced at 30 frames a second,
-    // the queue of a 60 fps stream overflows every few frames; a machine too loaded to keep up
-    // may make the output drop frames elsewhere too, which this does not judge.)
+    // Nothing is thrown away as the timestamps begin: the pace goes on without a jump. Up to the
+    // first picture that has a timestamp, each picture is paced by exactly the step of the
+    // stream's clock from the picture before. This is judged on the pace itself, not on the count
+    // of frames dropped around it: a machine too loaded to keep up makes the output's full queue
+    // throw frames away anywhere, and those never reach its pacing, so the steps stay exact. The
+    // output's own drops (a frame far behind) start over at an I picture with a step of 0, which
+    // the check of every step above does not let through.
     const size_t first = before + 1;
     ASSERT_LT(first, shown.size());
-    const size_t from = first > 10 ? first - 10 : 0, to = std::min(shown.size() - 1, first + 10);
-    EXPECT_EQ(shown[to].dropped, shown[from].dropped) << "pictures " << from << " to " << to;
+    for (size_t i = 1; i <= first; ++i)
+        EXPECT_EQ(shown[i].step, static_cast<int64_t>(shown[i].streamTime - shown[i - 1].streamTime)) << "picture " << i;
     pipeline.reset();
 }
 

@@ -5,13 +5,18 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTest>
 #include <QToolTip>
 #include <iterator>
 #include <set>
 #include <string>
+#include "core/BufferRam.h"
+#include "core/TextUtf.h"
+#include "display/ConfigDisplay.h"
 #include "display/ConfigureVideoDisplayDialog.h"
+#include "display/VistaneDoc.h"
 #include "display/SettingsVistane.h"
 #include "geometry/GeometryWnd.h"
 #include "support/ActiveWindow.h"
@@ -85,6 +90,12 @@ const UrlCase kUrls[] = {
     {L"/srv/video/clip.mp4", L"/srv/video/clip.mp4"},
     {L"file:///srv/video/clip.mp4", L"file:///srv/video/clip.mp4"},
     {L"", L""},
+    // The white space around a text goes, as a display file's reader takes it off.
+    {L"  rtsp://127.0.0.1:8554/h264  ", L"rtsp://127.0.0.1:8554/h264"},
+    {L"\trtsp://viewer:pa/ss@127.0.0.1/h264\r\n", L"rtsp://viewer:pa/ss@127.0.0.1/h264"},
+    {L" 192.168.0.9 ", L"rtsp://192.168.0.9:8554/cvVideo"},
+    {L" /srv/video/clip.mp4\t", L"/srv/video/clip.mp4"},
+    {L" \t ", L""},
 };
 
 TEST(ConfigureDialogGui, TypedTextsBecomeTheStoredUrl) {
@@ -108,6 +119,102 @@ TEST(ConfigureDialogGui, PasswordsShowAsDotsOutsideTheEditor) {
                       s.dialog.GetList()->visualRect(s.dialog.GetList()->model()->index(0, 1)).center());
     ASSERT_NE(s.dialog.GetList()->GetTextEditor(), nullptr);
     EXPECT_EQ(s.dialog.GetList()->GetTextEditor()->text(), QStringLiteral("rtsp://admin:secret@10.0.0.5/live"));
+}
+
+// The URL that a display file gives for a cell, written with the text as the cell's URL and read
+// again (as the program saves a display and opens it).
+std::wstring AsReadFromAFile(const std::wstring& text) {
+    CVistaneDoc writer;
+    writer.GetView().elements.clear();
+    ConfigDisplay::SetElementUrl(0, 0, writer.GetView(), text);
+    ZRN_BufferRam file;
+    EXPECT_EQ(writer.WriteDisplayDocument(file), ZRN_STATUS_OK);
+    CVistaneDoc reader;
+    EXPECT_EQ(reader.ReadDisplayDocument(file), ZRN_STATUS_OK);
+    std::wstring url;
+    bool tcp = false;
+    ConfigDisplay::GetElementUrl(0, 0, reader.GetView(), url, tcp);
+    return url;
+}
+
+// A URL typed with white space around it is kept as the display file's reader reads the same text,
+// so that the cell plays now as it plays after the display is saved and opened again.
+TEST(ConfigureDialogGui, ATypedUrlIsTakenAsTheDisplayFileGivesIt) {
+    for (const wchar_t* typed : {L"  rtsp://127.0.0.1:8554/h264  ", L"\trtsp://viewer:pa/ss@127.0.0.1/h264\r\n",
+                                 L" /srv/video/clip.mp4\n", L"rtsp://127.0.0.1:8554/h264"}) {
+        SCOPED_TRACE(ZRN_WideToUtf8(typed));
+        Shown s(Data(1, 1, {}));
+        ZRN_ListCtrlEdit* list = s.dialog.GetList();
+        ASSERT_TRUE(MakeActiveWindow(&s.dialog));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+        ASSERT_NE(list->GetTextEditor(), nullptr);
+        list->GetTextEditor()->setText(QString::fromWCharArray(typed));
+        // Enter ends the edit of the only cell; then OK.
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_Return);
+        auto* ok = s.dialog.GetDlgItemAs<QPushButton>(ZRN_Dialog::ZRN_IDOK);
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+        EXPECT_FALSE(s.dialog.isVisible());
+        EXPECT_EQ(s.dialog.result(), ZRN_Dialog::ZRN_IDOK);
+        ConfigureDisplayData data;
+        s.dialog.GetData(data);
+        ASSERT_FALSE(data.urls.empty());
+        const std::wstring fromFile = AsReadFromAFile(typed);
+        EXPECT_EQ(data.urls[0], fromFile);
+        EXPECT_EQ(AsReadFromAFile(data.urls[0]), fromFile);
+        EXPECT_EQ(list->GetCellText(1, 0), ZRN_ConfigureVideoDisplayDialog::MaskPassword(fromFile));
+    }
+}
+
+// Every password is shown as circles, one for each character as typed, whatever it holds and
+// wherever the URL has an '@': read as the streaming client reads the URL. A path or a URL without
+// a password is shown as it is.
+TEST(ConfigureDialogGui, EveryPasswordShowsAsCirclesInTheCellAndItsTooltip) {
+    const struct {
+        const wchar_t* url;
+        const wchar_t* shown;  // '*' for each circle
+    } cases[] = {
+        {L"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", L"rtsp://viewer:*****@127.0.0.1:8554/h264"},
+        {L"rtsp://admin:Se?cret@127.0.0.1/live", L"rtsp://admin:*******@127.0.0.1/live"},
+        {L"rtsp://admin:Se#cret@127.0.0.1/live", L"rtsp://admin:*******@127.0.0.1/live"},
+        {L"rtsp://admin:Se%2Fcr%40t@127.0.0.1/live", L"rtsp://admin:***********@127.0.0.1/live"},
+        {L"rtsp://alice:a:b@c%d@127.0.0.1:8554/p", L"rtsp://alice:*******@127.0.0.1:8554/p"},
+        {L"rtsp://admin:/?#@10.0.0.5", L"rtsp://admin:***@10.0.0.5"},
+        {L"rtsp://admin:a/b/c@d@10.0.0.5:99/x/y", L"rtsp://admin:*******@10.0.0.5:99/x/y"},
+        {L"rtsp://admin:p\u00E4ssw\u00F6rt@10.0.0.5/x", L"rtsp://admin:********@10.0.0.5/x"},
+        {L"RTSP://viewer:pa/ss@127.0.0.1/x", L"RTSP://viewer:*****@127.0.0.1/x"},
+        {L"rtsp://viewer:secret@127.0.0.1:8554/live@127.0.0.2:8555",
+         L"rtsp://viewer:******@127.0.0.1:8554/live@127.0.0.2:8555"},
+        // A URL whose server cannot be told: all that could be a password.
+        {L"rtsp://viewer:pa/ss@127.0.0.1:8554/live@main", L"rtsp://viewer:*************************@main"},
+        {L"rtsp://viewer:p ss@127.0.0.1/h264", L"rtsp://viewer:****@127.0.0.1/h264"},
+        {L"rtsp:viewer:secret@127.0.0.1/x", L"rtsp:*************@127.0.0.1/x"},
+        {L"http://viewer:pa/ss@127.0.0.1/x", L"http://viewer:*****@127.0.0.1/x"},
+        {L"file://operator:hun/ter2@archive/clip.mp4", L"file://operator:********@archive/clip.mp4"},
+        // No password.
+        {L"rtsp://camera:8554/live@main", L"rtsp://camera:8554/live@main"},
+        {L"rtsp://viewer@127.0.0.1/h264", L"rtsp://viewer@127.0.0.1/h264"},
+        {L"rtsp://10.0.0.5:8554/cvVideo", L"rtsp://10.0.0.5:8554/cvVideo"},
+        {L"/srv/video/a:b@c.mp4", L"/srv/video/a:b@c.mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ZRN_WideToUtf8(c.url));
+        std::wstring shown = c.shown;
+        for (wchar_t& ch : shown)
+            if (ch == L'*') ch = L'\u25CF';
+        EXPECT_EQ(ZRN_ConfigureVideoDisplayDialog::MaskPassword(c.url), shown);
+        Shown s(Data(1, 1, {c.url}));
+        ZRN_ListCtrlEdit* list = s.dialog.GetList();
+        EXPECT_EQ(list->GetCellText(1, 0), shown);
+        QTableWidgetItem* cell = list->item(0, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->toolTip().toStdWString(), shown);
+        // The cell's editor has the URL as it is.
+        ASSERT_EQ(list->BeginEdit(1, 0, nullptr), ZRN_STATUS_OK);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+        ASSERT_NE(list->GetTextEditor(), nullptr);
+        EXPECT_EQ(list->GetTextEditor()->text().toStdWString(), c.url);
+    }
 }
 
 TEST(ConfigureDialogGui, EveryUrlStaysAtItsCellAcrossGridChanges) {

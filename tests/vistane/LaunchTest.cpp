@@ -41,6 +41,15 @@ const HostCase kHosts[] = {
     {L"rtsp://admin:Se#cr@et@10.0.0.7/live", true, L"10.0.0.7"},
     {L"rtsp://10.0.0.8/live@main", true, L"10.0.0.8"},
     {L"rtsp://[::1]:8554/a", false, L""},
+    // An '@' in the path leaves the host where RFC 3986 reads it, another address behind it too.
+    {L"rtsp://viewer:secret@10.0.0.5:8554/live@10.0.0.9:554", true, L"10.0.0.5"},
+    {L"rtsp://camera:8554/live@10.0.0.9", false, L""},
+    {L"rtsp://10.0.0.5:8554/live@10.0.0.9", true, L"10.0.0.5"},
+    {L"rtsp://viewer:pa/ss@10.0.0.5:8554/live@10.0.0.9", false, L""},
+    // Only an RTSP stream comes from a camera: the display opens any other text as a file.
+    {L"http://10.1.2.3/clip.mp4", false, L""},
+    {L"file:///srv/video/clip.mp4", false, L""},
+    {L"rtsp://COM3/live", false, L""},
 };
 
 TEST(LaunchAddress, TheCameraIsTheUrlsIPv4Host) {
@@ -55,6 +64,45 @@ TEST(LaunchAddress, TheCameraIsTheUrlsIPv4Host) {
     ZRN_Address none;
     EXPECT_EQ(CVistaneDoc::GetUrlHostAddress(L"", none), ZRN_STATUS_OK);
     EXPECT_EQ(none.GetType(), ZRN_Address::ZRN_ADDRESS_TYPE_NONE);
+}
+
+// A cell that gives no camera address: the box says why in the program's words (and names no status
+// and no password), and nothing is asked of the controller.
+TEST(LaunchAddressBoxGui, TheBoxSaysWhyTheCellGivesNoCameraAddress) {
+    ZrnTestApp();
+    VistaneResources res;
+    UIHooksRecorder hooks;
+    CVistaneDoc doc;
+    const struct {
+        const wchar_t* url;
+        int reason;  // the string that says why
+        const wchar_t* detail;
+    } cases[] = {
+        {L"/srv/video/clip.mp4", 105, L""},
+        {L"file:///srv/video/clip.mp4", 105, L""},
+        {L"C:\\video\\clip.mp4", 105, L""},
+        {L"http://10.1.2.3/clip.mp4", 106, L""},
+        {L"rtsp://[::1]:8554/a", 107, L""},
+        {L"rtsp://viewer:Kq7-Vx3@[fe80::1]:8554/a", 107, L""},
+        {L"rtsp://camera.invalid/stream", 108, L"camera.invalid"},
+        {L"rtsp://viewer:Kq7-Vx3@camera.invalid:8554/h264", 108, L"camera.invalid"},
+        {L"rtsp://camera:8554/live@10.0.0.9", 108, L"camera"},
+        {L"rtsp://viewer:Kq7-Vx3@127.0.0.1:70000/h264", 109, L"the port 70000 lies outside 1 to 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ZRN_WideToUtf8(c.url));
+        ConfigDisplay::SetElementUrl(0, 0, doc.GetView(), c.url);
+        hooks.boxes.clear();
+        EXPECT_NE(doc.LaunchController(0, 0), ZRN_STATUS_OK);
+        ASSERT_EQ(hooks.boxes.size(), 1u);
+        std::wstring why = res.resources.GetString(c.reason);
+        ASSERT_FALSE(why.empty());
+        const size_t at = why.find(L"%s");
+        if (at != std::wstring::npos) why.replace(at, 2, c.detail);
+        EXPECT_EQ(hooks.boxes[0].text, L"An error occurred while determining the device address:\n\n" + why);
+        EXPECT_EQ(hooks.boxes[0].text.find(L"ZRN_STATUS"), std::wstring::npos);
+        EXPECT_EQ(hooks.boxes[0].text.find(L"Kq7"), std::wstring::npos);
+    }
 }
 
 const char kService[] = "ZOV.Quorrel.v27";

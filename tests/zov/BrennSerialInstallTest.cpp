@@ -37,6 +37,20 @@ Blocks BlocksOf(const std::vector<std::string>& lines) {
     return b;
 }
 
+// Runs the transfer at the camera's own pace once the boot loader has greeted the install: each
+// block's reply has the whole response time-out in real time, as on a camera's line, however busy
+// the machine (sped up, a reply that a loaded machine passes on late makes the block go again,
+// and the boot loader's journal holds it twice). The clock runs at the scale again after the end
+// of transmission. Before the first block the install flushes the line for a whole response
+// time-out, in which the clock is slowed.
+bool TransferAtTheCamerasPace(ScriptPeer& loader, uint32_t scale) {
+    if (!loader.WaitLine("hello", 120000)) return false;
+    ZRN_Clock::SetScale(1);
+    if (!loader.WaitLine("eot", 120000)) return false;
+    ZRN_Clock::SetScale(scale);
+    return true;
+}
+
 size_t CountLines(const std::vector<std::string>& lines, const std::string& text) {
     size_t n = 0;
     for (const auto& l : lines)
@@ -87,7 +101,6 @@ TEST(BrennSerialInstallPeer, BlockRepliesDecideTheTransferAndTheEnd) {
     };
     for (const auto& c : cases) {
         LogCapture log;
-        ZRN_Clock::SetScale(10);
         SerialRig rig(10);
         ASSERT_TRUE(rig.Link());
         const bool succeeds = c.status == ZRN_STATUS_OK;
@@ -97,7 +110,12 @@ TEST(BrennSerialInstallPeer, BlockRepliesDecideTheTransferAndTheEnd) {
         ASSERT_TRUE(loader.Start("brenn_boot_loader.py", args));
         ASSERT_TRUE(loader.WaitLine("ready", 20000));
         const std::string firmware = Counting(300);
+        // The camera is on the install protocol already: the transfer starts at the camera's own
+        // pace (see TransferAtTheCamerasPace); the search for the camera after it waits out its
+        // time-outs ten times faster.
         ASSERT_EQ(ZRN_STATUS_OK, StartInstall(rig, firmware));
+        ASSERT_TRUE(loader.WaitLine("eot", 120000)) << c.mode;
+        ZRN_Clock::SetScale(10);
         pelcodtest::FarCamera far;
         if (succeeds) {
             ASSERT_TRUE(loader.WaitExit(60000)) << c.mode;
@@ -136,6 +154,7 @@ TEST(BrennSerialInstallPeer, CohuResetTimesOutAndAFruitlessSearchEndsWithTimeOut
     ASSERT_TRUE(loader.Start("brenn_boot_loader.py", {rig.Far(), "JOURNAL", "ack", "--stay"}));
     ASSERT_TRUE(loader.WaitLine("ready", 20000));
     ASSERT_EQ(ZRN_STATUS_OK, StartInstall(rig, Counting(128)));
+    ASSERT_TRUE(TransferAtTheCamerasPace(loader, 20));
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, rig.Wait());
     const auto lines = loader.Lines();
     std::string before;
@@ -165,6 +184,7 @@ TEST(BrennSerialInstallPeer, PelcoDCameraIsResetAndFoundAgain) {
     EXPECT_EQ(0x000F, before.Extended()[0].first);
     ScriptPeer loader;
     ASSERT_TRUE(loader.Start("brenn_boot_loader.py", {rig.Far(), "JOURNAL", "ack"}));
+    ASSERT_TRUE(TransferAtTheCamerasPace(loader, 10));
     ASSERT_TRUE(loader.WaitExit(60000));
     pelcodtest::FarCamera after;
     ASSERT_TRUE(after.StartSerial(rig.Far()));

@@ -153,6 +153,8 @@ TEST(ZovTrace, UrlLosesOnlyItsPassword) {
         {L"ftp://u:p@h/x", L"ftp://u@h/x"},   {L"ftp://u:p:q@r@h:21", L"ftp://u@h:21"},
         {L"ftp://h/x", L"ftp://h/x"},         {L"ftp://u@h/x", L"ftp://u@h/x"},
         {L"u:p@h", L"u@h"},                   {L"http://h/a:b@c", L"http://h/a:b@c"},
+        {L"ftp://u:pa/ss@h/x", L"ftp://u@h/x"}, {L"ftp://u:p?w#d@h:21/x", L"ftp://u@h:21/x"},
+        {L"ftp://u:p@ss/w@h:21/x", L"ftp://u@h:21/x"}, {L"ftp://u@h:21/x@y", L"ftp://u@h:21/x@y"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.second, ZRN_ZovTrace::UrlWithoutPassword(c.first)) << c.first;
 }

@@ -1,9 +1,16 @@
 #include "platform/rtsp/RTSPURL.h"
 #include <string.h>
 #include <strings.h>
+#include <algorithm>
 #include <charconv>
+#include <string_view>
+#include <utility>
 
 namespace {
+
+constexpr size_t npos = std::string_view::npos;
+// What ends an authority: a path, a query or a fragment.
+constexpr char kAuthorityEnds[] = "/?#";
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -12,9 +19,25 @@ int hexValue(char c) {
     return -1;
 }
 
+std::string decoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // Text of the URL for a reason: ASCII as it is, control characters as '?'.
-std::string printableText(const std::string& text) {
-    std::string out = text;
+std::string printableText(std::string_view text) {
+    std::string out(text);
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     return out;
@@ -31,16 +54,138 @@ void wipe(std::string& secret) {
     secret.clear();
 }
 
-// Where the user information of the text after "rtsp://" ends: its '@', or npos when it has none.
-size_t userInfoEnd(const std::string& rest) {
-    const size_t lastAt = rest.rfind('@');
-    if (lastAt == std::string::npos) return lastAt;
-    const size_t firstSlash = rest.find('/');
-    if (firstSlash == std::string::npos || lastAt < firstSlash) return lastAt;
-    // An '@' behind the first '/': a password typed with a '/' when a ':' stands in front of it,
-    // else a path that holds an '@' (whose user information, if any, ends before the '/').
-    if (rest.find(':') < lastAt) return lastAt;
-    return firstSlash == 0 ? std::string::npos : rest.rfind('@', firstSlash - 1);
+// Why a port text (after its ':') is no port of 1 to 65535, empty when it is one.
+std::string portReason(std::string_view text, uint16_t& port) {
+    if (text.find_first_not_of("0123456789") != npos) return "the port '" + printableText(text) + "' is not a number";
+    const size_t digits = text.find_first_not_of('0');
+    unsigned value = 0;
+    if (digits == npos || text.size() - digits > 5 ||
+        std::from_chars(text.data() + digits, text.data() + text.size(), value).ec != std::errc() || value > 65535)
+        return "the port " + std::string(text) + " lies outside 1 to 65535";
+    port = static_cast<uint16_t>(value);
+    return std::string();
+}
+
+// What the host and port of an authority (less its user information) say.
+struct HostPort {
+    // Why the client cannot use them; empty when it can.
+    std::string reason;
+    // A host with no port or a port of 1 to 65535, as RFC 3986 reads them: the server a URL names,
+    // an IPv6 address in brackets too.
+    bool names = false;
+    // The host is an address in brackets that can be read.
+    bool ipv6 = false;
+    std::string host;
+    uint16_t port = 554;
+};
+
+HostPort readHostPort(std::string_view text) {
+    HostPort out;
+    size_t portAt = npos;
+    if (!text.empty() && text[0] == '[') {
+        const size_t close = text.find(']');
+        if (close == npos || (close + 1 < text.size() && text[close + 1] != ':')) {
+            out.reason = "its host address in brackets cannot be read";
+            return out;
+        }
+        out.ipv6 = true;
+        out.reason = "its host " + printableText(text.substr(0, close + 1)) +
+                     " is an IPv6 address, and the client speaks IPv4 only";
+        if (close + 1 < text.size()) portAt = close + 2;
+    } else {
+        const size_t colon = text.find(':');
+        out.host = std::string(text.substr(0, colon));
+        if (out.host.empty()) {
+            out.reason = "it names no host";
+            return out;
+        }
+        if (colon != npos) portAt = colon + 1;
+    }
+    if (portAt == npos) {
+        out.names = true;
+        return out;
+    }
+    if (portAt == text.size()) {
+        if (out.reason.empty()) out.reason = "the port after its ':' is missing";
+        out.host.clear();
+        return out;
+    }
+    uint16_t port = 554;
+    const std::string why = portReason(text.substr(portAt), port);
+    out.names = why.empty();
+    if (out.reason.empty()) {
+        out.reason = why;
+        if (why.empty()) out.port = port;
+    }
+    if (!out.reason.empty()) out.host.clear();
+    return out;
+}
+
+// The reading of the text after the scheme: where its user information ends (the '@', npos for
+// none) and where its host and port stand.
+struct Reading {
+    bool read = false;
+    bool ambiguous = false;
+    size_t userEnd = npos;
+    size_t hostEnd = 0;
+    HostPort hostPort;
+};
+
+Reading readAuthority(std::string_view rest) {
+    Reading out;
+    const size_t firstEnd = rest.find_first_of(kAuthorityEnds);
+    const size_t authorityEnd = firstEnd == npos ? rest.size() : firstEnd;
+    const size_t rfcAt = rest.substr(0, authorityEnd).rfind('@');
+    const size_t rfcHost = rfcAt == npos ? 0 : rfcAt + 1;
+    HostPort rfc = readHostPort(rest.substr(rfcHost, authorityEnd - rfcHost));
+    // An address in brackets names its server whatever its port says: the URL is refused for it,
+    // never read another way.
+    if (rfc.names || rfc.ipv6) {
+        out.read = true;
+        out.userEnd = rfcAt;
+        out.hostEnd = authorityEnd;
+        out.hostPort = std::move(rfc);
+        return out;
+    }
+    // A password typed with a '/', '?' or '#': "user:pass/word@host[:port]...", the user name
+    // holding none of them and no '@'. Its user information ends at an '@' followed by a host
+    // and a port, which the text must hold once.
+    const size_t colon = rest.find(':');
+    if (firstEnd != npos && colon != npos && colon < rest.find_first_of("@/?#")) {
+        int found = 0;
+        for (size_t at = rest.find('@', firstEnd); at != npos && found < 2; at = rest.find('@', at + 1)) {
+            const size_t end = rest.find_first_of("@/?#", at + 1);
+            if (end != npos && rest[end] == '@') continue;
+            const size_t hostEnd = end == npos ? rest.size() : end;
+            HostPort candidate = readHostPort(rest.substr(at + 1, hostEnd - at - 1));
+            if (!candidate.names) continue;
+            if (++found > 1) break;
+            out.userEnd = at;
+            out.hostEnd = hostEnd;
+            out.hostPort = std::move(candidate);
+        }
+        if (found == 1) {
+            out.read = true;
+            return out;
+        }
+        out.ambiguous = found > 1;
+    }
+    // An empty port ("host:/path") gives way to a password above; standing alone it is the
+    // default port, as RFC 3986 reads it.
+    const std::string_view rfcText = rest.substr(rfcHost, authorityEnd - rfcHost);
+    if (!out.ambiguous && rfcText.size() > 1 && rfcText.back() == ':' && rfcText.front() != '[') {
+        HostPort bare = readHostPort(rfcText.substr(0, rfcText.size() - 1));
+        if (bare.names) {
+            out.read = true;
+            out.userEnd = rfcAt;
+            out.hostEnd = authorityEnd;
+            out.hostPort = std::move(bare);
+            return out;
+        }
+    }
+    out.userEnd = npos;
+    out.hostPort = HostPort();
+    return out;
 }
 
 }  // namespace
@@ -55,23 +200,11 @@ void RTSPURL::clear() {
     m_host.clear();
     m_port = 554;
     m_path.clear();
+    m_passwordBegin = m_passwordEnd = 0;
+    m_hostIsIPv6 = false;
 }
 
-std::string RTSPURL::percentDecode(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+std::string RTSPURL::percentDecode(const std::string& text) { return decoded(text); }
 
 bool RTSPURL::parse(const char* url) {
     clear();
@@ -84,65 +217,71 @@ bool RTSPURL::parse(const char* url) {
         const size_t scheme = text.find("://");
         start = scheme == std::string::npos ? 0 : scheme + 3;
     }
-    std::string rest = text.substr(start);
-    const size_t at = userInfoEnd(rest);
-    std::string userInfo;
-    if (at != std::string::npos) {
-        userInfo = rest.substr(0, at);
-        explicit_bzero(rest.data(), at + 1);
-        rest.erase(0, at + 1);
-    }
-    m_withoutCredentials = text.substr(0, start) + rest;
+    const std::string_view rest = std::string_view(text).substr(start);
+    Reading reading = readAuthority(rest);
 
-    const size_t slash = rest.find('/');
-    const std::string authority = rest.substr(0, slash);
-    std::string portText;
-    if (!rtspScheme) {
-        m_reason = "it does not begin with rtsp://";
-    } else if (!authority.empty() && authority[0] == '[') {
-        const size_t close = authority.find(']');
-        if (close == std::string::npos || (close + 1 < authority.size() && authority[close + 1] != ':'))
-            m_reason = "its host address in brackets cannot be read";
-        else
-            m_reason = "its host " + printableText(authority.substr(0, close + 1)) +
-                       " is an IPv6 address, and the client speaks IPv4 only";
+    std::string_view userInfo;
+    size_t shownFrom = 0;
+    std::string unreadReason;
+    if (reading.read) {
+        if (reading.userEnd != npos) {
+            userInfo = rest.substr(0, reading.userEnd);
+            shownFrom = reading.userEnd + 1;
+        }
     } else {
-        const size_t colon = authority.find(':');
-        m_host = authority.substr(0, colon);
-        if (colon != std::string::npos) portText = authority.substr(colon + 1);
-        if (m_host.empty()) m_reason = "it names no host";
-    }
-    if (m_reason.empty() && !portText.empty()) {
-        const size_t digits = portText.find_first_not_of('0');
-        unsigned value = 0;
-        if (portText.find_first_not_of("0123456789") != std::string::npos) {
-            m_reason = "the port '" + printableText(portText) + "' is not a number";
-        } else if (digits == std::string::npos || portText.size() - digits > 5 ||
-                   std::from_chars(portText.data() + digits, portText.data() + portText.size(), value).ec !=
-                       std::errc() ||
-                   value > 65535) {
-            m_reason = "the port " + portText + " lies outside 1 to 65535";
+        // No host can be told: whatever stands before the last '@' may be a password.
+        const size_t lastAt = rest.rfind('@');
+        if (lastAt != npos) {
+            userInfo = rest.substr(0, lastAt);
+            shownFrom = lastAt + 1;
+        }
+        if (reading.ambiguous) {
+            unreadReason = "its user information cannot be told from its path: write each '/', '?', '#' and '@' of a "
+                           "password as %2F, %3F, %23 and %40";
         } else {
-            m_port = static_cast<uint16_t>(value);
+            const size_t end = rest.find_first_of(kAuthorityEnds, shownFrom);
+            unreadReason = readHostPort(rest.substr(shownFrom, (end == npos ? rest.size() : end) - shownFrom)).reason;
+            if (unreadReason.empty()) unreadReason = "its host cannot be told from its user information";
         }
     }
-    if (m_reason.empty() && holdsSpaceOrControl(text)) m_reason = "it holds a space or a control character";
+    m_hostIsIPv6 = reading.read && reading.hostPort.ipv6;
+    m_withoutCredentials = text.substr(0, start);
+    m_withoutCredentials.append(rest.substr(shownFrom));
+    const size_t colon = userInfo.find(':');
+    if (colon != npos) {
+        m_passwordBegin = start + colon + 1;
+        m_passwordEnd = start + userInfo.size();
+    }
+
+    if (!rtspScheme)
+        m_reason = "it does not begin with rtsp://";
+    else if (!reading.read)
+        m_reason = unreadReason;
+    else if (!reading.hostPort.reason.empty())
+        m_reason = reading.hostPort.reason;
+    else if (holdsSpaceOrControl(text))
+        m_reason = "it holds a space or a control character";
     if (m_reason.empty()) {
-        m_path = slash == std::string::npos ? std::string() : rest.substr(slash);
-        const size_t colon = userInfo.find(':');
-        m_username = percentDecode(userInfo.substr(0, colon));
-        if (colon != std::string::npos) {
-            std::string encoded = userInfo.substr(colon + 1);
-            m_password = percentDecode(encoded);
-            wipe(encoded);
-        }
-    } else {
-        m_host.clear();
-        m_port = 554;
+        m_host = reading.hostPort.host;
+        m_port = reading.hostPort.port;
+        m_path = std::string(rest.substr(reading.hostEnd));
+        m_username = decoded(userInfo.substr(0, colon));
+        if (colon != npos) m_password = decoded(userInfo.substr(colon + 1));
     }
-    wipe(userInfo);
     wipe(text);
     return m_reason.empty();
+}
+
+std::string RTSPURL::maskPassword(const std::string& url) {
+    const RTSPURL parsed(url.c_str());
+    const size_t begin = parsed.m_passwordBegin, end = std::min(parsed.m_passwordEnd, url.size());
+    if (end <= begin) return url;
+    std::string shown = url.substr(0, begin);
+    // One circle for each character: a byte that does not continue a UTF-8 sequence.
+    for (size_t i = begin; i < end; ++i)
+        if ((static_cast<unsigned char>(url[i]) & 0xC0) != 0x80) shown += "\xE2\x97\x8F";
+    shown.append(url, end, std::string::npos);
+    return shown;
 }
 
 std::string RTSPURL::requestURL() const {

@@ -1,19 +1,30 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // An RTSP URL as the client reads it: "rtsp://[user[:password]@]host[:port][/path]", port 554 by
-// default. The one reading of such a URL, for the client and for whoever hands it one.
+// default. The one reading of such a URL, for the client and for whoever hands it one or shows it.
 //
-// User information ends at the last '@' before the host, so that a user name or password may hold
-// '?', '#', '@' and ':' as users type them. An '@' behind the first '/' ends the user information
-// too when the text in front of it holds a ':' (a password typed with a '/'); without a ':' there it
-// belongs to the path, as in "rtsp://camera/live@main". The user name is what comes before the
-// first ':' of the user information, the password what follows it; both are read with their
-// %-escapes decoded (RFC 3986: a '%' not followed by two hexadecimal digits stays as it is).
+// The URL is read as RFC 3986 reads it wherever that gives a host and a port the client can take:
+// the authority ends at the first '/', '?' or '#', its user information at the last '@' in it, and
+// the host is followed by no port or by one of 1 to 65535. So "rtsp://camera:8554/live@main" is the
+// stream /live@main of camera, port 8554, and its user information is empty.
+//
+// Only where that reading gives no usable host and port (as "rtsp://viewer:pa/ss@10.0.0.5/live",
+// whose "port" would be "pa") is a password taken to hold the '/', '?' or '#' a user typed in it:
+// the user name is the text before the first ':' (which then stands before any '@', '/', '?' and
+// '#'), and the user information ends at the one '@' behind the first '/', '?' or '#' that is
+// followed by a host and a port (or none) up to the next '/', '?', '#' or the end. A URL with more
+// than one such '@' is refused: its server cannot be told, and no password goes to either. A ':'
+// after the host with no port behind it is no port (so that a password may begin with '/').
+//
+// The user name and the password are read with their %-escapes decoded (RFC 3986: a '%' not
+// followed by two hexadecimal digits stays as it is).
 //
 // The host is a name or an IPv4 address: the client speaks IPv4, and an IPv6 address in brackets
-// is refused. The whole text may hold no space and no control character.
+// is refused (it is still the host the URL names). The whole text may hold no space and no control
+// character.
 class RTSPURL {
 public:
     RTSPURL() = default;
@@ -31,17 +42,26 @@ public:
     // 65535"); empty when it can. It never repeats the user information.
     const std::string& reason() const { return m_reason; }
     // The text as given less its user information (and the '@' that ended it): what a log line may
-    // show, usable or not.
+    // show, usable or not. Where no reading gives a host, all up to the last '@' is left out, so that
+    // no part of a password can stay.
     const std::string& withoutCredentials() const { return m_withoutCredentials; }
 
     const std::string& username() const { return m_username; }
     const std::string& password() const { return m_password; }
     const std::string& host() const { return m_host; }
+    // The host the URL names is an IPv6 address in brackets (then the URL is not usable).
+    bool hostIsIPv6() const { return m_hostIsIPv6; }
     uint16_t port() const { return m_port; }
-    // From the first '/' after the host on, empty when there is none.
+    // What follows the host and port (from its '/', '?' or '#' on), empty when nothing does.
     const std::string& path() const { return m_path; }
     // "rtsp://host[:port]path": the URL as requests carry it (the port only when it is not 554).
     std::string requestURL() const;
+
+    // The text with each character of its password (as written, escapes and all) replaced by a
+    // black circle (U+25CF, in UTF-8): what a window shows of a URL. The same text for one without a
+    // password. Where no reading gives a host, all after the first ':' up to the last '@' counts as
+    // the password.
+    static std::string maskPassword(const std::string& url);
 
     // The user information's text with its %-escapes decoded.
     static std::string percentDecode(const std::string& text);
@@ -56,4 +76,8 @@ private:
     std::string m_host;
     uint16_t m_port = 554;
     std::string m_path;
+    // Where the password stands in the text given (as written), empty when it has none.
+    size_t m_passwordBegin = 0;
+    size_t m_passwordEnd = 0;
+    bool m_hostIsIPv6 = false;
 };

@@ -27,6 +27,7 @@
 #include "core/ResourceStyles.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/Resources.h"
 
 ZRN_SOURCE_FILE();
@@ -122,7 +123,7 @@ QWidget* ZRN_DialogBuilder::CreateStandard(const ZRN_DialogControl& c, const std
     if (cls == L"SysListView32") return new QTableWidget(parent);
     if (cls == L"msctls_trackbar32") return new QSlider(parent);
     if (cls == L"msctls_progress32") return new QProgressBar(parent);
-    if (cls == L"SysLink") return new QLabel(parent);
+    if (cls == L"SysLink") return new ZRN_LinkLabel(parent);
     if (cls == L"RichEdit20W") return new QTextEdit(parent);
     if (cls == L"SysIPAddress32") return new QLineEdit(parent);
     if (cls == L"SysDateTimePick32") {
