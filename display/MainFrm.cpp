@@ -14,7 +14,6 @@
 #include <QToolBar>
 #include <QWindow>
 #include <algorithm>
-#include <utility>
 #include <vector>
 #include "core/LogSite.h"
 #include "display/ConfigureVideoDisplayDialog.h"
@@ -380,15 +379,19 @@ void CMainFrame::StoreWindowPlacement() {
 }
 
 void CMainFrame::OnFullScreen() {
-    // One press gives the whole screen, the next the normal window again. The frame's own mode
-    // decides, not the window's state as last reported: the window manager answers a request for
-    // full screen (or its end) later, and a press before its answer must not be taken for one
-    // after it.
-    SetFullScreen(m_fullScreen == FULLSCREEN_NONE ? FULLSCREEN_MONITOR : FULLSCREEN_NONE);
+    // Each press takes the next step: the frameless window at its own place inside the work area,
+    // then the whole screen, then the normal window again. The frame's own mode decides, which only
+    // SetFullScreen changes, together with the menu, the bars and the border it takes away and gives
+    // back. The window's state as the window manager last reported it does not: the manager answers
+    // a request for full screen (or its end) later, or ends full screen by itself, and a press
+    // before its answer (or after it left the whole screen) would be taken for another step.
+    const int32_t next = m_fullScreen == FULLSCREEN_NONE         ? FULLSCREEN_BORDERLESS
+                         : m_fullScreen == FULLSCREEN_BORDERLESS ? FULLSCREEN_MONITOR
+                                                                 : FULLSCREEN_NONE;
+    SetFullScreen(next);
 }
 
 void CMainFrame::SetFullScreen(int32_t mode) {
-    m_stateAfterMap = Qt::WindowNoState;
     if (mode == FULLSCREEN_MONITOR || mode == FULLSCREEN_BORDERLESS) {
         menuBar()->hide();
         if (m_fullScreen == FULLSCREEN_NONE) {
@@ -398,36 +401,25 @@ void CMainFrame::SetFullScreen(int32_t mode) {
             m_savedMaximized = isMaximized();
             m_savedNormal = normalGeometry();
         }
-        const QRect current = geometry();
         if (mode == FULLSCREEN_MONITOR) {
-            if (windowFlags() & Qt::FramelessWindowHint) {
-                // The flag makes a new native window, which goes full screen from the place it is
-                // made at: the window manager brings it back there when it leaves full screen
-                // (its frame at the client's corner when that place was the frameless window's).
-                // It is made at the normal window's place.
-                setWindowFlag(Qt::FramelessWindowHint, false);
-                setGeometry(m_savedNormal);
-                ShowRemade(Qt::WindowFullScreen);
-            } else {
-                showFullScreen();
-            }
+            // Asked for before the frame comes back, so that the window manager never draws it
+            // around the window on its way to the whole screen.
+            showFullScreen();
+            SetFramed(true);
         } else {
+            const QRect current = geometry();
             if (isFullScreen()) showNormal();
-            setWindowFlag(Qt::FramelessWindowHint, true);
+            SetFramed(false);
             setGeometry(ClipToWorkArea(current));
-            show();
         }
     } else if (m_fullScreen != FULLSCREEN_NONE) {
         m_menuTimer.stop();
         menuBar()->show();
         ShowBars(m_toolBarVisible, m_statusBarVisible);
         if (isFullScreen()) showNormal();
-        const bool remade = windowFlags() & Qt::FramelessWindowHint;
-        setWindowFlag(Qt::FramelessWindowHint, false);
+        SetFramed(true);
         setGeometry(m_savedNormal);
-        if (m_savedMaximized && remade)
-            ShowRemade(Qt::WindowMaximized);
-        else if (m_savedMaximized)
+        if (m_savedMaximized)
             showMaximized();
         else
             showNormal();
@@ -435,24 +427,16 @@ void CMainFrame::SetFullScreen(int32_t mode) {
     m_fullScreen = mode;
 }
 
-void CMainFrame::ShowRemade(Qt::WindowState state) {
-    m_stateAfterMap = state;
-    winId();
-    windowHandle()->installEventFilter(this);
-    show();
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && m_stateAfterMap != Qt::WindowNoState && watched == windowHandle() &&
-        windowHandle()->isExposed()) {
-        // Asked for after the expose has been handled.
-        QMetaObject::invokeMethod(this, [this] {
-            const Qt::WindowState state = std::exchange(m_stateAfterMap, Qt::WindowNoState);
-            if (state == Qt::WindowFullScreen) showFullScreen();
-            if (state == Qt::WindowMaximized) showMaximized();
-        }, Qt::QueuedConnection);
-    }
-    return QMainWindow::eventFilter(watched, event);
+void CMainFrame::SetFramed(bool framed) {
+    const Qt::WindowFlags flags = windowFlags();
+    const Qt::WindowFlags wanted = framed ? flags & ~Qt::FramelessWindowHint : flags | Qt::FramelessWindowHint;
+    if (wanted == flags) return;
+    // The window itself stays as it is, on the screen: a native window made anew (as a change of
+    // the widget's flags makes it) is unmapped and mapped again, and the window manager, which
+    // takes the two in later, drops a state asked for in between and can take a later press's
+    // request for the window that went.
+    overrideWindowFlags(wanted);
+    if (QWindow* window = windowHandle()) window->setFlags(wanted);
 }
 
 bool CMainFrame::HandleKey(int32_t key) {

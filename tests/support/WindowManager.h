@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <xcb/xcb.h>
 #include <unistd.h>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -83,6 +84,46 @@ public:
         }
         free(property);
         return names;
+    }
+
+    // The widths of the frame the window manager draws around the window (_NET_FRAME_EXTENTS:
+    // left, right, top, bottom); empty when it gave none.
+    static std::vector<uint32_t> FrameExtents(QWidget* window) {
+        std::vector<uint32_t> extents;
+        xcb_connection_t* c = Connection();
+        if (!c || !window) return extents;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()), Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
+        if (!property) return extents;
+        if (xcb_get_property_value_length(property) == 16) {
+            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(property));
+            extents.assign(values, values + 4);
+        }
+        free(property);
+        return extents;
+    }
+
+    // Asks the window manager to add or remove a state of the window (_NET_WM_STATE_FULLSCREEN,
+    // ...), as a pager or a key of the window manager's own does; false when it could not be sent.
+    static bool RequestState(QWidget* window, bool add, const std::string& name) {
+        xcb_connection_t* c = Connection();
+        if (!c || !window) return false;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window->winId());
+        message.type = Atom(c, "_NET_WM_STATE");
+        message.data.data32[0] = add ? 1 : 0;
+        message.data.data32[1] = Atom(c, name);
+        message.data.data32[3] = 2;  // from a pager, as the user asked for it
+        if (message.type == XCB_ATOM_NONE || message.data.data32[1] == XCB_ATOM_NONE) return false;
+        const xcb_void_cookie_t sent = xcb_send_event_checked(
+            c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+        xcb_generic_error_t* error = xcb_request_check(c, sent);
+        free(error);
+        return error == nullptr;
     }
 
 private:

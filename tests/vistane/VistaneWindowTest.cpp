@@ -145,40 +145,41 @@ TEST(MainFrameGui, StartsAtTheFilesPlacementKeptOnAScreen) {
     }
 }
 
-TEST(MainFrameGui, F11TogglesTheWholeScreenAndEscapeLeavesEitherMode) {
+TEST(MainFrameGui, F11WalksBorderlessFullScreenAndBack) {
     Window w;
     w.frame->showNormal();
     w.frame->setGeometry(100, 100, 500, 400);
     ASSERT_TRUE(Until([&] { return !w.frame->isMaximized(); }));
     const QRect normal = w.frame->normalGeometry();
-    // Each press gives the whole screen or the normal window, in turn.
-    for (int press = 1; press <= 4; ++press) {
-        const bool full = press % 2 == 1;
-        // The frame's shortcuts answer only in the active window.
-        ASSERT_TRUE(MakeActiveWindow(w.frame.get())) << press;
+    struct Step {
+        int32_t mode;
+        bool menu, frameless, fullScreen;
+    };
+    const Step steps[] = {{CMainFrame::FULLSCREEN_BORDERLESS, false, true, false},
+                          {CMainFrame::FULLSCREEN_MONITOR, false, false, true},
+                          {CMainFrame::FULLSCREEN_NONE, true, false, false}};
+    for (const Step& s : steps) {
+        // The frame's shortcuts answer only in the active window: wait for it to be active before
+        // each key.
+        ASSERT_TRUE(MakeActiveWindow(w.frame.get())) << s.mode;
         QTest::keyClick(w.frame.get(), Qt::Key_F11);
-        EXPECT_EQ(w.frame->GetFullScreen(), full ? CMainFrame::FULLSCREEN_MONITOR : CMainFrame::FULLSCREEN_NONE) << press;
-        EXPECT_EQ(w.frame->menuBar()->isVisible(), !full) << press;
-        EXPECT_EQ(w.frame->GetToolBar()->isVisible(), !full) << press;
-        EXPECT_EQ(w.frame->statusBar()->isVisible(), !full) << press;
-        EXPECT_FALSE(w.frame->windowFlags() & Qt::FramelessWindowHint) << press;
-        EXPECT_TRUE(Until([&] { return w.frame->isFullScreen() == full; })) << press;
+        EXPECT_EQ(w.frame->GetFullScreen(), s.mode);
+        EXPECT_EQ(w.frame->menuBar()->isVisible(), s.menu) << s.mode;
+        EXPECT_EQ(w.frame->GetToolBar()->isVisible(), s.menu) << s.mode;
+        EXPECT_EQ(w.frame->statusBar()->isVisible(), s.menu) << s.mode;
+        EXPECT_EQ(bool(w.frame->windowFlags() & Qt::FramelessWindowHint), s.frameless) << s.mode;
+        EXPECT_TRUE(Until([&] { return w.frame->isFullScreen() == s.fullScreen; })) << s.mode;
     }
     EXPECT_TRUE(Until([&] { return w.frame->geometry().size() == normal.size(); }));
-    // Escape leaves the whole screen and the frameless window; F11 leaves the frameless window too.
-    struct Leave {
-        int32_t mode;
-        Qt::Key key;
-    };
-    for (const Leave& leave : {Leave{CMainFrame::FULLSCREEN_MONITOR, Qt::Key_Escape}, Leave{CMainFrame::FULLSCREEN_BORDERLESS, Qt::Key_Escape},
-                               Leave{CMainFrame::FULLSCREEN_BORDERLESS, Qt::Key_F11}}) {
-        w.frame->SetFullScreen(leave.mode);
-        ASSERT_TRUE(MakeActiveWindow(w.frame.get())) << leave.mode;
-        if (leave.key == Qt::Key_Escape) QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Escape);
-        else QTest::keyClick(w.frame.get(), leave.key);
-        EXPECT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_NONE) << leave.mode;
-        EXPECT_TRUE(w.frame->menuBar()->isVisible()) << leave.mode;
-        EXPECT_FALSE(w.frame->windowFlags() & Qt::FramelessWindowHint) << leave.mode;
+    // Escape leaves either mode.
+    for (int presses : {1, 2}) {
+        for (int i = 0; i < presses; ++i) {
+            ASSERT_TRUE(MakeActiveWindow(w.frame.get())) << presses;
+            QTest::keyClick(w.frame.get(), Qt::Key_F11);
+        }
+        QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Escape);
+        EXPECT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_NONE) << presses;
+        EXPECT_TRUE(w.frame->menuBar()->isVisible()) << presses;
     }
 }
 
@@ -189,9 +190,12 @@ TEST(MainFrameGui, InFullScreenAnOpenMenuOrDialogKeepsItsKeys) {
     Window w(DisplayFile("", kGrid));
     ASSERT_TRUE(w.opened);
     w.frame->showNormal();
-    ASSERT_TRUE(MakeActiveWindow(w.frame.get()));
-    QTest::keyClick(w.frame.get(), Qt::Key_F11);
-    ASSERT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_MONITOR);
+    // The frameless window, then the whole screen.
+    for (const int32_t mode : {CMainFrame::FULLSCREEN_BORDERLESS, CMainFrame::FULLSCREEN_MONITOR}) {
+        ASSERT_TRUE(MakeActiveWindow(w.frame.get())) << mode;
+        QTest::keyClick(w.frame.get(), Qt::Key_F11);
+        ASSERT_EQ(w.frame->GetFullScreen(), mode);
+    }
     w.Click(0, 0);
     QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Menu);
     EXPECT_FALSE(w.frame->menuBar()->isVisible());

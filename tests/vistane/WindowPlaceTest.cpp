@@ -1,7 +1,6 @@
 // The display program's window on a desktop with a window manager, through the program's own
-// start-up: it comes back from either full-screen mode (the whole screen by F11, the frameless
-// window the frame can be made) by F11 or Escape to the place it had, whatever the frame the window
-// manager draws around it.
+// start-up: it comes back from either full-screen mode (F11 on through both, or Escape) to the
+// place it had, whatever the frame the window manager draws around it.
 #include <gtest/gtest.h>
 #include <QScreen>
 #include <QTest>
@@ -15,9 +14,6 @@
 #include "vistane/VistaneProgramSupport.h"
 
 namespace {
-
-// Not a key: the frame is made the frameless window inside the work area.
-constexpr int kMakeFrameless = 0;
 
 struct FullScreenTrip {
     const char* name;
@@ -53,15 +49,11 @@ TEST_P(VistaneWindowPlaceE2e, TheWindowComesBackFromFullScreenWhereItWas) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         for (size_t i = 0; i < GetParam().keys.size(); ++i) {
-            // A change of the window's flags makes a new native window: the keys go to the active
-            // window, as a user's do.
+            // The keys go to the active window, as a user's do.
             ASSERT_TRUE(MakeActiveWindow(frame)) << "key " << i;
             const int key = GetParam().keys[i];
-            if (key == kMakeFrameless)
-                frame->SetFullScreen(CMainFrame::FULLSCREEN_BORDERLESS);
-            else
-                QTest::keyClick(key == Qt::Key_Escape ? static_cast<QWidget*>(p.Frame()->GetView()->GetVideoWindow()) : frame,
-                                static_cast<Qt::Key>(key));
+            QTest::keyClick(key == Qt::Key_Escape ? static_cast<QWidget*>(p.Frame()->GetView()->GetVideoWindow()) : frame,
+                            static_cast<Qt::Key>(key));
             const bool last = i + 1 == GetParam().keys.size();
             ASSERT_EQ(last, frame->GetFullScreen() == CMainFrame::FULLSCREEN_NONE) << "key " << i;
             // A user looks at each mode for a moment before the next key: the whole screen once
@@ -91,10 +83,9 @@ TEST_P(VistaneWindowPlaceE2e, TheWindowComesBackFromFullScreenWhereItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trips, VistaneWindowPlaceE2e,
-    ::testing::Values(FullScreenTrip{"F11InAndOut", {Qt::Key_F11, Qt::Key_F11}},
-                      FullScreenTrip{"EscapeFromTheWholeScreen", {Qt::Key_F11, Qt::Key_Escape}},
-                      FullScreenTrip{"EscapeFromTheFramelessWindow", {kMakeFrameless, Qt::Key_Escape}},
-                      FullScreenTrip{"F11FromTheFramelessWindow", {kMakeFrameless, Qt::Key_F11}}),
+    ::testing::Values(FullScreenTrip{"F11ThroughBothModes", {Qt::Key_F11, Qt::Key_F11, Qt::Key_F11}},
+                      FullScreenTrip{"EscapeFromTheWholeScreen", {Qt::Key_F11, Qt::Key_F11, Qt::Key_Escape}},
+                      FullScreenTrip{"EscapeFromTheFramelessWindow", {Qt::Key_F11, Qt::Key_Escape}}),
     [](const ::testing::TestParamInfo<FullScreenTrip>& info) { return std::string(info.param.name); });
 
 }  // namespace
