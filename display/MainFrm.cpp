@@ -61,6 +61,9 @@ ZRN_RecentFileList* RecentFiles() {
     return app ? app->GetRecentFileList() : nullptr;
 }
 
+// The status bar's text while it has nothing else to tell.
+constexpr int32_t IDS_IDLE_MESSAGE = 0xE001;
+
 // The question before a save over a file that changed on disk.
 constexpr int32_t IDS_CHANGED_ON_DISK = 150;
 
@@ -171,7 +174,14 @@ void CMainFrame::BuildBars() {
         indicator->setEnabled(false);
         statusBar()->addPermanentWidget(indicator);
     }
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    // The idle text whenever the pane has nothing else to tell: a menu or a toolbar button the
+    // mouse leaves takes its prompt away with an empty one.
+    const std::wstring idle = resources ? resources->GetString(IDS_IDLE_MESSAGE) : std::wstring();
+    const QString idleText = idle.empty() ? QStringLiteral("Ready") : QString::fromStdWString(idle);
+    QObject::connect(statusBar(), &QStatusBar::messageChanged, this, [this, idleText](const QString& text) {
+        if (text.isEmpty()) statusBar()->showMessage(idleText);
+    });
+    statusBar()->showMessage(idleText);
     if (const ZRN_AcceleratorTable* table = resources ? resources->FindAccelerators(IDR_MAINFRAME) : nullptr)
         ZRN_AcceleratorBuilder::Install(*table, this, this);
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include "support/ActiveWindow.h"
 #include "core/TextUtf.h"
 #include "display/MainFrm.h"
@@ -20,6 +21,7 @@
 #include "display/VistaneDoc.h"
 #include "display/VistaneView.h"
 #include "platform/gfx/VideoDeviceGL.h"
+#include "platform/ui/CommandBinder.h"
 #include "scene/VideoSceneMultiChannel.h"
 #include "support/TempFolder.h"
 #include "support/UIHooksRecorder.h"
@@ -255,3 +257,76 @@ TEST(MainFrameGui, FullScreenSavesAndClosesWithTheNormalPlace) {
     EXPECT_EQ(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), normal);
 }
 }  // namespace
+
+namespace {
+// The text of the status bar's message pane (the idle text, or the prompt of the item under the
+// mouse).
+QString StatusText(CMainFrame& frame) { return frame.statusBar()->currentMessage(); }
+
+// The item of a menu of the menu bar with the command, and the menu's item on the bar.
+std::pair<QAction*, QAction*> MenuItem(CMainFrame& frame, int32_t id) {
+    for (QAction* top : frame.menuBar()->actions()) {
+        if (!top->menu()) continue;
+        for (QAction* action : top->menu()->actions())
+            if (ZRN_CommandBinder::GetCommandId(action) == id) return {top, action};
+    }
+    return {nullptr, nullptr};
+}
+}  // namespace
+
+// The message pane shows "Ready" while nothing else is to be told: once more after a menu closes,
+// after a dialog opened from it closes, and after the mouse leaves a toolbar button, whose prompts
+// it showed meanwhile.
+TEST(MainFrameGui, TheStatusBarShowsReadyAgainAfterAMenuOrADialog) {
+    Window w;
+    w.frame->showNormal();
+    ASSERT_TRUE(MakeActiveWindow(w.frame.get()));
+    EXPECT_EQ(StatusText(*w.frame), QStringLiteral("Ready"));
+    QMenuBar* bar = w.frame->menuBar();
+
+    for (const bool chooseDialog : {true, false}) {
+        SCOPED_TRACE(chooseDialog ? "Configure Display chosen and cancelled" : "the menu closed by Escape");
+        const auto [top, item] = MenuItem(*w.frame, CVistaneDoc::ID_CONFIGURE_DISPLAY);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseMove(bar, bar->actionGeometry(top).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu* menu = top->menu();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(Until([&] { return !menu->actionGeometry(item).isEmpty() && item->isEnabled(); }));
+        // The item's prompt while the mouse is on it (it comes onto it from the menu's first item).
+        QTest::mouseMove(menu, menu->actionGeometry(menu->actions().first()).center());
+        QTest::mouseMove(menu, menu->actionGeometry(item).center());
+        EXPECT_TRUE(Until([&] { return StatusText(*w.frame) == QStringLiteral("Configure the grid and the video sources"); }))
+            << StatusText(*w.frame).toStdString();
+        if (!chooseDialog) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            // Escape closes the menu and leaves the menu bar's keyboard mode.
+            QTest::keyClick(bar, Qt::Key_Escape);
+        } else {
+            int escapes = 0;
+            QTimer press;
+            QObject::connect(&press, &QTimer::timeout, [&] {
+                if (QWidget* dialog = QApplication::activeModalWidget()) {
+                    ++escapes;
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                }
+            });
+            press.start(10);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            ASSERT_TRUE(Until([&] { return escapes > 0 && !QApplication::activeModalWidget(); }, 20000));
+            press.stop();
+        }
+        EXPECT_TRUE(Until([&] { return !menu->isVisible(); }));
+        EXPECT_TRUE(Until([&] { return StatusText(*w.frame) == QStringLiteral("Ready"); })) << StatusText(*w.frame).toStdString();
+    }
+
+    // A toolbar button's prompt while the mouse is on it, and "Ready" once it left.
+    QWidget* button = nullptr;
+    for (QAction* action : w.frame->GetToolBar()->actions())
+        if (ZRN_CommandBinder::GetCommandId(action) == CMainFrame::ID_FILE_NEW) button = w.frame->GetToolBar()->widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseMove(button, button->rect().center());
+    EXPECT_TRUE(Until([&] { return StatusText(*w.frame) == QStringLiteral("Create a new display"); })) << StatusText(*w.frame).toStdString();
+    QTest::mouseMove(w.View().GetVideoWindow(), w.View().GetVideoWindow()->rect().center());
+    EXPECT_TRUE(Until([&] { return StatusText(*w.frame) == QStringLiteral("Ready"); })) << StatusText(*w.frame).toStdString();
+}
