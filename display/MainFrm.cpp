@@ -14,7 +14,6 @@
 #include <QToolBar>
 #include <QWindow>
 #include <algorithm>
-#include <utility>
 #include <vector>
 #include "core/LogSite.h"
 #include "display/ConfigureVideoDisplayDialog.h"
@@ -60,6 +59,17 @@ QRect FromSetting(const ZRN_SettingRect::Rect& r) { return QRect(QPoint(r.left, 
 ZRN_RecentFileList* RecentFiles() {
     ZRN_AppBaseUI* app = ZRN_AppBaseUI::GetApp();
     return app ? app->GetRecentFileList() : nullptr;
+}
+
+// The status bar's text while it has nothing else to tell.
+constexpr int32_t IDS_IDLE_MESSAGE = 0xE001;
+
+// The question before a save over a file that changed on disk.
+constexpr int32_t IDS_CHANGED_ON_DISK = 150;
+
+std::wstring StringOf(int32_t id) {
+    const ZRN_Resources* resources = ZRN_Resources::Get();
+    return resources ? resources->GetString(id) : std::wstring();
 }
 
 std::wstring ProgramTitle() {
@@ -164,7 +174,14 @@ void CMainFrame::BuildBars() {
         indicator->setEnabled(false);
         statusBar()->addPermanentWidget(indicator);
     }
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    // The idle text whenever the pane has nothing else to tell: a menu or a toolbar button the
+    // mouse leaves takes its prompt away with an empty one.
+    const std::wstring idle = resources ? resources->GetString(IDS_IDLE_MESSAGE) : std::wstring();
+    const QString idleText = idle.empty() ? QStringLiteral("Ready") : QString::fromStdWString(idle);
+    QObject::connect(statusBar(), &QStatusBar::messageChanged, this, [this, idleText](const QString& text) {
+        if (text.isEmpty()) statusBar()->showMessage(idleText);
+    });
+    statusBar()->showMessage(idleText);
     if (const ZRN_AcceleratorTable* table = resources ? resources->FindAccelerators(IDR_MAINFRAME) : nullptr)
         ZRN_AcceleratorBuilder::Install(*table, this, this);
 }
@@ -271,6 +288,20 @@ bool CMainFrame::SaveDocument(bool askName) {
         if (!ZRN_UIHooks::Get()->GetSaveFileName(this, request)) return false;
         path = request.m_fileName;
     }
+    // Another program may have saved over the file since this one read or saved it: its display
+    // is replaced only when the user says so.
+    if (m_doc->IsChangedOnDisk(path)) {
+        ZRN_LOG(ZRN_LOG_INFO, L"The display file '%S' was changed on disk since it was read or saved here", path.c_str());
+        std::wstring text = StringOf(IDS_CHANGED_ON_DISK);
+        const size_t at = text.find(L"%s");
+        if (at != std::wstring::npos) text.replace(at, 2, path);
+        if (ZRN_UIHooks::Get()->MessageBox(this, text, ProgramTitle(),
+                                           ZRN_UIHooks::ZRN_MB_YESNO | ZRN_UIHooks::ZRN_MB_ICONWARNING |
+                                               ZRN_UIHooks::ZRN_MB_DEFBUTTON2) != ZRN_UIHooks::ZRN_IDYES) {
+            ZRN_LOG(ZRN_LOG_INFO, L"The display file '%S' was left as the other program saved it", path.c_str());
+            return false;
+        }
+    }
     StoreWindowPlacement();
     ZRN_Status status = ZRN_STATUS_OK;
     int error = 0;
@@ -358,18 +389,19 @@ void CMainFrame::StoreWindowPlacement() {
 }
 
 void CMainFrame::OnFullScreen() {
-    // The window manager may have taken the window out of full screen by itself.
-    const Qt::WindowFlags flags = windowFlags();
-    if (!(flags & Qt::FramelessWindowHint) && !isFullScreen() && m_stateAfterMap == Qt::WindowNoState)
-        m_fullScreen = FULLSCREEN_NONE;
-    const int32_t next = m_fullScreen == FULLSCREEN_NONE        ? FULLSCREEN_BORDERLESS
+    // Each press takes the next step: the frameless window at its own place inside the work area,
+    // then the whole screen, then the normal window again. The frame's own mode decides, which only
+    // SetFullScreen changes, together with the menu, the bars and the border it takes away and gives
+    // back. The window's state as the window manager last reported it does not: the manager answers
+    // a request for full screen (or its end) later, or ends full screen by itself, and a press
+    // before its answer (or after it left the whole screen) would be taken for another step.
+    const int32_t next = m_fullScreen == FULLSCREEN_NONE         ? FULLSCREEN_BORDERLESS
                          : m_fullScreen == FULLSCREEN_BORDERLESS ? FULLSCREEN_MONITOR
                                                                  : FULLSCREEN_NONE;
     SetFullScreen(next);
 }
 
 void CMainFrame::SetFullScreen(int32_t mode) {
-    m_stateAfterMap = Qt::WindowNoState;
     if (mode == FULLSCREEN_MONITOR || mode == FULLSCREEN_BORDERLESS) {
         menuBar()->hide();
         if (m_fullScreen == FULLSCREEN_NONE) {
@@ -379,36 +411,25 @@ void CMainFrame::SetFullScreen(int32_t mode) {
             m_savedMaximized = isMaximized();
             m_savedNormal = normalGeometry();
         }
-        const QRect current = geometry();
         if (mode == FULLSCREEN_MONITOR) {
-            if (windowFlags() & Qt::FramelessWindowHint) {
-                // The flag makes a new native window, which goes full screen from the place it is
-                // made at: the window manager brings it back there when it leaves full screen
-                // (its frame at the client's corner when that place was the frameless window's).
-                // It is made at the normal window's place.
-                setWindowFlag(Qt::FramelessWindowHint, false);
-                setGeometry(m_savedNormal);
-                ShowRemade(Qt::WindowFullScreen);
-            } else {
-                showFullScreen();
-            }
+            // Asked for before the frame comes back, so that the window manager never draws it
+            // around the window on its way to the whole screen.
+            showFullScreen();
+            SetFramed(true);
         } else {
+            const QRect current = geometry();
             if (isFullScreen()) showNormal();
-            setWindowFlag(Qt::FramelessWindowHint, true);
+            SetFramed(false);
             setGeometry(ClipToWorkArea(current));
-            show();
         }
     } else if (m_fullScreen != FULLSCREEN_NONE) {
         m_menuTimer.stop();
         menuBar()->show();
         ShowBars(m_toolBarVisible, m_statusBarVisible);
         if (isFullScreen()) showNormal();
-        const bool remade = windowFlags() & Qt::FramelessWindowHint;
-        setWindowFlag(Qt::FramelessWindowHint, false);
+        SetFramed(true);
         setGeometry(m_savedNormal);
-        if (m_savedMaximized && remade)
-            ShowRemade(Qt::WindowMaximized);
-        else if (m_savedMaximized)
+        if (m_savedMaximized)
             showMaximized();
         else
             showNormal();
@@ -416,24 +437,16 @@ void CMainFrame::SetFullScreen(int32_t mode) {
     m_fullScreen = mode;
 }
 
-void CMainFrame::ShowRemade(Qt::WindowState state) {
-    m_stateAfterMap = state;
-    winId();
-    windowHandle()->installEventFilter(this);
-    show();
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && m_stateAfterMap != Qt::WindowNoState && watched == windowHandle() &&
-        windowHandle()->isExposed()) {
-        // Asked for after the expose has been handled.
-        QMetaObject::invokeMethod(this, [this] {
-            const Qt::WindowState state = std::exchange(m_stateAfterMap, Qt::WindowNoState);
-            if (state == Qt::WindowFullScreen) showFullScreen();
-            if (state == Qt::WindowMaximized) showMaximized();
-        }, Qt::QueuedConnection);
-    }
-    return QMainWindow::eventFilter(watched, event);
+void CMainFrame::SetFramed(bool framed) {
+    const Qt::WindowFlags flags = windowFlags();
+    const Qt::WindowFlags wanted = framed ? flags & ~Qt::FramelessWindowHint : flags | Qt::FramelessWindowHint;
+    if (wanted == flags) return;
+    // The window itself stays as it is, on the screen: a native window made anew (as a change of
+    // the widget's flags makes it) is unmapped and mapped again, and the window manager, which
+    // takes the two in later, drops a state asked for in between and can take a later press's
+    // request for the window that went.
+    overrideWindowFlags(wanted);
+    if (QWindow* window = windowHandle()) window->setFlags(wanted);
 }
 
 bool CMainFrame::HandleKey(int32_t key) {
@@ -442,8 +455,9 @@ bool CMainFrame::HandleKey(int32_t key) {
         SetFullScreen(FULLSCREEN_NONE);
         return true;
     }
-    if (key == Qt::Key_Menu || key == Qt::Key_F10 || key == Qt::Key_Alt) {
-        // The menu key: the menu for a while, longer while it is in use.
+    if (key == Qt::Key_F10 || key == Qt::Key_Alt) {
+        // The menu key: the menu for a while, longer while it is in use. (The context-menu key
+        // keeps opening the cell's menu, as it does outside full screen.)
         if (!menuBar()->isVisible()) {
             menuBar()->show();
             m_menuTimer.start(MENU_PEEK_MS);
@@ -464,8 +478,11 @@ void CMainFrame::OnMenuTimer() {
     menuBar()->hide();
 }
 
-bool CMainFrame::PreTranslateMessage(QObject*, QEvent* event) {
+bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
     if (event->type() != QEvent::KeyPress || m_fullScreen == FULLSCREEN_NONE) return false;
+    // The keys of an open menu or a dialog over the frame are theirs: Escape closes them.
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || widget->window() != this) return false;
     return HandleKey(static_cast<QKeyEvent*>(event)->key());
 }
 

@@ -59,6 +59,9 @@ public:
     // start-up).
     void OnWindowPlacementRead();
 
+    // F11 and View > Full Screen: the next step of the walk, from the frame's own mode (the
+    // frameless window from the normal one, the whole screen from the frameless window, the normal
+    // window from the whole screen), whatever the window manager has reported so far.
     void OnFullScreen();
     void SetFullScreen(int32_t mode);
     int32_t GetFullScreen() const { return m_fullScreen; }
@@ -93,7 +96,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -102,9 +104,8 @@ private:
     // The File menu's entries of the recent-file list, in place of the ones shown before.
     void BuildRecentFileItems(QMenu* menu);
     void ShowBars(bool toolbar, bool statusbar);
-    // Shows the window that a change of the frameless flag made anew, at the place set, and asks
-    // for the state (full screen or maximized) once the new window is on the screen.
-    void ShowRemade(Qt::WindowState state);
+    // Gives the window the window manager's frame or takes it away, keeping the window where it is.
+    void SetFramed(bool framed);
     bool SaveModified();
 
     CVistaneDoc* m_doc;
@@ -118,10 +119,6 @@ private:
     QRect m_savedNormal;
     bool m_savedMaximized = false;
     int32_t m_fullScreen = FULLSCREEN_NONE;
-    // The state that a remade window still has to ask for (none when nothing waits). The native
-    // window is unmapped and mapped anew: a window manager that takes in the unmapping late clears
-    // the state the new window had already set, so the state is asked for after the mapping.
-    Qt::WindowState m_stateAfterMap = Qt::WindowNoState;
     QTimer m_menuTimer;
     std::wstring m_path;
     std::function<void()> m_about;

@@ -1,12 +1,19 @@
 #include "display/VistaneDoc.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
+#include <sys/stat.h>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 #include "core/BufferDiskFile.h"
 #include "core/BufferRam.h"
+#include "core/HashSha1.h"
 #include "core/LogSite.h"
+#include "core/TextUtf.h"
 #include "core/WorkerThread.h"
 #include "display/ConfigDisplay.h"
 #include "display/PipelineStateTask.h"
@@ -14,6 +21,7 @@
 #include "display/TokenDisplay.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/UIHooks.h"
 #include "video/VideoPipeline.h"
 #include "xml/XmlReader.h"
@@ -36,6 +44,30 @@ int32_t RtspConnectTimeout() { return ZRN_SettingsVistane::GetInstance().m_rtspC
 
 bool ElementInGrid(const ConfigDisplayElement& element, int32_t columns, int32_t rows) {
     return element.column >= 0 && element.row >= 0 && element.column < columns && element.row < rows;
+}
+
+// The string table's texts of a file that is not a regular one.
+enum : int32_t {
+    IDS_NOT_A_FILE_PIPE = 151,
+    IDS_NOT_A_FILE_DEVICE = 152,
+    IDS_NOT_A_FILE_SOCKET = 153,
+    IDS_NOT_A_FILE_OTHER = 154,
+};
+
+std::wstring DocString(int32_t id) {
+    const ZRN_Resources* resources = ZRN_Resources::Get();
+    return resources ? resources->GetString(id) : std::wstring();
+}
+
+// One name for a file however the path spells it (relative, with "." or "..").
+std::wstring SameFileName(const std::wstring& path) {
+    return QDir::cleanPath(QFileInfo(QString::fromStdWString(path)).absoluteFilePath()).toStdWString();
+}
+
+std::wstring SystemErrorText(int error) {
+    std::wstring text;
+    if (GetSystemErrorText(error, text) != ZRN_STATUS_OK || text.empty()) text = L"error " + std::to_wstring(error);
+    return text;
 }
 }  // namespace
 
@@ -64,6 +96,7 @@ ZRN_Status CVistaneDoc::Build() {
 
 bool CVistaneDoc::OnNewDocument() {
     DeleteContents();
+    m_diskCopy = DiskCopy();
     CreateSceneAndPipeline();
     m_view.elements.clear();
     m_view.columns = 2;
@@ -77,19 +110,22 @@ bool CVistaneDoc::OnNewDocument() {
 
 bool CVistaneDoc::OnOpenDocument(const std::wstring& path) {
     // A file that cannot be opened is reported and leaves the display as it is.
-    ZRN_Status st = CanOpen(path);
+    std::wstring reason;
+    ZRN_Status st = CanOpen(path, reason);
     if (st != ZRN_STATUS_OK) {
-        ReportOpenFailure(path, st);
+        ReportOpenFailure(path, st, reason);
         return false;
     }
     DeleteContents();
+    m_diskCopy = DiskCopy();
     // Changed while the read replaces the contents: a failed read leaves a changed document.
     m_modified = true;
     CreateSceneAndPipeline();
-    st = ReadDisplayFile(path);
+    int systemError = 0;
+    st = ReadDisplayFile(path, &systemError);
     if (st != ZRN_STATUS_OK) {
         ZRN_FAIL(st);
-        ReportOpenFailure(path, st);
+        ReportOpenFailure(path, st, systemError != 0 ? SystemErrorText(systemError) : std::wstring());
         return false;
     }
     // Cells that overlap are told once here, not at every build.
@@ -102,18 +138,47 @@ bool CVistaneDoc::OnOpenDocument(const std::wstring& path) {
     return true;
 }
 
-ZRN_Status CVistaneDoc::CanOpen(const std::wstring& path) {
+ZRN_Status CVistaneDoc::CanOpen(const std::wstring& path, std::wstring& reason) {
+    reason.clear();
     ZRN_BufferDiskFile file;
     ZRN_Status st = file.Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ, ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    if (st != ZRN_STATUS_OK) {
+        if (file.GetOpenError() != 0) reason = SystemErrorText(file.GetOpenError());
+        ZRN_LOG(ZRN_LOG_ERROR, L"Failed to open the display file '%S' (%S)", path.c_str(),
+                reason.empty() ? L"no reason known" : reason.c_str());
+        return ZRN_FAIL(st);
+    }
+    // A pipe, a device or a socket opens, but holds no display: its reads wait for another program
+    // or never end.
+    struct stat info;
+    if (::stat(ZRN_WideToUtf8(path).c_str(), &info) != 0) {
+        const int error = errno;
+        reason = SystemErrorText(error);
+        ZRN_LOG(ZRN_LOG_ERROR, L"Failed to open the display file '%S' (%S)", path.c_str(), reason.c_str());
+        return ZRN_FAIL(ZRN_STATUS_FILE_OPEN_FAILED);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        const wchar_t* kind = S_ISFIFO(info.st_mode)                           ? L"a named pipe"
+                              : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? L"a device"
+                              : S_ISSOCK(info.st_mode)                         ? L"a socket"
+                                                                               : L"of another kind";
+        reason = DocString(S_ISFIFO(info.st_mode)                           ? IDS_NOT_A_FILE_PIPE
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? IDS_NOT_A_FILE_DEVICE
+                           : S_ISSOCK(info.st_mode)                         ? IDS_NOT_A_FILE_SOCKET
+                                                                            : IDS_NOT_A_FILE_OTHER);
+        ZRN_LOG(ZRN_LOG_ERROR, L"Failed to open the display file '%S' (it is %S, not a regular file)", path.c_str(), kind);
+        return ZRN_FAIL(ZRN_STATUS_FILE_INVALID_OPERATION);
+    }
     return ZRN_STATUS_OK;
 }
 
-void CVistaneDoc::ReportOpenFailure(const std::wstring& path, ZRN_Status status) {
-    // The log is off by default: the user learns of the failure from a box too.
-    ZRN_UIHooks::Get()->MessageBox(nullptr,
-                                   L"Failed to open the display file " + path + L":\n\n" + ZRN_StatusBoxText(status),
-                                   L"Vistane", ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
+void CVistaneDoc::ReportOpenFailure(const std::wstring& path, ZRN_Status status, const std::wstring& reason) {
+    // The log is off by default: the user learns of the failure from a box too, with its reason
+    // where one is known.
+    std::wstring text = L"Failed to open the display file " + path + L":\n\n";
+    if (!reason.empty()) text += reason + (reason.back() == L'.' ? L"\n\n" : L".\n\n");
+    ZRN_UIHooks::Get()->MessageBox(nullptr, text + ZRN_StatusBoxText(status), L"Vistane",
+                                   ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
     emit ReadFailed(status);
 }
 
@@ -154,13 +219,17 @@ void CVistaneDoc::DeleteContents() {
     m_stopping = false;
 }
 
-ZRN_Status CVistaneDoc::ReadDisplayFile(const std::wstring& path) {
+ZRN_Status CVistaneDoc::ReadDisplayFile(const std::wstring& path, int* systemError) {
     emit ViewHint(HINT_DETACH);
     ZRN_BufferRam document;
-    ZRN_Status st = ZRN_BufferDiskFile::ReadWhole(path.c_str(), ZRN_MAX_FILE_SIZE, document);
+    ZRN_Status st = ZRN_BufferDiskFile::ReadWhole(path.c_str(), ZRN_MAX_FILE_SIZE, document, systemError);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     st = document.RewindRead();
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    uint32_t size = 0;
+    st = document.GetReadableSize(size);
+    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    RememberDiskCopy(path, document.GetData(), size);
     st = ReadDisplayDocument(document);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
@@ -237,7 +306,55 @@ ZRN_Status CVistaneDoc::WriteDisplayFile(const std::wstring& path, int* systemEr
     // Only a complete file replaces the old one, and it is the user's alone.
     st = OsWriteFileAtomic(path, document.GetData(), size, 0600, false, systemError);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    RememberDiskCopy(path, document.GetData(), size);
     return ZRN_STATUS_OK;
+}
+
+void CVistaneDoc::RememberDiskCopy(const std::wstring& path, const void* data, size_t size) {
+    m_diskCopy = DiskCopy();
+    if (HashSha1(data, size, m_diskCopy.digest, sizeof m_diskCopy.digest) != ZRN_STATUS_OK) {
+        // Without its digest the file is taken as changed at the next save, which then asks.
+        ZRN_LOG(ZRN_LOG_ERROR, L"The display file '%S' could not be summed", path.c_str());
+        m_diskCopy.size = UINT64_MAX;
+    } else {
+        m_diskCopy.size = size;
+    }
+    m_diskCopy.path = SameFileName(path);
+}
+
+bool CVistaneDoc::IsChangedOnDisk(const std::wstring& path) const {
+    if (m_diskCopy.path.empty() || SameFileName(path) != m_diskCopy.path) return false;
+    struct stat info;
+    if (::stat(ZRN_WideToUtf8(path).c_str(), &info) != 0) {
+        const int error = errno;
+        // Gone: nothing of it is lost.
+        if (error == ENOENT) return false;
+        ZRN_LOG(ZRN_LOG_ERROR, L"The display file '%S' cannot be compared with the one read (%S)", path.c_str(),
+                SystemErrorText(error).c_str());
+        return true;
+    }
+    // Not read when it is no regular file: a pipe would wait for its writer.
+    if (!S_ISREG(info.st_mode)) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"The display file '%S' is no longer a regular file", path.c_str());
+        return true;
+    }
+    if (static_cast<uint64_t>(info.st_size) != m_diskCopy.size) return true;
+    // The same size: the bytes tell (a file touched or saved with the same display is unchanged).
+    ZRN_BufferRam now;
+    int systemError = 0;
+    ZRN_Status st = ZRN_BufferDiskFile::ReadWhole(path.c_str(), ZRN_MAX_FILE_SIZE, now, &systemError);
+    uint32_t size = 0;
+    if (st == ZRN_STATUS_OK) st = now.RewindRead();
+    if (st == ZRN_STATUS_OK) st = now.GetReadableSize(size);
+    uint8_t digest[20] = {};
+    if (st == ZRN_STATUS_OK) st = HashSha1(now.GetData(), size, digest, sizeof digest);
+    if (st != ZRN_STATUS_OK) {
+        ZRN_FAIL(st);
+        ZRN_LOG(ZRN_LOG_ERROR, L"The display file '%S' cannot be compared with the one read (%S)", path.c_str(),
+                systemError != 0 ? SystemErrorText(systemError).c_str() : L"no reason known");
+        return true;
+    }
+    return size != m_diskCopy.size || std::memcmp(digest, m_diskCopy.digest, sizeof digest) != 0;
 }
 
 void CVistaneDoc::PostStateCommand(int32_t command) {

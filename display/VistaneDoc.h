@@ -57,8 +57,9 @@ public:
     static constexpr uint32_t ZRN_MAX_FILE_SIZE = 1u << 20;
 
     // ZRN_STATUS_FILE_INVALID_FORMAT for a file larger than the above, or one whose grid, cells or
-    // window place no screen can show (the reason logged).
-    ZRN_Status ReadDisplayFile(const std::wstring& path);
+    // window place no screen can show (the reason logged); the system's error number of a failed
+    // read in systemError.
+    ZRN_Status ReadDisplayFile(const std::wstring& path, int* systemError = nullptr);
     // The document's XML from a buffer (what ReadDisplayFile reads from the file).
     ZRN_Status ReadDisplayDocument(ZRN_Buffer& document);
     // Written through a temporary file renamed into place, with mode 0600 (URLs may carry
@@ -66,6 +67,11 @@ public:
     ZRN_Status WriteDisplayFile(const std::wstring& path, int* systemError = nullptr);
     // The document's XML into a buffer (what WriteDisplayFile writes to the file).
     ZRN_Status WriteDisplayDocument(ZRN_BufferRam& document);
+    // Whether the file at the path holds other bytes now than this program last read from it or
+    // wrote to it: another program (or another window of this one) saved over it since. False for
+    // any other file and for one that is gone (nothing of it would be lost); true for one that
+    // cannot be read now or is no longer a regular file, since what it holds is not known.
+    bool IsChangedOnDisk(const std::wstring& path) const;
 
     void OnPlayAll();
     void OnStopAll();
@@ -110,8 +116,12 @@ signals:
 private:
     // A new scene and a new pipeline that renders into it.
     void CreateSceneAndPipeline();
-    static ZRN_Status CanOpen(const std::wstring& path);
-    void ReportOpenFailure(const std::wstring& path, ZRN_Status status);
+    // A display file is a regular file that can be opened for reading; otherwise the status, with
+    // the reason in the user's words (the system's, or what kind of file it is).
+    static ZRN_Status CanOpen(const std::wstring& path, std::wstring& reason);
+    void ReportOpenFailure(const std::wstring& path, ZRN_Status status, const std::wstring& reason = std::wstring());
+    // The display file's bytes as this program read or wrote them.
+    void RememberDiskCopy(const std::wstring& path, const void* data, size_t size);
     ZRN_Status Build();
     void PostStateCommand(int32_t command);
 
@@ -124,6 +134,13 @@ private:
     bool m_starting = false;
     bool m_stopping = false;
     bool m_modified = false;
+    // What the display file held when this program last read or wrote it: its size and SHA-1.
+    struct DiskCopy {
+        std::wstring path;  // empty while no file was read or written for the display shown
+        uint64_t size = 0;
+        uint8_t digest[20] = {};
+    };
+    DiskCopy m_diskCopy;
     std::vector<ZRN_VideoSceneMultiChannel::Bitmap> m_animation;
     std::vector<uint8_t> m_errorIcon;
 };

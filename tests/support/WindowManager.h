@@ -3,12 +3,15 @@
 // a border and a title bar), started by the test and ended with it.
 #include <QGuiApplication>
 #include <QPoint>
+#include <QRect>
 #include <QTest>
 #include <QWidget>
 #include <xcb/xcb.h>
 #include <unistd.h>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include "support/PeerProcess.h"
 #include "support/TempFolder.h"
 
@@ -47,7 +50,92 @@ public:
         return corner;
     }
 
+    // The window's client area on the screen as the X server has it once the window manager placed
+    // it: the corner on the root window and the size; an invalid rectangle when it cannot be read.
+    static QRect ClientArea(QWidget* window) {
+        xcb_connection_t* c = Connection();
+        if (!c || !window) return {};
+        const auto id = static_cast<xcb_window_t>(window->winId());
+        xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+        if (!size) return {};
+        const QSize extent(size->width, size->height);
+        free(size);
+        const QPoint corner = ClientCorner(window);
+        return corner == QPoint(-1, -1) ? QRect() : QRect(corner, extent);
+    }
+
+    // The names of the states the window manager has set on the window (_NET_WM_STATE, as xprop
+    // shows them); empty when it set none.
+    static std::vector<std::string> NetWmState(QWidget* window) {
+        std::vector<std::string> names;
+        xcb_connection_t* c = Connection();
+        if (!c || !window) return names;
+        const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()), state, XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (!property) return names;
+        const int count = xcb_get_property_value_length(property) / int(sizeof(xcb_atom_t));
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(property));
+        for (int i = 0; i < count; ++i) {
+            xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+            if (!name) continue;
+            names.emplace_back(xcb_get_atom_name_name(name), size_t(xcb_get_atom_name_name_length(name)));
+            free(name);
+        }
+        free(property);
+        return names;
+    }
+
+    // The widths of the frame the window manager draws around the window (_NET_FRAME_EXTENTS:
+    // left, right, top, bottom); empty when it gave none.
+    static std::vector<uint32_t> FrameExtents(QWidget* window) {
+        std::vector<uint32_t> extents;
+        xcb_connection_t* c = Connection();
+        if (!c || !window) return extents;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()), Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
+        if (!property) return extents;
+        if (xcb_get_property_value_length(property) == 16) {
+            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(property));
+            extents.assign(values, values + 4);
+        }
+        free(property);
+        return extents;
+    }
+
+    // Asks the window manager to add or remove a state of the window (_NET_WM_STATE_FULLSCREEN,
+    // ...), as a pager or a key of the window manager's own does; false when it could not be sent.
+    static bool RequestState(QWidget* window, bool add, const std::string& name) {
+        xcb_connection_t* c = Connection();
+        if (!c || !window) return false;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window->winId());
+        message.type = Atom(c, "_NET_WM_STATE");
+        message.data.data32[0] = add ? 1 : 0;
+        message.data.data32[1] = Atom(c, name);
+        message.data.data32[3] = 2;  // from a pager, as the user asked for it
+        if (message.type == XCB_ATOM_NONE || message.data.data32[1] == XCB_ATOM_NONE) return false;
+        const xcb_void_cookie_t sent = xcb_send_event_checked(
+            c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+        xcb_generic_error_t* error = xcb_request_check(c, sent);
+        free(error);
+        return error == nullptr;
+    }
+
 private:
+    static xcb_atom_t Atom(xcb_connection_t* c, const std::string& name) {
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr);
+        if (!atom) return XCB_ATOM_NONE;
+        const xcb_atom_t found = atom->atom;
+        free(atom);
+        return found;
+    }
+
     static xcb_connection_t* Connection() {
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         return x11 ? x11->connection() : nullptr;

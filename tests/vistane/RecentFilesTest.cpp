@@ -1,6 +1,8 @@
 // The File menu's recent files of the display program, through its own start-up: the last ten
-// opened or saved, newest first, kept across starts; an entry that is gone or does not read.
+// opened or saved, newest first, kept across starts; an entry that is gone, does not read or is no
+// regular file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -126,5 +128,60 @@ TEST(VistaneRecentFilesGui, AnEntryThatIsGoneOrDoesNotReadIsTakenOut) {
     EXPECT_FALSE(placeholder->isEnabled());
     EXPECT_FALSE(p.Doc()->IsModified());
     EXPECT_EQ(p.Commands(), (PlaybackCommands{false, false, true}));
+}
+// A recent entry that became a named pipe (or one chosen with File > Open): the box says what it
+// is, in what the display program has (no device log), the log line names the file and why, and
+// the display shown stays as it is.
+TEST(VistaneRecentFilesGui, AnEntryThatIsNoRegularFileIsToldForWhatItIs) {
+    VistaneProgram p;
+    const std::wstring shown = WriteDisplay(p, "shown.zovdisplay", 2);
+    const std::wstring pipe = WriteDisplay(p, "pipe.zovdisplay", 1);
+    ASSERT_TRUE(p.WriteProfile([](ZRN_Profile& profile) {
+        return profile.WriteInt(L"Settings", L"LogFlags", int32_t(1) << ZRN_LOG_ERROR);
+    }));
+    ASSERT_TRUE(p.Start({QString::fromStdWString(pipe)}));
+    p.hooks.fileAnswers.push_back(shown);
+    ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_OPEN));
+    ASSERT_EQ(p.RecentFileItems(), MenuItems({shown, pipe}));
+    const PlaybackCommands shownCommands = p.Commands();
+    std::filesystem::remove(ZRN_WideToUtf8(pipe));
+    ASSERT_EQ(mkfifo(ZRN_WideToUtf8(pipe).c_str(), 0600), 0);
+
+    for (const bool recent : {true, false}) {
+        SCOPED_TRACE(recent ? "the recent entry" : "File > Open");
+        p.hooks.boxes.clear();
+        if (recent) {
+            ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_MRU_FIRST + 1));
+        } else {
+            p.hooks.fileAnswers.push_back(pipe);
+            ASSERT_TRUE(p.Choose(CMainFrame::ID_FILE_OPEN));
+        }
+        ASSERT_EQ(p.hooks.boxes.size(), 1u);
+        const std::wstring& text = p.hooks.boxes[0].text;
+        const std::string shownText = ZRN_WideToUtf8(text);
+        EXPECT_EQ(text.rfind(L"Failed to open the display file " + pipe + L":\n\nIt is a named pipe (FIFO), not a regular file", 0), 0u)
+            << shownText;
+        EXPECT_NE(text.find(L"ZRN_STATUS_FILE_INVALID_OPERATION"), std::wstring::npos) << shownText;
+        EXPECT_EQ(text.find(L"device log"), std::wstring::npos) << shownText;
+        EXPECT_EQ(text.find(L"ZRN_STATUS_OPERATION_FAILED"), std::wstring::npos) << shownText;
+        // The display shown stays, and so does its file's name.
+        EXPECT_EQ(p.Frame()->windowTitle(), QStringLiteral("shown.zovdisplay - ZOV Vistane"));
+        EXPECT_EQ(p.Doc()->GetView().elements.size(), 2u);
+        EXPECT_FALSE(p.Doc()->IsModified());
+        EXPECT_EQ(p.Commands(), shownCommands);
+        // What does not open is not offered again.
+        EXPECT_EQ(p.RecentFileItems(), MenuItems({shown}));
+    }
+    // The log names the file and the reason, once for each open.
+    const std::wstring logPath = ZRN_Utf8ToWide(p.Folder().Path() + "/data/ZOV/_ZOVVistaneLog1.txt");
+    const std::string line = "Failed to open the display file '" + ZRN_WideToUtf8(pipe) + "' (it is a named pipe, not a regular file)";
+    std::string log;
+    const auto lines = [&] {
+        log = TempFolder::ReadAll(logPath);
+        size_t count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+        return count;
+    };
+    EXPECT_TRUE(Until([&] { return lines() == 2; }, 20000)) << log;
 }
 }  // namespace

@@ -1,16 +1,19 @@
 // The display program's window under X: the view's selection, context menu and launch, the main
 // frame's placement from the file and its full-screen modes.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include "support/ActiveWindow.h"
 #include "core/TextUtf.h"
 #include "display/MainFrm.h"
@@ -18,6 +21,7 @@
 #include "display/VistaneDoc.h"
 #include "display/VistaneView.h"
 #include "platform/gfx/VideoDeviceGL.h"
+#include "platform/ui/CommandBinder.h"
 #include "scene/VideoSceneMultiChannel.h"
 #include "support/TempFolder.h"
 #include "support/UIHooksRecorder.h"
@@ -157,8 +161,8 @@ TEST(MainFrameGui, F11WalksBorderlessFullScreenAndBack) {
                           {CMainFrame::FULLSCREEN_MONITOR, false, false, true},
                           {CMainFrame::FULLSCREEN_NONE, true, false, false}};
     for (const Step& s : steps) {
-        // The frame's shortcuts answer only in the active window, and a change of the window's
-        // flags makes a new native window: wait for it to be active before each key.
+        // The frame's shortcuts answer only in the active window: wait for it to be active before
+        // each key.
         ASSERT_TRUE(MakeActiveWindow(w.frame.get())) << s.mode;
         QTest::keyClick(w.frame.get(), Qt::Key_F11);
         EXPECT_EQ(w.frame->GetFullScreen(), s.mode);
@@ -181,6 +185,53 @@ TEST(MainFrameGui, F11WalksBorderlessFullScreenAndBack) {
     }
 }
 
+// In full screen the keys of an open menu or of a dialog are theirs, as everywhere: Escape closes
+// the menu or the dialog and the display stays on the whole screen; the context-menu key is the
+// cell's, and only Alt or F10 bring the menu bar.
+TEST(MainFrameGui, InFullScreenAnOpenMenuOrDialogKeepsItsKeys) {
+    Window w(DisplayFile("", kGrid));
+    ASSERT_TRUE(w.opened);
+    w.frame->showNormal();
+    // The frameless window, then the whole screen.
+    for (const int32_t mode : {CMainFrame::FULLSCREEN_BORDERLESS, CMainFrame::FULLSCREEN_MONITOR}) {
+        ASSERT_TRUE(MakeActiveWindow(w.frame.get())) << mode;
+        QTest::keyClick(w.frame.get(), Qt::Key_F11);
+        ASSERT_EQ(w.frame->GetFullScreen(), mode);
+    }
+    w.Click(0, 0);
+    QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Menu);
+    EXPECT_FALSE(w.frame->menuBar()->isVisible());
+
+    // The View menu, opened after Alt, closed by Escape.
+    QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Alt);
+    ASSERT_TRUE(w.frame->menuBar()->isVisible());
+    QMenu* view = nullptr;
+    for (QAction* top : w.frame->menuBar()->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == QStringLiteral("View")) view = top->menu();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(w.frame->menuBar(), Qt::LeftButton, {}, w.frame->menuBar()->actionGeometry(view->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(Until([&] { return !view->isVisible(); }));
+    EXPECT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_MONITOR);
+
+    // Configure Display, opened from the menu, cancelled by Escape (pressed until it closes).
+    int escapes = 0;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ++escapes;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    press.start(10);
+    ASSERT_TRUE(w.frame->ExecuteCommand(CVistaneDoc::ID_CONFIGURE_DISPLAY));
+    press.stop();
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(w.frame->GetFullScreen(), CMainFrame::FULLSCREEN_MONITOR);
+    EXPECT_TRUE(Until([&] { return w.frame->isFullScreen(); }));
+}
+
 TEST(MainFrameGui, FullScreenSavesAndClosesWithTheNormalPlace) {
     Window w;
     w.frame->showNormal();
@@ -194,13 +245,88 @@ TEST(MainFrameGui, FullScreenSavesAndClosesWithTheNormalPlace) {
     EXPECT_EQ(QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1)), normal);
     EXPECT_FALSE(p.toolbar);
     EXPECT_FALSE(p.statusbar);
-    // The menu key shows the menu for a while.
-    QTest::keyClick(w.View().GetVideoWindow(), Qt::Key_Menu);
-    EXPECT_TRUE(w.frame->menuBar()->isVisible());
-    w.frame->OnMenuTimer();
-    EXPECT_FALSE(w.frame->menuBar()->isVisible());
+    // The menu key (Alt or F10) shows the menu for a while.
+    for (const Qt::Key key : {Qt::Key_Alt, Qt::Key_F10}) {
+        QTest::keyClick(w.View().GetVideoWindow(), key);
+        EXPECT_TRUE(w.frame->menuBar()->isVisible()) << key;
+        w.frame->OnMenuTimer();
+        EXPECT_FALSE(w.frame->menuBar()->isVisible()) << key;
+    }
     w.frame->close();
     const ZRN_SettingRect::Rect r = w.settings.m_mainWnd.Value();
     EXPECT_EQ(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), normal);
 }
 }  // namespace
+
+namespace {
+// The text of the status bar's message pane (the idle text, or the prompt of the item under the
+// mouse).
+QString StatusText(CMainFrame& frame) { return frame.statusBar()->currentMessage(); }
+
+// The item of a menu of the menu bar with the command, and the menu's item on the bar.
+std::pair<QAction*, QAction*> MenuItem(CMainFrame& frame, int32_t id) {
+    for (QAction* top : frame.menuBar()->actions()) {
+        if (!top->menu()) continue;
+        for (QAction* action : top->menu()->actions())
+            if (ZRN_CommandBinder::GetCommandId(action) == id) return {top, action};
+    }
+    return {nullptr, nullptr};
+}
+}  // namespace
+
+// The message pane shows "Ready" while nothing else is to be told: once more after a menu closes,
+// after a dialog opened from it closes, and after the mouse leaves a toolbar button, whose prompts
+// it showed meanwhile.
+TEST(MainFrameGui, TheStatusBarShowsReadyAgainAfterAMenuOrADialog) {
+    Window w;
+    w.frame->showNormal();
+    ASSERT_TRUE(MakeActiveWindow(w.frame.get()));
+    EXPECT_EQ(StatusText(*w.frame), QStringLiteral("Ready"));
+    QMenuBar* bar = w.frame->menuBar();
+
+    for (const bool chooseDialog : {true, false}) {
+        SCOPED_TRACE(chooseDialog ? "Configure Display chosen and cancelled" : "the menu closed by Escape");
+        const auto [top, item] = MenuItem(*w.frame, CVistaneDoc::ID_CONFIGURE_DISPLAY);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseMove(bar, bar->actionGeometry(top).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu* menu = top->menu();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(Until([&] { return !menu->actionGeometry(item).isEmpty() && item->isEnabled(); }));
+        // The item's prompt while the mouse is on it (it comes onto it from the menu's first item).
+        QTest::mouseMove(menu, menu->actionGeometry(menu->actions().first()).center());
+        QTest::mouseMove(menu, menu->actionGeometry(item).center());
+        EXPECT_TRUE(Until([&] { return StatusText(*w.frame) == QStringLiteral("Configure the grid and the video sources"); }))
+            << StatusText(*w.frame).toStdString();
+        if (!chooseDialog) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            // Escape closes the menu and leaves the menu bar's keyboard mode.
+            QTest::keyClick(bar, Qt::Key_Escape);
+        } else {
+            int escapes = 0;
+            QTimer press;
+            QObject::connect(&press, &QTimer::timeout, [&] {
+                if (QWidget* dialog = QApplication::activeModalWidget()) {
+                    ++escapes;
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                }
+            });
+            press.start(10);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            ASSERT_TRUE(Until([&] { return escapes > 0 && !QApplication::activeModalWidget(); }, 20000));
+            press.stop();
+        }
+        EXPECT_TRUE(Until([&] { return !menu->isVisible(); }));
+        EXPECT_TRUE(Until([&] { return StatusText(*w.frame) == QStringLiteral("Ready"); })) << StatusText(*w.frame).toStdString();
+    }
+
+    // A toolbar button's prompt while the mouse is on it, and "Ready" once it left.
+    QWidget* button = nullptr;
+    for (QAction* action : w.frame->GetToolBar()->actions())
+        if (ZRN_CommandBinder::GetCommandId(action) == CMainFrame::ID_FILE_NEW) button = w.frame->GetToolBar()->widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseMove(button, button->rect().center());
+    EXPECT_TRUE(Until([&] { return StatusText(*w.frame) == QStringLiteral("Create a new display"); })) << StatusText(*w.frame).toStdString();
+    QTest::mouseMove(w.View().GetVideoWindow(), w.View().GetVideoWindow()->rect().center());
+    EXPECT_TRUE(Until([&] { return StatusText(*w.frame) == QStringLiteral("Ready"); })) << StatusText(*w.frame).toStdString();
+}

@@ -49,8 +49,7 @@ TEST_P(VistaneWindowPlaceE2e, TheWindowComesBackFromFullScreenWhereItWas) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         for (size_t i = 0; i < GetParam().keys.size(); ++i) {
-            // A change of the window's flags makes a new native window: the keys go to the active
-            // window, as a user's do.
+            // The keys go to the active window, as a user's do.
             ASSERT_TRUE(MakeActiveWindow(frame)) << "key " << i;
             const int key = GetParam().keys[i];
             QTest::keyClick(key == Qt::Key_Escape ? static_cast<QWidget*>(p.Frame()->GetView()->GetVideoWindow()) : frame,

@@ -33,10 +33,21 @@ bool ZRN_IsLogSuspended() {
     return log && (log->GetFlags() & ZRN_Log::ZRN_LOG_FLAG_MUTED) != 0;
 }
 
+namespace {
+// The program's own sentence for the status; empty when it has none.
+std::wstring StatusSentenceOfProgram(int32_t status) {
+    std::wstring sentence;
+    if (status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE_PROGRAM)
+        LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE_PROGRAM + status), sentence);
+    return sentence;
+}
+}  // namespace
+
 std::wstring ZRN_StatusBoxText(int32_t status) {
-    std::wstring text, sentence;
+    std::wstring text;
     StatusNameText(text, status);
-    if (status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE_UNLOGGED && ZRN_IsLogSuspended())
+    std::wstring sentence = StatusSentenceOfProgram(status);
+    if (sentence.empty() && status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE_UNLOGGED && ZRN_IsLogSuspended())
         LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE_UNLOGGED + status), sentence);
     if (sentence.empty() && status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE)
         LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE + status), sentence);
@@ -87,7 +98,8 @@ std::wstring ZRN_FileErrorBoxText(const std::wstring& text, int32_t status, int 
     // A sentence that has a form for a muted log is one that sends the reader to the log.
     if (status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE_UNLOGGED)
         LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE_UNLOGGED + status), unlogged);
-    if (unlogged.empty() && status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE)
+    if (unlogged.empty()) sentence = StatusSentenceOfProgram(status);
+    if (unlogged.empty() && sentence.empty() && status > 0 && status <= 0xFFFF - ZRN_IDS_STATUS_SENTENCE)
         LoadStringResource(ZRN_IDS(ZRN_IDS_STATUS_SENTENCE + status), sentence);
     if (!sentence.empty()) box += L"\n\n" + sentence;
     return box;

@@ -17,8 +17,12 @@ int ZRN_AppMessageBox(int32_t stringId, uint32_t type);
 // after an empty line; the name alone when the table has no sentence for it. While the log is
 // suspended (muted), a status whose sentence sends the reader to the log shows the one at
 // ZRN_IDS_STATUS_SENTENCE_UNLOGGED + status instead, which says how to have the log record.
+// A program whose own table has a sentence for the status at ZRN_IDS_STATUS_SENTENCE_PROGRAM +
+// status shows that one in place of both: the shared sentences name what only the controller has
+// (its device log, its Log menu).
 constexpr int32_t ZRN_IDS_STATUS_SENTENCE = 20000;
 constexpr int32_t ZRN_IDS_STATUS_SENTENCE_UNLOGGED = 24000;
+constexpr int32_t ZRN_IDS_STATUS_SENTENCE_PROGRAM = 28000;
 std::wstring ZRN_StatusBoxText(int32_t status);
 // The status with the reason its failure carries (what the failing code found, as it said it):
 // the name, then the reason, ended with a period, in place of the table's sentence, which speaks

@@ -1,0 +1,227 @@
+// Full screen of the display program on a desktop with a window manager, through the program's own
+// start-up: F11 and View > Full Screen walk the frameless window at the window's own place, the
+// whole screen and the normal window, one step a press, as the window manager shows the window
+// after each press (its _NET_WM_STATE, its frame and its place); presses that follow one another
+// before the window manager has answered the ones before, and a window manager that ends full
+// screen by itself, do not change the step the next press takes.
+#include <gtest/gtest.h>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "display/MainFrm.h"
+#include "display/VistaneView.h"
+#include "platform/os/Profile.h"
+#include "platform/ui/CommandBinder.h"
+#include "support/ActiveWindow.h"
+#include "support/WindowManager.h"
+#include "vistane/VistaneProgramSupport.h"
+
+namespace {
+
+// What the user (or the window manager) does.
+enum class Press {
+    Key,   // F11
+    Menu,  // View > Full Screen
+    // Not a press: the window manager ends full screen by itself (a key of its own, a pager), and
+    // the window shows framed again; the frame's step stays.
+    ManagerEndsFullScreen,
+};
+
+// Presses that follow one another at once, without waiting for the window manager's answer to the
+// one before; the walk waits for the step the presses give after each burst.
+using Burst = std::vector<Press>;
+
+struct FullScreenPresses {
+    const char* name;
+    std::vector<Burst> bursts;
+};
+void PrintTo(const FullScreenPresses& presses, std::ostream* out) { *out << presses.name; }
+
+// The window as the window manager has it.
+struct WmWindow {
+    bool fullScreen = false;
+    bool framed = false;
+    QRect client;
+    std::string states;
+};
+
+WmWindow ReadWmWindow(QWidget* frame) {
+    WmWindow w;
+    const std::vector<std::string> states = TestWindowManager::NetWmState(frame);
+    w.fullScreen = std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN") != states.end();
+    for (const std::string& s : states) w.states += (w.states.empty() ? "" : " ") + s;
+    const std::vector<uint32_t> extents = TestWindowManager::FrameExtents(frame);
+    w.framed = std::any_of(extents.begin(), extents.end(), [](uint32_t e) { return e > 0; });
+    w.client = TestWindowManager::ClientArea(frame);
+    return w;
+}
+
+std::string DescribeWmWindow(const WmWindow& w) {
+    std::ostringstream out;
+    out << "_NET_WM_STATE [" << w.states << "], " << (w.framed ? "framed" : "no frame") << ", client " << w.client.x()
+        << "," << w.client.y() << " " << w.client.width() << "x" << w.client.height();
+    return out.str();
+}
+
+// The steps of the walk, in the order the presses take them.
+constexpr int32_t kWalk[3] = {CMainFrame::FULLSCREEN_NONE, CMainFrame::FULLSCREEN_BORDERLESS, CMainFrame::FULLSCREEN_MONITOR};
+
+const char* StepName(int32_t mode) {
+    return mode == CMainFrame::FULLSCREEN_NONE ? "the normal window" : mode == CMainFrame::FULLSCREEN_BORDERLESS ? "the frameless window" : "the whole screen";
+}
+
+// View > Full Screen as the user chooses it with the mouse: in full screen the menu key (Alt)
+// first brings the hidden menu bar, then a click on "View" opens the menu and a click on the item
+// chooses it.
+bool ChooseFullScreenFromTheMenu(VistaneProgram& p) {
+    CMainFrame* frame = p.Frame();
+    if (!frame->menuBar()->isVisible()) {
+        QTest::keyClick(frame->GetView()->GetVideoWindow(), Qt::Key_Alt);
+        if (!Until([&] { return frame->menuBar()->isVisible(); }, 10000)) return false;
+    }
+    QMenuBar* bar = frame->menuBar();
+    QAction* view = nullptr;
+    QAction* item = nullptr;
+    for (QAction* top : bar->actions()) {
+        if (!top->menu()) continue;
+        for (QAction* action : top->menu()->actions()) {
+            if (ZRN_CommandBinder::GetCommandId(action) == CMainFrame::ID_VIEW_FULLSCREEN) {
+                view = top;
+                item = action;
+            }
+        }
+    }
+    if (!view || !item) return false;
+    // The bar lays its items out once it is shown.
+    if (!Until([&] { return bar->actionGeometry(view).isValid() && !bar->actionGeometry(view).isEmpty(); }, 10000)) return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(view).center());
+    QMenu* menu = view->menu();
+    if (!QTest::qWaitForWindowExposed(menu, 10000)) return false;
+    if (!Until([&] { return !menu->actionGeometry(item).isEmpty() && item->isEnabled(); }, 10000)) return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    return Until([&] { return !menu->isVisible(); }, 10000);
+}
+
+class VistaneFullScreenE2e : public ::testing::TestWithParam<FullScreenPresses> {};
+
+TEST_P(VistaneFullScreenE2e, EveryPressTakesTheNextStep) {
+    ZrnTestApp();
+    ASSERT_TRUE(ZrnOnX11()) << "the window is read off the X display of the test run";
+    TestWindowManager wm;
+    ASSERT_TRUE(wm.Start()) << "no window manager (openbox) came up on the test's display";
+    VistaneProgram p;
+    // The user left the window at 820,660 (760x520) on an earlier run.
+    const QRect normal(820, 660, 760, 520);
+    ASSERT_TRUE(p.WriteProfile([&](ZRN_Profile& profile) {
+        ZRN_Status st = profile.WriteInt(L"Settings", L"MainWndLeft", normal.left());
+        if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndTop", normal.top());
+        if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndRight", normal.left() + normal.width());
+        if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndBottom", normal.top() + normal.height());
+        if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndMax", 0);
+        return st;
+    }));
+    ASSERT_TRUE(p.Start());
+    CMainFrame* frame = p.Frame();
+    const QRect screen = frame->screen()->geometry();
+    // The frameless window keeps the window's place, kept inside the work area: here all of it.
+    ASSERT_TRUE(frame->screen()->availableGeometry().contains(normal));
+    const QRect frameless = normal;
+
+    // The window manager's view of a step, and whether it shows.
+    auto shows = [&](int32_t mode, const WmWindow& w) {
+        switch (mode) {
+            case CMainFrame::FULLSCREEN_NONE: return !w.fullScreen && w.framed && w.client == normal;
+            case CMainFrame::FULLSCREEN_BORDERLESS: return !w.fullScreen && !w.framed && w.client == frameless;
+            default: return w.fullScreen && w.client == screen;
+        }
+    };
+    // Framed by the window manager at its place.
+    ASSERT_TRUE(Until([&] { return shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame)); }, 20000))
+        << "started with " << DescribeWmWindow(ReadWmWindow(frame));
+
+    size_t step = 0;  // in kWalk
+    bool managerEnded = false;
+    int pressed = 0;
+    for (const Burst& burst : GetParam().bursts) {
+        for (size_t i = 0; i < burst.size(); ++i) {
+            const Press press = burst[i];
+            SCOPED_TRACE("press " + std::to_string(pressed + 1) + " (" + std::to_string(i + 1) + " of its burst)");
+            if (press == Press::ManagerEndsFullScreen) {
+                ASSERT_EQ(kWalk[step], CMainFrame::FULLSCREEN_MONITOR) << "the walk ends full screen only in it";
+                ASSERT_TRUE(TestWindowManager::RequestState(frame, false, "_NET_WM_STATE_FULLSCREEN"));
+                managerEnded = true;
+                continue;
+            }
+            ++pressed;
+            if (press == Press::Key) {
+                // The keys go to the active window, as a user's do; the presses of a burst follow
+                // the first at once.
+                if (i == 0) {
+                    ASSERT_TRUE(MakeActiveWindow(frame));
+                }
+                QTest::keyClick(frame, Qt::Key_F11);
+            } else {
+                ASSERT_TRUE(ChooseFullScreenFromTheMenu(p));
+            }
+            step = (step + 1) % 3;
+            managerEnded = false;
+            // The frame takes the step at once.
+            ASSERT_EQ(frame->GetFullScreen(), kWalk[step]);
+        }
+        const int32_t mode = kWalk[step];
+        SCOPED_TRACE(std::string("after ") + std::to_string(pressed) + " presses: " + StepName(mode) +
+                     (managerEnded ? " that the window manager ended" : ""));
+        if (managerEnded) {
+            // Framed again at the place the window manager kept, while the frame still shows no
+            // menu and no bars.
+            ASSERT_TRUE(Until([&] {
+                const WmWindow w = ReadWmWindow(frame);
+                return !w.fullScreen && w.framed && w.client == normal;
+            }, 20000)) << DescribeWmWindow(ReadWmWindow(frame));
+        } else {
+            ASSERT_TRUE(Until([&] { return shows(mode, ReadWmWindow(frame)); }, 20000)) << DescribeWmWindow(ReadWmWindow(frame));
+        }
+        EXPECT_EQ(frame->GetFullScreen(), mode);
+        // The menu, the toolbar and the status bar go in either full-screen mode and come back
+        // with the normal window (the menu bar stays hidden unless the menu key brought it).
+        const bool bars = mode == CMainFrame::FULLSCREEN_NONE;
+        EXPECT_TRUE(Until([&] { return frame->menuBar()->isVisible() == bars || (!bars && !frame->menuBar()->activeAction()); }));
+        EXPECT_EQ(frame->GetToolBar()->isVisible(), bars);
+        EXPECT_EQ(frame->statusBar()->isVisible(), bars);
+    }
+    // The last step holds once the program has taken in all that the window manager answered.
+    const int32_t mode = kWalk[step];
+    if (!managerEnded) {
+        ASSERT_TRUE(Until([&] { return frame->isFullScreen() == (mode == CMainFrame::FULLSCREEN_MONITOR); }, 20000));
+        const WmWindow last = ReadWmWindow(frame);
+        EXPECT_TRUE(shows(mode, last)) << StepName(mode) << ": " << DescribeWmWindow(last);
+    }
+}
+
+constexpr Press K = Press::Key, M = Press::Menu, WmEnds = Press::ManagerEndsFullScreen;
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, VistaneFullScreenE2e,
+    ::testing::Values(
+        // One press at a time, the next once the window manager shows the step.
+        FullScreenPresses{"F11", {{K}, {K}, {K}, {K}, {K}, {K}, {K}, {K}, {K}}},
+        FullScreenPresses{"ViewMenu", {{M}, {M}, {M}, {M}, {M}, {M}, {M}, {M}, {M}}},
+        FullScreenPresses{"F11AndViewMenuMixed", {{K}, {M}, {M}, {K}, {K}, {M}, {M}, {K}, {M}, {K}}},
+        // Presses one after another before the window manager answers: two, three, four and five
+        // in a row from each step.
+        FullScreenPresses{"QuickF11", {{K, K}, {K, K, K}, {K, K}, {K, K, K, K}, {K, K, K, K, K}, {K, K}, {K, K, K, K}, {K, K}}},
+        FullScreenPresses{"QuickMixed", {{K, M}, {K, K, M}, {M, K}, {K, M, K}, {K, K, K, M}, {M, K, K}}},
+        // The window manager ends full screen by itself: the next press gives the normal window
+        // (the frame never left the whole screen's step), and the walk goes on from there.
+        FullScreenPresses{"WindowManagerEndsFullScreen", {{K}, {K}, {WmEnds}, {K}, {K}, {M}, {WmEnds}, {M}, {K, K}, {WmEnds, K}}}),
+    [](const ::testing::TestParamInfo<FullScreenPresses>& info) { return std::string(info.param.name); });
+
+}  // namespace
