@@ -4,7 +4,6 @@
 // not reboot when the Status panel asks it to. Each failed command is told in a box; the status
 // bar says whether the camera answers.
 #include <gtest/gtest.h>
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <algorithm>
 #include <functional>
@@ -13,7 +12,6 @@
 #include "QuorrelE2eSupport.h"
 #include "StatusDialog.h"
 #include "core/TextHelpers.h"
-#include "platform/ui/CommandBinder.h"
 #include "ntcip/NtcipTestSupport.h"
 #include "zov/ZovTestSupport.h"
 
@@ -145,23 +143,7 @@ TEST_F(StatusRebootE2e, ARebootTheCameraDoesNotCarryOutIsTold) {
     ASSERT_FALSE(HasFailure());
     // The Status panel into the main view, as the user puts it there: the view's context menu,
     // its Status item.
-    ZRN_ComponentHost* view = Frame()->GetMainView()->GetComponentHost();
-    const QPoint middle = view->rect().center();
-    QContextMenuEvent click(QContextMenuEvent::Mouse, middle, view->mapToGlobal(middle));
-    QApplication::sendEvent(view, &click);
-    QMenu* menu = view->GetContextMenu();
-    ASSERT_NE(nullptr, menu);
-    QAction* item = nullptr;
-    const auto entries = ZRN_ComponentHost::GetRegistryEntries();
-    for (size_t n = 0; n < entries.size(); ++n) {
-        if (entries[n]->name != L"Dialog_Status") continue;
-        const int32_t id = ZRN_ComponentHost::ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n);
-        for (QAction* action : menu->actions())
-            if (ZRN_CommandBinder::GetCommandId(action) == id) item = action;
-    }
-    ASSERT_NE(nullptr, item) << "no Status item in the main view's menu";
-    emit menu->triggered(item);
-    menu->close();
+    ASSERT_TRUE(AddPanelToMainView(L"Dialog_Status")) << "no Status item in the main view's menu";
     ASSERT_TRUE(Until([&] { return FindPanel<ZRN_StatusDialog>() != nullptr; }, 5000));
     auto* panel = FindPanel<ZRN_StatusDialog>();
     ASSERT_NE(nullptr, panel) << "no Status panel shows";

@@ -3,7 +3,6 @@
 // stopped, and the box tells what the camera is left with.
 #include <gtest/gtest.h>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,6 @@
 #include <sstream>
 #include "ComponentHost.h"
 #include "InstallDialog.h"
-#include "platform/ui/CommandBinder.h"
 #include "ModelController.h"
 #include "QuorrelE2eSupport.h"
 #include "StatusDialog.h"
@@ -77,23 +75,7 @@ TEST_F(InstallStoppedE2e, ACameraEndedHalfwayShowsWhereTheInstallStoppedAndWhatT
     auto* panel = FindPanel<ZRN_InstallDialog>();
     ASSERT_NE(nullptr, panel);
     // The Status panel in the main view, from the view's menu as the user adds it.
-    ZRN_ComponentHost* view = Frame()->GetMainView()->GetComponentHost();
-    const QPoint middle = view->rect().center();
-    QContextMenuEvent click(QContextMenuEvent::Mouse, middle, view->mapToGlobal(middle));
-    QApplication::sendEvent(view, &click);
-    QMenu* menu = view->GetContextMenu();
-    ASSERT_NE(nullptr, menu);
-    QAction* item = nullptr;
-    const auto entries = ZRN_ComponentHost::GetRegistryEntries();
-    for (size_t n = 0; n < entries.size(); ++n) {
-        if (entries[n]->name != L"Dialog_Status") continue;
-        const int32_t id = ZRN_ComponentHost::ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n);
-        for (QAction* action : menu->actions())
-            if (ZRN_CommandBinder::GetCommandId(action) == id) item = action;
-    }
-    ASSERT_NE(nullptr, item) << "no Status item in the main view's menu";
-    emit menu->triggered(item);
-    menu->close();
+    ASSERT_TRUE(AddPanelToMainView(L"Dialog_Status")) << "no Status item in the main view's menu";
     ASSERT_TRUE(Until([&] { return FindPanel<ZRN_StatusDialog>() != nullptr; }, 5000));
     auto* status = FindPanel<ZRN_StatusDialog>();
     ASSERT_NE(nullptr, status);

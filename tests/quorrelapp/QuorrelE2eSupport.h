@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +39,7 @@
 #include "core/Log.h"
 #include "core/TextHelpers.h"
 #include "core/LogEntry.h"
+#include "platform/ui/CommandBinder.h"
 #include "platform/ui/Controls.h"
 #include "quorrelapp/QuorrelAppTestSupport.h"
 #include "widgets/EnterTextDialog.h"
@@ -278,6 +280,32 @@ protected:
             }
         }
         ADD_FAILURE() << "no panel item " << QString::fromStdWString(caption).toStdString() << " in the menus";
+    }
+
+    // Adds a panel of the component registry (e.g. "Dialog_Status") to the main view as the user
+    // does: the view's context menu, the panel's item. False when the menu has no such item.
+    bool AddPanelToMainView(const std::wstring& name) {
+        ZRN_ComponentHost* view = Frame()->GetMainView()->GetComponentHost();
+        const QPoint middle = view->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, middle, view->mapToGlobal(middle));
+        QApplication::sendEvent(view, &click);
+        QMenu* menu = view->GetContextMenu();
+        if (!menu) return false;
+        QAction* item = nullptr;
+        const auto entries = ZRN_ComponentHost::GetRegistryEntries();
+        for (size_t n = 0; n < entries.size(); ++n) {
+            if (entries[n]->name != name) continue;
+            const int32_t id = ZRN_ComponentHost::ZRN_ID_COMPONENT_FIRST + static_cast<int32_t>(n);
+            for (QAction* action : menu->actions())
+                if (ZRN_CommandBinder::GetCommandId(action) == id) item = action;
+        }
+        if (!item) {
+            menu->close();
+            return false;
+        }
+        emit menu->triggered(item);
+        menu->close();
+        return true;
     }
 
     // Holds for a moment; with until, on (up to five seconds) until it holds: on a loaded machine
