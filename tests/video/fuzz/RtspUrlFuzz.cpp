@@ -11,6 +11,7 @@
 // server for it than the edited text does.
 #include <strings.h>
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include "platform/rtsp/RTSPURL.h"
 #include "support/FuzzTarget.h"
@@ -177,11 +178,12 @@ ZRN_FUZZ_TARGET(RtspUrlFuzz) {
     const std::string edits[] = {RTSPURL::maskPassword(url) + "/x", RTSPURL::maskPassword(url) + "@127.0.0.2:9",
                                  "rtsp://viewer:" + kCircle + kCircle + kCircle + "@127.0.0.1:8554/live",
                                  "rtsp://viewer:" + kCircle + "@127.0.0.1:8554/live@127.0.0.2:9"};
-    for (const std::string& edit : edits) {
-        const RTSPURL edited(edit.c_str()), taken(RTSPURL::unmaskPassword(edit, url).c_str());
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        const RTSPURL edited(edits[i].c_str()), taken(RTSPURL::unmaskPassword(edits[i], url).c_str());
         if (taken.usable() && (!edited.usable() || taken.host() != edited.host() || taken.port() != edited.port()))
             __builtin_trap();
-        if (edit.compare(0, 14, "rtsp://viewer:") == 0 && parsed.usable() && RTSPURL::maskPassword(url) != url &&
+        // The last two name a server with nothing but circles for the password.
+        if (i >= 2 && parsed.usable() && RTSPURL::maskPassword(url) != url &&
             (!taken.usable() || taken.password() != parsed.password() || taken.username() != "viewer"))
             __builtin_trap();
     }
