@@ -19,7 +19,8 @@ class ZRN_ListCtrlEdit;
 // cell when the grid changes; a cell shows the end of a URL too long for it, its tooltip the
 // whole. Enter walks the cells; the Enter on the last cell ends its edit, the next closes the
 // dialog. Passwords in URLs are shown as dots, in the cell editor too: a URL committed with its
-// dots left as they were keeps its password. The dialog reopens where it was closed. Create it as Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog>.
+// dots left as they were keeps its password. The dialog reopens where it was closed. Create it as
+// Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog>.
 class ZRN_ConfigureVideoDisplayDialog : public ZRN_Dialog, public Geometry::CGeometryHooks {
 public:
     enum : int32_t {
@@ -48,7 +49,7 @@ public:
     // The URL stored for a typed text: without the white space around it (as a display file's
     // reader takes it off), a bare address wrapped, anything else as it is.
     static std::wstring NormalizeUrl(const std::wstring& typed);
-    // The URL as shown outside the editor: its password, as the streaming client reads the URL
+    // The URL as a cell, its tooltip and its editor show it: its password, as the streaming client reads the URL
     // whatever the password holds, as U+25CF dots; a path as it is.
     static std::wstring MaskPassword(const std::wstring& url);
     // The URL stored for a text typed over MaskPassword(stored) in a cell's editor: NormalizeUrl of
