@@ -140,6 +140,15 @@ std::wstring ZRN_ConfigureVideoDisplayDialog::MaskPassword(const std::wstring& u
     return ZRN_Utf8ToWide(RTSPURL::maskPassword(ZRN_WideToUtf8(url)));
 }
 
+std::wstring ZRN_ConfigureVideoDisplayDialog::EditedUrl(const std::wstring& typed, const std::wstring& stored) {
+    const std::wstring url = NormalizeUrl(typed);
+    if (stored.empty()) return url;
+    if (url == NormalizeUrl(MaskPassword(stored))) return NormalizeUrl(stored);
+    // Only a URL has a password that MaskPassword hid; a path was shown as it is.
+    if (url.empty() || SchemeLength(url, 0) < 2) return url;
+    return ZRN_Utf8ToWide(RTSPURL::unmaskPassword(ZRN_WideToUtf8(url), ZRN_WideToUtf8(stored)));
+}
+
 bool ZRN_ConfigureVideoDisplayDialog::OnInitDialog() {
     m_list = dynamic_cast<ZRN_ListCtrlEdit*>(GetDlgItem(IDC_LIST));
     m_grid = GetDlgItemAs<QComboBox>(IDC_GRID);
@@ -285,8 +294,9 @@ void ZRN_ConfigureVideoDisplayDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void ZRN_ConfigureVideoDisplayDialog::BeginCellEdit(int32_t listColumn, int32_t row) {
+    // The editor shows the password as the cell does; OnCommit puts it back where the dots stay.
     auto it = m_urls.find({listColumn - 1, row});
-    const std::wstring text = it == m_urls.end() ? std::wstring() : it->second;
+    const std::wstring text = it == m_urls.end() ? std::wstring() : MaskPassword(it->second);
     m_list->BeginEdit(listColumn, row, &text);
 }
 
@@ -296,7 +306,8 @@ int ZRN_ConfigureVideoDisplayDialog::OnCommit(int32_t listColumn, int32_t row, c
         ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
         return 0;
     }
-    const std::wstring url = NormalizeUrl(typed);
+    auto stored = m_urls.find({column, row});
+    const std::wstring url = EditedUrl(typed, stored == m_urls.end() ? std::wstring() : stored->second);
     if (url.empty())
         m_urls.erase({column, row});
     else

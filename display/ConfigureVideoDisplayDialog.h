@@ -18,8 +18,9 @@ class ZRN_ListCtrlEdit;
 // default stream URL; a URL with a scheme or a file path stays as typed. Every URL stays at its
 // cell when the grid changes; a cell shows the end of a URL too long for it, its tooltip the
 // whole. Enter walks the cells; the Enter on the last cell ends its edit, the next closes the
-// dialog. Passwords in URLs are shown as dots outside the cell editor. The dialog reopens where it
-// was closed. Create it as Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog>.
+// dialog. Passwords in URLs are shown as dots, in the cell editor too: a URL committed with its
+// dots left as they were keeps its password. The dialog reopens where it was closed. Create it as
+// Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog>.
 class ZRN_ConfigureVideoDisplayDialog : public ZRN_Dialog, public Geometry::CGeometryHooks {
 public:
     enum : int32_t {
@@ -48,9 +49,13 @@ public:
     // The URL stored for a typed text: without the white space around it (as a display file's
     // reader takes it off), a bare address wrapped, anything else as it is.
     static std::wstring NormalizeUrl(const std::wstring& typed);
-    // The URL as shown outside the editor: its password, as the streaming client reads the URL
+    // The URL as a cell, its tooltip and its editor show it: its password, as the streaming client reads the URL
     // whatever the password holds, as U+25CF dots; a path as it is.
     static std::wstring MaskPassword(const std::wstring& url);
+    // The URL stored for a text typed over MaskPassword(stored) in a cell's editor: NormalizeUrl of
+    // it, with the stored password (as written) in place of the dots where they were left as they
+    // were; a new password typed over them is taken. The unchanged text gives the stored URL.
+    static std::wstring EditedUrl(const std::wstring& typed, const std::wstring& stored);
 
     // A grid text ("4x3"): taken when valid, else a beep and nothing changes (105, logged).
     ZRN_Status ApplyGrid(const std::wstring& text);

@@ -221,6 +221,62 @@ TEST(RtspUrlTest, ReadAsRfc3986WhereThatGivesAHostElseThePasswordHoldsWhatWasTyp
     }
 }
 
+// A URL edited from the text a window shows of it: where its password is still the circles, the
+// real one (as written) stands there again with the other edits kept; a new password is taken as
+// typed; the password never goes to a server other than the one the edited text names.
+TEST(RtspUrlTest, AnEditedUrlWhosePasswordStaysAsCirclesKeepsTheRealOne) {
+    const struct {
+        const char* original;
+        const char* edited;  // '*' for each circle
+        const char* taken;
+    } cases[] = {
+        // Left as shown: the original, byte for byte.
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", "rtsp://viewer:*****@127.0.0.1:8554/h264",
+         "rtsp://viewer:pa/ss@127.0.0.1:8554/h264"},
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/live@main", "rtsp://viewer:*************************@main",
+         "rtsp://viewer:pa/ss@127.0.0.1:8554/live@main"},
+        {"rtsp:viewer:secret@127.0.0.1/x", "rtsp:*************@127.0.0.1/x", "rtsp:viewer:secret@127.0.0.1/x"},
+        // The path, the port, the host or the user edited: the password as written, escapes and all.
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", "rtsp://viewer:*****@127.0.0.1:8554/mpeg4",
+         "rtsp://viewer:pa/ss@127.0.0.1:8554/mpeg4"},
+        {"rtsp://admin:Se%2Fcr%40t@10.0.0.5/live", "rtsp://admin:***********@10.0.0.6:8554/live",
+         "rtsp://admin:Se%2Fcr%40t@10.0.0.6:8554/live"},
+        {"rtsp://admin:a:b@c%d@10.0.0.5/x", "rtsp://root:*******@10.0.0.5/x", "rtsp://root:a:b@c%d@10.0.0.5/x"},
+        {"rtsp://admin:Se?cret@10.0.0.5/live", "rtsp://admin:***@10.0.0.5/live2", "rtsp://admin:Se?cret@10.0.0.5/live2"},
+        // An '@' put in the path would read the raw password with another host: it goes in escaped.
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", "rtsp://viewer:*****@127.0.0.1:8554/live@127.0.0.2:8555",
+         "rtsp://viewer:pa%2Fss@127.0.0.1:8554/live@127.0.0.2:8555"},
+        {"rtsp://viewer:x1/y@127.0.0.1/h264", "rtsp://viewer:****@127.0.0.1/h264/a@b", "rtsp://viewer:x1%2Fy@127.0.0.1/h264/a@b"},
+        // Refused as it was (its server cannot be told): the password stays as written.
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/live@main", "rtsp://viewer:*************************@main/x",
+         "rtsp://viewer:pa/ss@127.0.0.1:8554/live@main/x"},
+        // A new password, or one partly typed over the circles, is the one typed.
+        {"rtsp://viewer:pa/ss@127.0.0.1/h264", "rtsp://viewer:n3w@127.0.0.1/h264", "rtsp://viewer:n3w@127.0.0.1/h264"},
+        {"rtsp://viewer:pa/ss@127.0.0.1/h264", "rtsp://viewer:**x**@127.0.0.1/h264", "rtsp://viewer:**x**@127.0.0.1/h264"},
+        {"rtsp://viewer:pa/ss@127.0.0.1/h264", "rtsp://viewer:@127.0.0.1/h264", "rtsp://viewer:@127.0.0.1/h264"},
+        {"rtsp://viewer:pa/ss@127.0.0.1/h264", "rtsp://127.0.0.1/h264", "rtsp://127.0.0.1/h264"},
+        // No password to put back: the text as typed.
+        {"rtsp://viewer@127.0.0.1/h264", "rtsp://viewer:***@127.0.0.1/h264", "rtsp://viewer:***@127.0.0.1/h264"},
+        {"rtsp://127.0.0.1/h264", "rtsp://127.0.0.1/h265", "rtsp://127.0.0.1/h265"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edited);
+        auto circles = [](const char* text) {
+            std::string out;
+            for (const char* e = text; *e; ++e) out += *e == '*' ? std::string("\u25CF") : std::string(1, *e);
+            return out;
+        };
+        const std::string edited = circles(c.edited);
+        const std::string taken = RTSPURL::unmaskPassword(edited, c.original);
+        EXPECT_EQ(taken, circles(c.taken));
+        const RTSPURL read(taken.c_str()), shown(edited.c_str());
+        if (read.usable()) {
+            EXPECT_EQ(read.host(), shown.host());
+            EXPECT_EQ(read.port(), shown.port());
+        }
+    }
+}
+
 // ---- session descriptions -------------------------------------------------------------------------
 
 class RtspSdpTest : public testing::Test {

@@ -19,6 +19,7 @@
 #include "display/VistaneDoc.h"
 #include "display/SettingsVistane.h"
 #include "geometry/GeometryWnd.h"
+#include "platform/rtsp/RTSPURL.h"
 #include "support/ActiveWindow.h"
 #include "vistane/VistaneTestSupport.h"
 #include "widgets/ListCtrlEdit.h"
@@ -111,14 +112,15 @@ TEST(ConfigureDialogGui, TypedTextsBecomeTheStoredUrl) {
     }
 }
 
-TEST(ConfigureDialogGui, PasswordsShowAsDotsOutsideTheEditor) {
+TEST(ConfigureDialogGui, PasswordsShowAsDotsInTheCellAndItsEditor) {
     Shown s(Data(1, 1, {L"rtsp://admin:secret@10.0.0.5/live"}));
     EXPECT_EQ(s.dialog.GetList()->GetCellText(1, 0), L"rtsp://admin:\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF@10.0.0.5/live");
     ASSERT_EQ(s.dialog.GetList()->BeginEdit(1, 0, nullptr), ZRN_STATUS_OK);
     QTest::mouseClick(s.dialog.GetList()->viewport(), Qt::LeftButton, {},
                       s.dialog.GetList()->visualRect(s.dialog.GetList()->model()->index(0, 1)).center());
     ASSERT_NE(s.dialog.GetList()->GetTextEditor(), nullptr);
-    EXPECT_EQ(s.dialog.GetList()->GetTextEditor()->text(), QStringLiteral("rtsp://admin:secret@10.0.0.5/live"));
+    EXPECT_EQ(s.dialog.GetList()->GetTextEditor()->text().toStdWString(),
+              L"rtsp://admin:\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF@10.0.0.5/live");
 }
 
 // The URL that a display file gives for a cell, written with the text as the cell's URL and read
@@ -209,11 +211,99 @@ TEST(ConfigureDialogGui, EveryPasswordShowsAsCirclesInTheCellAndItsTooltip) {
         QTableWidgetItem* cell = list->item(0, 1);
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->toolTip().toStdWString(), shown);
-        // The cell's editor has the URL as it is.
+        // The cell's editor shows it as the cell does, and committed as it is the URL stays.
         ASSERT_EQ(list->BeginEdit(1, 0, nullptr), ZRN_STATUS_OK);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
         ASSERT_NE(list->GetTextEditor(), nullptr);
-        EXPECT_EQ(list->GetTextEditor()->text().toStdWString(), c.url);
+        EXPECT_EQ(list->GetTextEditor()->text().toStdWString(), shown);
+        ASSERT_EQ(list->CommitEdit(false), ZRN_STATUS_OK);
+        std::wstring url;
+        EXPECT_EQ(s.dialog.GetCellUrl(0, 0, url), ZRN_STATUS_OK);
+        EXPECT_EQ(url, c.url);
+    }
+}
+
+// A cell's editor shows its URL's password as circles, whatever it holds, the editor that Enter
+// opens on the next cell too. Committed with the circles as they were, the URL keeps its password
+// as written (the other edits taken); a password typed over the circles is the new one.
+TEST(ConfigureDialogGui, TheEditorShowsThePasswordAsCirclesAndKeepsItWhereTheyStay) {
+    const struct {
+        const wchar_t* url;     // ends in "h264"
+        const wchar_t* secret;  // the password as written, empty for none
+    } cases[] = {
+        {L"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", L"pa/ss"},
+        {L"rtsp://viewer:pa/ss@127.0.0.1/h264", L"pa/ss"},
+        {L"rtsp://admin:Se?cret@127.0.0.1/h264", L"Se?cret"},
+        {L"rtsp://admin:Se#cret@127.0.0.1:8554/h264", L"Se#cret"},
+        {L"rtsp://admin:a/b@c@127.0.0.1:8554/h264", L"a/b@c"},
+        {L"rtsp://alice:a:b@c%d@127.0.0.1:8554/h264", L"a:b@c%d"},
+        {L"rtsp://admin:Se%2Fcr%40t%3A%25%3F%23@127.0.0.1/h264", L"Se%2Fcr%40t%3A%25%3F%23"},
+        {L"rtsp://viewer:secret@127.0.0.1:8554/h264", L"secret"},
+        {L"rtsp://viewer@127.0.0.1:8554/h264", L""},
+        {L"rtsp://127.0.0.1:8554/h264", L""},
+    };
+    const std::wstring next = L"rtsp://v1:pa/ss@127.0.0.1:8554/h264";
+    for (const auto& c : cases) {
+        const std::wstring url = c.url, secret = c.secret;
+        SCOPED_TRACE(ZRN_WideToUtf8(url));
+        const std::wstring decoded = ZRN_Utf8ToWide(RTSPURL::percentDecode(ZRN_WideToUtf8(secret)));
+        Shown s(Data(2, 1, {url, next}));
+        ASSERT_TRUE(MakeActiveWindow(&s.dialog));
+        ZRN_ListCtrlEdit* list = s.dialog.GetList();
+        const QPoint first = list->visualRect(list->model()->index(0, 1)).center();
+        auto editorText = [&] {
+            QLineEdit* editor = list->GetTextEditor();
+            return editor && editor->isVisible() ? editor->text().toStdWString() : std::wstring(L"(no editor)");
+        };
+        auto stored = [&](int32_t column) {
+            std::wstring text;
+            EXPECT_EQ(s.dialog.GetCellUrl(column, 0, text), ZRN_STATUS_OK);
+            return text;
+        };
+
+        // Opened and committed as it is: the URL byte for byte; the next cell's editor, which
+        // Enter opens, shows its password as circles too.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        EXPECT_EQ(editorText(), ZRN_ConfigureVideoDisplayDialog::MaskPassword(url));
+        if (!secret.empty()) {
+            EXPECT_EQ(editorText().find(secret), std::wstring::npos);
+            EXPECT_EQ(editorText().find(decoded), std::wstring::npos);
+        }
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_Return);
+        EXPECT_EQ(stored(0), url);
+        ASSERT_EQ(list->GetEditedColumn(), 2);
+        EXPECT_EQ(editorText(), L"rtsp://v1:\u25CF\u25CF\u25CF\u25CF\u25CF@127.0.0.1:8554/h264");
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_Escape);
+        EXPECT_EQ(stored(1), next);
+
+        // The path edited: the password as written stays.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        ASSERT_NE(list->GetTextEditor(), nullptr);
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_End);
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_Backspace);
+        QTest::keyClicks(list->GetTextEditor(), QStringLiteral("5"));
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_Return);
+        std::wstring edited = url;
+        edited.back() = L'5';
+        EXPECT_EQ(stored(0), edited);
+        QTest::keyClick(KeyTarget(list), Qt::Key_Escape);
+        if (secret.empty()) continue;
+        const RTSPURL read(ZRN_WideToUtf8(stored(0)).c_str());
+        EXPECT_TRUE(read.usable()) << read.reason();
+        EXPECT_EQ(ZRN_Utf8ToWide(read.password()), decoded);
+
+        // A password typed over the circles is taken.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        ASSERT_NE(list->GetTextEditor(), nullptr);
+        const std::wstring shown = editorText();
+        const size_t circles = shown.find(L'\u25CF');
+        ASSERT_NE(circles, std::wstring::npos);
+        list->GetTextEditor()->setSelection(int(circles), int(shown.find(L'@', circles) - circles));
+        QTest::keyClicks(list->GetTextEditor(), QStringLiteral("n3w"));
+        QTest::keyClick(list->GetTextEditor(), Qt::Key_Return);
+        std::wstring renewed = edited;
+        renewed.replace(renewed.find(secret), secret.size(), L"n3w");
+        EXPECT_EQ(stored(0), renewed);
     }
 }
 

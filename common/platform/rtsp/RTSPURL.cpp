@@ -284,6 +284,42 @@ std::string RTSPURL::maskPassword(const std::string& url) {
     return shown;
 }
 
+std::string RTSPURL::unmaskPassword(const std::string& edited, const std::string& original) {
+    if (edited == maskPassword(original)) return original;
+    const RTSPURL before(original.c_str());
+    const size_t from = before.m_passwordBegin, to = std::min(before.m_passwordEnd, original.size());
+    if (to <= from) return edited;
+    const RTSPURL after(edited.c_str());
+    const size_t begin = after.m_passwordBegin, end = std::min(after.m_passwordEnd, edited.size());
+    if (end <= begin || (end - begin) % 3 != 0) return edited;
+    for (size_t i = begin; i < end; i += 3)
+        if (edited.compare(i, 3, "\xE2\x97\x8F") != 0) return edited;
+    const std::string_view written = std::string_view(original).substr(from, to - from);
+    std::string out = edited.substr(0, begin);
+    out.append(written).append(edited, end, std::string::npos);
+    const RTSPURL taken(out.c_str());
+    if (taken.usable() && after.usable() && taken.m_host == after.m_host && taken.m_port == after.m_port &&
+        taken.m_passwordBegin == begin && taken.m_passwordEnd == begin + written.size())
+        return out;
+    if (!before.usable() || !after.usable()) {
+        // Refused as the original or the edited text is, no password goes anywhere; a text that
+        // would be read with another server keeps the circles.
+        return taken.usable() ? edited : out;
+    }
+    // As written the password would be read with another server or none: the same password with
+    // its delimiters escaped, which reads as the edited text does.
+    static const char kHex[] = "0123456789ABCDEF";
+    out.resize(begin);
+    for (unsigned char c : written) {
+        if (c <= 0x20 || c == 0x7f || c == '/' || c == '?' || c == '#' || c == '@')
+            out.append(1, '%').append(1, kHex[c >> 4]).append(1, kHex[c & 15]);
+        else
+            out += static_cast<char>(c);
+    }
+    out.append(edited, end, std::string::npos);
+    return out;
+}
+
 std::string RTSPURL::requestURL() const {
     std::string url = "rtsp://" + m_host;
     if (m_port != 554) url.append(1, ':').append(std::to_string(m_port));

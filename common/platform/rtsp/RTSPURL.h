@@ -62,6 +62,14 @@ public:
     // password. Where no reading gives a host, all after the first ':' up to the last '@' counts as
     // the password.
     static std::string maskPassword(const std::string& url);
+    // The text a user edited from maskPassword(original): where its password is still made only of
+    // circles, the original's password as written (its %-escapes as they were) stands in their place,
+    // so that the other edits are kept with the real password; any other text is returned as it is
+    // (a new password typed over the circles, or an original without one). The edited text itself
+    // gives back the original. Where the password as written would be read with another host or port
+    // than the edited text names, its '/', '?', '#', '@', spaces and control characters go in as
+    // %-escapes (the same password), so that it never goes to a host the user did not see.
+    static std::string unmaskPassword(const std::string& edited, const std::string& original);
 
     // The user information's text with its %-escapes decoded.
     static std::string percentDecode(const std::string& text);

@@ -7,8 +7,11 @@
 // the log leaves out holds its password. The same text typed as a password, or as a user name,
 // %-escaped or (where no other host can be read) as it is, never stays in the URL that is logged
 // and is read back with its %-escapes decoded.
+// The text a window shows, edited, keeps the password where its circles stay, and never names another
+// server for it than the edited text does.
 #include <strings.h>
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include "platform/rtsp/RTSPURL.h"
 #include "support/FuzzTarget.h"
@@ -165,6 +168,23 @@ ZRN_FUZZ_TARGET(RtspUrlFuzz) {
         const RTSPURL asUser(("rtsp://" + url + ":Kq7@127.0.0.1/live").c_str());
         if (asUser.withoutCredentials() != "rtsp://127.0.0.1/live" || asUser.usable() != clean) __builtin_trap();
         if (clean && url.find(':') == kNone && (asUser.username() != RTSPURL::percentDecode(url) || asUser.password() != "Kq7"))
+            __builtin_trap();
+    }
+
+    // The text a window shows, edited: left as it was it gives the URL back byte for byte; edited, its
+    // password is never read with a server other than the one the edited text names, and where both
+    // read, the password is the real one.
+    if (RTSPURL::unmaskPassword(RTSPURL::maskPassword(url), url) != url) __builtin_trap();
+    const std::string edits[] = {RTSPURL::maskPassword(url) + "/x", RTSPURL::maskPassword(url) + "@127.0.0.2:9",
+                                 "rtsp://viewer:" + kCircle + kCircle + kCircle + "@127.0.0.1:8554/live",
+                                 "rtsp://viewer:" + kCircle + "@127.0.0.1:8554/live@127.0.0.2:9"};
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        const RTSPURL edited(edits[i].c_str()), taken(RTSPURL::unmaskPassword(edits[i], url).c_str());
+        if (taken.usable() && (!edited.usable() || taken.host() != edited.host() || taken.port() != edited.port()))
+            __builtin_trap();
+        // The last two name a server with nothing but circles for the password.
+        if (i >= 2 && parsed.usable() && RTSPURL::maskPassword(url) != url &&
+            (!taken.usable() || taken.password() != parsed.password() || taken.username() != "viewer"))
             __builtin_trap();
     }
     return 0;
