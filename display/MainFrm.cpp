@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
@@ -378,12 +380,15 @@ void CMainFrame::FirstShow() {
 
 void CMainFrame::StoreWindowPlacement() {
     DisplayWindowPlacement& placement = m_doc->GetWindowPlacement();
-    const QRect normal = m_fullScreen != FULLSCREEN_NONE ? m_savedNormal : normalGeometry();
+    // In full screen, and while the normal window given back is not shown yet, the normal place is
+    // the one remembered.
+    const bool remembered = m_fullScreen != FULLSCREEN_NONE || m_restorePending;
+    const QRect normal = remembered ? m_savedNormal : normalGeometry();
     placement.left = normal.left();
     placement.top = normal.top();
     placement.right = normal.left() + normal.width();
     placement.bottom = normal.top() + normal.height();
-    placement.maximized = m_fullScreen == FULLSCREEN_NONE && isMaximized();
+    placement.maximized = m_fullScreen == FULLSCREEN_NONE && (m_restorePending ? m_savedMaximized : isMaximized());
     placement.toolbar = m_toolBar->isVisible();
     placement.statusbar = statusBar()->isVisible();
 }
@@ -408,16 +413,28 @@ void CMainFrame::SetFullScreen(int32_t mode) {
             m_toolBarVisible = m_toolBar->isVisible();
             m_statusBarVisible = statusBar()->isVisible();
             ShowBars(false, false);
-            m_savedMaximized = isMaximized();
-            m_savedNormal = normalGeometry();
+            // The normal window the frame gave back and the window manager has not shown yet
+            // stays the one to come back to: what Qt reports until then can be the whole screen.
+            if (!m_restorePending) {
+                m_savedMaximized = isMaximized();
+                m_savedNormal = normalGeometry();
+            }
         }
         if (mode == FULLSCREEN_MONITOR) {
+            m_restorePending = false;
             // Asked for before the frame comes back, so that the window manager never draws it
             // around the window on its way to the whole screen.
             showFullScreen();
             SetFramed(true);
         } else {
-            const QRect current = geometry();
+            // The frameless window at the window's place: the normal one asked for while the
+            // window manager has not shown it yet.
+            QRect current = geometry();
+            if (m_fullScreen == FULLSCREEN_NONE && m_restorePending) {
+                const QRect work = NearestWorkArea(m_savedNormal);
+                current = m_savedMaximized && !work.isEmpty() ? work : m_savedNormal;
+            }
+            m_restorePending = false;
             if (isFullScreen()) showNormal();
             SetFramed(false);
             setGeometry(ClipToWorkArea(current));
@@ -433,8 +450,32 @@ void CMainFrame::SetFullScreen(int32_t mode) {
             showMaximized();
         else
             showNormal();
+        m_restorePending = true;
     }
     m_fullScreen = mode;
+}
+
+void CMainFrame::NoteWindowPlace(QEvent* event) {
+    // Only the window manager's reports count: the window at the normal place, or maximized where
+    // it was maximized.
+    if (!m_restorePending || !event->spontaneous() || m_fullScreen != FULLSCREEN_NONE) return;
+    if (m_savedMaximized ? isMaximized() : !isFullScreen() && !isMaximized() && geometry() == m_savedNormal)
+        m_restorePending = false;
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    NoteWindowPlace(event);
+    QMainWindow::moveEvent(event);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    NoteWindowPlace(event);
+    QMainWindow::resizeEvent(event);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) NoteWindowPlace(event);
+    QMainWindow::changeEvent(event);
 }
 
 void CMainFrame::SetFramed(bool framed) {

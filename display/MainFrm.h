@@ -96,6 +96,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -106,6 +109,9 @@ private:
     void ShowBars(bool toolbar, bool statusbar);
     // Gives the window the window manager's frame or takes it away, keeping the window where it is.
     void SetFramed(bool framed);
+    // A report of the window's place or state: it ends the wait for the normal window once the
+    // window stands at the place the frame gave it.
+    void NoteWindowPlace(QEvent* event);
     bool SaveModified();
 
     CVistaneDoc* m_doc;
@@ -119,6 +125,10 @@ private:
     QRect m_savedNormal;
     bool m_savedMaximized = false;
     int32_t m_fullScreen = FULLSCREEN_NONE;
+    // The frame gave the normal window back (m_savedNormal, m_savedMaximized) and the window
+    // manager has not yet shown it there: until then the place Qt reports can still be the whole
+    // screen's, from the manager's late answer to the request before.
+    bool m_restorePending = false;
     QTimer m_menuTimer;
     std::wstring m_path;
     std::function<void()> m_about;
