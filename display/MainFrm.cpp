@@ -539,11 +539,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // In full screen the normal window's place is the one kept.
+    // In full screen, and while the normal window given back is not shown yet, the normal window's
+    // place is the one remembered.
     ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
-    const QRect normal = m_fullScreen != FULLSCREEN_NONE ? m_savedNormal : normalGeometry();
+    const bool remembered = m_fullScreen != FULLSCREEN_NONE || m_restorePending;
+    const QRect normal = remembered ? m_savedNormal : normalGeometry();
     settings.m_mainWnd.Set({normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()});
-    settings.m_mainWndMax.Set(m_fullScreen != FULLSCREEN_NONE ? (m_savedMaximized ? 1 : 0) : (isMaximized() ? 1 : 0));
+    settings.m_mainWndMax.Set(remembered ? (m_savedMaximized ? 1 : 0) : (isMaximized() ? 1 : 0));
     event->accept();
 }
 
