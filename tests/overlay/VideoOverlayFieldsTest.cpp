@@ -159,8 +159,8 @@ TEST_F(VideoOverlayFields, ValuesAndTheirForms) {
     EXPECT_EQ("caf? ?", ascii);
 }
 
-// Presets on a camera whose link is held: the names and the current preset are the camera's own
-// until the link answers.
+// Presets on a camera whose link is held: the names are the camera's own at once, the current
+// preset once the link answered the recall.
 class VideoOverlayPreset : public CameraFixture {};
 
 TEST_F(VideoOverlayPreset, PresetFieldShowsAndHides) {
@@ -185,12 +185,15 @@ TEST_F(VideoOverlayPreset, PresetFieldShowsAndHides) {
     EXPECT_EQ(L"<Not at Preset> Cam", shown(withName));
     EXPECT_TRUE(withName.IsVisible());
 
+    // A recall shows its preset once the camera answered it, not while it waits on the link.
     Block(camera);
     ASSERT_EQ(ZRN_STATUS_OK, camera.SetPresetName(4, L"Gate  "));
     ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(4));
+    EXPECT_EQ(L"<Not at Preset>", shown(alone));
+    EXPECT_FALSE(alone.IsVisible());
+    Unblock(camera);
     EXPECT_EQ(L"Gate", shown(alone));
     EXPECT_TRUE(alone.IsVisible());
-    Unblock(camera);
 }
 
 TEST_F(VideoOverlayFields, RateFieldReportsOnlyChanges) {
