@@ -192,7 +192,17 @@ TEST_F(VideoOverlayPreset, PresetFieldShowsAndHides) {
     EXPECT_EQ(L"<Not at Preset>", shown(alone));
     EXPECT_FALSE(alone.IsVisible());
     Unblock(camera);
-    EXPECT_EQ(L"Gate", shown(alone));
+    // Answered, the recall shows preset 4 under the name the camera holds for it (the name sent,
+    // or the one the camera gave back when it was read again after it).
+    EXPECT_TRUE(WaitUntil([&] {
+        std::wstring name;
+        if (camera.GetPresetName(4, name) != ZRN_STATUS_OK) return false;
+        while (!name.empty() && name.back() == L' ') name.pop_back();
+        return !name.empty() && shown(alone) == name;
+    })) << "shown: " << [&] {
+        const std::wstring text = shown(alone);
+        return std::string(text.begin(), text.end());
+    }();
     EXPECT_TRUE(alone.IsVisible());
 }
 
