@@ -6,6 +6,7 @@ low byte first) on its own; the FCS is computed bit by bit, not from a table.
 
     hdlc_snmp_bridge.py TTY AGENT_PORT [--before HEX] [--stale] [--garble] [--ready FILE]
     hdlc_snmp_bridge.py TTY --manager UDP_PORT DEVICE_ID ANSWER_LOG [--pairs] [--escape-all]
+                        [--answer-wait SECONDS]
 
 Every frame read from TTY is checked (flags, escapes, FCS, address of one or two bytes, control,
 protocol identifier C1); its information goes to 127.0.0.1:AGENT_PORT and the agent's answer goes
@@ -26,6 +27,9 @@ sender, and the answer's device id is appended to ANSWER_LOG as a line "id N".
                   sharing the flag between them (RFC 1662 needs only one flag between frames);
                   the two answer frames go back to the two senders in order
     --escape-all  every octet between the flags is sent escaped, not only 7D and 7E
+    --answer-wait the seconds the bridge waits for each answer frame before it takes the next
+                  datagram (2 by default; a device that answers whatever a busy machine's pace
+                  is gets longer)
 """
 import os
 import select
@@ -119,6 +123,9 @@ def manager(tty):
     port, device_id, log = int(sys.argv[index + 1]), int(sys.argv[index + 2]), sys.argv[index + 3]
     escape_all = "--escape-all" in sys.argv
     batch = 2 if "--pairs" in sys.argv else 1
+    answer_wait = 2.0
+    if "--answer-wait" in sys.argv:
+        answer_wait = float(sys.argv[sys.argv.index("--answer-wait") + 1])
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind(("127.0.0.1", port))
     held = bytearray()
@@ -133,7 +140,7 @@ def manager(tty):
             written += one[1:] if written else one
         os.write(tty, written)
         for sender in senders:
-            parts = read_frame(tty, held, 2.0)
+            parts = read_frame(tty, held, answer_wait)
             if parts is None:
                 continue
             header, information = parts

@@ -5,20 +5,25 @@ A command frame is 0xFF, address, command 1, command 2, data 1, data 2 and the s
 2 to 6 modulo 256. Each request argument is either "a:c1:c2:d1:d2" (hexadecimal fields; the
 controller adds sync and checksum), "bad:a:c1:c2:d1:d2" (the checksum off by one) or
 "raw:HEX" (bytes sent as they are). For each request one line is printed: the reply's bytes in
-upper-case hexadecimal, or "-" when nothing came before the line fell silent.
+upper-case hexadecimal, or "-" when nothing came before the line fell silent. With --reply-bytes N
+(before the requests) each reply is waited for until it holds N bytes, however long a busy
+machine takes (at most WAIT_WANTED seconds), and then until the line falls silent, so that more
+bytes than N still show.
 
-  pelcod_controller.py udp HOST PORT [--bind ADDR] REQUEST...
-  pelcod_controller.py serial PATH REQUEST...
+  pelcod_controller.py udp HOST PORT [--bind ADDR] [--reply-bytes N] REQUEST...
+  pelcod_controller.py serial PATH [--reply-bytes N] REQUEST...
 """
 import os
 import select
 import socket
 import sys
 import termios
+import time
 import tty
 
 WAIT_FIRST = 1.0   # seconds for the first byte of a reply (a sanitizer build on a loaded machine)
 WAIT_GAP = 0.3     # silence that ends a reply: the answers to several requests in one write come one by one
+WAIT_WANTED = 30.0  # seconds at most for the bytes --reply-bytes names
 
 
 def frame(text):
@@ -34,16 +39,29 @@ def frame(text):
     return bytes([0xFF] + fields + [checksum])
 
 
-def collect(fd, receive):
+def collect(fd, receive, wanted=0):
     data = b""
-    ready, _, _ = select.select([fd], [], [], WAIT_FIRST)
-    while ready:
+    deadline = time.monotonic() + WAIT_WANTED
+    while True:
+        if len(data) < wanted:
+            wait = max(0.0, deadline - time.monotonic())
+        else:
+            wait = WAIT_GAP if data else WAIT_FIRST
+        ready, _, _ = select.select([fd], [], [], wait)
+        if not ready:
+            break
         chunk = receive()
         if not chunk:
             break
         data += chunk
-        ready, _, _ = select.select([fd], [], [], WAIT_GAP)
     return data
+
+
+def reply_bytes(rest):
+    """The --reply-bytes option at the front of the requests, and the requests after it."""
+    if rest and rest[0] == "--reply-bytes":
+        return int(rest[1]), rest[2:]
+    return 0, rest
 
 
 def main(argv):
@@ -55,9 +73,10 @@ def main(argv):
         if rest and rest[0] == "--bind":
             sock.bind((rest[1], 0))
             rest = rest[2:]
+        wanted, rest = reply_bytes(rest)
         for request in rest:
             sock.sendto(frame(request), (host, port))
-            reply = collect(sock.fileno(), lambda: sock.recv(4096))
+            reply = collect(sock.fileno(), lambda: sock.recv(4096), wanted)
             print(reply.hex().upper() if reply else "-", flush=True)
     elif argv[0] == "serial":
         fd = os.open(argv[1], os.O_RDWR | os.O_NOCTTY)
@@ -65,9 +84,10 @@ def main(argv):
         attrs = termios.tcgetattr(fd)
         attrs[4] = attrs[5] = termios.B9600
         termios.tcsetattr(fd, termios.TCSANOW, attrs)
-        for request in argv[2:]:
+        wanted, rest = reply_bytes(argv[2:])
+        for request in rest:
             os.write(fd, frame(request))
-            reply = collect(fd, lambda: os.read(fd, 4096))
+            reply = collect(fd, lambda: os.read(fd, 4096), wanted)
             print(reply.hex().upper() if reply else "-", flush=True)
         os.close(fd)
     else:

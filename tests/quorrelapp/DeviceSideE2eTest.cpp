@@ -82,17 +82,20 @@ protected:
     }
     static QStringList Snmp(const char* tool, uint16_t port, const QStringList& arguments) {
         return QStringList{QString::fromLatin1(tool), QStringLiteral("-v1"), QStringLiteral("-c"), QStringLiteral("kobalt"),
-                           QStringLiteral("-On"), QStringLiteral("-r0"), QStringLiteral("-t"), QStringLiteral("3"),
+                           QStringLiteral("-On"), QStringLiteral("-r0"), QStringLiteral("-t"), QStringLiteral("30"),
                            QStringLiteral("127.0.0.1:%1").arg(port)} +
                arguments;
     }
-    static QStringList Script(const char* script, uint16_t port, const QString& request) {
+    // A controller script's request whose reply holds the given count of bytes: the script waits
+    // for them as long as a busy machine takes, not for a second as for a reply that may not come.
+    static QStringList Script(const char* script, uint16_t port, const QString& request, int replyBytes) {
         return {QStringLiteral("/usr/bin/python3"), QString::fromStdString(Peer(script)), QStringLiteral("udp"),
-                QStringLiteral("127.0.0.1"), QString::number(port), request};
+                QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("--reply-bytes"),
+                QString::number(replyBytes), request};
     }
-    static QStringList SerialScript(const char* script, const std::string& tty, const QString& request) {
+    static QStringList SerialScript(const char* script, const std::string& tty, const QString& request, int replyBytes) {
         return {QStringLiteral("/usr/bin/python3"), QString::fromStdString(Peer(script)), QStringLiteral("serial"),
-                QString::fromStdString(tty), request};
+                QString::fromStdString(tty), QStringLiteral("--reply-bytes"), QString::number(replyBytes), request};
     }
     // Whether the far camera was sent to the preset.
     bool WentToPreset(int preset) {
@@ -140,25 +143,25 @@ TEST_F(DeviceSideE2e, TheConnectedCameraAnswersOnEveryConfiguredPort) {
     EXPECT_NE(std::string::npos, out.find("(badValue)")) << out;
     out = Run(Snmp("snmpset", ntcip, {QString::fromLatin1(kNtcip) + "7.3.1.0", QStringLiteral("i"), QStringLiteral("7")}));
     EXPECT_NE(std::string::npos, out.find(std::string(kNtcip) + "7.3.1.0 = INTEGER: 7")) << out;
-    EXPECT_TRUE(Until([&] { return m_far.LastPreset() == 7; }, 5000)) << "the far camera went to " << m_far.LastPreset();
+    EXPECT_TRUE(Until([&] { return m_far.LastPreset() == 7; }, 30000)) << "the far camera went to " << m_far.LastPreset();
     EXPECT_FALSE(WentToPreset(4));
 
     // Pelco-D: pan right at speed 32 and set preset 6 in one datagram, each answered with the
     // general response; the camera pans and stores the preset.
     const size_t right = Pans(0x02);
     EXPECT_EQ("FF010023FF01000A\n",
-              Run(Script("pelcod_controller.py", pelcod, QStringLiteral("raw:FF010002200023FF01000300060A"))));
-    EXPECT_TRUE(Until([&] { return Pans(0x02) > right && m_far.Presets().count(6) > 0; }, 5000))
+              Run(Script("pelcod_controller.py", pelcod, QStringLiteral("raw:FF010002200023FF01000300060A"), 8)));
+    EXPECT_TRUE(Until([&] { return Pans(0x02) > right && m_far.Presets().count(6) > 0; }, 30000))
         << "the pan right or the preset did not reach the far camera";
 
     // Cohu: pan left to the broadcast address, acknowledged; the camera pans.
     const size_t left = Pans(0x04);
-    EXPECT_EQ("06\n", Run(Script("cohu_controller.py", cohu, QStringLiteral("FF:PL"))));
-    EXPECT_TRUE(Until([&] { return Pans(0x04) > left; }, 5000)) << "no pan left reached the far camera";
+    EXPECT_EQ("06\n", Run(Script("cohu_controller.py", cohu, QStringLiteral("FF:PL"), 1)));
+    EXPECT_TRUE(Until([&] { return Pans(0x04) > left; }, 30000)) << "no pan left reached the far camera";
 
     // The pass-through: a pan query relayed unchanged, and the camera's own answer back.
     const size_t before = m_far.Requests().size();
-    out = Run(Script("pelcod_controller.py", relay, QStringLiteral("raw:FF010051000052")));
+    out = Run(Script("pelcod_controller.py", relay, QStringLiteral("raw:FF010051000052"), 7));
     EXPECT_EQ(0u, out.rfind("FF010059", 0)) << out;
     EXPECT_EQ(15u, out.size()) << out;  // seven bytes and the line's end
     EXPECT_GT(m_far.Requests().size(), before);
@@ -189,16 +192,16 @@ TEST_F(DeviceSideE2e, SerialFeedsAnswerControllersAndManagers) {
     // Pelco-D: a stray start byte before a frame, then two frames in one write.
     const size_t right = Pans(0x02);
     EXPECT_EQ("FF010023\n", Run(SerialScript("pelcod_controller.py", lines[0].B(),
-                                              QStringLiteral("raw:AAFFFF010002200023"))));
-    EXPECT_TRUE(Until([&] { return Pans(0x02) > right; }, 5000)) << "no pan right reached the far camera";
+                                              QStringLiteral("raw:AAFFFF010002200023"), 4)));
+    EXPECT_TRUE(Until([&] { return Pans(0x02) > right; }, 30000)) << "no pan right reached the far camera";
     EXPECT_EQ("FF010023FF010009\n", Run(SerialScript("pelcod_controller.py", lines[0].B(),
-                                                      QStringLiteral("raw:FF010002200023FF010003000509"))));
-    EXPECT_TRUE(Until([&] { return m_far.Presets().count(5) > 0; }, 5000)) << "preset 5 was not stored";
+                                                      QStringLiteral("raw:FF010002200023FF010003000509"), 8)));
+    EXPECT_TRUE(Until([&] { return m_far.Presets().count(5) > 0; }, 30000)) << "preset 5 was not stored";
 
     // Cohu: pan left and pan stop in one write, both acknowledged; the camera pans.
     const size_t left = Pans(0x04);
-    EXPECT_EQ("0606\n", Run(SerialScript("cohu_controller.py", lines[1].B(), QStringLiteral("raw:F8FF504C83F8FF50538C"))));
-    EXPECT_TRUE(Until([&] { return Pans(0x04) > left; }, 5000)) << "no pan left reached the far camera";
+    EXPECT_EQ("0606\n", Run(SerialScript("cohu_controller.py", lines[1].B(), QStringLiteral("raw:F8FF504C83F8FF50538C"), 2)));
+    EXPECT_TRUE(Until([&] { return Pans(0x04) > left; }, 30000)) << "no pan left reached the far camera";
 
     // NTCIP in HDLC frames: net-snmp's tools through the bridge read the camera and send it to a
     // preset.
@@ -206,7 +209,7 @@ TEST_F(DeviceSideE2e, SerialFeedsAnswerControllersAndManagers) {
     TempFolder folder;
     PeerProcess bridge;
     ASSERT_TRUE(bridge.Start({"/usr/bin/python3", Peer("hdlc_snmp_bridge.py"), lines[2].B(), "--manager",
-                              std::to_string(manager), "1", folder.Path() + "/answers"}));
+                              std::to_string(manager), "1", folder.Path() + "/answers", "--answer-wait", "30"}));
     // A busy machine may take a while to start the interpreter; a bridge that ended is said so.
     ASSERT_TRUE(Until([&] { return zrntest::IsLoopbackUdpPortBound(manager) || !bridge.IsRunning(); }, 30000));
     ASSERT_TRUE(bridge.IsRunning()) << "the HDLC bridge ended before it bound 127.0.0.1:" << manager;
@@ -215,7 +218,7 @@ TEST_F(DeviceSideE2e, SerialFeedsAnswerControllersAndManagers) {
     EXPECT_NE(std::string::npos, out.find(std::string(kNtcip) + "6.1.2.0 = INTEGER: 2")) << out;
     out = Run(Snmp("snmpset", manager, {QString::fromLatin1(kNtcip) + "7.3.1.0", QStringLiteral("i"), QStringLiteral("9")}));
     EXPECT_NE(std::string::npos, out.find(std::string(kNtcip) + "7.3.1.0 = INTEGER: 9")) << out;
-    EXPECT_TRUE(Until([&] { return m_far.LastPreset() == 9; }, 5000)) << "the far camera went to " << m_far.LastPreset();
+    EXPECT_TRUE(Until([&] { return m_far.LastPreset() == 9; }, 30000)) << "the far camera went to " << m_far.LastPreset();
 
     DisconnectAndExpectIdle();
 }
