@@ -56,12 +56,22 @@ protected:
         Drop();
         ZRN_Clock::Reset();
     }
+    // The camera is closed at the clock's own pace, whatever the test sped it up to: the close
+    // waits 30 s for the camera's last messages and the drains a minute for the Worker, which at
+    // ten times the pace are 3 s and 6 s of real time; a loaded machine under ThreadSanitizer can
+    // outlast them, and the camera was then deleted while the Worker still settled its states.
     void Drop() {
         if (!m_camera) return;
+        const uint32_t scale = ZRN_Clock::GetScale();
+        ZRN_Clock::SetScale(1);
         m_camera->Close();
         zrntest::DrainWorker();
         m_camera.reset();
         zrntest::DrainWorker();
+        if (scale == 0)
+            ZRN_Clock::Freeze();
+        else
+            ZRN_Clock::SetScale(scale);
     }
 
     // The maker's camera on the ONVIF protocol, its model not known yet, linked over TCP to a

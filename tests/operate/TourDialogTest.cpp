@@ -109,11 +109,13 @@ protected:
         if (m_panel) m_panel->SetModel(nullptr, nullptr);
         delete m_panel;
         m_panel = nullptr;
+        // Closed at the clock's own pace: sped up, the close's wait for the last messages and
+        // the drains' waits for the Worker would be a tenth of their length.
+        ZRN_Clock::Reset();
         if (m_camera) m_camera->Close();
         pelcodtest::DrainWorker();
         ModelFixture::TearDown();
         pelcodtest::DrainWorker();
-        ZRN_Clock::Reset();
     }
     // Until the camera has sent everything and had its answers (at most 30 s).
     bool Settle() {
