@@ -8,24 +8,18 @@ same layout. Each request argument is "AA:TEXT" (address in hexadecimal, the com
 "\\xHH" stands for one byte), "bad:AA:TEXT" (the checksum off by one) or "raw:HEX" (bytes sent
 as they are). For each request one line is printed: the reply's bytes in upper-case
 hexadecimal, or "-" when nothing came before the line fell silent. With --reply-bytes N
-(before the requests) each reply is waited for until it holds N bytes, however long a busy
-machine takes (at most WAIT_WANTED seconds), and then until the line falls silent, so that more
-bytes than N still show.
+(before the requests) each reply is waited for until it holds N bytes (controller_reply.py).
 
   cohu_controller.py udp HOST PORT [--reply-bytes N] REQUEST...
   cohu_controller.py serial PATH [--reply-bytes N] REQUEST...
 """
 import os
-import select
 import socket
 import sys
 import termios
-import time
 import tty
 
-WAIT_FIRST = 1.0   # seconds for the first byte of a reply (a sanitizer build on a loaded machine)
-WAIT_GAP = 0.3     # silence that ends a reply: the answers to several requests in one write come one by one
-WAIT_WANTED = 30.0  # seconds at most for the bytes --reply-bytes names
+from controller_reply import collect, reply_bytes
 
 
 def body(text):
@@ -56,31 +50,6 @@ def frame(text):
     if bad:
         checksum = 0x80 | ((checksum + 1) & 0x0F)
     return bytes([0xF8]) + data + bytes([checksum])
-
-
-def collect(fd, receive, wanted=0):
-    data = b""
-    deadline = time.monotonic() + WAIT_WANTED
-    while True:
-        if len(data) < wanted:
-            wait = max(0.0, deadline - time.monotonic())
-        else:
-            wait = WAIT_GAP if data else WAIT_FIRST
-        ready, _, _ = select.select([fd], [], [], wait)
-        if not ready:
-            break
-        chunk = receive()
-        if not chunk:
-            break
-        data += chunk
-    return data
-
-
-def reply_bytes(rest):
-    """The --reply-bytes option at the front of the requests, and the requests after it."""
-    if rest and rest[0] == "--reply-bytes":
-        return int(rest[1]), rest[2:]
-    return 0, rest
 
 
 def main(argv):

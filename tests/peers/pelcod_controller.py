@@ -6,24 +6,18 @@ A command frame is 0xFF, address, command 1, command 2, data 1, data 2 and the s
 controller adds sync and checksum), "bad:a:c1:c2:d1:d2" (the checksum off by one) or
 "raw:HEX" (bytes sent as they are). For each request one line is printed: the reply's bytes in
 upper-case hexadecimal, or "-" when nothing came before the line fell silent. With --reply-bytes N
-(before the requests) each reply is waited for until it holds N bytes, however long a busy
-machine takes (at most WAIT_WANTED seconds), and then until the line falls silent, so that more
-bytes than N still show.
+(before the requests) each reply is waited for until it holds N bytes (controller_reply.py).
 
   pelcod_controller.py udp HOST PORT [--bind ADDR] [--reply-bytes N] REQUEST...
   pelcod_controller.py serial PATH [--reply-bytes N] REQUEST...
 """
 import os
-import select
 import socket
 import sys
 import termios
-import time
 import tty
 
-WAIT_FIRST = 1.0   # seconds for the first byte of a reply (a sanitizer build on a loaded machine)
-WAIT_GAP = 0.3     # silence that ends a reply: the answers to several requests in one write come one by one
-WAIT_WANTED = 30.0  # seconds at most for the bytes --reply-bytes names
+from controller_reply import collect, reply_bytes
 
 
 def frame(text):
@@ -37,31 +31,6 @@ def frame(text):
         raise SystemExit("request needs five fields: " + text)
     checksum = (sum(fields) + (1 if bad else 0)) % 256
     return bytes([0xFF] + fields + [checksum])
-
-
-def collect(fd, receive, wanted=0):
-    data = b""
-    deadline = time.monotonic() + WAIT_WANTED
-    while True:
-        if len(data) < wanted:
-            wait = max(0.0, deadline - time.monotonic())
-        else:
-            wait = WAIT_GAP if data else WAIT_FIRST
-        ready, _, _ = select.select([fd], [], [], wait)
-        if not ready:
-            break
-        chunk = receive()
-        if not chunk:
-            break
-        data += chunk
-    return data
-
-
-def reply_bytes(rest):
-    """The --reply-bytes option at the front of the requests, and the requests after it."""
-    if rest and rest[0] == "--reply-bytes":
-        return int(rest[1]), rest[2:]
-    return 0, rest
 
 
 def main(argv):
