@@ -424,7 +424,7 @@ void CMainFrame::SetFullScreen(int32_t mode) {
             m_restorePending = false;
             // Asked for before the frame comes back, so that the window manager never draws it
             // around the window on its way to the whole screen.
-            showFullScreen();
+            RequestFullScreen();
             SetFramed(true);
         } else {
             // The frameless window at the window's place: the normal one asked for while the
@@ -453,6 +453,18 @@ void CMainFrame::SetFullScreen(int32_t mode) {
         m_restorePending = true;
     }
     m_fullScreen = mode;
+}
+
+void CMainFrame::RequestFullScreen() {
+    // Qt sends the window manager a request only for a state other than the one it believes the
+    // window is in, and it takes that state from the manager's reports. A report of an earlier
+    // request can come after the requests that followed it (the whole screen of the first press
+    // of a quick burst, reported after the third, which asked for the normal window): Qt then
+    // believes the window is on the whole screen already and would send nothing. The request for
+    // the normal window goes first in that case; the manager takes both in order. (The frame asks
+    // for the whole screen only from a step that asked for the normal window.)
+    if (isFullScreen()) showNormal();
+    showFullScreen();
 }
 
 void CMainFrame::NoteWindowPlace(QEvent* event) {

@@ -109,6 +109,9 @@ private:
     void ShowBars(bool toolbar, bool statusbar);
     // Gives the window the window manager's frame or takes it away, keeping the window where it is.
     void SetFramed(bool framed);
+    // Asks the window manager for the whole screen, whatever state Qt last took from the
+    // manager's reports.
+    void RequestFullScreen();
     // A report of the window's place or state: it ends the wait for the normal window once the
     // window stands at the place the frame gave it.
     void NoteWindowPlace(QEvent* event);

@@ -126,6 +126,27 @@ public:
         return error == nullptr;
     }
 
+    // Writes the window's _NET_WM_STATE as the window manager reports a state, without asking the
+    // manager for anything: a report that comes late, after requests that followed the one it
+    // answers. False when it could not be written.
+    static bool ReportState(QWidget* window, const std::vector<std::string>& names) {
+        xcb_connection_t* c = Connection();
+        if (!c || !window) return false;
+        std::vector<xcb_atom_t> atoms;
+        for (const std::string& name : names) {
+            atoms.push_back(Atom(c, name));
+            if (atoms.back() == XCB_ATOM_NONE) return false;
+        }
+        const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+        if (state == XCB_ATOM_NONE) return false;
+        const xcb_void_cookie_t written =
+            xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), state,
+                                        XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()), atoms.data());
+        xcb_generic_error_t* error = xcb_request_check(c, written);
+        free(error);
+        return error == nullptr;
+    }
+
 private:
     static xcb_atom_t Atom(xcb_connection_t* c, const std::string& name) {
         xcb_intern_atom_reply_t* atom =

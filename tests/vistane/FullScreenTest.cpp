@@ -110,42 +110,56 @@ bool ChooseFullScreenFromTheMenu(VistaneProgram& p) {
     return Until([&] { return !menu->isVisible(); }, 10000);
 }
 
-class VistaneFullScreenE2e : public ::testing::TestWithParam<FullScreenPresses> {};
+// The user left the window at 820,660 (760x520) on an earlier run; the frameless window keeps
+// that place (inside the work area: here all of it).
+const QRect kNormal(820, 660, 760, 520);
+
+// The window manager's view of a step, and whether it shows.
+bool Shows(int32_t mode, const WmWindow& w, const QRect& screen) {
+    switch (mode) {
+        case CMainFrame::FULLSCREEN_NONE: return !w.fullScreen && w.framed && w.client == kNormal;
+        case CMainFrame::FULLSCREEN_BORDERLESS: return !w.fullScreen && !w.framed && w.client == kNormal;
+        default: return w.fullScreen && w.client == screen;
+    }
+}
+
+class FullScreenFixture : public ::testing::Test {
+protected:
+    // Starts the program with its window at kNormal, on a desktop with a window manager, and
+    // waits until the manager shows it framed there.
+    void StartAtTheNormalPlace() {
+        ZrnTestApp();
+        ASSERT_TRUE(ZrnOnX11()) << "the window is read off the X display of the test run";
+        ASSERT_TRUE(m_wm.Start()) << "no window manager (openbox) came up on the test's display";
+        ASSERT_TRUE(m_program.WriteProfile([&](ZRN_Profile& profile) {
+            ZRN_Status st = profile.WriteInt(L"Settings", L"MainWndLeft", kNormal.left());
+            if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndTop", kNormal.top());
+            if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndRight", kNormal.left() + kNormal.width());
+            if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndBottom", kNormal.top() + kNormal.height());
+            if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndMax", 0);
+            return st;
+        }));
+        ASSERT_TRUE(m_program.Start());
+        ASSERT_TRUE(m_program.Frame()->screen()->availableGeometry().contains(kNormal));
+        ASSERT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(m_program.Frame()), Screen()); }, 20000))
+            << "started with " << DescribeWmWindow(ReadWmWindow(m_program.Frame()));
+    }
+    QRect Screen() { return m_program.Frame()->screen()->geometry(); }
+
+    TestWindowManager m_wm;
+    VistaneProgram m_program;
+};
+
+class VistaneFullScreenE2e : public FullScreenFixture, public ::testing::WithParamInterface<FullScreenPresses> {};
+class VistaneFullScreenLateReportE2e : public FullScreenFixture {};
 
 TEST_P(VistaneFullScreenE2e, EveryPressTakesTheNextStep) {
-    ZrnTestApp();
-    ASSERT_TRUE(ZrnOnX11()) << "the window is read off the X display of the test run";
-    TestWindowManager wm;
-    ASSERT_TRUE(wm.Start()) << "no window manager (openbox) came up on the test's display";
-    VistaneProgram p;
-    // The user left the window at 820,660 (760x520) on an earlier run.
-    const QRect normal(820, 660, 760, 520);
-    ASSERT_TRUE(p.WriteProfile([&](ZRN_Profile& profile) {
-        ZRN_Status st = profile.WriteInt(L"Settings", L"MainWndLeft", normal.left());
-        if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndTop", normal.top());
-        if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndRight", normal.left() + normal.width());
-        if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndBottom", normal.top() + normal.height());
-        if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndMax", 0);
-        return st;
-    }));
-    ASSERT_TRUE(p.Start());
+    ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace());
+    VistaneProgram& p = m_program;
     CMainFrame* frame = p.Frame();
-    const QRect screen = frame->screen()->geometry();
-    // The frameless window keeps the window's place, kept inside the work area: here all of it.
-    ASSERT_TRUE(frame->screen()->availableGeometry().contains(normal));
-    const QRect frameless = normal;
-
-    // The window manager's view of a step, and whether it shows.
-    auto shows = [&](int32_t mode, const WmWindow& w) {
-        switch (mode) {
-            case CMainFrame::FULLSCREEN_NONE: return !w.fullScreen && w.framed && w.client == normal;
-            case CMainFrame::FULLSCREEN_BORDERLESS: return !w.fullScreen && !w.framed && w.client == frameless;
-            default: return w.fullScreen && w.client == screen;
-        }
-    };
-    // Framed by the window manager at its place.
-    ASSERT_TRUE(Until([&] { return shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame)); }, 20000))
-        << "started with " << DescribeWmWindow(ReadWmWindow(frame));
+    const QRect normal = kNormal;
+    const QRect screen = Screen();
+    auto shows = [&](int32_t mode, const WmWindow& w) { return Shows(mode, w, screen); };
 
     size_t step = 0;  // in kWalk
     bool managerEnded = false;
@@ -204,6 +218,32 @@ TEST_P(VistaneFullScreenE2e, EveryPressTakesTheNextStep) {
         const WmWindow last = ReadWmWindow(frame);
         EXPECT_TRUE(shows(mode, last)) << StepName(mode) << ": " << DescribeWmWindow(last);
     }
+}
+
+// A report of the window manager that comes after the requests that followed the one it answers
+// (the whole screen of a press reported after two more presses, as in a quick burst on a busy
+// machine): the whole screen that the next press asks for still goes to the window manager.
+TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheWindowManagerHoldsBackNoStep) {
+    ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace());
+    CMainFrame* frame = m_program.Frame();
+    auto press = [&] {
+        ASSERT_TRUE(MakeActiveWindow(frame));
+        QTest::keyClick(frame, Qt::Key_F11);
+    };
+    ASSERT_NO_FATAL_FAILURE(press());
+    ASSERT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_BORDERLESS, ReadWmWindow(frame), Screen()); }, 20000))
+        << DescribeWmWindow(ReadWmWindow(frame));
+
+    // The frameless window, reported full screen late: Qt takes the report for the window's state.
+    ASSERT_TRUE(TestWindowManager::ReportState(frame, {"_NET_WM_STATE_FULLSCREEN"}));
+    ASSERT_TRUE(Until([&] { return frame->isFullScreen(); }, 20000)) << "the report did not reach the program";
+    ASSERT_NO_FATAL_FAILURE(press());
+    EXPECT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_MONITOR, ReadWmWindow(frame), Screen()); }, 20000))
+        << "the whole screen: " << DescribeWmWindow(ReadWmWindow(frame));
+    // And the next press gives the normal window.
+    ASSERT_NO_FATAL_FAILURE(press());
+    EXPECT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame), Screen()); }, 20000))
+        << "the normal window: " << DescribeWmWindow(ReadWmWindow(frame));
 }
 
 constexpr Press K = Press::Key, M = Press::Menu, WmEnds = Press::ManagerEndsFullScreen;
