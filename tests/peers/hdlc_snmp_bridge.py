@@ -26,7 +26,8 @@ sender, and the answer's device id is appended to ANSWER_LOG as a line "id N".
     --pairs       datagrams are taken two at a time and their frames written in one write,
                   sharing the flag between them (RFC 1662 needs only one flag between frames);
                   the two answer frames go back to the two senders in order
-    --escape-all  every octet between the flags is sent escaped, not only 7D and 7E
+    --escape-all  every octet between the flags is sent escaped, not only 7D and 7E; all but 5E,
+                  whose escaped form 7D 7E is the abort sequence
     --answer-wait the seconds the bridge waits for each answer frame before it takes the next
                   datagram (2 by default; a device that answers whatever a busy machine's pace
                   is gets longer)
@@ -49,7 +50,8 @@ def fcs16(data):
 def stuff(data, escape_all=False):
     out = bytearray()
     for byte in data:
-        if escape_all or byte in (0x7D, 0x7E):
+        # 5E escaped would be 7D 7E, which aborts the frame: it goes plain even with escape_all.
+        if (escape_all and byte != 0x5E) or byte in (0x7D, 0x7E):
             out += bytes([0x7D, byte ^ 0x20])
         else:
             out.append(byte)
