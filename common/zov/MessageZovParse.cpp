@@ -20,6 +20,11 @@ namespace {
 constexpr uint8_t kStart[5] = {'<', 'Z', 'O', 'V', '>'};
 
 enum : uint32_t {
+    ID_POSITION_LIST_SET = 112,
+    ID_PRESET_SAVE = 128,
+    ID_PRESET_GOTO = 129,
+    ID_TOUR_START = 146,
+    ID_TOUR_STOP = 147,
     ID_PRESET_NAME_SET = 130,
     ID_PRESET_NAME_GET = 131,
     ID_CURRENT_PRESET_GET = 132,
@@ -420,6 +425,21 @@ ZRN_Status ZRN_MessageZov::AdaptResults(ZRN_MessageZov& request) {
             return ZRN_STATUS_OK;
         case ID_ZOOM_SPEED_DEFAULT_SET:
             if (empty) SetResultUint(0xFFFFu);
+            return ZRN_STATUS_OK;
+        case ID_POSITION_LIST_SET:
+        case ID_PRESET_SAVE:
+        case ID_PRESET_GOTO:
+        case ID_TOUR_START:
+        case ID_TOUR_STOP:
+            // A move the camera refused (an item answered with an error status) has not been
+            // carried out: the request fails with the camera's status, not as done.
+            for (size_t i = 0; i < m_resultStatuses.size(); ++i) {
+                const ZRN_Status status = m_resultStatuses[i];
+                if (status == ZRN_STATUS_OK || status == ZRN_STATUS_COM_WRITE_STATUS_IN_PROGRESS) continue;
+                ZRN_LOG(ZRN_LOG_ERROR, L"MessageZov - The camera refused %S: %S",
+                        GetItemIdText(i < m_resultItems.size() ? m_resultItems[i] : 0).c_str(), GetStatusName(status));
+                return ZRN_FAIL(status);
+            }
             return ZRN_STATUS_OK;
         default:
             return ZRN_STATUS_OK;

@@ -178,4 +178,45 @@ TEST_F(CohuMoveStatePeer, AMoveSentAgainAfterATimeOutStartsFromWhereTheCameraSto
     EXPECT_EQ(1500, camera.Camera().GetPan());
 }
 
+// A continuous zoom and its stop on a camera that no longer answers the pan and tilt query: pan and
+// tilt, which no answer gave, stay unknown (the zoom, whose query is answered, is read again after
+// the stop); the camera keeps reading them while idle, and a relative pan is still refused.
+TEST_F(CohuMoveStatePeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
+    const std::wstring refusal = L"the pan position was not read from the camera; the pan and tilt move is not sent";
+    FarCamera far;
+    far.SetPanTilt(100, 20);
+    far.SetIgnored({"cPS"});
+    CohuMoveStateCamera camera;
+    ASSERT_TRUE(camera.Open(far));
+    const auto failed = [&](int32_t axis) {
+        return camera.Axis(axis).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    };
+    ASSERT_TRUE(CohuEventually([&] { return camera.Idle() && failed(kCohuPan) && failed(kCohuTilt); }));
+    ASSERT_TRUE(camera.Camera().IsPositionKnown(kCohuZoom));
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.Camera().MoveAxis(kCohuZoom, 4, 0xFFFF, 0));
+    ASSERT_TRUE(CohuEventually([&] { return camera.Idle(); }));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.Camera().MoveAxis(kCohuZoom, 1, 0, 0));
+    ASSERT_TRUE(CohuEventually([&] {
+        return camera.Settled(kCohuZoom) && camera.Axis(kCohuZoom).m_readState == ZRN_STATUS_OK;
+    }));
+    // Idle again: the camera reads the failed positions again at the idle pace.
+    const size_t again = m_log.Count(L"again while the camera is idle");
+    ASSERT_TRUE(CohuEventually([&] { return m_log.Count(L"again while the camera is idle") > again; }));
+    for (int32_t axis : {kCohuPan, kCohuTilt}) {
+        EXPECT_FALSE(camera.Camera().IsPositionKnown(axis)) << axis;
+        EXPECT_NE(ZRN_STATUS_OK, camera.Axis(axis).m_readState.load()) << axis;
+    }
+    EXPECT_TRUE(camera.Camera().IsPositionKnown(kCohuZoom));
+    EXPECT_EQ(1u, CommandsOf(far, "cZ").size());
+    EXPECT_EQ(1u, CommandsOf(far, "ZS").size());
+
+    // A step is worked out from no position the camera did not report.
+    ASSERT_TRUE(CohuEventually([&] { return camera.Idle(); }));
+    far.ClearReadings();
+    ASSERT_EQ(ZRN_STATUS_OK, camera.Camera().MoveAxis(kCohuPan, 2, 0, 500));
+    ASSERT_TRUE(CohuEventually([&] { return m_log.Count(refusal) == 1 && camera.Settled(kCohuPan); }));
+    EXPECT_TRUE(CommandsOf(far, "cp", 10).empty());
+}
+
 }  // namespace

@@ -102,4 +102,35 @@ TEST_F(HitachiMoveStatePeer, ARefusedZoomStepIsNotSentWithTheNextCommand) {
     EXPECT_EQ(1u, m_log.Count(refusal)) << "the refusal came again with a later command";
 }
 
+// A continuous focus and its stop on a camera that does not answer the read of its zoom: the zoom,
+// which no answer gave, stays unknown; the camera keeps reading it while idle, and a zoom step is
+// still refused.
+TEST_F(HitachiMoveStatePeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
+    const std::wstring refusal = L"the zoom position was not read from the camera; its move is not sent";
+    FarBlockCamera& far = m_linked.Far();
+    far.SetReadUnanswered(FarBlockCamera::ZOOM_POSITION, true);
+    ASSERT_TRUE(m_linked.Link());
+    ASSERT_EQ(ZRN_STATUS_OK, Camera().ProcessPending());
+    ASSERT_TRUE(BlockEventually([&] {
+        return Camera().IsReadingFinished() && Idle() &&
+               Axis(kBlockZoom).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+    })) << "zoom read " << Axis(kBlockZoom).m_readState;
+
+    ASSERT_EQ(ZRN_STATUS_OK, Camera().MoveAxis(kBlockFocus, 4, 0xFFFF, 0));
+    ASSERT_TRUE(BlockEventually([&] { return Idle(); }));
+    ASSERT_EQ(ZRN_STATUS_OK, Camera().MoveAxis(kBlockFocus, 1, 0, 0));
+    ASSERT_TRUE(BlockEventually([&] { return Settled(kBlockFocus); }));
+    // Idle again: the camera reads the failed zoom again at the idle pace.
+    const size_t again = m_log.Count(L"Reading axis 2 again while the camera is idle");
+    ASSERT_TRUE(BlockEventually([&] { return m_log.Count(L"Reading axis 2 again while the camera is idle") > again; }));
+    EXPECT_FALSE(Camera().IsPositionKnown(kBlockZoom));
+    EXPECT_NE(ZRN_STATUS_OK, Axis(kBlockZoom).m_readState.load());
+
+    ASSERT_TRUE(BlockEventually([&] { return Idle(); }));
+    far.ClearReadings();
+    ASSERT_EQ(ZRN_STATUS_OK, Camera().MoveAxis(kBlockZoom, 2, 0, 300));
+    ASSERT_TRUE(BlockEventually([&] { return m_log.Count(refusal) == 1 && Settled(kBlockZoom); }));
+    EXPECT_TRUE(BlockWrites(far).empty());
+}
+
 }  // namespace

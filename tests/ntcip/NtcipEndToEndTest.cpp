@@ -165,3 +165,53 @@ TEST(NtcipRefusedMovePeer, AMoveTheAgentRefusedIsNotSentWithTheNextCommand) {
     EXPECT_EQ((std::vector<std::string>{"02 00 00 64"}), agent.Writes("7.4.1.0"));
     EXPECT_EQ(ZRN_STATUS_OK, p.GetAxis(0).m_writeState.load());
 }
+
+// An agent without the pan and tilt position queries: a continuous zoom and its stop leave pan and
+// tilt unknown, as no answer gave them (the zoom, whose query is answered, is read again after the
+// stop), and the camera keeps reading them while idle.
+TEST(NtcipRefusedMovePeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
+    std::vector<std::string> objects = CameraAgentObjects();
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](const std::string& line) {
+                                     return line.rfind("7.4.6.0 ", 0) == 0 || line.rfind("7.4.7.0 ", 0) == 0;
+                                 }),
+                  objects.end());
+    objects.push_back("-journal 7.4.3.0 octet 00 00 00 00");
+    Snmpd agent;
+    ASSERT_TRUE(agent.Start(objects));
+    LogCapture log;
+    log.Log().SetCategoryMask(0x3FFFF);
+    OpenStates states;
+    Link link(-1, ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP);
+    ZRN_Camera& camera = link.Camera();
+    camera.SetCallback(&states);
+    ASSERT_TRUE(link.LinkUdp(agent.Port()));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.Reopen(true));
+    // The open's reading of the position fails: the camera stays connected with errors.
+    ASSERT_FALSE(states.Wait(3, 20000));
+    for (int i = 0; i < 2000 && !camera.IsReadingFinished(); ++i) SleepMilliseconds(10);
+    ASSERT_TRUE(camera.IsReadingFinished());
+    ASSERT_TRUE(WaitIdle(camera));
+    ZRN_CameraParameters& p = *camera.GetCameraParameters();
+    const auto read = [&](int32_t axis) { return p.GetAxis(axis).m_readState.load(); };
+    for (int32_t axis : {0, 1}) ASSERT_EQ(ZRN_STATUS_COM_READ_STATUS_READ_ERROR, read(axis)) << axis;
+    ASSERT_TRUE(camera.IsPositionKnown(2));
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(2, 4, 0xFFFF, 0));
+    ASSERT_TRUE(WaitIdle(camera));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(2, 1, 0, 0));
+    ASSERT_TRUE(WaitIdle(camera));
+    EXPECT_EQ(2u, agent.Writes("7.4.3.0").size());
+    // Idle again: the camera reads the failed positions again at the idle pace.
+    const size_t again = log.Count(L"again while the camera is idle");
+    for (int i = 0; i < 6000 && log.Count(L"again while the camera is idle") == again; ++i) {
+        DrainWorker();
+        SleepMilliseconds(10);
+    }
+    EXPECT_GT(log.Count(L"again while the camera is idle"), again);
+    for (int32_t axis : {0, 1}) {
+        EXPECT_FALSE(camera.IsPositionKnown(axis)) << axis;
+        EXPECT_NE(ZRN_STATUS_OK, read(axis)) << axis;
+    }
+    EXPECT_TRUE(camera.IsPositionKnown(2));
+}

@@ -20,6 +20,8 @@ Usage: zov_camera.py PORT_FILE JOURNAL_FILE [--silent] [--tcp] [--mac AA-BB-CC-D
        leaves out one it does not know: the answer holds fewer items than asked)
        [--unanswered ID]... (a get that asks for the item, under any index, is journalled but
        not answered, as by a camera that stops answering there: a test may end it meanwhile)
+       [--refuse ID=STATUS]... (a set of the item, under any index, is not carried out: the answer
+       gives the item's value as the camera holds it, followed by the status item 120 with STATUS)
 The UDP port (the one given, as a camera that comes back where it was, else a free one) is written
 to PORT_FILE (with --tcp, "UDP-PORT TCP-PORT": the same camera
 also takes connections on TCP, a frame per read); every request received is appended to
@@ -82,6 +84,8 @@ def read_value(data, pos):
 def encode_value(value):
     if value is None:
         return varint(0)
+    if isinstance(value, tuple):  # ("status", code)
+        return varint(18) + struct.pack(">i", value[1])
     if isinstance(value, str):
         raw = value.encode("utf-8")
         return varint(16) + varint(len(raw)) + raw
@@ -128,6 +132,7 @@ def main():
     udp_port = 0
     omitted = set()
     unanswered = set()
+    refused = {}
     for i, a in enumerate(args):
         if a == "--port":
             udp_port = int(args[i + 1])
@@ -137,6 +142,9 @@ def main():
             omitted.add(int(args[i + 1]))
         if a == "--unanswered":
             unanswered.add(int(args[i + 1]))
+        if a == "--refuse":
+            key, value = args[i + 1].split("=", 1)
+            refused[int(key)] = int(value)
         if a == "--item":
             key, value = args[i + 1].split("=", 1)
             if value == "null":
@@ -175,6 +183,10 @@ def main():
                             answer.append((item, camera.get(item)))
                     else:
                         value, pos = read_value(data, pos)
+                        if (item & 0xFFFF) in refused:
+                            answer.append((item, camera.get(item)))
+                            answer.append((120, ("status", refused[item & 0xFFFF])))
+                            continue
                         camera.set(item, value)
                         answer.append((item, value))
             except (ValueError, IndexError, struct.error):

@@ -164,4 +164,57 @@ TEST(ZovFarCameraPeer, CameraOpensMovesAndGoesToAPreset) {
     EXPECT_EQ(1, sent("2 " + std::to_string(91 + 2 * 65536)));  // go to preset 2
 }
 
+// A camera that refuses an absolute pan (its answer gives the pan where it stands, with an error
+// status): the move is told as failed and leaves nothing pending, the pan shows where the camera
+// stands, and the user's next command, a zoom, goes out alone. A preset recall it refuses leaves
+// the camera at no preset.
+TEST(ZovFarCameraPeer, AMoveTheCameraRefusedFailsAndIsNotSentWithTheNextCommand) {
+    FarZovCamera far;
+    ASSERT_TRUE(far.Start({"--item", "30=1000", "--refuse", "30=105", "--refuse", "91=105"}));
+    LogCapture log;
+    OpenEvents events;  // outlives the camera that reports to it
+    LinkedZovCamera linked;
+    ZovCamera& camera = linked.Camera();
+    camera.AddFeatures({ZRN_Camera::ZRN_FEATURE_ZOOM, ZRN_Camera::ZRN_FEATURE_PAN, ZRN_Camera::ZRN_FEATURE_TILT});
+    camera.GetDeviceProperties()->SetLoaded(1);
+    camera.SetCallback(&events);
+    ASSERT_TRUE(linked.Link(far));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.ProcessPending());
+    ASSERT_EQ(ZRN_STATUS_OK, events.m_open.Wait(60000));
+    ASSERT_TRUE(linked.WaitIdle());
+    ASSERT_EQ(1000, camera.GetPan());
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(0, 3, 65535, 9000));
+    ASSERT_TRUE(linked.WaitIdle());
+    ZRN_CameraAxisState& pan = camera.GetCameraParameters()->GetAxis(0);
+    EXPECT_EQ(0, pan.m_mode.load());
+    EXPECT_EQ(ZRN_STATUS_COM_WRITE_STATUS_WRITE_ERROR, pan.m_writeState.load());
+    EXPECT_EQ(1u, log.Count(L"The camera refused ZRN_ZMGID_PAN: ZRN_STATUS_OPERATION_FAILED"));
+    for (int i = 0; i < 500 && pan.m_readState != ZRN_STATUS_OK; ++i) usleep(10000);
+    EXPECT_EQ(1000, camera.GetPan());
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(2, 3, 65535, 10));
+    ASSERT_TRUE(linked.WaitIdle());
+    const auto journal = far.Journal();
+    // Sets (kind 2) whose items hold the pan (30) or the zoom (44).
+    auto sets = [&](const std::string& item) {
+        return std::count_if(journal.begin(), journal.end(), [&](const std::string& line) {
+            const size_t kind = line.find(" 2 ");
+            const size_t bar = line.find('|');
+            if (kind == std::string::npos || bar < kind) return false;
+            const std::string items = "," + line.substr(kind + 3, bar - kind - 3) + ",";
+            return items.find("," + item + ",") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(1, sets("30")) << "the refused pan went out again";
+    EXPECT_EQ(1, sets("44"));
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(2));
+    ASSERT_TRUE(linked.WaitIdle());
+    EXPECT_EQ(1u, log.Count(L"The camera refused ZRN_ZMGID_PRESET_INDEX_GOTO[2]: ZRN_STATUS_OPERATION_FAILED"));
+    int32_t current = -1;
+    const ZRN_Status known = camera.GetCurrentPreset(current);
+    EXPECT_FALSE(known == ZRN_STATUS_OK && current == 2) << "the camera is shown at the preset it refused";
+}
+
 }  // namespace
