@@ -436,8 +436,10 @@ ZRN_Status ZRN_MessageZov::AdaptResults(ZRN_MessageZov& request) {
             for (size_t i = 0; i < m_resultStatuses.size(); ++i) {
                 const ZRN_Status status = m_resultStatuses[i];
                 if (status == ZRN_STATUS_OK || status == ZRN_STATUS_COM_WRITE_STATUS_IN_PROGRESS) continue;
-                ZRN_LOG(ZRN_LOG_ERROR, L"MessageZov - The camera refused %S: %S",
-                        GetItemIdText(i < m_resultItems.size() ? m_resultItems[i] : 0).c_str(), GetStatusName(status));
+                const std::wstring item = GetItemIdText(i < m_resultItems.size() ? m_resultItems[i] : 0);
+                ZRN_LOG(ZRN_LOG_ERROR, L"MessageZov - The camera refused %S: %S", item.c_str(), GetStatusName(status));
+                request.SetFailureReason(L"The camera answered that it did not carry out " + item + L" (" +
+                                         GetStatusName(status) + L").");
                 return ZRN_FAIL(status);
             }
             return ZRN_STATUS_OK;

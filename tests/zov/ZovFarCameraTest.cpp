@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
 #include "ZovTestSupport.h"
 #include "camera/MessageIds.h"
 #include "support/LogCapture.h"
@@ -50,7 +53,20 @@ public:
     void OnOpenState(ZRN_Camera*, int32_t state, ZRN_Status) override {
         if (state == 3) m_open.Set();
     }
+    // The reasons the camera gave for the commands that failed, as the user's box shows them.
+    void OnCommandFailed(ZRN_Camera*, uint32_t, ZRN_Status, const std::wstring&, const std::wstring& reason) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reasons.push_back(reason);
+    }
+    std::vector<std::wstring> Reasons() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reasons;
+    }
     ZRN_Condition m_open;
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::wstring> m_reasons;
 };
 
 TEST(ZovFarCameraPeer, GetOfThePanPositionReturnsItsValue) {
@@ -190,6 +206,10 @@ TEST(ZovFarCameraPeer, AMoveTheCameraRefusedFailsAndIsNotSentWithTheNextCommand)
     EXPECT_EQ(0, pan.m_mode.load());
     EXPECT_EQ(ZRN_STATUS_COM_WRITE_STATUS_WRITE_ERROR, pan.m_writeState.load());
     EXPECT_EQ(1u, log.Count(L"The camera refused ZRN_ZMGID_PAN: ZRN_STATUS_OPERATION_FAILED"));
+    // The user is told why, where the box shows it.
+    EXPECT_EQ(std::vector<std::wstring>{L"The camera answered that it did not carry out ZRN_ZMGID_PAN "
+                                        L"(ZRN_STATUS_OPERATION_FAILED)."},
+              events.Reasons());
     for (int i = 0; i < 500 && pan.m_readState != ZRN_STATUS_OK; ++i) usleep(10000);
     EXPECT_EQ(1000, camera.GetPan());
 
