@@ -56,6 +56,17 @@ protected:
     ZRN_CameraAxisState& Axis(int32_t axis) { return m_linked.Params().GetAxis(axis); }
     bool Idle() { return !Camera().IsBusy() && Camera().GetChildCount() == 0; }
     bool Settled(int32_t axis) { return Idle() && Axis(axis).m_mode == 0; }
+    // Links the camera to a far block camera that answers everything but the read of its zoom,
+    // and waits until the open has read the camera and left the zoom at read error.
+    void OpenWithTheZoomUnanswered() {
+        m_linked.Far().SetReadUnanswered(FarBlockCamera::ZOOM_POSITION, true);
+        ASSERT_TRUE(m_linked.Link());
+        ASSERT_EQ(ZRN_STATUS_OK, Camera().ProcessPending());
+        ASSERT_TRUE(BlockEventually([&] {
+            return Camera().IsReadingFinished() && Idle() &&
+                   Axis(kBlockZoom).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
+        })) << "zoom read " << Axis(kBlockZoom).m_readState;
+    }
 
     LogCapture m_log;
     LinkedCamera m_linked{1};
@@ -69,13 +80,8 @@ protected:
 TEST_F(HitachiMoveStatePeer, ARefusedZoomStepIsNotSentWithTheNextCommand) {
     const std::wstring refusal = L"the zoom position was not read from the camera; its move is not sent";
     FarBlockCamera& far = m_linked.Far();
-    far.SetReadUnanswered(FarBlockCamera::ZOOM_POSITION, true);
-    ASSERT_TRUE(m_linked.Link());
-    ASSERT_EQ(ZRN_STATUS_OK, Camera().ProcessPending());
-    ASSERT_TRUE(BlockEventually([&] {
-        return Camera().IsReadingFinished() && Idle() &&
-               Axis(kBlockZoom).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
-    })) << "zoom read " << Axis(kBlockZoom).m_readState;
+    OpenWithTheZoomUnanswered();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(Camera().IsPositionKnown(kBlockZoom));
     const uint16_t zoom = far.Word(FarBlockCamera::ZOOM_POSITION);
     far.ClearReadings();
@@ -108,13 +114,8 @@ TEST_F(HitachiMoveStatePeer, ARefusedZoomStepIsNotSentWithTheNextCommand) {
 TEST_F(HitachiMoveStatePeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
     const std::wstring refusal = L"the zoom position was not read from the camera; its move is not sent";
     FarBlockCamera& far = m_linked.Far();
-    far.SetReadUnanswered(FarBlockCamera::ZOOM_POSITION, true);
-    ASSERT_TRUE(m_linked.Link());
-    ASSERT_EQ(ZRN_STATUS_OK, Camera().ProcessPending());
-    ASSERT_TRUE(BlockEventually([&] {
-        return Camera().IsReadingFinished() && Idle() &&
-               Axis(kBlockZoom).m_readState == ZRN_STATUS_COM_READ_STATUS_READ_ERROR;
-    })) << "zoom read " << Axis(kBlockZoom).m_readState;
+    OpenWithTheZoomUnanswered();
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_EQ(ZRN_STATUS_OK, Camera().MoveAxis(kBlockFocus, 4, 0xFFFF, 0));
     ASSERT_TRUE(BlockEventually([&] { return Idle(); }));

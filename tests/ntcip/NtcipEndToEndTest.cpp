@@ -5,6 +5,7 @@
 // Worker and the transport thread and are read back from the agent.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "NtcipTestSupport.h"
@@ -69,6 +70,34 @@ bool WaitForValue(Snmpd& agent, const std::string& oid, const std::string& value
 
 enum class Wire { Udp, Hdlc };
 
+// The camera's agent objects without those of the objects named.
+std::vector<std::string> AgentObjectsWithout(std::initializer_list<std::string> oids) {
+    std::vector<std::string> objects = CameraAgentObjects();
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [&](const std::string& line) {
+                                     for (const std::string& oid : oids)
+                                         if ((" " + line + " ").find(" " + oid + " ") != std::string::npos) return true;
+                                     return false;
+                                 }),
+                  objects.end());
+    return objects;
+}
+
+// A camera of protocol 4 linked to snmpd over UDP, its open begun.
+struct AgentCamera {
+    bool Start(const std::vector<std::string>& objects) {
+        if (!agent.Start(objects)) return false;
+        log.Log().SetCategoryMask(0x3FFFF);
+        link.Camera().SetCallback(&states);
+        return link.LinkUdp(agent.Port()) && link.Camera().Reopen(true) == ZRN_STATUS_OK;
+    }
+    Snmpd agent;
+    LogCapture log;
+    OpenStates states;  // outlives the camera that reports to it
+    Link link{-1, ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP};
+};
+
+
 }  // namespace
 
 class NtcipEndToEndPeer : public ::testing::TestWithParam<Wire> {};
@@ -131,21 +160,12 @@ INSTANTIATE_TEST_SUITE_P(Wires, NtcipEndToEndPeer, ::testing::Values(Wire::Udp, 
 // refused leaves nothing behind: the user's next command, a pan of its own, goes out alone and is
 // taken, with no tilt (and no pan of the refused move) beside it.
 TEST(NtcipRefusedMovePeer, AMoveTheAgentRefusedIsNotSentWithTheNextCommand) {
-    std::vector<std::string> objects = CameraAgentObjects();
-    objects.erase(std::remove_if(objects.begin(), objects.end(),
-                                 [](const std::string& line) { return line.find(" 7.4.2.0 ") != std::string::npos; }),
-                  objects.end());
-    Snmpd agent;
-    ASSERT_TRUE(agent.Start(objects));
-    LogCapture log;
-    log.Log().SetCategoryMask(0x3FFFF);
-    OpenStates states;
-    Link link(-1, ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP);
-    ZRN_Camera& camera = link.Camera();
-    camera.SetCallback(&states);
-    ASSERT_TRUE(link.LinkUdp(agent.Port()));
-    ASSERT_EQ(ZRN_STATUS_OK, camera.Reopen(true));
-    ASSERT_TRUE(states.Wait(3, 20000));
+    AgentCamera linked;
+    ASSERT_TRUE(linked.Start(AgentObjectsWithout({"7.4.2.0"})));
+    Snmpd& agent = linked.agent;
+    LogCapture& log = linked.log;
+    ZRN_Camera& camera = linked.link.Camera();
+    ASSERT_TRUE(linked.states.Wait(3, 20000));
     ASSERT_TRUE(WaitIdle(camera));
 
     ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxesList({{0, 3, 0, 9000}, {1, 3, 0, 500}}));
@@ -170,25 +190,15 @@ TEST(NtcipRefusedMovePeer, AMoveTheAgentRefusedIsNotSentWithTheNextCommand) {
 // tilt unknown, as no answer gave them (the zoom, whose query is answered, is read again after the
 // stop), and the camera keeps reading them while idle.
 TEST(NtcipRefusedMovePeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
-    std::vector<std::string> objects = CameraAgentObjects();
-    objects.erase(std::remove_if(objects.begin(), objects.end(),
-                                 [](const std::string& line) {
-                                     return line.rfind("7.4.6.0 ", 0) == 0 || line.rfind("7.4.7.0 ", 0) == 0;
-                                 }),
-                  objects.end());
+    std::vector<std::string> objects = AgentObjectsWithout({"7.4.6.0", "7.4.7.0"});
     objects.push_back("-journal 7.4.3.0 octet 00 00 00 00");
-    Snmpd agent;
-    ASSERT_TRUE(agent.Start(objects));
-    LogCapture log;
-    log.Log().SetCategoryMask(0x3FFFF);
-    OpenStates states;
-    Link link(-1, ZRN_MessageNtcip::ZRN_PROTOCOL_NTCIP);
-    ZRN_Camera& camera = link.Camera();
-    camera.SetCallback(&states);
-    ASSERT_TRUE(link.LinkUdp(agent.Port()));
-    ASSERT_EQ(ZRN_STATUS_OK, camera.Reopen(true));
+    AgentCamera linked;
+    ASSERT_TRUE(linked.Start(objects));
+    Snmpd& agent = linked.agent;
+    LogCapture& log = linked.log;
+    ZRN_Camera& camera = linked.link.Camera();
     // The open's reading of the position fails: the camera stays connected with errors.
-    ASSERT_FALSE(states.Wait(3, 20000));
+    ASSERT_FALSE(linked.states.Wait(3, 20000));
     for (int i = 0; i < 2000 && !camera.IsReadingFinished(); ++i) SleepMilliseconds(10);
     ASSERT_TRUE(camera.IsReadingFinished());
     ASSERT_TRUE(WaitIdle(camera));

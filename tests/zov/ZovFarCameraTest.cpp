@@ -69,6 +69,21 @@ private:
     std::vector<std::wstring> m_reasons;
 };
 
+// Opens the camera of protocol 0 on the far camera through its scheduler, the Worker and the UDP
+// transport, and waits until it has read its state. The configuration counts as read: the
+// properties get that reads it comes with the maker's camera line.
+void OpenOnFarCamera(LinkedZovCamera& linked, FarZovCamera& far, OpenEvents& events) {
+    ZovCamera& camera = linked.Camera();
+    camera.AddFeatures({ZRN_Camera::ZRN_FEATURE_ZOOM, ZRN_Camera::ZRN_FEATURE_PAN, ZRN_Camera::ZRN_FEATURE_TILT,
+                        ZRN_Camera::ZRN_FEATURE_PRESETS});
+    camera.GetDeviceProperties()->SetLoaded(1);
+    camera.SetCallback(&events);
+    ASSERT_TRUE(linked.Link(far));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.ProcessPending());
+    ASSERT_EQ(ZRN_STATUS_OK, events.m_open.Wait(60000));
+    ASSERT_TRUE(linked.WaitIdle());
+}
+
 TEST(ZovFarCameraPeer, GetOfThePanPositionReturnsItsValue) {
     FarZovCamera far;
     ASSERT_TRUE(far.Start({"--item", "30=-1234"}));
@@ -138,16 +153,8 @@ TEST(ZovFarCameraPeer, CameraOpensMovesAndGoesToAPreset) {
     OpenEvents events;  // outlives the camera that reports to it
     LinkedZovCamera linked;
     ZovCamera& camera = linked.Camera();
-    camera.AddFeatures({ZRN_Camera::ZRN_FEATURE_ZOOM, ZRN_Camera::ZRN_FEATURE_PAN, ZRN_Camera::ZRN_FEATURE_TILT,
-                        ZRN_Camera::ZRN_FEATURE_PRESETS});
-    // The configuration is read by the properties get, which comes with the maker's camera line.
-    camera.GetDeviceProperties()->SetLoaded(1);
-    camera.SetCallback(&events);
-    ASSERT_TRUE(linked.Link(far));
-
-    ASSERT_EQ(ZRN_STATUS_OK, camera.ProcessPending());
-    ASSERT_EQ(ZRN_STATUS_OK, events.m_open.Wait(60000));
-    ASSERT_TRUE(linked.WaitIdle());
+    OpenOnFarCamera(linked, far, events);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(1000, camera.GetPan());
     EXPECT_EQ(-200, camera.GetTilt());
     int32_t low = 0, high = 0;
@@ -191,13 +198,8 @@ TEST(ZovFarCameraPeer, AMoveTheCameraRefusedFailsAndIsNotSentWithTheNextCommand)
     OpenEvents events;  // outlives the camera that reports to it
     LinkedZovCamera linked;
     ZovCamera& camera = linked.Camera();
-    camera.AddFeatures({ZRN_Camera::ZRN_FEATURE_ZOOM, ZRN_Camera::ZRN_FEATURE_PAN, ZRN_Camera::ZRN_FEATURE_TILT});
-    camera.GetDeviceProperties()->SetLoaded(1);
-    camera.SetCallback(&events);
-    ASSERT_TRUE(linked.Link(far));
-    ASSERT_EQ(ZRN_STATUS_OK, camera.ProcessPending());
-    ASSERT_EQ(ZRN_STATUS_OK, events.m_open.Wait(60000));
-    ASSERT_TRUE(linked.WaitIdle());
+    OpenOnFarCamera(linked, far, events);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(1000, camera.GetPan());
 
     ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(0, 3, 65535, 9000));

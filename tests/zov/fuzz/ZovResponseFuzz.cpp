@@ -18,8 +18,10 @@ public:
     ZRN_CameraCommParams m_comm;
 };
 
-// Operations with their own adaptation of the answer, and plain ones.
-const uint32_t kIds[] = {33, 130, 131, 132, 145, 211, 225, 226, 227, 237, 247, 248, 250, 0x2003, 0x2006, 16};
+// Operations with their own adaptation of the answer (the moves among them fail on an item the
+// camera refused), and plain ones.
+const uint32_t kIds[] = {33,  130, 131, 132, 145, 211, 225, 226, 227, 237, 247, 248,
+                         250, 0x2003, 0x2006, 16, 112, 128, 129, 146, 147};
 
 }  // namespace
 
