@@ -277,7 +277,8 @@ void ZRN_ConnectionDialog::AttachModel(ZRN_QuorrelModel* model) {
     if (!model) return;
     m_attachTimer.start();
     EnableDlgItem(ZRN_IDOK, false);
-    if (model->IsConnectPending() && model->IsConnecting()) {
+    m_showPendingConnection = model->IsConnectPending() && model->IsConnecting();
+    if (m_showPendingConnection) {
         SetDefaultText(L"Ca&ncel");
     } else {
         model->AcknowledgeConnect();
@@ -298,6 +299,12 @@ void ZRN_ConnectionDialog::FirstTick() {
     if (addresses) {
         SelectOrEdit(addresses, settings.m_defaultAddress.Value(), false);
         if (addresses->currentIndex() >= 0) OnAddressSelected(addresses->currentIndex());
+    }
+    if (m_showPendingConnection) {
+        // A connection started elsewhere (over the bus, from the recent devices, on the panel of
+        // another layout): the user sees what is being connected, and what failed if it fails.
+        m_showPendingConnection = false;
+        ShowConnectionRecord();
     }
     UpdateControls(true);
 }
@@ -602,7 +609,8 @@ int32_t ZRN_ConnectionDialog::OnLearnStatus(ZRN_ModelLearnStatusEvent& event) {
             BackToIdle();
             return 0;
         }
-        HandleConnectionResult(event.m_sequence ? event.m_sequence->GetStatus() : ZRN_STATUS_OK);
+        HandleConnectionResult(event.m_sequence ? event.m_sequence->GetStatus() : ZRN_STATUS_OK,
+                               event.m_sequence ? event.m_sequence->GetFailureReason() : std::wstring());
         return 0;
     }
     if (event.m_kind == ZRN_ModelLearnStatusEvent::ZRN_KIND_DEVICE_FOUND && event.m_device) {
@@ -621,7 +629,7 @@ int32_t ZRN_ConnectionDialog::OnLearnStatus(ZRN_ModelLearnStatusEvent& event) {
     return 0;
 }
 
-void ZRN_ConnectionDialog::HandleConnectionResult(ZRN_Status result) {
+void ZRN_ConnectionDialog::HandleConnectionResult(ZRN_Status result, const std::wstring& reason) {
     ZRN_QuorrelModel* model = GetModel();
     if (!model) return;
     m_resultShown = true;
@@ -643,7 +651,7 @@ void ZRN_ConnectionDialog::HandleConnectionResult(ZRN_Status result) {
                     QMetaObject::invokeMethod(this, [this] { OnOK(); }, Qt::QueuedConnection);
                 }
             } else {
-                ShowConnectError(result);
+                ShowConnectError(result, reason);
             }
             break;
         }
@@ -656,7 +664,7 @@ void ZRN_ConnectionDialog::HandleConnectionResult(ZRN_Status result) {
             GotoControl(Combo(ZRN_ID_ADDRESS));
             break;
         default:
-            ShowConnectError(result);
+            ShowConnectError(result, reason);
             break;
         }
     }
@@ -676,6 +684,17 @@ int32_t ZRN_ConnectionDialog::OnCameraOpen(ZRN_ModelCameraOpenEvent& event) {
 int32_t ZRN_ConnectionDialog::OnSetting(ZRN_ModelSettingEvent& event) {
     ZRN_QuorrelModel* model = GetModel();
     if (!model || event.m_kind != ZRN_ModelSettingEvent::ZRN_KIND_CONNECTION_STARTED) return 0;
+    m_showPendingConnection = false;
+    ShowConnectionRecord();
+    m_resultShown = false;
+    UpdateControls(true);
+    SetDefaultText(model->IsConnectPending() ? L"Ca&ncel" : L"C&onnect");
+    return 0;
+}
+
+void ZRN_ConnectionDialog::ShowConnectionRecord() {
+    ZRN_QuorrelModel* model = GetModel();
+    if (!model) return;
     const ZRN_LearnDevice& record = model->GetConnectionDevice();
     const ZRN_Address& address = record.GetAddress();
     const bool ipv4 = address.GetType() == ZRN_Address::ZRN_ADDRESS_TYPE_IPV4;
@@ -689,10 +708,6 @@ int32_t ZRN_ConnectionDialog::OnSetting(ZRN_ModelSettingEvent& event) {
         const int index = Combo(ZRN_ID_ADDRESS) ? Combo(ZRN_ID_ADDRESS)->currentIndex() : -1;
         names->setCurrentIndex(index < names->count() ? index : -1);
     }
-    m_resultShown = false;
-    UpdateControls(true);
-    SetDefaultText(model->IsConnectPending() ? L"Ca&ncel" : L"C&onnect");
-    return 0;
 }
 
 void ZRN_ConnectionDialog::FillLinks() {

@@ -64,8 +64,11 @@ public:
     void FindDevices();
     void RescanLinks(bool dropDown);
     void UpdateControls(bool fromEditText);
-    // The end of a connection attempt with the learn's result.
-    void HandleConnectionResult(ZRN_Status result);
+    // Shows the model's connection record (protocol, link, transport, address, time-out).
+    void ShowConnectionRecord();
+    // The end of a connection attempt with the learn's result, and why it failed where that is
+    // known (shown in place of the status's own sentence).
+    void HandleConnectionResult(ZRN_Status result, const std::wstring& reason = std::wstring());
     bool IsResultShown() const { return m_resultShown; }
 
 private:
@@ -97,5 +100,8 @@ private:
     QTimer m_attachTimer;
     bool m_resultShown = false;
     bool m_knownDevice = false;
+    // The panel came while a connection was under way: its first fill shows that connection's
+    // record, not the last one typed here.
+    bool m_showPendingConnection = false;
     int32_t m_fixedHeight = 0;
 };

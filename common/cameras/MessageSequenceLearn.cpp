@@ -116,6 +116,8 @@ ZRN_Status ZRN_MessageSequenceLearn::LinkDone(bool& ended) {
     }
     if (!m_found.empty() && (s == ZRN_STATUS_ABORT || s == ZRN_STATUS_SHUTTING_DOWN || s == ZRN_STATUS_TIME_OUT))
         s = ZRN_STATUS_OK;
+    // The learn ends with the last link's failure: why it failed goes with it, where known.
+    if (s != ZRN_STATUS_OK && link && GetFailureReason().empty()) SetFailureReason(link->GetFailureReason());
     ReleaseChildren();
     SetStatus(s);
     return ZRN_STATUS_OK;

@@ -295,6 +295,8 @@ ZRN_Status ZRN_Transport::RunMessage(ZRN_MessagePhysical* message, bool written)
     // Whatever came in has been read: the next idle wait watches the socket again.
     m_watchSocket = true;
     m_inputReady = false;
+    std::wstring refusal;
+    refusal.swap(m_refusal);
 
     // Resend after a time-out while the message has tries left and nobody cancelled it.
     bool timedOut = false;
@@ -320,6 +322,8 @@ ZRN_Status ZRN_Transport::RunMessage(ZRN_MessagePhysical* message, bool written)
     if (responses > 0) message->SetResponseCount(--responses);
     if (timedOut || responses == 0 || status != ZRN_STATUS_OK) {
         if (status == ZRN_STATUS_TIME_OUT && message->GetChildCount() > 0) status = ZRN_STATUS_OK;
+        if (status == ZRN_STATUS_TIME_OUT && !refusal.empty() && message->GetFailureReason().empty())
+            message->SetFailureReason(refusal);
         CompleteOnLink(message, status);
     } else {
         m_queue.PushFront(message);
@@ -926,6 +930,17 @@ ZRN_Status ZRN_Transport::WaitForSocketData(ZRN_IoHandleSocket& socket, const ti
     if (count == 2 && (fds[1].revents & POLLIN)) m_wakeUp.Reset();
     if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) ready = true;
     return ZRN_STATUS_OK;
+}
+
+void ZRN_Transport::NoteRefused(const ZRN_Address& peer, bool tcp) {
+    const uint32_t a = peer.GetIPv4();
+    const std::wstring host = std::to_wstring(a >> 24) + L'.' + std::to_wstring((a >> 16) & 0xFF) + L'.' +
+                              std::to_wstring((a >> 8) & 0xFF) + L'.' + std::to_wstring(a & 0xFF);
+    const std::wstring port = (tcp ? L"TCP port " : L"UDP port ") + std::to_wstring(peer.GetPort());
+    const wchar_t* how = tcp ? L" (the connection was refused)" : L" (the computer there answered that the port is closed)";
+    m_refusal = L"Nothing at " + host + L" listens on " + port + how +
+                L"; check that the camera is on, and that the port and the protocol chosen are the camera's, then try "
+                L"again.";
 }
 
 ZRN_Status ZRN_Transport::CloseSocket(ZRN_IoHandleSocket& socket) {

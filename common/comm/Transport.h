@@ -141,6 +141,10 @@ protected:
     // The wait and close of the network links, over their socket and the wake-up.
     ZRN_Status WaitForSocketData(ZRN_IoHandleSocket& socket, const timeval& wait, bool& ready);
     ZRN_Status CloseSocket(ZRN_IoHandleSocket& socket);
+    // Under m_linkMutex: the far host refused the exchange (a TCP connection refused, a datagram
+    // answered "port unreachable"): nothing listens on the peer's port. A message whose try ends
+    // in that time-out is told why, in place of the sentence of a camera that is silent.
+    void NoteRefused(const ZRN_Address& peer, bool tcp);
     // Completes a message with a status: progress report, status, Finish.
     static void Complete(ZRN_MessagePhysical* message, ZRN_Status status);
     // Completes a message at the end of its exchange on the link's thread: its parent hears of
@@ -225,6 +229,8 @@ private:
     // the tick the write ended (where its response time starts).
     ZRN_MessagePhysical* m_written = nullptr;
     ZRN_Status m_writtenStatus = ZRN_STATUS_OK;
+    // Under m_linkMutex: why the exchange under way was refused (NoteRefused); empty when not.
+    std::wstring m_refusal;
     bool m_responseStartSet = false;
     ZRN_TickTimer m_responseStart;
     // Under m_linkMutex: the queueing thread's write stopped where the socket took no more (at

@@ -116,6 +116,7 @@ bool ZRN_TransportEthernet::TakePortUnreachable() {
     if (unreachable) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Socket receive returned ZRN_SOCKET_ERROR.");
         ZRN_LOG(ZRN_LOG_ERROR, L"The remote device is not listening on the specified port");
+        NoteRefused(m_connectedAddress, false);
     }
     return unreachable;
 }

@@ -49,6 +49,7 @@ ZRN_Status ZRN_TransportEthernetTcp::WaitForConnection(ZRN_MessagePhysical* mess
             errno = error;
             ZRN_SITE.PrintSocketError(ZRN_LOG_ERROR);
             ZRN_LOG(ZRN_LOG_ERROR, L"Socket connect failed");
+            if (error == ECONNREFUSED) NoteRefused(m_socket.GetAddress(), true);
             NotifySendError(ZRN_STATUS_TIME_OUT);
             return ZRN_FAIL(ZRN_STATUS_TIME_OUT);
         }

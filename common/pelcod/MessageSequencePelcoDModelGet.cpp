@@ -105,12 +105,17 @@ ZRN_Status ZRN_MessageSequencePelcoDModelGet::RunStep() {
                 m_queryStatus = GetResultWString(0, text);
                 m_modelText = m_queryStatus == ZRN_STATUS_OK ? text : std::wstring();
                 m_version.Clear();
+                m_respondingAddress = 0;
+                m_respondingAddressKnown = false;
                 ExamineModelText();
                 if (m_modelType == -1) m_modelType = 8;
                 if (m_queryStatus == ZRN_STATUS_OK) {
                     ZRN_Message* query = GetFirstChild();
                     auto* reply = query ? dynamic_cast<ZRN_MessagePhysical*>(query->GetFirstChild()) : nullptr;
-                    if (reply && reply->GetByteCount() == 18) m_respondingAddress = reply->GetRawBuffer()[1];
+                    if (reply && reply->GetByteCount() == 18) {
+                        m_respondingAddress = reply->GetRawBuffer()[1];
+                        m_respondingAddressKnown = true;
+                    }
                 }
                 break;
             }
@@ -150,6 +155,20 @@ ZRN_Status ZRN_MessageSequencePelcoDModelGet::RunStep() {
                 if (q == ZRN_STATUS_OK && p == ZRN_STATUS_OK) {
                     ZRN_LOG(ZRN_LOG_MSGSEQ, L"RunGetModel PelcoD %S step %d. --- Success", m_modelText.c_str(), m_step);
                     return Conclude();
+                }
+                if (q == ZRN_STATUS_OK && m_respondingAddressKnown &&
+                    m_respondingAddress == static_cast<uint32_t>(GetAddress().GetDeviceId())) {
+                    // The unit that gave the model reply is the one at the camera's address: it is
+                    // not elsewhere, it left a position query unanswered.
+                    ZRN_LOG(ZRN_LOG_ERROR,
+                            L"RunGetModel PelcoD %S step %d. --- Error: the camera at address %d answered the model "
+                            L"query but not a position query (%S)",
+                            m_modelText.c_str(), m_step, static_cast<int>(m_respondingAddress), GetStatusName(p));
+                    SetFailureReason(L"The camera at address " + std::to_wstring(m_respondingAddress) +
+                                     L" answered the model query but not its position query, which the program needs "
+                                     L"to control it; check the cable or the network, and that no other device shares "
+                                     L"the address, then try again.");
+                    return StepDone(nullptr, false, ZRN_FAIL(p));
                 }
                 if (q == ZRN_STATUS_OK) {
                     ZRN_LOG(ZRN_LOG_MSGSEQ,

@@ -28,4 +28,6 @@ public:
 
 private:
     ZRN_Status Conclude();
+    // Whether a model reply gave the address that answered (m_respondingAddress).
+    bool m_respondingAddressKnown = false;
 };

@@ -147,7 +147,14 @@ public:
     // The five characters of the latch status that follow its "L".
     void SetLatchStatus(const std::string& five) { Locked([&] { m_latch = five; }); }
     // The 32 characters of the DSP status that follow its "cW".
-    void SetDspStatus(const std::string& thirtyTwo) { Locked([&] { m_dsp = thirtyTwo; }); }
+    // The DSP status as given; until one is given, its home status (byte 16) tells the preset the
+    // camera stands at ('I' for none), as a camera's does.
+    void SetDspStatus(const std::string& thirtyTwo) {
+        Locked([&] {
+            m_dsp = thirtyTwo;
+            m_dspGiven = true;
+        });
+    }
     // The 17 bytes of the camera data, sent as 34 hexadecimal digits.
     void SetCameraData(std::vector<uint8_t> block) { Locked([&] { m_cameraData = std::move(block); }); }
     // A preset's name (index from 0); the answer to a name query gives the index it was asked for,
@@ -590,7 +597,11 @@ private:
         if (c == "L?") return "L" + m_latch;
         if (c == "V?") return "V" + NibbleText(Rounded(m_zoom)) + NibbleText(Rounded(m_focus));
         if (c == "H?") return std::string("H") + (m_atPreset >= 0 ? PresetCodeOf(m_atPreset) : 'I');
-        if (c == "cDS") return "cW" + m_dsp;
+        if (c == "cDS") {
+            std::string dsp = m_dsp;
+            if (!m_dspGiven) dsp[16] = m_atPreset >= 0 ? PresetCodeOf(m_atPreset) : 'I';
+            return "cW" + dsp;
+        }
         if (c == "cES") return "cE" + std::to_string(m_eisMode);
         if (c == "cEFS") return "cEF" + std::to_string(m_eisFrequency);
         if (c == "cEPS") return "cEP0";
@@ -694,6 +705,7 @@ private:
     int m_atPreset = -1;
     std::string m_latch = "00000";
     std::string m_dsp = std::string(32, '0');
+    bool m_dspGiven = false;
     std::vector<uint8_t> m_cameraData = std::vector<uint8_t>(17, 0);
     std::map<int, std::string> m_names;
     int m_nameAnswerIndex = -1;

@@ -1,7 +1,8 @@
 // Moves of a Cohu camera opened through its own scheduler, against the far camera on loopback:
 // a move that would start from a position the camera did not report does not go out and leaves
 // nothing behind for the next command, and a move sent again after a time-out starts from where
-// the camera stood, not from the target of the try that got no answer.
+// the camera stood, not from the target of the try that got no answer. A preset recall puts the
+// camera at that preset only once the camera answered it.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
@@ -217,6 +218,58 @@ TEST_F(CohuMoveStatePeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
     ASSERT_EQ(ZRN_STATUS_OK, camera.Camera().MoveAxis(kCohuPan, 2, 0, 500));
     ASSERT_TRUE(CohuEventually([&] { return m_log.Count(refusal) == 1 && camera.Settled(kCohuPan); }));
     EXPECT_TRUE(CommandsOf(far, "cp", 10).empty());
+}
+
+// Presets: the camera stands at a preset once it answered the save or the recall; a recall or a
+// save that the camera did not answer (its command given up after its tries) fails and does not
+// put the camera at the preset asked for.
+TEST_F(CohuMoveStatePeer, TheCameraStandsAtAPresetOnlyOnceItAnswered) {
+    FarCamera far;
+    far.SetPanTilt(100, 20);
+    CohuMoveStateCamera camera;
+    ASSERT_TRUE(camera.Open(far));
+    CohuCamera& c = camera.Camera();
+    const auto current = [&] {
+        int32_t preset = -1;
+        return c.GetCurrentPreset(preset) == ZRN_STATUS_OK ? preset : -1;
+    };
+    const auto finished = [&](uint32_t id) {
+        size_t n = 0;
+        for (const auto& done : c.Finished()) n += done.first == id;
+        return n;
+    };
+    const auto lastStatus = [&](uint32_t id) {
+        ZRN_Status status = ZRN_STATUS_INTERNAL_ERROR;
+        for (const auto& [doneId, st] : c.Finished())
+            if (doneId == id) status = st;
+        return status;
+    };
+    const auto run = [&](uint32_t id, const std::function<ZRN_Status()>& operation) {
+        const size_t before = finished(id);
+        ASSERT_EQ(ZRN_STATUS_OK, operation());
+        ASSERT_TRUE(CohuEventually([&] { return finished(id) > before && camera.Idle(); }));
+    };
+    run(ZRN_MESSID_PRESET_SAVE, [&] { return c.SavePreset(1); });
+    EXPECT_EQ(1, current());
+    run(ZRN_MESSID_PRESET_SAVE, [&] { return c.SavePreset(2); });
+    run(ZRN_MESSID_PRESET_GOTO, [&] { return c.GotoPreset(1); });
+    EXPECT_EQ(1, current());
+
+    // Neither the recall nor the save is answered. The camera stays at preset 1, which its status
+    // may tell meanwhile: the controller shows no preset, or that one, never the one asked for.
+    far.SetIgnored({"H", "P"});
+    run(ZRN_MESSID_PRESET_GOTO, [&] { return c.GotoPreset(2); });
+    EXPECT_NE(2, current());
+    EXPECT_EQ(2, c.GetLastGotoPreset()) << "the recall asked for";
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, lastStatus(ZRN_MESSID_PRESET_GOTO));
+    run(ZRN_MESSID_PRESET_SAVE, [&] { return c.SavePreset(3); });
+    EXPECT_NE(3, current());
+    EXPECT_NE(ZRN_STATUS_OK, lastStatus(ZRN_MESSID_PRESET_SAVE));
+
+    // Answered again: the recall puts the camera at the preset.
+    far.SetIgnored({});
+    run(ZRN_MESSID_PRESET_GOTO, [&] { return c.GotoPreset(2); });
+    EXPECT_EQ(2, current());
 }
 
 }  // namespace

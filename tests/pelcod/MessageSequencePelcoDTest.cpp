@@ -184,13 +184,31 @@ TEST_F(PelcoDSequencePeer, ModelGetOfAnUnknownCameraIsGeneric) {
 }
 
 TEST_F(PelcoDSequencePeer, ModelGetOfAUnitThatDoesNotAnswerItsAddress) {
+    // The unit at address 5 answers the model query sent to address 1; nothing answers the
+    // position queries there.
     Camera().SetDeviceText(L"before");
-    m_far.SetAnswersTiltQuery(false);
+    m_far.SetAddress(5);
+    m_far.SetAnswersQueryAtAnyAddress(true);
     ZRN_Clock::SetScale(10);
     EXPECT_EQ(ZRN_STATUS_COM_RESPONSE_FROM_WRONG_ADDRESS, m_camera.Run(ZRN_MESSID_MODEL_GET));
     EXPECT_EQ(L"before", Camera().GetDeviceText());
     EXPECT_EQ(1u, m_log.Count(L"--- Failed. Found unit at different address."));
-    EXPECT_EQ(1u, m_log.Count(L"PelcoD Model CV390P-H.264 responded to Address 1 rather than 1"));
+    EXPECT_EQ(1u, m_log.Count(L"PelcoD Model CV390P-H.264 responded to Address 5 rather than 1"));
+}
+
+TEST_F(PelcoDSequencePeer, ModelGetOfACameraThatLeavesItsTiltUnansweredIsNotSaidToBeElsewhere) {
+    // The camera at the address asked answers the model query and the pan query, not the tilt
+    // query: it failed to answer, it did not answer from another address (the connection's box
+    // says so: see the scenarios of a failed connection).
+    Camera().SetDeviceText(L"before");
+    m_far.SetAnswersTiltQuery(false);
+    ZRN_Clock::SetScale(10);
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, m_camera.Run(ZRN_MESSID_MODEL_GET));
+    EXPECT_EQ(L"before", Camera().GetDeviceText());
+    EXPECT_EQ(0u, m_log.Count(L"rather than"));
+    EXPECT_EQ(0u, m_log.Count(L"Found unit at different address"));
+    EXPECT_EQ(1u, m_log.Count(L"the camera at address 1 answered the model query but not a position query "
+                              L"(ZRN_STATUS_TIME_OUT)"));
 }
 
 TEST_F(PelcoDSequencePeer, ModelGetTurnsPassThroughOffAndAsksAgain) {

@@ -1,8 +1,9 @@
 // A link lost while the controller connects, through the program's own start-up: before the link
 // is opened, while the camera's model is read, and while its state is read, on a serial pty, UDP
 // and TCP. Each is told as the link's failure, as the same loss while connected is: a serial port
-// that went away is a link that cannot be opened, and a camera on the network that no longer
-// answers is one that does not answer, never an internal fault of the program.
+// that went away is a link that cannot be opened, and a camera on the network that has gone is one
+// that does not answer, whose port nothing listens on any more, never an internal fault of the
+// program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QComboBox>
@@ -100,6 +101,18 @@ public:
     int32_t LinkStatus() const {
         return m_case.link == LostLink::Serial ? ZRN_STATUS_COM_OPEN_FAILED : ZRN_STATUS_TIME_OUT;
     }
+    // What the connect's box says of it: the network camera's port is closed now (the computer
+    // refuses the connection, or answers a datagram that the port is closed); the serial port's
+    // failure has no more to it than its status.
+    std::wstring Reason() const {
+        if (m_case.link == LostLink::Serial) return std::wstring();
+        const bool tcp = m_case.link == LostLink::Tcp;
+        return L"Nothing at 127.0.0.1 listens on " + std::wstring(tcp ? L"TCP port " : L"UDP port ") +
+               Address().substr(Address().find(L':') + 1) +
+               (tcp ? L" (the connection was refused)" : L" (the computer there answered that the port is closed)") +
+               L"; check that the camera is on, and that the port and the protocol chosen are the camera's, then try "
+               L"again.";
+    }
 
 private:
     LinkLostCase m_case;
@@ -156,7 +169,7 @@ TEST_P(LinkLostE2e, IsToldAsTheLinksFailure) {
     // The connect ends with a box that names the link's failure.
     ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty() && !Model()->IsConnecting(); }, 60000)) << Boxes();
     const std::wstring connecting = LostResourceText(143);
-    EXPECT_EQ(connecting.substr(0, connecting.find(L"%s")) + ZRN_StatusBoxText(far.LinkStatus()),
+    EXPECT_EQ(connecting.substr(0, connecting.find(L"%s")) + ZRN_StatusBoxText(far.LinkStatus(), far.Reason()),
               m_boxes->Texts().front());
     if (c.step != LostStep::StateRead) {
         EXPECT_EQ(L"Not Connected", StatusText());

@@ -1,6 +1,7 @@
 // A setting given to the maker's camera over TCP once the camera has ended, as a technician meets
 // it through the program's own start-up: nothing takes the connection any more, and the box says
-// that the camera does not answer (as over UDP), not that a port is held here. Each slider of the
+// that nothing listens on the camera's port (check that the camera is on), not that a port is
+// held here nor that the camera was slow to answer. Each slider of the
 // Exposure panel then goes back to the camera's last known value, the one its number shows.
 #include <gtest/gtest.h>
 #include <QSlider>
@@ -104,7 +105,10 @@ TEST_F(TcpCameraGoneE2e, AFailedSettingSaysTheCameraDoesNotAnswerAndEachSliderSh
         ASSERT_TRUE(Until([&] { return !m_boxes->Texts().empty(); }, 20000)) << "no box for the failed setting";
         const std::wstring box = m_boxes->Texts().front();
         EXPECT_EQ(0u, box.rfind(ResourceText(level.failedText) + L":\n\nZRN_STATUS_TIME_OUT\n\n", 0)) << Boxes();
-        EXPECT_NE(std::wstring::npos, box.find(ResourceText(20203))) << Boxes();
+        EXPECT_NE(std::wstring::npos, box.find(L"Nothing at 127.0.0.1 listens on TCP port " +
+                                               std::to_wstring(far.TcpPort()) + L" (the connection was refused)"))
+            << Boxes();
+        EXPECT_NE(std::wstring::npos, box.find(L"check that the camera is on")) << Boxes();
         EXPECT_EQ(L"Camera not answering", StatusText());
         // The camera took nothing: once its reads of the level have failed too, the slider shows
         // the camera's last known value, beside the same number.
