@@ -112,6 +112,9 @@ ZRN_Status ZRN_TransportEthernetTcp::ReadBytes(uint8_t* buffer, uint32_t& count,
     int32_t size = static_cast<int32_t>(count);
     const ZRN_Status st = m_socket.Receive(buffer, size, &source);
     count = static_cast<uint32_t>(size);
+    // A connection the far end reset is of no further use: it ends as a closed one, so that the
+    // next try opens a new connection rather than writing into this one.
+    if (st == ZRN_STATUS_TIME_OUT) return ZRN_FAIL(ZRN_STATUS_SOCKET_CLOSED);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }

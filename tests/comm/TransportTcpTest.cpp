@@ -235,13 +235,13 @@ TEST_F(TransportTcpPeer, IdleConnectionClosesAfterSixtySeconds) {
 
 // A peer on loopback that takes two connections one after the other: on each it reads one frame
 // and closes, the second only after echoing the frame and once the link has closed its side. The
-// first echoes too when asked.
+// first echoes too when asked, or is reset (closed with a zero linger time) when asked.
 class TwoConnectionPeer {
 public:
-    explicit TwoConnectionPeer(bool echoFirst) {
+    explicit TwoConnectionPeer(bool echoFirst, bool resetFirst = false) {
         m_listener = ListenOnLoopback(4);
         m_port = LocalPort(m_listener);
-        m_thread = std::thread([this, echoFirst] { Serve(echoFirst); });
+        m_thread = std::thread([this, echoFirst, resetFirst] { Serve(echoFirst, resetFirst); });
     }
     ~TwoConnectionPeer() {
         m_thread.join();
@@ -251,7 +251,7 @@ public:
     bool FirstClosed() const { return m_firstClosed.load(); }
 
 private:
-    void Serve(bool echoFirst) {
+    void Serve(bool echoFirst, bool resetFirst) {
         for (int round = 0; round < 2; ++round) {
             struct pollfd p {m_listener, POLLIN, 0};
             if (poll(&p, 1, 10000) != 1) return;
@@ -263,6 +263,9 @@ private:
             if (round == 1) {
                 struct pollfd r {c, POLLIN, 0};
                 poll(&r, 1, 10000);  // until the link closes its side
+            } else if (resetFirst) {
+                const linger reset {1, 0};
+                setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
             }
             close(c);
             if (round == 0) m_firstClosed.store(true);
@@ -287,6 +290,22 @@ TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
     EXPECT_EQ(o.value, 8u);
     EXPECT_EQ(o.tries, 2);
     EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+    m_camera.m_params.GetTransport()->Stop();
+}
+
+// A peer that resets the connection instead of answering: the resend goes out on a new
+// connection, not into the one that was reset (which would cost a try).
+TEST_F(TransportTcpPeer, PeerThatResetsIsReconnectedForTheResend) {
+    TwoConnectionPeer peer(false, true);
+    Link(peer.Port(), 5000);
+    m_camera.Start(m_camera.Send(9));
+    Outcome o;
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 9u);
+    EXPECT_EQ(o.tries, 2);
+    EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+    EXPECT_EQ(m_log.Count(L"Socket send failed"), 0u);
     m_camera.m_params.GetTransport()->Stop();
 }
 
