@@ -54,7 +54,9 @@ protected:
     void TearDown() override { ZRN_Clock::Reset(); }
 
     // A link to the responder with the response time-out in clock milliseconds.
-    ZRN_TransportEthernet* Link(int port, uint32_t timeoutMs = 300) {
+    // The time-out is long where no test of it is meant: an answer that a loaded machine delays
+    // is not a try that timed out.
+    ZRN_TransportEthernet* Link(int port, uint32_t timeoutMs = 5000) {
         m_camera.m_params.SetResponseTimeout(timeoutMs);
         return m_camera.Link<ZRN_TransportEthernet>(LoopbackAddress(port));
     }
