@@ -243,6 +243,10 @@ ZRN_Status ZRN_MessageSequenceOnvifPositionListSet::RunStep() {
                     m_step = kStepAbsolute - 1;
                     break;
                 }
+                // The camera sends the whole list again after a time-out, ten times at most, and
+                // then tells the move as failed: each request of the list goes out once, as the
+                // list itself does, or each of those sends would be three requests on the link.
+                request->SetMaxTries(1);
                 return StepDone(request, false, ZRN_STATUS_OK);
             }
             case 5: {
@@ -259,6 +263,7 @@ ZRN_Status ZRN_MessageSequenceOnvifPositionListSet::RunStep() {
                     m_step = kStepSuccess - 1;
                     break;
                 }
+                request->SetMaxTries(1);  // as the ContinuousMove: the camera sends the list again
                 return StepDone(request, false, ZRN_STATUS_OK);
             }
             case 7: {

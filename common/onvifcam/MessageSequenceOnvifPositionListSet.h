@@ -8,7 +8,8 @@
 // out together as one AbsoluteMove, and the camera's axis positions take their targets once it
 // succeeded. A target that would start from a position the camera did not report does not go out,
 // and the list then ends with that axis's read state (310 not read, 312 read error). Axes 3 to 6
-// are accepted and never moved. Speeds are signed 32-bit values.
+// are accepted and never moved. Speeds are signed 32-bit values. Each request goes out once: the
+// camera sends a list that timed out again itself.
 class ZRN_MessageSequenceOnvifPositionListSet : public ZRN_MessageSequenceOnvif {
 public:
     static constexpr int32_t AXIS_COUNT = 7;

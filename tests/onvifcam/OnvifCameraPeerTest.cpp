@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -733,6 +734,85 @@ TEST_F(OnvifCameraPeer, ALateAnswerCompletesNoOtherRequest) {
     EXPECT_EQ(1u, failed.Of(ZRN_MESSID_POSITION_LIST_SET).size());
     camera.SetCallback(nullptr);
     // Nothing went out while the client waited for an answer.
+    const std::vector<std::string> piled = m_responder->SentWhileWaiting();
+    EXPECT_TRUE(piled.empty()) << piled.size() << " requests, the first: " << piled.front();
+    EXPECT_EQ("", m_responder->Errors());
+}
+
+// The zoom speed a ContinuousMove request carries (its Zoom's x), or -1 when it carries none.
+double ZoomSpeedOf(const std::string& request) {
+    const size_t zoom = request.find("Zoom ");
+    const size_t x = zoom == std::string::npos ? zoom : request.find("x=\"", zoom);
+    return x == std::string::npos ? -1.0 : std::stod(request.substr(x + 3));
+}
+
+// A zoom in and its release on a camera that has turned slow (its answers come after the client's
+// time-out): the camera sends the list again itself after each time-out, ten times in all, and
+// each send is one request on a connection of its own; from the release on the sends carry the
+// stop, so that the camera does not go on zooming. The tenth time-out gives the list up and tells
+// it as failed by its time-out, once. Nothing of it is left to go out again: neither the reads
+// after it nor the camera's answers in time later send another move.
+TEST_F(OnvifCameraPeer, AZoomThatTimesOutGoesOutTenTimesAndIsToldOnce) {
+    // Every answer of the open comes in time however loaded the machine is, so the count of the
+    // camera's consecutive time-outs starts from none; the client then waits 2 s, a fifth of a
+    // second at the test's pace, and the camera takes 10 or 25 s.
+    m_responseTimeout = 100000;
+    LogCapture log;
+    ZRN_Camera& camera = Open({"--delay", "1,2.5", "--slow-while", "slow"});
+    ASSERT_TRUE(WaitFor([&] { return Idle() && camera.CountPendingStates() == 0; }))
+        << camera.CountPendingStates();
+    Comm().SetResponseTimeout(2000);
+    FailedCommands failed;
+    camera.SetCallback(&failed);
+    ASSERT_TRUE(m_responder->Touch("slow"));
+    const int from = m_responder->CountCaptured() + 1;
+    const auto waitLong = [&](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < end) {
+            zrntest::DrainWorker();
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    };
+
+    // Pressed, and let go while the camera works on the zoom in.
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 0x8000, 0));
+    ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("ContinuousMove", from) > 0; }));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
+    ASSERT_TRUE(waitLong([&] { return !failed.Of(ZRN_MESSID_POSITION_LIST_SET).empty(); }))
+        << m_responder->CountCaptured("ContinuousMove", from) << " sends, the zoom was never told";
+    EXPECT_EQ(std::vector<ZRN_Status>{ZRN_STATUS_TIME_OUT}, failed.Of(ZRN_MESSID_POSITION_LIST_SET));
+    ZRN_CameraAxisState& zoom = camera.GetCameraParameters()->GetAxis(kZoom);
+    EXPECT_EQ(ZRN_STATUS_TIME_OUT, zoom.m_writeState.load());
+    EXPECT_EQ(0, zoom.m_mode.load());
+
+    std::vector<std::string> sends;
+    std::set<std::string> connections;
+    for (const std::string& line : m_responder->Timeline("received ")) {
+        if (line.find(" ContinuousMove ") == std::string::npos) continue;
+        sends.push_back(m_responder->Captured(std::stoi(line.substr(9))));
+        connections.insert(line.substr(line.find(" connection ")));
+    }
+    EXPECT_EQ(10u, sends.size()) << "the list's sends, one request each";
+    EXPECT_EQ(sends.size(), connections.size());
+    for (unsigned attempt = 2; attempt <= 10; ++attempt)
+        EXPECT_EQ(1u, log.Count(L"SendPositionList failed - attempt " + std::to_wstring(attempt) + L" / 10")) << attempt;
+    EXPECT_EQ(0u, log.Count(L"attempt 11 / 10"));
+    ASSERT_FALSE(sends.empty());
+    EXPECT_GT(ZoomSpeedOf(sends.front()), 0.0) << sends.front();
+    EXPECT_EQ(0.0, ZoomSpeedOf(sends.back())) << "the last send is not the stop: " << sends.back();
+
+    // The positions are read again after the list; once the camera answers in time, they are
+    // read from its answers, and no move went out meanwhile.
+    ASSERT_TRUE(m_responder->Remove("slow"));
+    EXPECT_TRUE(waitLong([&] {
+        return Idle() && ReadState(kPan) == ZRN_STATUS_OK && ReadState(kTilt) == ZRN_STATUS_OK &&
+               ReadState(kZoom) == ZRN_STATUS_OK;
+    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+    EXPECT_EQ(static_cast<int>(sends.size()), m_responder->CountCaptured("ContinuousMove", from));
+    EXPECT_EQ(1u, failed.Of(ZRN_MESSID_POSITION_LIST_SET).size());
+    camera.SetCallback(nullptr);
     const std::vector<std::string> piled = m_responder->SentWhileWaiting();
     EXPECT_TRUE(piled.empty()) << piled.size() << " requests, the first: " << piled.front();
     EXPECT_EQ("", m_responder->Errors());

@@ -275,4 +275,83 @@ TEST_F(OnvifCameraE2e, ASlowCamerasLateAnswersCompleteNoOtherCommand) {
     DisconnectAndExpectIdle();
 }
 
+// A slow camera, as above: the user zooms in from the Lens panel and lets go. The program sends
+// the move again itself after each time-out, ten times in all, each send one request on a
+// connection of its own and, from the release on, the stop, so that the camera does not go on
+// zooming; then a box tells the move as failed by its time-out. Nothing of it is left to go out
+// again: once the camera answers in time, the positions are read from its answers and no move
+// went out after the box.
+TEST_F(OnvifCameraE2e, ASlowCamerasZoomGoesOutTenTimesAndIsToldAsFailed) {
+    ASSERT_TRUE(m_responder.Start({"--delay", "3,8", "--slow-while", "slow"}));
+    StartProgram();
+    const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
+    ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1)));
+    ExpectOpen(address + L" ONVIF/TCP");
+    ASSERT_FALSE(HasFailure());
+    ZRN_Camera* camera = Model()->GetCurrentCamera();
+    ASSERT_NE(nullptr, camera);
+    ASSERT_TRUE(Until([&] { return !camera->IsBusy() && camera->GetChildCount() == 0 && camera->CountPendingStates() == 0; },
+                      30000))
+        << camera->CountPendingStates();
+    m_boxes->Clear();
+    ASSERT_TRUE(m_responder.Touch("slow"));
+    const size_t received = m_responder.Timeline("received ").size();
+
+    const int moves = m_responder.CountCaptured("ContinuousMove", 1);
+    const auto zoomed = [&] { return m_responder.CountCaptured("ContinuousMove", 1) > moves; };
+    HoldLensButton(1028, 300, zoomed);
+    ASSERT_FALSE(HasFailure());
+    const auto boxWith = [&](const wchar_t* text) {
+        for (const std::wstring& box : m_boxes->Texts())
+            if (box.find(text) != std::wstring::npos) return box;
+        return std::wstring();
+    };
+    ASSERT_TRUE(Until([&] { return !boxWith(L"An error occurred while moving the device").empty(); }, 90000))
+        << "the zoom's failure was not told";
+    const std::wstring box = boxWith(L"An error occurred while moving the device");
+    EXPECT_NE(std::wstring::npos, box.find(L"ZRN_STATUS_TIME_OUT")) << QString::fromStdWString(box).toStdString();
+
+    // The sends of the move, each on a connection of its own: the zoom in first, the stop last.
+    const auto zoomSpeed = [](const std::string& request) {
+        const size_t zoom = request.find("Zoom ");
+        const size_t x = zoom == std::string::npos ? zoom : request.find("x=\"", zoom);
+        return x == std::string::npos ? -1.0 : std::stod(request.substr(x + 3));
+    };
+    std::vector<std::string> sends;
+    std::set<std::string> connections;
+    const std::vector<std::string> lines = m_responder.Timeline("received ");
+    for (size_t i = received; i < lines.size(); ++i) {
+        if (lines[i].find(" ContinuousMove ") == std::string::npos) continue;
+        sends.push_back(m_responder.Captured(std::stoi(lines[i].substr(9))));
+        connections.insert(lines[i].substr(lines[i].find(" connection ")));
+    }
+    EXPECT_EQ(10u, sends.size());
+    EXPECT_EQ(sends.size(), connections.size());
+    ASSERT_FALSE(sends.empty());
+    EXPECT_GT(zoomSpeed(sends.front()), 0.0) << sends.front();
+    EXPECT_EQ(0.0, zoomSpeed(sends.back())) << "the last send is not the stop: " << sends.back();
+
+    // The camera answers in time again.
+    ASSERT_TRUE(m_responder.Remove("slow"));
+    EXPECT_TRUE(Until(
+        [&] {
+            return !camera->IsBusy() && camera->GetChildCount() == 0 &&
+                   camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_PAN) &&
+                   camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_ZOOM);
+        },
+        60000))
+        << "the positions were not read again";
+    EXPECT_TRUE(Until([&] { return StatusText() == L"Connected"; }, 10000))
+        << QString::fromStdWString(StatusText()).toStdString();
+    EXPECT_EQ(moves + static_cast<int>(sends.size()), m_responder.CountCaptured("ContinuousMove", 1))
+        << "a move went out after the box";
+    EXPECT_EQ(1u, std::count_if(m_boxes->Texts().begin(), m_boxes->Texts().end(), [](const std::wstring& text) {
+                  return text.find(L"An error occurred") != std::wstring::npos;
+              })) << "one box for the one failed move";
+    const std::vector<std::string> piled = m_responder.SentWhileWaiting();
+    EXPECT_TRUE(piled.empty()) << piled.size() << " requests, the first: " << piled.front();
+    EXPECT_EQ("", m_responder.Errors());
+    DisconnectAndExpectIdle();
+}
+
 }  // namespace
