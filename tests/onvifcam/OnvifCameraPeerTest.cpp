@@ -34,9 +34,10 @@ using onviftest::OnvifResponder;
 
 namespace {
 
-// Polls until the condition holds, for at most twenty real seconds.
-bool WaitFor(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+// Polls until the condition holds, for at most the real seconds given (twenty by default; a slow
+// camera's exchanges that run into the client's time-out take longer).
+bool WaitFor(const std::function<bool()>& condition, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         zrntest::DrainWorker();
         if (condition()) return true;
@@ -697,23 +698,15 @@ TEST_F(OnvifCameraPeer, ALateAnswerCompletesNoOtherRequest) {
     FailedCommands failed;
     camera.SetCallback(&failed);
     ASSERT_TRUE(m_responder->Touch("slow"));
-    const auto waitLong = [&](const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < end) {
-            zrntest::DrainWorker();
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return condition();
-    };
 
     ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(19));  // the camera's "Gate", where it stands
-    ASSERT_TRUE(waitLong([&] { return !failed.Of(ZRN_MESSID_PRESET_GOTO).empty(); })) << "the recall was never told";
+    ASSERT_TRUE(WaitFor([&] { return !failed.Of(ZRN_MESSID_PRESET_GOTO).empty(); }, 90))
+        << "the recall was never told";
     EXPECT_EQ(std::vector<ZRN_Status>{ZRN_STATUS_TIME_OUT}, failed.Of(ZRN_MESSID_PRESET_GOTO));
 
     ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 50, 0));
     ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
-    ASSERT_TRUE(waitLong([&] { return !failed.Of(ZRN_MESSID_POSITION_LIST_SET).empty(); }))
+    ASSERT_TRUE(WaitFor([&] { return !failed.Of(ZRN_MESSID_POSITION_LIST_SET).empty(); }, 90))
         << "the zoom was never told";
     EXPECT_EQ(std::vector<ZRN_Status>{ZRN_STATUS_TIME_OUT}, failed.Of(ZRN_MESSID_POSITION_LIST_SET));
     EXPECT_EQ(ZRN_STATUS_TIME_OUT, camera.GetCameraParameters()->GetAxis(kZoom).m_writeState.load());
@@ -722,10 +715,10 @@ TEST_F(OnvifCameraPeer, ALateAnswerCompletesNoOtherRequest) {
     // The camera answers in time again: the next status read is answered by its own answer.
     ASSERT_TRUE(m_responder->Remove("slow"));
     const size_t answered = m_responder->Timeline("answered ").size();
-    EXPECT_TRUE(waitLong([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return Idle() && ReadState(kPan) == ZRN_STATUS_OK && ReadState(kTilt) == ZRN_STATUS_OK &&
                ReadState(kZoom) == ZRN_STATUS_OK;
-    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+    }, 90)) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
     EXPECT_GT(m_responder->Timeline("answered ").size(), answered);
     EXPECT_EQ(18000, Position(kPan));
     EXPECT_EQ(18000, Position(kTilt));
@@ -766,21 +759,12 @@ TEST_F(OnvifCameraPeer, AZoomThatTimesOutGoesOutTenTimesAndIsToldOnce) {
     camera.SetCallback(&failed);
     ASSERT_TRUE(m_responder->Touch("slow"));
     const int from = m_responder->CountCaptured() + 1;
-    const auto waitLong = [&](const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < end) {
-            zrntest::DrainWorker();
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return condition();
-    };
 
     // Pressed, and let go while the camera works on the zoom in.
     ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 0x8000, 0));
     ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("ContinuousMove", from) > 0; }));
     ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
-    ASSERT_TRUE(waitLong([&] { return !failed.Of(ZRN_MESSID_POSITION_LIST_SET).empty(); }))
+    ASSERT_TRUE(WaitFor([&] { return !failed.Of(ZRN_MESSID_POSITION_LIST_SET).empty(); }, 90))
         << m_responder->CountCaptured("ContinuousMove", from) << " sends, the zoom was never told";
     EXPECT_EQ(std::vector<ZRN_Status>{ZRN_STATUS_TIME_OUT}, failed.Of(ZRN_MESSID_POSITION_LIST_SET));
     ZRN_CameraAxisState& zoom = camera.GetCameraParameters()->GetAxis(kZoom);
@@ -806,10 +790,10 @@ TEST_F(OnvifCameraPeer, AZoomThatTimesOutGoesOutTenTimesAndIsToldOnce) {
     // The positions are read again after the list; once the camera answers in time, they are
     // read from its answers, and no move went out meanwhile.
     ASSERT_TRUE(m_responder->Remove("slow"));
-    EXPECT_TRUE(waitLong([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return Idle() && ReadState(kPan) == ZRN_STATUS_OK && ReadState(kTilt) == ZRN_STATUS_OK &&
                ReadState(kZoom) == ZRN_STATUS_OK;
-    })) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
+    }, 90)) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
     EXPECT_EQ(static_cast<int>(sends.size()), m_responder->CountCaptured("ContinuousMove", from));
     EXPECT_EQ(1u, failed.Of(ZRN_MESSID_POSITION_LIST_SET).size());
     camera.SetCallback(nullptr);

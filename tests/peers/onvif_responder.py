@@ -680,8 +680,15 @@ def operation_of(body):
 
 
 def note_received(n, operation, cid, state, conn):
-    """Under the lock: the request's line, with what the client still waits for besides it."""
-    outstanding = sum(1 for other, (s, c) in unanswered.items() if not client_closed(s, c))
+    """Under the lock: the request's line, with what the client still waits for besides it.
+
+    A request read from a connection that the client has closed already was sent before that
+    close, so before every request of a newer connection: a loaded machine may read it only after
+    those, which the client did not send while it waited for this one."""
+    if client_closed(state, conn):
+        outstanding = 0
+    else:
+        outstanding = sum(1 for other, (s, c) in unanswered.items() if not client_closed(s, c))
     unanswered[n] = (state, conn)
     note_timeline("received %d %s connection %d outstanding %d" % (n, operation, cid, outstanding))
 

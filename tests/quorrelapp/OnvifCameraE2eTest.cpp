@@ -36,6 +36,42 @@ protected:
             if (l == line) return true;
         return false;
     }
+    // A slow camera (its answers come 3 s or 8 s after each request while the responder's file
+    // "slow" exists) brought over the bus and opened in time; once it is idle with nothing left to
+    // read, it turns slow and the boxes so far are cleared. Null, with the failure, when it did not
+    // open.
+    ZRN_Camera* OpenSlowCamera() {
+        if (!m_responder.Start({"--delay", "3,8", "--slow-while", "slow"})) {
+            ADD_FAILURE() << "the responder did not start";
+            return nullptr;
+        }
+        StartProgram();
+        const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
+        EXPECT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1)));
+        ExpectOpen(address + L" ONVIF/TCP");
+        ZRN_Camera* camera = Model()->GetCurrentCamera();
+        if (HasFailure() || !camera) return nullptr;
+        const bool idle = Until(
+            [&] { return !camera->IsBusy() && camera->GetChildCount() == 0 && camera->CountPendingStates() == 0; }, 30000);
+        EXPECT_TRUE(idle) << camera->CountPendingStates() << " states left to read";
+        m_boxes->Clear();
+        EXPECT_TRUE(m_responder.Touch("slow"));
+        return idle && !HasFailure() ? camera : nullptr;
+    }
+    // Once a slow camera answers in time again: it is idle, its pan and zoom were read again from
+    // its answers, and the status bar says it is connected.
+    void ExpectPositionsReadAgainAndConnected(ZRN_Camera* camera) {
+        EXPECT_TRUE(Until(
+            [&] {
+                return !camera->IsBusy() && camera->GetChildCount() == 0 &&
+                       camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_PAN) &&
+                       camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_ZOOM);
+            },
+            60000))
+            << "the positions were not read again";
+        EXPECT_TRUE(Until([&] { return StatusText() == L"Connected"; }, 10000))
+            << QString::fromStdWString(StatusText()).toStdString();
+    }
 
     onviftest::OnvifResponder m_responder;
 };
@@ -214,17 +250,8 @@ TEST_F(OnvifCameraE2e, AnOpenThatFailsIsToldOverTheBusAndFromTheRecentDevicesAnd
 // from the Lens panel goes out and is answered, the positions are read from the camera's own
 // status answers, and the status bar shows the camera connected.
 TEST_F(OnvifCameraE2e, ASlowCamerasLateAnswersCompleteNoOtherCommand) {
-    ASSERT_TRUE(m_responder.Start({"--delay", "3,8", "--slow-while", "slow"}));
-    StartProgram();
-    const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
-    ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1)));
-    ExpectOpen(address + L" ONVIF/TCP");
-    ASSERT_FALSE(HasFailure());
-    ZRN_Camera* camera = Model()->GetCurrentCamera();
+    ZRN_Camera* camera = OpenSlowCamera();
     ASSERT_NE(nullptr, camera);
-    ASSERT_TRUE(Until([&] { return !camera->IsBusy() && camera->GetChildCount() == 0; }, 30000));
-    m_boxes->Clear();
-    ASSERT_TRUE(m_responder.Touch("slow"));
     const size_t received = m_responder.Timeline("received ").size();
 
     PresetCommand(19, 33127);
@@ -255,16 +282,7 @@ TEST_F(OnvifCameraE2e, ASlowCamerasLateAnswersCompleteNoOtherCommand) {
     const auto zoomed = [&] { return m_responder.CountCaptured("ContinuousMove", 1) > moves; };
     HoldLensButton(1028, 300, zoomed);
     EXPECT_TRUE(Until(zoomed, 10000)) << "the zoom did not go out";
-    EXPECT_TRUE(Until(
-        [&] {
-            return !camera->IsBusy() && camera->GetChildCount() == 0 &&
-                   camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_PAN) &&
-                   camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_ZOOM);
-        },
-        60000))
-        << "the positions were not read again";
-    EXPECT_TRUE(Until([&] { return StatusText() == L"Connected"; }, 10000))
-        << QString::fromStdWString(StatusText()).toStdString();
+    ExpectPositionsReadAgainAndConnected(camera);
     EXPECT_EQ(1u, std::count_if(m_boxes->Texts().begin(), m_boxes->Texts().end(), [](const std::wstring& text) {
                   return text.find(L"An error occurred") != std::wstring::npos;
               })) << "only the recall failed";
@@ -282,19 +300,8 @@ TEST_F(OnvifCameraE2e, ASlowCamerasLateAnswersCompleteNoOtherCommand) {
 // again: once the camera answers in time, the positions are read from its answers and no move
 // went out after the box.
 TEST_F(OnvifCameraE2e, ASlowCamerasZoomGoesOutTenTimesAndIsToldAsFailed) {
-    ASSERT_TRUE(m_responder.Start({"--delay", "3,8", "--slow-while", "slow"}));
-    StartProgram();
-    const std::wstring address = L"127.0.0.1:" + std::to_wstring(m_responder.Port());
-    ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(12, address, 1)));
-    ExpectOpen(address + L" ONVIF/TCP");
-    ASSERT_FALSE(HasFailure());
-    ZRN_Camera* camera = Model()->GetCurrentCamera();
+    ZRN_Camera* camera = OpenSlowCamera();
     ASSERT_NE(nullptr, camera);
-    ASSERT_TRUE(Until([&] { return !camera->IsBusy() && camera->GetChildCount() == 0 && camera->CountPendingStates() == 0; },
-                      30000))
-        << camera->CountPendingStates();
-    m_boxes->Clear();
-    ASSERT_TRUE(m_responder.Touch("slow"));
     const size_t received = m_responder.Timeline("received ").size();
 
     const int moves = m_responder.CountCaptured("ContinuousMove", 1);
@@ -333,16 +340,7 @@ TEST_F(OnvifCameraE2e, ASlowCamerasZoomGoesOutTenTimesAndIsToldAsFailed) {
 
     // The camera answers in time again.
     ASSERT_TRUE(m_responder.Remove("slow"));
-    EXPECT_TRUE(Until(
-        [&] {
-            return !camera->IsBusy() && camera->GetChildCount() == 0 &&
-                   camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_PAN) &&
-                   camera->IsPositionKnown(ZRN_CameraParameters::ZRN_AXIS_ZOOM);
-        },
-        60000))
-        << "the positions were not read again";
-    EXPECT_TRUE(Until([&] { return StatusText() == L"Connected"; }, 10000))
-        << QString::fromStdWString(StatusText()).toStdString();
+    ExpectPositionsReadAgainAndConnected(camera);
     EXPECT_EQ(moves + static_cast<int>(sends.size()), m_responder.CountCaptured("ContinuousMove", 1))
         << "a move went out after the box";
     EXPECT_EQ(1u, std::count_if(m_boxes->Texts().begin(), m_boxes->Texts().end(), [](const std::wstring& text) {
