@@ -277,8 +277,7 @@ void ZRN_ConnectionDialog::AttachModel(ZRN_QuorrelModel* model) {
     if (!model) return;
     m_attachTimer.start();
     EnableDlgItem(ZRN_IDOK, false);
-    m_showPendingConnection = model->IsConnectPending() && model->IsConnecting();
-    if (m_showPendingConnection) {
+    if (model->IsConnectPending() && model->IsConnecting()) {
         SetDefaultText(L"Ca&ncel");
     } else {
         model->AcknowledgeConnect();
@@ -300,10 +299,10 @@ void ZRN_ConnectionDialog::FirstTick() {
         SelectOrEdit(addresses, settings.m_defaultAddress.Value(), false);
         if (addresses->currentIndex() >= 0) OnAddressSelected(addresses->currentIndex());
     }
-    if (m_showPendingConnection) {
-        // A connection started elsewhere (over the bus, from the recent devices, on the panel of
-        // another layout): the user sees what is being connected, and what failed if it fails.
-        m_showPendingConnection = false;
+    if (model->GetConnectionDevice().GetAddress().IsValid()) {
+        // A connection made or started before the panel came (over the bus, from the recent
+        // devices, on the panel of another layout): the user sees that connection, what is being
+        // connected or what failed, not the last one typed here.
         ShowConnectionRecord();
     }
     UpdateControls(true);
@@ -684,7 +683,6 @@ int32_t ZRN_ConnectionDialog::OnCameraOpen(ZRN_ModelCameraOpenEvent& event) {
 int32_t ZRN_ConnectionDialog::OnSetting(ZRN_ModelSettingEvent& event) {
     ZRN_QuorrelModel* model = GetModel();
     if (!model || event.m_kind != ZRN_ModelSettingEvent::ZRN_KIND_CONNECTION_STARTED) return 0;
-    m_showPendingConnection = false;
     ShowConnectionRecord();
     m_resultShown = false;
     UpdateControls(true);

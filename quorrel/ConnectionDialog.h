@@ -100,8 +100,5 @@ private:
     QTimer m_attachTimer;
     bool m_resultShown = false;
     bool m_knownDevice = false;
-    // The panel came while a connection was under way: its first fill shows that connection's
-    // record, not the last one typed here.
-    bool m_showPendingConnection = false;
     int32_t m_fixedHeight = 0;
 };

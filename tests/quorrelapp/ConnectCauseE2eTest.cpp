@@ -156,4 +156,30 @@ TEST_F(ConnectCauseE2e, ADeviceAskedForOverTheBusShowsOnTheConnectionPanelThatCo
     EXPECT_EQ(L"Not Connected", StatusText());
 }
 
+// A camera connected over the bus, then disconnected: the Connection panel of the layout without
+// a camera comes after that connection, and shows it (protocol, transport and address), ready to
+// connect again, not what was last typed on the panel.
+TEST_F(ConnectCauseE2e, TheConnectionPanelThatComesAfterABusConnectionShowsThatConnection) {
+    pelcodtest::FarCamera far;
+    ASSERT_TRUE(far.StartUdp());
+    StartProgram();
+    const std::wstring address = L"127.0.0.1:" + std::to_wstring(far.Port());
+    ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(3, address)));
+    ExpectOpen(address + L" Pelco D/UDP");
+    ASSERT_FALSE(HasFailure());
+    DisconnectAndExpectIdle();
+    auto* panel = FindPanel<ZRN_ConnectionDialog>();
+    ASSERT_NE(nullptr, panel) << "no Connection panel shows";
+    const auto combo = [&](int32_t id) { return panel->GetDlgItemAs<QComboBox>(id); };
+    EXPECT_TRUE(Until([&] { return combo(ZRN_ConnectionDialog::ZRN_ID_ADDRESS)->currentText() == QString::fromStdWString(address); },
+                      5000))
+        << combo(ZRN_ConnectionDialog::ZRN_ID_ADDRESS)->currentText().toStdString();
+    EXPECT_EQ(combo(ZRN_ConnectionDialog::ZRN_ID_PROTOCOL)->findData(3),
+              combo(ZRN_ConnectionDialog::ZRN_ID_PROTOCOL)->currentIndex())
+        << combo(ZRN_ConnectionDialog::ZRN_ID_PROTOCOL)->currentText().toStdString();
+    EXPECT_EQ(0, combo(ZRN_ConnectionDialog::ZRN_ID_TRANSPORT)->currentData().toInt())
+        << combo(ZRN_ConnectionDialog::ZRN_ID_TRANSPORT)->currentText().toStdString();
+    EXPECT_TRUE(panel->GetDlgItem(ZRN_Dialog::ZRN_IDOK)->isEnabled());
+}
+
 }  // namespace
