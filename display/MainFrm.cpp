@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
@@ -443,7 +444,10 @@ void CMainFrame::SetFullScreen(int32_t mode) {
         m_menuTimer.stop();
         menuBar()->show();
         ShowBars(m_toolBarVisible, m_statusBarVisible);
-        if (isFullScreen()) showNormal();
+        if (m_fullScreen == FULLSCREEN_MONITOR)
+            RequestNormalState();
+        else if (isFullScreen())
+            showNormal();
         SetFramed(true);
         setGeometry(m_savedNormal);
         if (m_savedMaximized)
@@ -467,11 +471,33 @@ void CMainFrame::RequestFullScreen() {
     showFullScreen();
 }
 
+void CMainFrame::RequestNormalState() {
+    // Qt sends the request only for a state other than the one it believes the window is in,
+    // which it takes from the window manager's reports: a report of an earlier request read after
+    // the one for the whole screen (the normal window of the press before, on a busy machine) makes
+    // it believe the window left the whole screen already. The whole screen asked for again first
+    // (which the manager takes as done when it shows it) lets the request to leave it go out.
+    if (!isFullScreen()) showFullScreen();
+    showNormal();
+}
+
 void CMainFrame::NoteWindowPlace(QEvent* event) {
     // Only the window manager's reports count: the window at the normal place, or maximized where
     // it was maximized.
-    if (!m_restorePending || !event->spontaneous() || m_fullScreen != FULLSCREEN_NONE) return;
-    if (m_savedMaximized ? isMaximized() : !isFullScreen() && !isMaximized() && geometry() == m_savedNormal)
+    if (!event->spontaneous() || m_fullScreen != FULLSCREEN_NONE) return;
+    if (m_savedMaximized) {
+        if (m_restorePending && isMaximized()) m_restorePending = false;
+        return;
+    }
+    // Qt takes the window's state from the manager's latest word but its place from each report
+    // in turn, so only a report of the place counts. A place of the whole screen's size is a late
+    // report of the step before (the manager still working through quicker presses): the normal
+    // place reported before it is reported again after it.
+    if (isMaximized() || (event->type() != QEvent::Move && event->type() != QEvent::Resize)) return;
+    const QScreen* on = screen();
+    if (on && size() == on->geometry().size() && m_savedNormal.isValid())
+        m_restorePending = true;
+    else if (!isFullScreen() && geometry() == m_savedNormal)
         m_restorePending = false;
 }
 

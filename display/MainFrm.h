@@ -112,8 +112,11 @@ private:
     // Asks the window manager for the whole screen, whatever state Qt last took from the
     // manager's reports.
     void RequestFullScreen();
+    // Asks the window manager to end full screen, whatever state Qt last took from its reports.
+    void RequestNormalState();
     // A report of the window's place or state: it ends the wait for the normal window once the
-    // window stands at the place the frame gave it.
+    // window manager reports the normal window's place, and a late report of the whole screen
+    // starts it again.
     void NoteWindowPlace(QEvent* event);
     bool SaveModified();
 
