@@ -246,6 +246,31 @@ TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheWindowManagerHoldsBackNoS
         << "the normal window: " << DescribeWmWindow(ReadWmWindow(frame));
 }
 
+// The other way round: the whole screen's end of an earlier press reported after the whole screen
+// asked for since (the window manager shows the whole screen, Qt believes the window left it):
+// the press that ends the whole screen still asks the window manager to end it.
+TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheNormalWindowHoldsBackNoStep) {
+    ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace());
+    CMainFrame* frame = m_program.Frame();
+    auto press = [&] {
+        ASSERT_TRUE(MakeActiveWindow(frame));
+        QTest::keyClick(frame, Qt::Key_F11);
+    };
+    ASSERT_NO_FATAL_FAILURE(press());
+    ASSERT_NO_FATAL_FAILURE(press());
+    ASSERT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_MONITOR, ReadWmWindow(frame), Screen()) && frame->isFullScreen(); }, 20000))
+        << DescribeWmWindow(ReadWmWindow(frame));
+
+    // Reported again while the program holds to the manager's own word (which the manager writes
+    // anew as the window takes the focus).
+    ASSERT_TRUE(Until([&] { return TestWindowManager::ReportState(frame, {}) && !frame->isFullScreen(); }, 20000))
+        << "the report did not reach the program";
+    ASSERT_NO_FATAL_FAILURE(press());
+    EXPECT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame), Screen()); }, 20000))
+        << "the normal window: " << DescribeWmWindow(ReadWmWindow(frame));
+    EXPECT_EQ(frame->GetFullScreen(), CMainFrame::FULLSCREEN_NONE);
+}
+
 constexpr Press K = Press::Key, M = Press::Menu, WmEnds = Press::ManagerEndsFullScreen;
 
 INSTANTIATE_TEST_SUITE_P(
