@@ -489,15 +489,16 @@ void CMainFrame::NoteWindowPlace(QEvent* event) {
         if (m_restorePending && isMaximized()) m_restorePending = false;
         return;
     }
-    // Qt takes the window's state from the manager's latest word but its place from each report
-    // in turn, so only a report of the place counts. A place of the whole screen's size is a late
-    // report of the step before (the manager still working through quicker presses): the normal
-    // place reported before it is reported again after it.
-    if (isMaximized() || (event->type() != QEvent::Move && event->type() != QEvent::Resize)) return;
+    // A report of a place is the normal window where the manager (or the user, moving it) put
+    // it, unless it has the whole screen's size: Qt takes the window's state from the manager's
+    // latest word but its place from each report in turn, and that is a late report of the step
+    // before (the manager still working through quicker presses); the normal place comes after it.
+    if (isMaximized() || isFullScreen()) return;
     const QScreen* on = screen();
-    if (on && size() == on->geometry().size() && m_savedNormal.isValid())
-        m_restorePending = true;
-    else if (!isFullScreen() && geometry() == m_savedNormal)
+    const bool place = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (place && on && size() == on->geometry().size())
+        m_restorePending = m_savedNormal.isValid();
+    else if (place || geometry() == m_savedNormal)
         m_restorePending = false;
 }
 

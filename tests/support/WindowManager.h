@@ -147,6 +147,19 @@ public:
         return error == nullptr;
     }
 
+    // Moves the window's client area to the corner as a user moving the window does it (the
+    // window manager is asked and places it); false when the request failed.
+    static bool MoveClient(QWidget* window, const QPoint& corner) {
+        xcb_connection_t* c = Connection();
+        if (!c || !window) return false;
+        const uint32_t values[] = {uint32_t(corner.x()), uint32_t(corner.y())};
+        const xcb_void_cookie_t moved = xcb_configure_window_checked(
+            c, static_cast<xcb_window_t>(window->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_generic_error_t* error = xcb_request_check(c, moved);
+        free(error);
+        return error == nullptr;
+    }
+
 private:
     static xcb_atom_t Atom(xcb_connection_t* c, const std::string& name) {
         xcb_intern_atom_reply_t* atom =

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 #include "display/MainFrm.h"
+#include "display/VistaneDoc.h"
 #include "display/VistaneView.h"
 #include "platform/os/Profile.h"
 #include "platform/ui/CommandBinder.h"
@@ -269,6 +270,34 @@ TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheNormalWindowHoldsBackNoSt
     EXPECT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame), Screen()); }, 20000))
         << "the normal window: " << DescribeWmWindow(ReadWmWindow(frame));
     EXPECT_EQ(frame->GetFullScreen(), CMainFrame::FULLSCREEN_NONE);
+}
+
+// The normal window given back after the whole screen and then moved by the user: the frameless
+// window of the next press stands where the user put it, and the place is what the program keeps.
+TEST_F(VistaneFullScreenLateReportE2e, TheNormalWindowMovedAfterTheWholeScreenKeepsItsNewPlace) {
+    ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace());
+    CMainFrame* frame = m_program.Frame();
+    auto press = [&] {
+        ASSERT_TRUE(MakeActiveWindow(frame));
+        QTest::keyClick(frame, Qt::Key_F11);
+    };
+    for (int32_t mode : {CMainFrame::FULLSCREEN_BORDERLESS, CMainFrame::FULLSCREEN_MONITOR, CMainFrame::FULLSCREEN_NONE}) {
+        ASSERT_NO_FATAL_FAILURE(press());
+        ASSERT_TRUE(Until([&] { return Shows(mode, ReadWmWindow(frame), Screen()) && frame->geometry() == ReadWmWindow(frame).client; }, 20000))
+            << StepName(mode) << ": " << DescribeWmWindow(ReadWmWindow(frame));
+    }
+    const QRect moved(QPoint(300, 200), kNormal.size());
+    ASSERT_TRUE(TestWindowManager::MoveClient(frame, moved.topLeft()));
+    ASSERT_TRUE(Until([&] { return ReadWmWindow(frame).client == moved && frame->geometry() == moved; }, 20000))
+        << DescribeWmWindow(ReadWmWindow(frame));
+    ASSERT_NO_FATAL_FAILURE(press());
+    EXPECT_TRUE(Until([&] {
+        const WmWindow w = ReadWmWindow(frame);
+        return !w.fullScreen && !w.framed && w.client == moved;
+    }, 20000)) << "the frameless window: " << DescribeWmWindow(ReadWmWindow(frame));
+    frame->StoreWindowPlacement();
+    const DisplayWindowPlacement& kept = m_program.Doc()->GetWindowPlacement();
+    EXPECT_EQ(QRect(QPoint(kept.left, kept.top), QPoint(kept.right - 1, kept.bottom - 1)), moved);
 }
 
 constexpr Press K = Press::Key, M = Press::Menu, WmEnds = Press::ManagerEndsFullScreen;
