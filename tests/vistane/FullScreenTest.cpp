@@ -262,10 +262,16 @@ TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheNormalWindowHoldsBackNoSt
     ASSERT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_MONITOR, ReadWmWindow(frame), Screen()) && frame->isFullScreen(); }, 20000))
         << DescribeWmWindow(ReadWmWindow(frame));
 
-    // Reported again while the program holds to the manager's own word (which the manager writes
-    // anew as the window takes the focus).
-    ASSERT_TRUE(Until([&] { return TestWindowManager::ReportState(frame, {}) && !frame->isFullScreen(); }, 20000))
-        << "the report did not reach the program";
+    // Qt passes on a report only when it differs from the last one it took, and reads the state
+    // when it gets to the report: the whole screen and the normal window are reported in turn
+    // until the program has taken the normal window.
+    bool whole = false;
+    ASSERT_TRUE(Until([&] {
+        if (!frame->isFullScreen()) return true;
+        whole = !whole;
+        TestWindowManager::ReportState(frame, whole ? std::vector<std::string>{"_NET_WM_STATE_FULLSCREEN"} : std::vector<std::string>{});
+        return false;
+    }, 20000)) << "the report did not reach the program";
     ASSERT_NO_FATAL_FAILURE(press());
     EXPECT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame), Screen()); }, 20000))
         << "the normal window: " << DescribeWmWindow(ReadWmWindow(frame));
