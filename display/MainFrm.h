@@ -115,8 +115,8 @@ private:
     // Asks the window manager to end full screen, whatever state Qt last took from its reports.
     void RequestNormalState();
     // A report of the window's place or state: it ends the wait for the normal window once the
-    // window manager reports the normal window's place, and a late report of the whole screen
-    // starts it again.
+    // window manager reports a place for it (or the user moves it), and a late report of the whole
+    // screen's size starts the wait again.
     void NoteWindowPlace(QEvent* event);
     bool SaveModified();
 

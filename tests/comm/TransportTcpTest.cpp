@@ -127,6 +127,18 @@ protected:
         }
         return false;
     }
+    // The request goes to the peer on the port, which answers only on its second connection: the
+    // answer comes at the second try, over the second connection.
+    void ExpectAnsweredOnTheSecondConnection(int port, uint32_t value) {
+        Link(port, 5000);
+        m_camera.Start(m_camera.Send(value));
+        Outcome o;
+        ASSERT_TRUE(m_camera.WaitDone(o));
+        EXPECT_EQ(o.status, ZRN_STATUS_OK);
+        EXPECT_EQ(o.value, value);
+        EXPECT_EQ(o.tries, 2);
+        EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+    }
 
     LogCapture m_log;
     PeerProcess m_peer;
@@ -282,14 +294,7 @@ TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
     // A peer that takes one connection, reads the frame and closes without answering; the next
     // connection gets the echo.
     TwoConnectionPeer peer(false);
-    Link(peer.Port(), 5000);
-    m_camera.Start(m_camera.Send(8));
-    Outcome o;
-    ASSERT_TRUE(m_camera.WaitDone(o));
-    EXPECT_EQ(o.status, ZRN_STATUS_OK);
-    EXPECT_EQ(o.value, 8u);
-    EXPECT_EQ(o.tries, 2);
-    EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+    ExpectAnsweredOnTheSecondConnection(peer.Port(), 8);
     m_camera.m_params.GetTransport()->Stop();
 }
 
@@ -297,14 +302,7 @@ TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
 // connection, not into the one that was reset (which would cost a try).
 TEST_F(TransportTcpPeer, PeerThatResetsIsReconnectedForTheResend) {
     TwoConnectionPeer peer(false, true);
-    Link(peer.Port(), 5000);
-    m_camera.Start(m_camera.Send(9));
-    Outcome o;
-    ASSERT_TRUE(m_camera.WaitDone(o));
-    EXPECT_EQ(o.status, ZRN_STATUS_OK);
-    EXPECT_EQ(o.value, 9u);
-    EXPECT_EQ(o.tries, 2);
-    EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+    ExpectAnsweredOnTheSecondConnection(peer.Port(), 9);
     EXPECT_EQ(m_log.Count(L"Socket send failed"), 0u);
     m_camera.m_params.GetTransport()->Stop();
 }

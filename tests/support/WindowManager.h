@@ -139,12 +139,9 @@ public:
         }
         const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
         if (state == XCB_ATOM_NONE) return false;
-        const xcb_void_cookie_t written =
-            xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), state,
-                                        XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()), atoms.data());
-        xcb_generic_error_t* error = xcb_request_check(c, written);
-        free(error);
-        return error == nullptr;
+        return Done(c, xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                                                   state, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()),
+                                                   atoms.data()));
     }
 
     // Moves the window's client area to the corner as a user moving the window does it (the
@@ -153,14 +150,18 @@ public:
         xcb_connection_t* c = Connection();
         if (!c || !window) return false;
         const uint32_t values[] = {uint32_t(corner.x()), uint32_t(corner.y())};
-        const xcb_void_cookie_t moved = xcb_configure_window_checked(
-            c, static_cast<xcb_window_t>(window->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-        xcb_generic_error_t* error = xcb_request_check(c, moved);
+        return Done(c, xcb_configure_window_checked(c, static_cast<xcb_window_t>(window->winId()),
+                                                    XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values));
+    }
+
+private:
+    // Whether the X server carried out the checked request.
+    static bool Done(xcb_connection_t* c, xcb_void_cookie_t request) {
+        xcb_generic_error_t* error = xcb_request_check(c, request);
         free(error);
         return error == nullptr;
     }
 
-private:
     static xcb_atom_t Atom(xcb_connection_t* c, const std::string& name) {
         xcb_intern_atom_reply_t* atom =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr);

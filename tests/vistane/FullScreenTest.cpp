@@ -152,7 +152,14 @@ protected:
 };
 
 class VistaneFullScreenE2e : public FullScreenFixture, public ::testing::WithParamInterface<FullScreenPresses> {};
-class VistaneFullScreenLateReportE2e : public FullScreenFixture {};
+class VistaneFullScreenLateReportE2e : public FullScreenFixture {
+protected:
+    // F11 on the active window, one press at a time.
+    void PressF11() {
+        ASSERT_TRUE(MakeActiveWindow(m_program.Frame()));
+        QTest::keyClick(m_program.Frame(), Qt::Key_F11);
+    }
+};
 
 TEST_P(VistaneFullScreenE2e, EveryPressTakesTheNextStep) {
     ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace());
@@ -227,22 +234,18 @@ TEST_P(VistaneFullScreenE2e, EveryPressTakesTheNextStep) {
 TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheWindowManagerHoldsBackNoStep) {
     ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace());
     CMainFrame* frame = m_program.Frame();
-    auto press = [&] {
-        ASSERT_TRUE(MakeActiveWindow(frame));
-        QTest::keyClick(frame, Qt::Key_F11);
-    };
-    ASSERT_NO_FATAL_FAILURE(press());
+    ASSERT_NO_FATAL_FAILURE(PressF11());
     ASSERT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_BORDERLESS, ReadWmWindow(frame), Screen()); }, 20000))
         << DescribeWmWindow(ReadWmWindow(frame));
 
     // The frameless window, reported full screen late: Qt takes the report for the window's state.
     ASSERT_TRUE(TestWindowManager::ReportState(frame, {"_NET_WM_STATE_FULLSCREEN"}));
     ASSERT_TRUE(Until([&] { return frame->isFullScreen(); }, 20000)) << "the report did not reach the program";
-    ASSERT_NO_FATAL_FAILURE(press());
+    ASSERT_NO_FATAL_FAILURE(PressF11());
     EXPECT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_MONITOR, ReadWmWindow(frame), Screen()); }, 20000))
         << "the whole screen: " << DescribeWmWindow(ReadWmWindow(frame));
     // And the next press gives the normal window.
-    ASSERT_NO_FATAL_FAILURE(press());
+    ASSERT_NO_FATAL_FAILURE(PressF11());
     EXPECT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame), Screen()); }, 20000))
         << "the normal window: " << DescribeWmWindow(ReadWmWindow(frame));
 }
@@ -253,12 +256,8 @@ TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheWindowManagerHoldsBackNoS
 TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheNormalWindowHoldsBackNoStep) {
     ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace());
     CMainFrame* frame = m_program.Frame();
-    auto press = [&] {
-        ASSERT_TRUE(MakeActiveWindow(frame));
-        QTest::keyClick(frame, Qt::Key_F11);
-    };
-    ASSERT_NO_FATAL_FAILURE(press());
-    ASSERT_NO_FATAL_FAILURE(press());
+    ASSERT_NO_FATAL_FAILURE(PressF11());
+    ASSERT_NO_FATAL_FAILURE(PressF11());
     ASSERT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_MONITOR, ReadWmWindow(frame), Screen()) && frame->isFullScreen(); }, 20000))
         << DescribeWmWindow(ReadWmWindow(frame));
 
@@ -272,7 +271,7 @@ TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheNormalWindowHoldsBackNoSt
         TestWindowManager::ReportState(frame, whole ? std::vector<std::string>{"_NET_WM_STATE_FULLSCREEN"} : std::vector<std::string>{});
         return false;
     }, 20000)) << "the report did not reach the program";
-    ASSERT_NO_FATAL_FAILURE(press());
+    ASSERT_NO_FATAL_FAILURE(PressF11());
     EXPECT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame), Screen()); }, 20000))
         << "the normal window: " << DescribeWmWindow(ReadWmWindow(frame));
     EXPECT_EQ(frame->GetFullScreen(), CMainFrame::FULLSCREEN_NONE);
@@ -283,12 +282,8 @@ TEST_F(VistaneFullScreenLateReportE2e, ALateReportOfTheNormalWindowHoldsBackNoSt
 TEST_F(VistaneFullScreenLateReportE2e, TheNormalWindowMovedAfterTheWholeScreenKeepsItsNewPlace) {
     ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace());
     CMainFrame* frame = m_program.Frame();
-    auto press = [&] {
-        ASSERT_TRUE(MakeActiveWindow(frame));
-        QTest::keyClick(frame, Qt::Key_F11);
-    };
     for (int32_t mode : {CMainFrame::FULLSCREEN_BORDERLESS, CMainFrame::FULLSCREEN_MONITOR, CMainFrame::FULLSCREEN_NONE}) {
-        ASSERT_NO_FATAL_FAILURE(press());
+        ASSERT_NO_FATAL_FAILURE(PressF11());
         ASSERT_TRUE(Until([&] { return Shows(mode, ReadWmWindow(frame), Screen()) && frame->geometry() == ReadWmWindow(frame).client; }, 20000))
             << StepName(mode) << ": " << DescribeWmWindow(ReadWmWindow(frame));
     }
@@ -296,7 +291,7 @@ TEST_F(VistaneFullScreenLateReportE2e, TheNormalWindowMovedAfterTheWholeScreenKe
     ASSERT_TRUE(TestWindowManager::MoveClient(frame, moved.topLeft()));
     ASSERT_TRUE(Until([&] { return ReadWmWindow(frame).client == moved && frame->geometry() == moved; }, 20000))
         << DescribeWmWindow(ReadWmWindow(frame));
-    ASSERT_NO_FATAL_FAILURE(press());
+    ASSERT_NO_FATAL_FAILURE(PressF11());
     EXPECT_TRUE(Until([&] {
         const WmWindow w = ReadWmWindow(frame);
         return !w.fullScreen && !w.framed && w.client == moved;
