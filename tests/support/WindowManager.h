@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QTest>
 #include <QWidget>
 #include <xcb/xcb.h>
@@ -152,6 +153,17 @@ public:
         const uint32_t values[] = {uint32_t(corner.x()), uint32_t(corner.y())};
         return Done(c, xcb_configure_window_checked(c, static_cast<xcb_window_t>(window->winId()),
                                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values));
+    }
+
+    // Asks for the window's client area to take the size, as a user dragging the window's corner
+    // does (the window manager is asked, and holds the window to the least size it was told);
+    // false when the request failed.
+    static bool ResizeClient(QWidget* window, const QSize& size) {
+        xcb_connection_t* c = Connection();
+        if (!c || !window || size.isEmpty()) return false;
+        const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+        return Done(c, xcb_configure_window_checked(c, static_cast<xcb_window_t>(window->winId()),
+                                                    XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values));
     }
 
 private:
