@@ -433,14 +433,14 @@ void CVistaneDoc::OnConfigureDisplay(const ConfigureDialog& dialog) {
         else if (element->streamTcp != data.streamTcp) data.streamTcpMixed = true;
         first = false;
     }
-    const ConfigureDisplayData given = data;
     const bool streamTcp = data.streamTcp, streamTcpMixed = data.streamTcpMixed;
     data.autoplay = m_view.autoplay;
+    const ConfigureDisplayData given = data;
     if (!dialog(data)) return;
     // OK with nothing changed leaves the display as it is, playing or not; only a display whose
     // last set-up failed is set up again.
     const bool changed = data.columns != given.columns || data.rows != given.rows || data.urls != given.urls ||
-                         data.autoplay != m_view.autoplay || data.streamTcpMixed != given.streamTcpMixed ||
+                         data.autoplay != given.autoplay || data.streamTcpMixed != given.streamTcpMixed ||
                          (!data.streamTcpMixed && data.streamTcp != given.streamTcp);
     if (!changed && m_buildStatus == ZRN_STATUS_OK) return;
     ZRN_UIHooks::Get()->BeginWaitCursor();
