@@ -117,7 +117,10 @@ TEST(VistaneStreamUrlE2e, EachCellGoesToTheServerItsUrlNamesAndNoPasswordGoesEls
     EXPECT_EQ(log.find("Vx3"), std::string::npos) << log;
     EXPECT_EQ(log.find(server1), std::string::npos) << log;
 
-    // Configure Display shows each password as circles, and OK with nothing changed changes none.
+    // Configure Display shows each password as circles, and OK with nothing changed changes none. It
+    // is offered once the start of the cells has ended.
+    const PlaybackCommands playing{true, true, true};
+    ASSERT_TRUE(Until([&] { return p.Commands() == playing; }, 20000)) << p.Commands();
     std::vector<std::wstring> texts;
     ASSERT_TRUE(ConfigureInDialog(p, [&](ZRN_ConfigureVideoDisplayDialog& dialog) {
         for (const StreamCell& c : cells) texts.push_back(dialog.GetList()->GetCellText(c.column + 1, c.row));
