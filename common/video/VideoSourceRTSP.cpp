@@ -141,9 +141,13 @@ ZRN_Status ZRN_VideoSourceRTSP::Connect(const char* url, const char* user, const
     ZRN_Lock lock(m_lock);
     m_closedByServer = false;
     // The client's own reading of the URL: its user information (the last '@' before the host ends
-    // it, whatever the password holds) is taken out of the URL that is stored and logged.
+    // it, whatever the password holds) is taken out of the URL that is stored, the client is handed
+    // the server, port and path of that reading and no text to read again, and a log line shows
+    // nothing before the URL's last '@'.
     const RTSPURL parsed(url);
     m_url = parsed.withoutCredentials();
+    m_requestUrl = parsed.usable() ? parsed.requestURL() : std::string();
+    m_loggedUrl = Printable(parsed.forLog());
     m_urlReason = ZRN_Utf8ToWide(parsed.reason());
     Wipe(m_user);
     Wipe(m_password);
@@ -166,7 +170,7 @@ ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
     m_urlRefused = !m_urlReason.empty();
     if (m_urlRefused) {
         m_lastError = ZRN_STATUS_INVALID_PARAMETER;
-        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Cannot connect to video stream at URL '%S': %S", Printable(m_url).c_str(),
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Cannot connect to video stream at URL '%S': %S", m_loggedUrl.c_str(),
                 m_urlReason.c_str());
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
@@ -178,7 +182,7 @@ ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
         m_authenticator = new (std::nothrow) Authenticator(m_user.c_str(), m_password.c_str(), m_passwordIsHash);
         if (!m_authenticator) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     }
-    m_client = ZRN_RTSPClient::createNew(*m_environment, m_url.c_str(), 0, kApplicationName, 0, -1, this);
+    m_client = ZRN_RTSPClient::createNew(*m_environment, m_requestUrl.c_str(), 0, kApplicationName, 0, -1, this);
     if (!m_client) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     {
         ZRN_Lock processLock(GetProcessLock());
@@ -298,7 +302,7 @@ bool ZRN_VideoSourceRTSP::HoldBackAfterRefusedLogin() {
         m_loginRefusedTimer.Start();
     }
     if (m_loginRefusedTimer.ElapsedMilliseconds() < kLoginRetryMs) return true;
-    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
+    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", m_loggedUrl.c_str());
     m_loginRefused = false;
     m_reconnecting = true;
     m_state = ZRN_STATE_PREPARING;
@@ -334,7 +338,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                 m_lastError = ZRN_STATUS_VIDEO_NOT_AVAILABLE;
                 m_attemptFailed = true;
                 SetStatusText(L"RTSP Connection timeout", true, 0);
-                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection timeout at URL '%S'", Wide(m_url.c_str()).c_str());
+                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection timeout at URL '%S'", m_loggedUrl.c_str());
                 NotifyError(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
                 timedOut = true;
             }
@@ -342,7 +346,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
             SetStatusText(L"RTSP Connection failed; reconnecting ...", true, 0);
             if (!timedOut && WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
-            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
+            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", m_loggedUrl.c_str());
             m_reconnecting = true;
             FreeSession();
             m_state = ZRN_STATE_PREPARING;
@@ -352,7 +356,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
         if (!m_subsession) {
             SetStatusText(L"RTSP Server session closed; reconnecting ...", false, 0);
             ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Server session closed at URL '%S'; reconnecting",
-                    Wide(m_url.c_str()).c_str());
+                    m_loggedUrl.c_str());
             NotifyError(ZRN_STATUS_TIME_OUT);
             if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
             m_reconnecting = true;
@@ -387,12 +391,12 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                 if ((missed >= kStreamLostMs || missed > 2 * timeoutMs) && m_lastError == ZRN_STATUS_OK) {
                     // No picture for the receive time-out: the last one is no longer live.
                     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - No video for %d seconds at URL '%S'", seconds,
-                            Wide(m_url.c_str()).c_str());
+                            m_loggedUrl.c_str());
                     m_lastError = ZRN_STATUS_TIME_OUT;
                 }
                 if (missed > 2 * timeoutMs) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Missed %d seconds of video at URL '%S'; reconnecting", seconds,
-                            Wide(m_url.c_str()).c_str());
+                            m_loggedUrl.c_str());
                     SetStatusText(L"RTSP - Video stream lost for " + std::to_wstring(seconds) + L" seconds; reconnecting ...",
                                   true, 0);
                     NotifyError(ZRN_STATUS_TIME_OUT);
@@ -432,7 +436,7 @@ void ZRN_VideoSourceRTSP::CloseSession(bool sendTeardown) {
             while (!m_teardownAnswered.load()) {
                 if (int64_t(timer.ElapsedMilliseconds()) > limit) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Timeout waiting for response to TEARDOWN command at URL '%S'",
-                            Wide(m_url.c_str()).c_str());
+                            m_loggedUrl.c_str());
                     break;
                 }
                 m_watch.store(0);
@@ -511,7 +515,7 @@ ZRN_Status ZRN_VideoSourceRTSP::FailureStatus(int resultCode, const wchar_t* com
     if (resultCode >= 400 && resultCode != 401) {
         // The server answered and refused: what it said is the reason the user needs.
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' refused the stream (%s answered %d %S)",
-                Wide(m_url.c_str()).c_str(), command, resultCode, Answer(resultString).c_str());
+                m_loggedUrl.c_str(), command, resultCode, Answer(resultString).c_str());
         return ZRN_STATUS_VIDEO_NOT_AVAILABLE;
     }
     if (resultCode != 401) return ZRN_STATUS_VIDEO_NOT_AVAILABLE;
@@ -524,11 +528,11 @@ ZRN_Status ZRN_VideoSourceRTSP::FailureStatus(int resultCode, const wchar_t* com
     if (m_user.empty() && m_password.empty())
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' asks for a login, and none was given (%s answered 401); "
                                L"trying again in a minute",
-                Wide(m_url.c_str()).c_str(), command);
+                m_loggedUrl.c_str(), command);
     else
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' refused the login of user '%S' (%s answered 401); trying "
                                L"again in a minute",
-                Wide(m_url.c_str()).c_str(), Printable(m_user).c_str(), command);
+                m_loggedUrl.c_str(), Printable(m_user).c_str(), command);
     return ZRN_STATUS_AUTHENTICATION_FAILED;
 }
 
@@ -564,7 +568,7 @@ void ZRN_VideoSourceRTSP::OnOptionsResponse(int resultCode, const char* resultSt
         if (resultCode < 0 && !(resultString && *resultString)) GetSystemErrorText(-resultCode, reason);
         else reason = Wide(resultString);
         ZRN_LOG(ZRN_LOG_DEV, L"RTSP - OPTIONS Failed: %d (%S) at URL '%S'", resultCode, reason.c_str(),
-                Wide(m_url.c_str()).c_str());
+                m_loggedUrl.c_str());
     }
     HandlerFailed(ZRN_FAIL(status), true);
 }
@@ -581,7 +585,7 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
                                                              : L"RTSP Error during DESCRIBE (") +
                                   std::to_wstring(resultCode) + L")",
                               true, 0);
-            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d at URL '%S'", resultCode, Wide(m_url.c_str()).c_str());
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d at URL '%S'", resultCode, m_loggedUrl.c_str());
             status = ZRN_FAIL(FailureStatus(resultCode, L"DESCRIBE", resultString));
             notifyState = resultCode != 404;
         }
@@ -607,7 +611,7 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
                 m_subsession = nullptr;
                 SetStatusText(L"RTSP Unsupported Payload Format: " + Wide(codec.c_str()), true, 0);
                 ZRN_LOG(ZRN_LOG_ERROR, L"VideoSource - Unsupported Payload Format: %S at URL '%S'",
-                        Wide(codec.c_str()).c_str(), Wide(m_url.c_str()).c_str());
+                        Wide(codec.c_str()).c_str(), m_loggedUrl.c_str());
                 status = ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
             } else {
                 ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Payload Format: %S", Wide(codec.c_str()).c_str());
@@ -729,7 +733,7 @@ void ZRN_VideoSourceRTSP::OnSetupResponse(int resultCode, const char* resultStri
             m_subsession = nullptr;
             Medium::close(m_session);
             m_session = nullptr;
-            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Failed: %d at URL '%S'", resultCode, Wide(m_url.c_str()).c_str());
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Failed: %d at URL '%S'", resultCode, m_loggedUrl.c_str());
             status = ZRN_FAIL(FailureStatus(resultCode, L"SETUP", resultString));
         } else {
             if (resultString && *resultString)
@@ -752,14 +756,14 @@ void ZRN_VideoSourceRTSP::OnPlayResponse(int resultCode, const char* resultStrin
         ZRN_Lock lock(m_lock);
         m_stoppedAfterFailure = false;
         if (resultCode != 0) {
-            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - PLAY Failed: %d at URL '%S'", resultCode, Wide(m_url.c_str()).c_str());
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - PLAY Failed: %d at URL '%S'", resultCode, m_loggedUrl.c_str());
             status = FailureStatus(resultCode, L"PLAY", resultString);
         } else {
             if (resultString && *resultString)
                 ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Error connecting to video stream at URL '%S': %S",
-                        Wide(m_url.c_str()).c_str(), Wide(resultString).c_str());
+                        m_loggedUrl.c_str(), Wide(resultString).c_str());
             else
-                ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Connected to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
+                ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Connected to video stream at URL '%S'", m_loggedUrl.c_str());
             if (m_state != ZRN_STATE_STOPPING) ChangeState(ZRN_STATE_PAUSED);
         }
     }
@@ -783,6 +787,6 @@ void ZRN_VideoSourceRTSP::OnTeardownResponse(int resultCode, const char* resultS
 
 void ZRN_VideoSourceRTSP::OnBye() {
     ZRN_Lock lock(m_lock);
-    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Received BYE from the server at '%S'; disconnecting", Wide(m_url.c_str()).c_str());
+    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Received BYE from the server at '%S'; disconnecting", m_loggedUrl.c_str());
     m_closedByServer = true;
 }

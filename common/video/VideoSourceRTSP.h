@@ -106,7 +106,11 @@ private:
     EventLoopWatchVariable m_watch{0};
     std::atomic<bool> m_teardownAnswered{true};
     uint64_t m_samplesDelivered = 0;
+    // The URL given less its user information (GetUrl), the URL the client is handed (its server,
+    // port and path, as the same reading gives them) and what log lines show of it.
     std::string m_url;
+    std::string m_requestUrl;
+    std::wstring m_loggedUrl;
     std::string m_user;
     std::string m_password;
     bool m_passwordIsHash = false;  // the password is the digest hash (HA1), never sent with Basic
