@@ -2,6 +2,7 @@
 #include <set>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include "Component.h"
 #include "ComponentHost.h"
 #include "QuorrelView.h"
@@ -101,8 +102,11 @@ TEST_F(QuorrelViewGui, DefaultComponentsOnlyWithACurrentCamera) {
         ASSERT_EQ(c.shown ? 1u : 0u, host->GetComponents().size());
         if (c.shown) {
             EXPECT_TRUE(host->HasComponent(L"Dialog_Status"));
-            // The host fills the view between the edges.
-            EXPECT_EQ(QRect(0, ZRN_QuorrelView::ZRN_EDGE, 800, 600 - 2 * ZRN_QuorrelView::ZRN_EDGE), host->geometry());
+            // The host fills the view between the edges, as it shows.
+            m_view->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+            EXPECT_EQ(QRect(0, ZRN_QuorrelView::ZRN_EDGE, 800, 600 - 2 * ZRN_QuorrelView::ZRN_EDGE),
+                      QRect(host->mapTo(m_view.get(), QPoint(0, 0)), host->size()));
         }
     }
     m_view->ResetComponents();

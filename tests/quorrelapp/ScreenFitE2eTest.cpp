@@ -1,7 +1,8 @@
 // The controller's main window on a screen of 1600 x 1200 (the display own-session.sh gives),
 // through the program's own start-up: panels shown beside the connected layout never make the
 // frame larger than the screen's work area, a panel that does not fit scrolls, and the status bar
-// and the Device Log stay on the screen, also after Disconnect. Help asked for where the desktop
+// and the Device Log stay on the screen, also after Disconnect. The frame at the size a smaller
+// screen gives it: the Status panel in the main view scrolls to every value it shows. Help asked for where the desktop
 // has no program to open pages tells the user which page it could not open.
 #include <gtest/gtest.h>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include "InstallDialog.h"
 #include "PaneScrollArea.h"
 #include "PropertiesDialog.h"
+#include "StatusDialog.h"
 #include "QuorrelE2eSupport.h"
 #include "core/FilePath.h"
 #include "support/ScopedEnv.h"
@@ -118,6 +120,26 @@ protected:
 
 class HelpWithoutBrowserE2e : public QuorrelE2eFixture {};
 
+// The widgets of the panel that it shows (its captions, values and lights), each brought into
+// view through the scroll bars of the scroll area it sits in: the names of those that stay cut.
+std::string OutOfReach(QWidget* panel) {
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = panel->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+    std::string cut;
+    for (QWidget* shown : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (shown->isWindow() || !shown->isVisibleTo(panel) || shown->width() <= 0 || shown->height() <= 0) continue;
+        if (scroll) scroll->ensureWidgetVisible(shown, 0, 0);
+        QTest::qWait(1);
+        if (shown->visibleRegion().boundingRect() == shown->rect()) continue;
+        const QString text = qobject_cast<QLabel*>(shown) ? qobject_cast<QLabel*>(shown)->text() : QString();
+        cut += "\n  control " + std::to_string(ZRN_Controls::GetId(shown)) + " \"" + text.left(40).toStdString() + "\" at " +
+               RectText(QRect(shown->mapTo(panel, QPoint(0, 0)), shown->size())) + " shows " +
+               RectText(shown->visibleRegion().boundingRect());
+    }
+    if (!cut.empty() && !scroll) cut += "\n  (no scroll area around the panel)";
+    return cut;
+}
+
 }  // namespace
 
 TEST_F(ScreenFitE2e, ShowingPanelsNeverGrowsTheFramePastTheScreenNorAfterDisconnect) {
@@ -145,6 +167,33 @@ TEST_F(ScreenFitE2e, ShowingPanelsNeverGrowsTheFramePastTheScreenNorAfterDisconn
     ExpectWholeOrScrolled<ZRN_InstallDialog>("Install Software");
     DisconnectAndExpectIdle();
     ExpectOnTheScreen("after Disconnect");
+}
+
+// The frame at the sizes smaller screens give it (1024 x 768, 1366 x 768), the Status panel added
+// to the main view as the user adds it: every value it shows can be scrolled into view.
+TEST_F(ScreenFitE2e, TheStatusPanelScrollsToEveryValueOnASmallScreen) {
+    ASSERT_TRUE(m_far.Start(zovtest::GateCameraOptions()));
+    StartProgram();
+    ASSERT_FALSE(HasFailure());
+    ConnectOnLoopback(1, m_far.Port(), L"ZOV/UDP");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(AddPanelToMainView(L"Dialog_Status"));
+    ASSERT_TRUE(Until([&] { return FindPanel<ZRN_StatusDialog>() != nullptr; }, 5000));
+    const QSize margins = Frame()->frameGeometry().size() - Frame()->geometry().size();
+    for (const QSize screen : {QSize(1024, 768), QSize(1366, 768)}) {
+        SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+        Frame()->move(0, 0);
+        Frame()->resize(screen - margins);
+        ASSERT_TRUE(Until([&] { return Frame()->frameGeometry().size() == screen; }, 5000))
+            << "the frame is " << RectText(Frame()->frameGeometry());
+        QTest::qWait(200);
+        auto* status = FindPanel<ZRN_StatusDialog>();
+        ASSERT_NE(nullptr, status);
+        ExpectWholeOrScrolled<ZRN_StatusDialog>("Status");
+        const std::string cut = OutOfReach(status);
+        EXPECT_TRUE(cut.empty()) << "values of the Status panel out of reach:" << cut;
+    }
+    DisconnectAndExpectIdle();
 }
 
 // No program to open pages with (no xdg-open on the path, no browser): Help Topics, F1 on a bar
