@@ -81,6 +81,12 @@ void ZRN_QuorrelView::ShowHost(bool show) {
     // The area shows only with the host: without it the view paints the picture.
     m_host->setVisible(show);
     m_scroll->setVisible(show);
+    updateGeometry();
+}
+
+QSize ZRN_QuorrelView::minimumSizeHint() const {
+    if (m_host->isHidden()) return QWidget::minimumSizeHint();
+    return m_scroll->GetScrollingSize() + QSize(0, 2 * ZRN_EDGE);
 }
 
 void ZRN_QuorrelView::ClearComponents() {

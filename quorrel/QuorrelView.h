@@ -59,6 +59,9 @@ public:
     // Where the picture goes in a client area of the size given.
     QRect GetPictureRect(const QSize& client) const;
     void LayoutComponentHost();
+    // While the view shows its host, the least size that shows its scroll bars: the dock areas
+    // beside it never squeeze its panels, nor the room to add one, out of reach.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
