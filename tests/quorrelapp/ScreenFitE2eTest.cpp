@@ -168,7 +168,7 @@ private:
 };
 
 // The widgets of the panel that it shows (its captions, values and lights), each brought into
-// view through the scroll bars of the scroll area it sits in: the names of those that stay cut.
+// view through the scroll bars of the scroll area it sits in: those that stay cut or off the window.
 std::string OutOfReach(QWidget* panel) {
     QScrollArea* scroll = nullptr;
     for (QWidget* w = panel->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
@@ -176,11 +176,13 @@ std::string OutOfReach(QWidget* panel) {
     for (QWidget* shown : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (shown->isWindow() || !shown->isVisibleTo(panel) || shown->width() <= 0 || shown->height() <= 0) continue;
         if (scroll) scroll->ensureWidgetVisible(shown, 0, 0);
-        if (shown->visibleRegion().boundingRect() == shown->rect()) continue;
+        // Whole, and inside the window (the layout puts a widget it gives no room off the window).
+        const QRect inWindow(shown->mapTo(shown->window(), QPoint(0, 0)), shown->size());
+        if (shown->visibleRegion().boundingRect() == shown->rect() && shown->window()->rect().contains(inWindow)) continue;
         const QString text = qobject_cast<QLabel*>(shown) ? qobject_cast<QLabel*>(shown)->text() : QString();
         cut += "\n  control " + std::to_string(ZRN_Controls::GetId(shown)) + " \"" + text.left(40).toStdString() + "\" at " +
                RectText(QRect(shown->mapTo(panel, QPoint(0, 0)), shown->size())) + " shows " +
-               RectText(shown->visibleRegion().boundingRect());
+               RectText(shown->visibleRegion().boundingRect()) + ", in the window at " + RectText(inWindow);
     }
     if (!cut.empty() && !scroll) cut += "\n  (no scroll area around the panel)";
     return cut;
