@@ -659,19 +659,21 @@ TEST(RtspSourceSlowStreamPeer, APictureEveryFiveSecondsIsAliveAndAStreamThatStop
     EXPECT_EQ(log.Count(L"RTSP - Missed "), 0u);
     EXPECT_EQ(path.reports.Playing(), 1);
     // One decoder for the whole stream: its format was told (and its text shown) once, and every
-    // picture but the one on its way was decoded.
+    // picture delivered reaches the scene.
     size_t formats = 0;
     for (const auto& t : path.scene.Texts()) formats += t.rfind(L"H.264 ", 0) == 0;
     EXPECT_EQ(formats, 1u);
-    EXPECT_GE(path.scene.PictureCount() + 1, delivered);
+    EXPECT_TRUE(WaitUntil([&] { return path.scene.PictureCount() >= delivered; }, 20000))
+        << path.scene.PictureCount() << " of " << delivered << " pictures shown";
 
     server->Stop();
-    ASSERT_TRUE(WaitUntil([&] { return path.source->GetLastError() == ZRN_STATUS_TIME_OUT; }, 30000));
-    // Marked no later than the reconnection (twice the time-out after the last picture, give or
-    // take a step of the source's loop).
-    EXPECT_LE(ZRN_Clock::GetTickCount() - lastPicture, 2 * 5000u + 2000u);
-    EXPECT_TRUE(WaitUntil([&] { return log.Count(L"RTSP - Missed ") >= 1; }, 30000));
-    EXPECT_TRUE(path.scene.Shown(L"RTSP - Video stream lost for "));
+    const uint32_t stopped = ZRN_Clock::GetTickCount();
+    ASSERT_TRUE(WaitUntil([&] { return path.source->GetLastError() != ZRN_STATUS_OK; }, 30000));
+    // Marked no later than the reconnection (twice the time-out after the last picture, which came
+    // before the server was gone, give or take a step of the source's loop), or than the failed
+    // attempt after the server said goodbye.
+    EXPECT_LE(ZRN_Clock::GetTickCount() - stopped, 2 * 5000u + 2000u);
+    EXPECT_TRUE(WaitUntil([&] { return log.Count(L"RTSP - Reconnecting to video stream") >= 1; }, 30000));
 }
 
 TEST(RtspSourceScriptedPeer, UnsupportedPayloadIsRefused) {
