@@ -439,9 +439,10 @@ uint64_t ZRN_VideoSourceRTSP::LostAfterMs() const {
     // A stream that has not shown its pace yet (its first picture may come a whole gap after
     // PLAY) is lost only when the connection's time-out gives it up.
     if (m_pictureGapCount == 0) return UINT64_MAX;
+    // One picture lost on the way does not make a slow stream lost.
     uint64_t pace = 0;
     for (size_t i = 0; i < m_pictureGapCount; ++i) pace = std::max<uint64_t>(pace, m_pictureGaps[i]);
-    return std::max<uint64_t>(kStreamLostMs, 2 * pace);
+    return std::max<uint64_t>(kStreamLostMs, 3 * pace);
 }
 
 void ZRN_VideoSourceRTSP::CloseSession(bool sendTeardown) {

@@ -613,10 +613,11 @@ TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns
 }
 
 // A stream that sends one picture every five seconds, played as the controller plays a camera's
-// (time-out 5 s, so a stream without a picture for 10 s is reconnected): while it keeps sending it
-// is never taken for lost (no error, no "lost" text, no reconnection) and every picture goes
-// through the decoder it began with; once its server is gone it is marked and reconnected, at the
-// latest with the time-out. The gaps are read on the clock the source measures them with.
+// (time-out 10 s, so that a picture a loaded machine loses on the way does not reconnect): while
+// it keeps sending it is never taken for lost (no error, no "lost" text, no reconnection) and
+// every picture goes through the decoder it began with; once its server is gone it is marked and
+// reconnected, at the latest with the time-out. The gaps are read on the clock the source
+// measures them with.
 TEST(RtspSourceSlowStreamPeer, APictureEveryFiveSecondsIsAliveAndAStreamThatStopsIsLost) {
     const int port = PipedPeerProcess::FreeFixedPort();
     auto server = std::make_unique<PipedPeerProcess>();
@@ -626,7 +627,7 @@ TEST(RtspSourceSlowStreamPeer, APictureEveryFiveSecondsIsAliveAndAStreamThatStop
               port);
     LogCapture log;
     RtspPath path;
-    path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/slow", nullptr, nullptr, false, 5);
+    path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/slow", nullptr, nullptr, false, 10);
     // The pictures the source delivered and the clock's tick when each was seen; whether the
     // source ever reported an error meanwhile.
     uint64_t delivered = 0;
@@ -672,7 +673,7 @@ TEST(RtspSourceSlowStreamPeer, APictureEveryFiveSecondsIsAliveAndAStreamThatStop
     // Marked no later than the reconnection (twice the time-out after the last picture, which came
     // before the server was gone, give or take a step of the source's loop), or than the failed
     // attempt after the server said goodbye.
-    EXPECT_LE(ZRN_Clock::GetTickCount() - stopped, 2 * 5000u + 2000u);
+    EXPECT_LE(ZRN_Clock::GetTickCount() - stopped, 2 * 10000u + 2000u);
     EXPECT_TRUE(WaitUntil([&] { return log.Count(L"RTSP - Reconnecting to video stream") >= 1; }, 30000));
 }
 

@@ -161,7 +161,9 @@ TEST(VistaneLiveSourceScreenE2e, AServerThatNeverAnswersShowsTheErrorIconUntilAS
 
 // A stream that sends one picture every five seconds: its cell keeps the last picture, never the
 // error icon, while the pictures keep coming (looked at over three of its gaps, on the clock the
-// source measures them with); once its server is gone the cell shows the error icon.
+// source measures them with); once its server is gone the cell shows the error icon. The streams
+// have 10 s to connect, so that a picture a loaded machine loses on the way is not yet a
+// connection to give up.
 TEST(VistaneLiveSourceScreenE2e, ASlowStreamKeepsItsPictureAndOneThatStopsShowsTheErrorIcon) {
     VistaneProgram program;
     ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
@@ -170,7 +172,8 @@ TEST(VistaneLiveSourceScreenE2e, ASlowStreamKeepsItsPictureAndOneThatStopsShowsT
         server.StartRtspServer({"--frame-interval", "5", "--ball", std::string("/live=") + kStream}, 300);
     ASSERT_GT(port, 0);
     ASSERT_TRUE(program.WriteProfile([](ZRN_Profile& profile) {
-        return profile.WriteInt(L"Settings", L"LogFlags", int32_t(1) << ZRN_LOG_ERROR);
+        const ZRN_Status st = profile.WriteInt(L"Settings", L"LogFlags", int32_t(1) << ZRN_LOG_ERROR);
+        return st != ZRN_STATUS_OK ? st : profile.WriteInt(L"Settings", L"RTSPConnectTimeout", 10);
     }));
     const std::string logPath = program.Folder().Path() + "/data/ZOV/_ZOVVistaneLog1.txt";
     StartPlaying(program, WriteDisplay(program, "rtsp://127.0.0.1:" + std::to_string(port) + "/live", false));
@@ -202,6 +205,7 @@ TEST(VistaneLiveSourceScreenE2e, ASlowStreamKeepsItsPictureAndOneThatStopsShowsT
     EXPECT_GE(pictures, 2) << "the stream's pictures did not come";
     const std::string cell = "Display cell 0,0 - No video";
     EXPECT_EQ(ReadBytes(logPath).find(cell), std::string::npos) << ReadBytes(logPath);
+    EXPECT_EQ(ReadBytes(logPath).find("RTSP - No video for"), std::string::npos) << ReadBytes(logPath);
 
     server.Stop();
     EXPECT_TRUE(Shows(program, Shown::ERROR_ICON, 30000))
