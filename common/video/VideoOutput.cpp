@@ -141,7 +141,8 @@ ZRN_Status ZRN_VideoOutput::Process() {
     if (st == ZRN_STATUS_TIME_OUT) {
         // A stream that keeps sending at its own slow pace has not stalled between its frames.
         uint64_t threshold = std::max<uint64_t>(uint64_t(m_queueWait) * 3 / 2, kStallMs);
-        for (size_t i = 0; i < m_arrivalGapCount; ++i) threshold = std::max<uint64_t>(threshold, 2 * uint64_t(m_arrivalGaps[i]));
+        for (size_t i = 0; i < m_arrivalGapCount; ++i)
+            threshold = std::max<uint64_t>(threshold, 2 * uint64_t(m_arrivalGaps[i]));
         if (m_framesSeen != 0 && m_presentationTimer.ElapsedMilliseconds() > threshold) {
             // The stream stalled: from the second empty wait on, start over.
             if (++m_consecutiveTimeouts >= 2) {

@@ -23,10 +23,10 @@ class ZRN_UsageEnvironment;
 // or timed-out attempt and by a lost stream, and kept through the reconnections until a sample
 // comes again. A stream is lost when no picture came for 4 s, or for three times the longest of
 // the last gaps between its pictures when that is longer (a stream that keeps sending at its own
-// slow pace is alive, also when one of its pictures was lost on the way). One whose pace is not known yet (before its second picture), and every stream
-// at the latest, is lost when twice the connection's time-out passed without a picture, which
-// also reconnects. A refused login is tried again after a minute, or at
-// once when the source is started anew.
+// slow pace is alive, also when one of its pictures was lost on the way). One whose pace is not
+// known yet (before its second picture), and every stream at the latest, is lost when twice the
+// connection's time-out passed without a picture, which also reconnects. A refused login is tried
+// again after a minute, or at once when the source is started anew.
 //
 // Credentials travel only as the source's user and password: user information in the URL is taken
 // out of it (as the client reads it, with its %-escapes decoded), and neither ever reaches a log
