@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include "core/LogSite.h"
+#include "core/Status.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "core/UIThread.h"
@@ -31,11 +32,20 @@ QString DataHome() {
 
 // Writes a file through a temporary one renamed into place. The write is unbuffered and checked
 // to the disk before the rename: a failed write (a full disk) leaves the old file and is logged
-// with its reason.
+// with its reason, and told on the command line the registration runs from (the log may be on the
+// same full disk).
 ZRN_Status WriteText(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const ZRN_Status st = OsWriteFileAtomic(path.toStdWString(), text.constData(), size_t(text.size()), 0644, false);
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
+    int error = 0;
+    const ZRN_Status st =
+        OsWriteFileAtomic(path.toStdWString(), text.constData(), size_t(text.size()), 0644, false, &error);
+    if (st != ZRN_STATUS_OK) {
+        std::wstring reason;
+        if (error == 0 || GetSystemErrorText(error, reason) != ZRN_STATUS_OK) reason = GetStatusName(st);
+        std::fprintf(stderr, "vistane: %s was not written: %s\n", path.toLocal8Bit().constData(),
+                     QString::fromStdWString(reason).toLocal8Bit().constData());
+        return ZRN_FAIL(st);
+    }
     return ZRN_STATUS_OK;
 }
 

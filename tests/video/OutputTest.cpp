@@ -187,7 +187,10 @@ TEST_F(Pacing, WaitsOfFourFramesOrMoreAreAdjustedInstead) {
 TEST_F(Pacing, StalledStreamIsFlushedOnTheSecondEmptyWait) {
     ZRN_Clock::SetScale(1000);  // the 1030 ms queue wait takes about a millisecond
     EXPECT_EQ(output.Process(), ZRN_STATUS_TIME_OUT);  // nothing seen yet
+    // The pictures come 5 ms apart on the clock, whatever time the machine takes between them.
+    ZRN_Clock::Freeze();
     Synchronise();
+    ZRN_Clock::SetScale(1000);
     ZRN_Clock::AdvanceTick(5000);
     EXPECT_EQ(output.Process(), ZRN_STATUS_OK);
     EXPECT_FALSE(output.IsResynchronising());

@@ -2,6 +2,8 @@
 // file there stays as it was, and the box names the system's reason, in the words the controller
 // uses for its own files.
 #include <gtest/gtest.h>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +16,6 @@
 #include <vector>
 #include "core/TextUtf.h"
 #include "support/FileSizeLimit.h"
-#include "support/LogCapture.h"
-#include "support/ScopedEnv.h"
 #include "vistane/VistaneProgramSupport.h"
 #include "vistane/VistaneWindowSupport.h"
 
@@ -114,7 +114,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 // A display file on a full file system and on a read-only one, and the file type's registration on
 // a full one: the files there stay as they were, no temporary file is left beside them, and the
-// reason is the system's own: the box names it for the display file, the log for the registration.
+// reason is the system's own: the box names it for the display file, the command line for the registration.
 // The file systems are small ones made in a mount namespace of the test's own (the test runs
 // itself again there), which ends with the test and takes them with it.
 TEST(VistaneSaveGui, AFullOrReadOnlyFileSystemKeepsTheFilesThereAndTellsWhy) {
@@ -181,14 +181,19 @@ TEST(VistaneSaveGui, AFullOrReadOnlyFileSystemKeepsTheFilesThereAndTellsWhy) {
         p.Exit();
     }
 
-    {
-        LogCapture log;
-        ScopedEnv home("XDG_DATA_HOME", data.c_str());
-        EXPECT_NE(CVistaneApp::RegisterFileType(QStringLiteral("/usr/bin/vistane")), ZRN_STATUS_OK);
-        EXPECT_EQ(log.Count(L"Failed to write '" + ZRN_Utf8ToWide(data + "/" + CVistaneApp::MIME_FILE) +
-                            L"' (No space left on device)"),
-                  1u);
-    }
+    // The registration, as it is run from a command line: the log is on the full disk too, and the
+    // reason is told on the command line.
+    QProcess registration;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(p.Folder().Path() + "/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    registration.setProcessEnvironment(env);
+    registration.start(QStringLiteral(ZRN_VISTANE_PROGRAM), {QStringLiteral("-Register")});
+    ASSERT_TRUE(registration.waitForFinished(60000));
+    const std::string told = registration.readAllStandardError().toStdString();
+    EXPECT_NE(told.find(data + "/" + CVistaneApp::MIME_FILE + " was not written: No space left on device"), std::string::npos)
+        << told;
     for (const char* entry : {CVistaneApp::MIME_FILE, CVistaneApp::DESKTOP_FILE})
         EXPECT_EQ(TempFolder::ReadAll(ZRN_Utf8ToWide(data + "/" + entry)), std::string("the entry of an earlier run: ") + entry);
     // Nothing was left beside the files.
