@@ -5,10 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cstdio>
 #include "core/LogSite.h"
+#include "core/Status.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "core/UIThread.h"
 #include "core/Timestamp.h"
@@ -29,13 +30,21 @@ QString DataHome() {
     return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : QString::fromLocal8Bit(env);
 }
 
-// Writes a file through a temporary one renamed into place.
+// Writes a file through a temporary one renamed into place. The write is unbuffered and checked
+// to the disk before the rename: a failed write (a full disk) leaves the old file and is logged
+// with its reason, and told on the command line the registration runs from (the log may be on the
+// same full disk).
 ZRN_Status WriteText(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"Cannot write %s", path.toStdWString().c_str());
-        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    int error = 0;
+    const ZRN_Status st =
+        OsWriteFileAtomic(path.toStdWString(), text.constData(), size_t(text.size()), 0644, false, &error);
+    if (st != ZRN_STATUS_OK) {
+        std::wstring reason;
+        if (error == 0 || GetSystemErrorText(error, reason) != ZRN_STATUS_OK) reason = GetStatusName(st);
+        std::fprintf(stderr, "vistane: %s was not written: %s\n", path.toLocal8Bit().constData(),
+                     QString::fromStdWString(reason).toLocal8Bit().constData());
+        return ZRN_FAIL(st);
     }
     return ZRN_STATUS_OK;
 }

@@ -1,5 +1,6 @@
 #include "video/VideoSourceRTSP.h"
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -159,6 +160,9 @@ ZRN_Status ZRN_VideoSourceRTSP::Connect(const char* url, const char* user, const
     m_receiveBufferSize = receiveBufferSize;
     m_timeoutSeconds = timeoutSeconds;
     m_streamOverTcp = streamOverTcp;
+    // Another stream: its pace is learnt anew.
+    m_pictureGapCount = 0;
+    m_nextPictureGap = 0;
     return ConnectStored();
 }
 
@@ -192,6 +196,7 @@ ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
     m_connectTimer.Start();
     // A stream that has not begun is not a lost one.
     m_frameTimer.Start();
+    m_pictureOnConnection = false;
     return ZRN_STATUS_OK;
 }
 
@@ -366,14 +371,23 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             return ZRN_STATUS_OK;
         }
         if (m_sink && m_sink->GetReadySize() != 0) {
-            // After a long gap or a reconnection the decoder hears the stream's format again.
-            if (m_frameTimer.ElapsedMilliseconds() >= kStreamLostMs) propagate = true;
+            // After a gap that counted as a lost stream the decoder hears the stream's format
+            // again; a slow stream's pictures keep their decoder.
+            const uint64_t gap = m_frameTimer.ElapsedMilliseconds();
+            if (gap >= LostAfterMs()) propagate = true;
             m_watch.store(0);
             m_reconnecting = false;
             NotifyData(static_cast<int32_t>(m_sink->GetReadySize()));
             if (m_sink->GetTruncated() == 0) {
                 delivered = m_sink->TakeCompletedFrame();
                 if (delivered) {
+                    // The stream's own pace: the gaps between its pictures on this connection.
+                    if (m_pictureOnConnection) {
+                        m_pictureGaps[m_nextPictureGap] = static_cast<uint32_t>(std::min<uint64_t>(gap, UINT32_MAX));
+                        m_nextPictureGap = (m_nextPictureGap + 1) % kPictureGaps;
+                        m_pictureGapCount = std::min(m_pictureGapCount + 1, kPictureGaps);
+                    }
+                    m_pictureOnConnection = true;
                     m_frameTimer.Start();
                     // The stream plays (again): whatever failed before is over.
                     m_lastError = ZRN_STATUS_OK;
@@ -388,13 +402,16 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             if (m_state == ZRN_STATE_PREPARING || m_state == ZRN_STATE_PAUSED) {
                 const uint64_t missed = m_frameTimer.ElapsedMilliseconds();
                 const int seconds = static_cast<int>(missed / 1000);
-                if ((missed >= kStreamLostMs || missed > 2 * timeoutMs) && m_lastError == ZRN_STATUS_OK) {
-                    // No picture for the receive time-out: the last one is no longer live.
+                const bool reconnect = missed > 2 * timeoutMs;
+                const bool lost = reconnect || missed >= LostAfterMs();
+                if (lost && m_lastError == ZRN_STATUS_OK) {
+                    // No picture for longer than the stream's pace allows: the last one is no
+                    // longer live.
                     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - No video for %d seconds at URL '%S'", seconds,
                             m_loggedUrl.c_str());
                     m_lastError = ZRN_STATUS_TIME_OUT;
                 }
-                if (missed > 2 * timeoutMs) {
+                if (reconnect) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Missed %d seconds of video at URL '%S'; reconnecting", seconds,
                             m_loggedUrl.c_str());
                     SetStatusText(L"RTSP - Video stream lost for " + std::to_wstring(seconds) + L" seconds; reconnecting ...",
@@ -406,7 +423,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                     m_state = ZRN_STATE_PREPARING;
                     m_frameTimer.Start();
                     ConnectStored();
-                } else if (missed >= kStreamLostMs) {
+                } else if (lost) {
                     SetStatusText(L"RTSP - Video stream lost for " + std::to_wstring(seconds) + L" seconds", true, 0);
                 }
             }
@@ -420,6 +437,16 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
     }
     if (idle) WaitForStop(kIdleSleepMs);
     return ZRN_STATUS_OK;
+}
+
+uint64_t ZRN_VideoSourceRTSP::LostAfterMs() const {
+    // A stream that has not shown its pace yet (its first picture may come a whole gap after
+    // PLAY) is lost only when the connection's time-out gives it up.
+    if (m_pictureGapCount == 0) return UINT64_MAX;
+    // One picture lost on the way does not make a slow stream lost.
+    uint64_t pace = 0;
+    for (size_t i = 0; i < m_pictureGapCount; ++i) pace = std::max<uint64_t>(pace, m_pictureGaps[i]);
+    return std::max<uint64_t>(kStreamLostMs, 3 * pace);
 }
 
 void ZRN_VideoSourceRTSP::CloseSession(bool sendTeardown) {

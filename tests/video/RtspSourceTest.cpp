@@ -730,6 +730,71 @@ TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns
         EXPECT_TRUE(e == ZRN_STATUS_TIME_OUT || e == ZRN_STATUS_VIDEO_NOT_AVAILABLE) << e;
 }
 
+// A stream that sends one picture every five seconds, played as the controller plays a camera's
+// (time-out 10 s, so that a picture a loaded machine loses on the way does not reconnect): while
+// it keeps sending it is never taken for lost (no error, no "lost" text, no reconnection) and
+// every picture goes through the decoder it began with; once its server is gone it is marked and
+// reconnected, at the latest with the time-out. The gaps are read on the clock the source
+// measures them with.
+TEST(RtspSourceSlowStreamPeer, APictureEveryFiveSecondsIsAliveAndAStreamThatStopsIsLost) {
+    const int port = PipedPeerProcess::FreeFixedPort();
+    auto server = std::make_unique<PipedPeerProcess>();
+    ASSERT_EQ(server->StartRtspServer({"--port", std::to_string(port), "--frame-interval", "5", "--ball",
+                                       "/slow=20e0e0,h264"},
+                                      120),
+              port);
+    LogCapture log;
+    RtspPath path;
+    path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/slow", nullptr, nullptr, false, 10);
+    // The pictures the source delivered and the clock's tick when each was seen; whether the
+    // source ever reported an error meanwhile.
+    uint64_t delivered = 0;
+    uint32_t lastPicture = 0;
+    uint32_t longestGap = 0;
+    size_t gaps = 0;
+    bool marked = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            marked = marked || path.source->GetLastError() != ZRN_STATUS_OK;
+            const uint64_t n = path.source->GetSamplesDelivered();
+            if (n != delivered) {
+                const uint32_t now = ZRN_Clock::GetTickCount();
+                if (delivered != 0) {
+                    longestGap = std::max(longestGap, now - lastPicture);
+                    ++gaps;
+                }
+                delivered = n;
+                lastPicture = now;
+            }
+            return gaps >= 3;
+        },
+        60000))
+        << delivered << " pictures";
+    // The stream went longer than 4 s without a picture, and was alive all the while.
+    EXPECT_GE(longestGap, 4500u);
+    EXPECT_FALSE(marked);
+    EXPECT_EQ(log.Count(L"RTSP - No video for"), 0u);
+    EXPECT_FALSE(path.scene.Shown(L"RTSP - Video stream lost"));
+    EXPECT_EQ(log.Count(L"RTSP - Missed "), 0u);
+    EXPECT_EQ(path.reports.Playing(), 1);
+    // One decoder for the whole stream: its format was told (and its text shown) once, and every
+    // picture delivered reaches the scene.
+    size_t formats = 0;
+    for (const auto& t : path.scene.Texts()) formats += t.rfind(L"H.264 ", 0) == 0;
+    EXPECT_EQ(formats, 1u);
+    EXPECT_TRUE(WaitUntil([&] { return path.scene.PictureCount() >= delivered; }, 20000))
+        << path.scene.PictureCount() << " of " << delivered << " pictures shown";
+
+    server->Stop();
+    const uint32_t stopped = ZRN_Clock::GetTickCount();
+    ASSERT_TRUE(WaitUntil([&] { return path.source->GetLastError() != ZRN_STATUS_OK; }, 30000));
+    // Marked no later than the reconnection (twice the time-out after the last picture, which came
+    // before the server was gone, give or take a step of the source's loop), or than the failed
+    // attempt after the server said goodbye.
+    EXPECT_LE(ZRN_Clock::GetTickCount() - stopped, 2 * 10000u + 2000u);
+    EXPECT_TRUE(WaitUntil([&] { return log.Count(L"RTSP - Reconnecting to video stream") >= 1; }, 30000));
+}
+
 TEST(RtspSourceScriptedPeer, UnsupportedPayloadIsRefused) {
     const std::string sdp =
         "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=audio\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
