@@ -147,6 +147,10 @@ ZRN_Status ZRN_MessageHttp::ParseRawReadBufferForAResponse() {
         DropBody();
         m_phase = PHASE_DONE;
         m_complete = true;
+        // Where the answer ends on its connection is unknown (the rest of a chunk, a body of an
+        // unknown length): whatever follows would be read as the next request's answer. The
+        // connection is closed before anything more goes out on it.
+        m_close = true;
         return st;
     }
     return ZRN_STATUS_OK;
