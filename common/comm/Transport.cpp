@@ -519,8 +519,12 @@ ZRN_Status ZRN_Transport::CloseIfBroken(ZRN_Status status) {
 
 bool ZRN_Transport::CloseIfClosedByFarEnd() {
     if (!m_connected.load() || !IsClosedByFarEnd()) return false;
-    ZRN_LOG(ZRN_LOG_EVENT, L"%S - The camera closed the connection while it was idle; connecting again for the request",
-            GetName().c_str());
+    if (m_transportType == ZRN_TRANSPORT_TYPE_SERIAL)
+        ZRN_LOG(ZRN_LOG_EVENT, L"%S - The serial port hung up while it was idle (its far end closed); opening it again "
+                L"for the request", GetName().c_str());
+    else
+        ZRN_LOG(ZRN_LOG_EVENT, L"%S - The camera closed the connection while it was idle; connecting again for the "
+                L"request", GetName().c_str());
     Close();
     return true;
 }

@@ -105,9 +105,10 @@ public:
     // thread may write to an idle link (a network socket); -1 (the default): the thread waits
     // on its queue and writes every message itself.
     virtual int GetIdleWaitHandle();
-    // True when the far end of a connection link has closed or reset the connection (a camera
-    // that closes a kept-alive connection while it is idle); false here, and for a connection that
-    // holds only input. Asked before a message goes out on a connection made before it.
+    // True when the far end of the open link has closed it (a camera that closed or reset a
+    // kept-alive connection while it was idle, a serial port that hung up); false here, and for
+    // a link that holds only input. Asked before a message goes out on a link opened before it:
+    // the link is then opened again for the message.
     virtual bool IsClosedByFarEnd();
 
     // Appends the message to the queue, or writes it at once on an idle network link (see
