@@ -667,9 +667,15 @@ public:
     void OnOpenState(ZRN_Camera*, int32_t, ZRN_Status) override {}
     void OnPropertyChanged(ZRN_Camera*, void*, int32_t) override {}
     void OnCommandFailed(ZRN_Camera*, uint32_t operation, ZRN_Status status, const std::wstring&,
-                         const std::wstring&) override {
+                         const std::wstring& reason) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failed.emplace_back(operation, status);
+        m_reasons.push_back(reason);
+    }
+    // The reasons the failures were told with, in turn.
+    std::vector<std::wstring> Reasons() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reasons;
     }
     // The statuses the operation failed with, in turn.
     std::vector<ZRN_Status> Of(uint32_t operation) {
@@ -683,6 +689,7 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<std::pair<uint32_t, ZRN_Status>> m_failed;
+    std::vector<std::wstring> m_reasons;
 };
 
 // A slow camera: its answers come after the client's time-out, in order on their connection as
@@ -948,9 +955,10 @@ TEST_F(OnvifCameraPeer, AConnectionTheCameraClosedWhileIdleFailsNoCommand) {
 }
 
 // An answer the client cannot read (a chunk larger than any answer may be, a chunk-size line that
-// is no number) fails its own command, told by its status, and the client closes its connection
-// before anything more goes out: the next recall goes out on a new connection, reaches the camera
-// and is not told as failed. An answer the camera breaks off with a reset ends its connection too;
+// is no number) fails its own command, told as an answer that could not be read (the camera may
+// have carried it out, as the responder did), and the client closes its connection before anything
+// more goes out: the next recall goes out on a new connection, reaches the camera and is not told
+// as failed. An answer the camera breaks off with a reset ends its connection too;
 // the recall is a try that the camera did not answer, and its next try, on a new connection, is
 // answered.
 TEST_F(OnvifCameraPeer, AnAnswerThatCannotBeReadFailsOnlyItsOwnCommand) {
@@ -971,6 +979,8 @@ TEST_F(OnvifCameraPeer, AnAnswerThatCannotBeReadFailsOnlyItsOwnCommand) {
         ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(19));
         ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("GotoPreset", 1) > 0 && Idle(); }));
         EXPECT_EQ(c.told, failed.Of(ZRN_MESSID_PRESET_GOTO));
+        for (const std::wstring& reason : failed.Reasons())
+            EXPECT_EQ(0u, reason.find(L"The camera's answer could not be read")) << httptest::Narrow(reason);
         ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
         EXPECT_TRUE(WaitFor([&] { return Idle() && m_responder->File("presets.txt") == c.recalled; }))
             << m_responder->File("presets.txt");
