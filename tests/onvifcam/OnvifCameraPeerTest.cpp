@@ -928,9 +928,12 @@ TEST_F(OnvifCameraPeer, AConnectionTheCameraClosedWhileIdleFailsNoCommand) {
         FailedCommands failed;
         camera.SetCallback(&failed);
         for (int press = 0; press < 2; ++press) {
-            // The camera has closed the connection, and the close has reached the client's end.
-            const size_t closed = m_responder->Timeline("closed idle connection").size();
-            ASSERT_TRUE(WaitFor([&] { return m_responder->Timeline("closed idle connection").size() > closed; }));
+            // The camera has closed the connection of the last answer, and the close has reached the
+            // client's end.
+            ASSERT_TRUE(WaitFor([&] {
+                const std::vector<std::string> lines = m_responder->Timeline();
+                return !lines.empty() && lines.back().rfind("closed idle connection", 0) == 0;
+            })) << m_responder->File("timeline.txt");
             ASSERT_TRUE(zrntest::WaitUntilNoConnectionEstablished(m_responder->Port()));
             if (press == 0) {
                 EXPECT_EQ(12345, MoveAndReadBack(kPan, 12345));
