@@ -102,7 +102,13 @@ public:
         }
         return false;
     }
-    void Stop() { m_process.Stop(); }
+    // Ends socat. It is killed, so it cannot remove its links: they go here, so that a pair started
+    // again is waited for under the same names, and nothing opens a number another pair took since.
+    void Stop() {
+        m_process.Stop();
+        if (!m_a.empty()) unlink(m_a.c_str());
+        if (!m_b.empty()) unlink(m_b.c_str());
+    }
 
     const std::string& A() const { return m_a; }
     const std::string& B() const { return m_b; }
