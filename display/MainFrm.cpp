@@ -375,6 +375,8 @@ void CMainFrame::FirstShow() {
     } else {
         show();
     }
+    // The window manager's reports of the window's state, as they come.
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
     m_view->OnInitialUpdate();
     m_view->FirstShow();
 }
@@ -500,6 +502,25 @@ void CMainFrame::NoteWindowPlace(QEvent* event) {
         m_restorePending = m_savedNormal.isValid();
     else if (place || geometry() == m_savedNormal)
         m_restorePending = false;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::WindowStateChange && event->spontaneous())
+        NoteWindowState(windowHandle()->windowStates());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::NoteWindowState(Qt::WindowStates reported) {
+    // Every state the window manager reports reaches the native window; the frame hears of it only
+    // when it differs from the state the frame asked for last. The normal window given back without
+    // a change of its place or state that Qt passes on would otherwise stay "not shown yet" for
+    // good, and a window that the user maximizes or restores through the window manager later would
+    // be taken for the one given back.
+    if (m_fullScreen != FULLSCREEN_NONE || !m_restorePending || (reported & Qt::WindowFullScreen)) return;
+    // Maximized: the manager's answer to the maximized window given back, or the user's maximize
+    // (the frame asked for no maximized window then). A state without either can still be the
+    // manager's step between the end of the whole screen and the maximized window it gives back.
+    if (reported & Qt::WindowMaximized) m_restorePending = false;
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event) {

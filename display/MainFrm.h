@@ -99,6 +99,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -118,6 +119,9 @@ private:
     // window manager reports a place for it (or the user moves it), and a late report of the whole
     // screen's size starts the wait again.
     void NoteWindowPlace(QEvent* event);
+    // A report of the window's state from the window manager, whether Qt passes it on to the frame
+    // or not: a maximized window ends the wait for the normal window given back.
+    void NoteWindowState(Qt::WindowStates reported);
     bool SaveModified();
 
     CVistaneDoc* m_doc;

@@ -105,8 +105,10 @@ public:
     }
 
     // Asks the window manager to add or remove a state of the window (_NET_WM_STATE_FULLSCREEN,
-    // ...), as a pager or a key of the window manager's own does; false when it could not be sent.
-    static bool RequestState(QWidget* window, bool add, const std::string& name) {
+    // ...), or two at once (the maximized one is _NET_WM_STATE_MAXIMIZED_VERT and _HORZ, as the
+    // manager's maximize button, a double click on the title or a key of its own asks for it), as a
+    // pager or a key of the window manager's own does; false when it could not be sent.
+    static bool RequestState(QWidget* window, bool add, const std::string& name, const std::string& second = {}) {
         xcb_connection_t* c = Connection();
         if (!c || !window) return false;
         xcb_client_message_event_t message{};
@@ -116,8 +118,10 @@ public:
         message.type = Atom(c, "_NET_WM_STATE");
         message.data.data32[0] = add ? 1 : 0;
         message.data.data32[1] = Atom(c, name);
+        message.data.data32[2] = second.empty() ? xcb_atom_t(XCB_ATOM_NONE) : Atom(c, second);
         message.data.data32[3] = 2;  // from a pager, as the user asked for it
         if (message.type == XCB_ATOM_NONE || message.data.data32[1] == XCB_ATOM_NONE) return false;
+        if (!second.empty() && message.data.data32[2] == XCB_ATOM_NONE) return false;
         const xcb_void_cookie_t sent = xcb_send_event_checked(
             c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char*>(&message));
