@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -377,6 +378,7 @@ void CMainFrame::FirstShow() {
     }
     // The window manager's reports of the window's state, as they come.
     if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    m_shown = true;
     m_view->OnInitialUpdate();
     m_view->FirstShow();
 }
@@ -594,11 +596,35 @@ int CMainFrame::RunModal(const std::function<int()>& dialog) {
     return result;
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!SaveModified()) {
-        event->ignore();
-        return;
+void CMainFrame::CloseUnasked() {
+    // A box or a dialog over the window goes as with Escape (a question answered Cancel or No), so
+    // that what it asked for is not done and its loop lets the program end.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
     }
+    m_closeUnasked = true;
+    // Before its first show the window has no place of its own to keep: the start-up ends the
+    // program without showing it.
+    if (m_shown) close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_closeUnasked) {
+        const bool answered = SaveModified();
+        // The program ended from outside while the question was open (CloseUnasked took it away
+        // as Cancel): the window closes all the same.
+        if (!answered && !m_closeUnasked) {
+            event->ignore();
+            return;
+        }
+    }
+    if (m_closeUnasked && m_doc->IsModified())
+        ZRN_LOG(ZRN_LOG_ERROR, L"The display's changes were not saved: the program was ended from outside");
     // In full screen, and while the normal window given back is not shown yet, the normal window's
     // place is the one remembered.
     ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();

@@ -93,6 +93,11 @@ public:
     // Opens the entry of the recent-file list; a file that is gone or does not open is taken out
     // of the list (a file that is gone with a box that says so).
     bool OpenRecentFile(size_t index);
+    // Ends the program as the user's close does, but asks nothing: the program is ended from
+    // outside (a logout, a shutdown, a signal). Boxes and dialogs over the window go as with
+    // Escape, the settings keep the window's place, and changes of the display are not saved (the
+    // log says so). Before the window's first show only the boxes and dialogs go.
+    void CloseUnasked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +134,10 @@ private:
     QToolBar* m_toolBar = nullptr;
     ZRN_CommandBinder* m_binder = nullptr;
     bool m_placementFromSettings = true;
+    // FirstShow has shown the window.
+    bool m_shown = false;
+    // CloseUnasked is closing the window: no question before it closes.
+    bool m_closeUnasked = false;
     bool m_toolBarVisible = true;
     bool m_statusBarVisible = true;
     // The normal window remembered when full screen was entered.
