@@ -439,10 +439,15 @@ void CMainFrame::SetFullScreen(int32_t mode) {
                 const QRect work = NearestWorkArea(m_savedNormal);
                 current = m_savedMaximized && !work.isEmpty() ? work : m_savedNormal;
             }
+            // A window that the window manager shows maximized stays so, over the work area: a place
+            // asked for now would become the normal place the manager gives back when the window is
+            // restored later (and Qt's own place of it can still be the one from before it was
+            // maximized).
+            const bool keepsMaximized = m_fullScreen == FULLSCREEN_NONE && !m_restorePending && m_savedMaximized;
             m_restorePending = false;
             if (isFullScreen()) showNormal();
             SetFramed(false);
-            setGeometry(ClipToWorkArea(current));
+            if (!keepsMaximized) setGeometry(ClipToWorkArea(current));
         }
     } else if (m_fullScreen != FULLSCREEN_NONE) {
         m_menuTimer.stop();
@@ -520,9 +525,11 @@ void CMainFrame::NoteWindowState(Qt::WindowStates reported) {
     // be taken for the one given back.
     if (m_fullScreen != FULLSCREEN_NONE || !m_restorePending || (reported & Qt::WindowFullScreen)) return;
     // Maximized: the manager's answer to the maximized window given back, or the user's maximize
-    // (the frame asked for no maximized window then). A state without either can still be the
-    // manager's step between the end of the whole screen and the maximized window it gives back.
-    if (reported & Qt::WindowMaximized) m_restorePending = false;
+    // (the frame asked for no maximized window then). Neither where the frame gave back a maximized
+    // window: the user restored it. (Qt reads the state only when it takes the report; the frame's
+    // two requests, the end of the whole screen and the maximized window, go out together, and the
+    // manager has taken both by then.)
+    if ((reported & Qt::WindowMaximized) || m_savedMaximized) m_restorePending = false;
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event) {

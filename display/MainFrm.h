@@ -125,7 +125,8 @@ private:
     // screen's size starts the wait again.
     void NoteWindowPlace(QEvent* event);
     // A report of the window's state from the window manager, whether Qt passes it on to the frame
-    // or not: a maximized window ends the wait for the normal window given back.
+    // or not: a maximized window ends the wait for the normal window given back, and so does a
+    // maximized window given back that the user restores.
     void NoteWindowState(Qt::WindowStates reported);
     bool SaveModified();
 

@@ -344,26 +344,35 @@ protected:
             ASSERT_TRUE(Until([&] { return shows(mode, ReadWmWindow(frame)); }, 20000))
                 << StepName(mode) << ": " << DescribeWmWindow(ReadWmWindow(frame));
         }
+        // The user goes on once the program has taken what the window manager reported (a user is
+        // slower than the reports; the presses above may be quicker).
         ASSERT_TRUE(Until([&] {
+            QGuiApplication::sync();
             return frame->isMaximized() == maximized && !frame->isFullScreen() && shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame));
         }, 20000)) << "the program took the window back: " << DescribeWmWindow(ReadWmWindow(frame));
     }
     // Waits until the window manager shows the window framed, maximized or at the normal place,
-    // and the program has taken its report; the window's client area then.
+    // and the program has taken its reports; the window's client area then. (The place Qt keeps for
+    // a maximized window is not compared: after the walk it can stay the normal place the frame
+    // asked for just before it asked for the maximized window.)
     QRect ShownFramed(bool maximized) {
         CMainFrame* frame = m_program.Frame();
         const bool shown = Until([&] {
+            QGuiApplication::sync();
             const WmWindow w = ReadWmWindow(frame);
             return w.maximized == maximized && w.framed && !w.fullScreen && frame->isMaximized() == maximized &&
-                   (maximized || w.client == kNormal) && frame->geometry() == w.client;
+                   (maximized || (w.client == kNormal && frame->geometry() == w.client));
         }, 20000);
-        EXPECT_TRUE(shown) << (maximized ? "maximized: " : "normal: ") << DescribeWmWindow(ReadWmWindow(frame));
+        const QRect g = frame->geometry();
+        EXPECT_TRUE(shown) << (maximized ? "maximized: " : "normal: ") << DescribeWmWindow(ReadWmWindow(frame)) << "; the program has "
+                           << (frame->isMaximized() ? "maximized " : "") << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
         return shown ? ReadWmWindow(frame).client : QRect();
     }
 };
 
 // F11 three times gives the window back as the user left it: maximized over the place it had
-// before, or at that place; and the program keeps the place and the maximized state when it closes.
+// before (where the window manager restores it), or at that place; and the program keeps the place
+// and the maximized state.
 TEST_P(VistaneFullScreenMaximizedE2e, TheWindowComesBackAsTheUserLeftIt) {
     const LeftByTheUser& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace(c.startedMaximized));
@@ -380,12 +389,22 @@ TEST_P(VistaneFullScreenMaximizedE2e, TheWindowComesBackAsTheUserLeftIt) {
     const QRect left = ShownFramed(c.Maximized());
     ASSERT_FALSE(left.isEmpty());
     ASSERT_NO_FATAL_FAILURE(WalkBackTo(c.Maximized(), left, c.quick));
-    // Closed now, the program keeps the normal place and whether the window is maximized.
+    // A save now writes the normal place and whether the window is maximized.
+    frame->StoreWindowPlacement();
+    const DisplayWindowPlacement& saved = m_program.Doc()->GetWindowPlacement();
+    EXPECT_EQ(QRect(QPoint(saved.left, saved.top), QPoint(saved.right - 1, saved.bottom - 1)), kNormal);
+    EXPECT_EQ(saved.maximized, c.Maximized());
+    if (c.Maximized()) {
+        // Restored through the window manager, the window stands at its normal place again.
+        ASSERT_TRUE(TestWindowManager::RequestState(frame, false, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"));
+        EXPECT_FALSE(ShownFramed(false).isEmpty());
+    }
+    // Closed now, the program keeps that place.
     m_program.Exit();
     const ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
     const ZRN_SettingRect::Rect kept = settings.m_mainWnd.Value();
     EXPECT_EQ(QRect(QPoint(kept.left, kept.top), QPoint(kept.right - 1, kept.bottom - 1)), kNormal);
-    EXPECT_EQ(settings.m_mainWndMax.Value(), c.Maximized() ? 1 : 0);
+    EXPECT_EQ(settings.m_mainWndMax.Value(), 0);
 }
 
 constexpr UserAsks Max = UserAsks::Maximize, Restore = UserAsks::Restore, Nothing = UserAsks::Nothing;
@@ -396,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftByTheUser{"MaximizedByTheWindowManagerAfterAWalk", false, true, Max, false},
                       LeftByTheUser{"MaximizedByTheWindowManagerAfterAWalkQuickPresses", false, true, Max, true},
                       LeftByTheUser{"RestoredByTheWindowManagerAfterAWalk", true, true, Restore, false},
-                      LeftByTheUser{"StartedMaximized", true, true, Nothing, false}),
+                      LeftByTheUser{"StartedMaximized", true, true, Nothing, false},
+                      LeftByTheUser{"StartedMaximizedQuickPressesAfterAWalk", true, true, Nothing, true}),
     [](const ::testing::TestParamInfo<LeftByTheUser>& info) { return std::string(info.param.name); });
 
 constexpr Press K = Press::Key, M = Press::Menu, WmEnds = Press::ManagerEndsFullScreen;
