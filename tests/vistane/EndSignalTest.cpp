@@ -52,6 +52,21 @@ constexpr char kNotSaved[] = "The display's changes were not saved";
 // Runs xdotool (keys to the focused window) with a time-out; true when it succeeded.
 bool XdoTool(const std::string& arguments) { return std::system(("timeout 20 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0; }
 
+// The window comes to the front and has the keyboard (the X server's input focus, which the keys
+// that follow go to), as a click on it gives it.
+bool Focus(xcb_window_t window) {
+    if (window == XCB_WINDOW_NONE) return false;
+    const std::string id = std::to_string(window);
+    return XdoTool("windowactivate --sync " + id) && XdoTool("windowfocus --sync " + id);
+}
+
+// The window of the process besides the main window (a dialog or a box over it).
+xcb_window_t Other(pid_t pid, xcb_window_t main) {
+    for (xcb_window_t window : TestWindowManager::ClientsOf(pid))
+        if (window != main) return window;
+    return XCB_WINDOW_NONE;
+}
+
 // The steps of F11 from the normal window, as the window manager shows them: the frameless window,
 // the whole screen, the normal window again.
 bool ShowsStep(xcb_window_t window, int presses) {
@@ -130,24 +145,26 @@ TEST_P(VistaneEndSignalE2e, EndsAsWhenClosedKeepingItsPlaceAndRecentFiles) {
     ASSERT_TRUE(TestWindowManager::MoveClient(main, kMoved.topLeft()));
     ASSERT_TRUE(Until([&] { return TestWindowManager::ClientArea(main) == kMoved; }, 20000));
     for (int press = 1; press <= c.presses; ++press) {
-        ASSERT_TRUE(XdoTool("windowactivate --sync " + std::to_string(main)));
+        ASSERT_TRUE(Focus(main));
         ASSERT_TRUE(XdoTool("key --clearmodifiers F11"));
         ASSERT_TRUE(Until([&] { return ShowsStep(main, press); }, 20000)) << "F11 " << press;
     }
 
     if (c.display != Display::Unchanged) {
         // View > Configure Display, its dialog ended with OK (Enter).
-        ASSERT_TRUE(XdoTool("windowactivate --sync " + std::to_string(main)));
+        ASSERT_TRUE(Focus(main));
         ASSERT_TRUE(XdoTool("key --clearmodifiers alt+v c"));
         ASSERT_TRUE(Until([&] { return TestWindowManager::ClientsOf(pid).size() == 2; }, 20000)) << "no dialog came up";
+        ASSERT_TRUE(Focus(Other(pid, main)));
         ASSERT_TRUE(XdoTool("key --clearmodifiers Return"));
         ASSERT_TRUE(Until([&] { return TestWindowManager::ClientsOf(pid).size() == 1; }, 20000)) << "the dialog did not end";
         // File > New asks first whether to save the changes: the display has them.
-        ASSERT_TRUE(XdoTool("windowactivate --sync " + std::to_string(main)));
+        ASSERT_TRUE(Focus(main));
         ASSERT_TRUE(XdoTool("key --clearmodifiers ctrl+n"));
         ASSERT_TRUE(Until([&] { return TestWindowManager::ClientsOf(pid).size() == 2; }, 20000)) << "no question to save";
         if (c.display == Display::Changed) {
             // Cancel: the question goes, the changes stay.
+            ASSERT_TRUE(Focus(Other(pid, main)));
             ASSERT_TRUE(XdoTool("key --clearmodifiers Escape"));
             ASSERT_TRUE(Until([&] { return TestWindowManager::ClientsOf(pid).size() == 1; }, 20000)) << "the question stayed";
         }

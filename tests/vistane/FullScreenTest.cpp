@@ -360,8 +360,11 @@ protected:
         const bool shown = Until([&] {
             QGuiApplication::sync();
             const WmWindow w = ReadWmWindow(frame);
+            // Maximized: across the whole width of the work area, under the title bar.
+            const QRect work = frame->screen()->availableGeometry();
             return w.maximized == maximized && w.framed && !w.fullScreen && frame->isMaximized() == maximized &&
-                   (maximized || (w.client == kNormal && frame->geometry() == w.client));
+                   (maximized ? w.client.width() == work.width() && work.contains(w.client) && w.client.bottom() == work.bottom()
+                              : w.client == kNormal && frame->geometry() == w.client);
         }, 20000);
         const QRect g = frame->geometry();
         EXPECT_TRUE(shown) << (maximized ? "maximized: " : "normal: ") << DescribeWmWindow(ReadWmWindow(frame)) << "; the program has "
