@@ -56,11 +56,13 @@ public:
         m_pid = -1;
     }
 
-    bool IsRunning() {
+    // Whether the process still runs; once it ended, its wait status goes to *status (when given).
+    bool IsRunning(int* status = nullptr) {
         if (m_pid <= 0) return false;
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        int ended = 0;
+        if (waitpid(m_pid, &ended, WNOHANG) == m_pid) {
             m_pid = -1;
+            if (status) *status = ended;
             return false;
         }
         return true;
