@@ -151,12 +151,14 @@ TEST_P(VistaneEndSignalE2e, EndsAsWhenClosedKeepingItsPlaceAndRecentFiles) {
     }
 
     if (c.display != Display::Unchanged) {
-        // View > Configure Display, its dialog ended with OK (Enter).
+        // View > Configure Display: the next grid, 2x2, picked in Display Grid (Alt+G, Down), the
+        // dialog ended with OK (Enter). (A check box's Alt key clicks it only after a while, which
+        // an Enter at once overtakes.)
         ASSERT_TRUE(Focus(main));
         ASSERT_TRUE(XdoTool("key --clearmodifiers alt+v c"));
         ASSERT_TRUE(Until([&] { return TestWindowManager::ClientsOf(pid).size() == 2; }, 20000)) << "no dialog came up";
         ASSERT_TRUE(Focus(Other(pid, main)));
-        ASSERT_TRUE(XdoTool("key --clearmodifiers Return"));
+        ASSERT_TRUE(XdoTool("key --clearmodifiers alt+g Down Return"));
         ASSERT_TRUE(Until([&] { return TestWindowManager::ClientsOf(pid).size() == 1; }, 20000)) << "the dialog did not end";
         // File > New asks first whether to save the changes: the display has them.
         ASSERT_TRUE(Focus(main));
