@@ -209,8 +209,8 @@ public:
     // One motion command: axis 0..6, mode 0..5 (0 none; 1 stop; 4 continuous with a signed
     // speed; 2 relative; 3 absolute; 5 a relative step, none at 0), speed, position. While a
     // command of the axis has not gone out, a newer one takes its place where it stands for the
-    // same thing (a held control's newer speed, a newer target, another stop; relative steps add
-    // up); otherwise both go out, the older first.
+    // same thing (a held control's newer speed, a newer target, another stop; relative moves add
+    // up); otherwise both go out, the older first (a move and its stop, each step).
     struct ZRN_stMotionCommand {
         int32_t m_axis;
         int32_t m_mode;
@@ -976,8 +976,8 @@ private:
     ZRN_Status CompletePositionList(ZRN_Message* message, ZRN_Status status);
     void PositionListTimeout(bool giveUp);
     // A newer command of the axis that may not take the place of the unsent newest one: that one
-    // is kept to go out first (under the lock).
-    void KeepEarlierMove(int32_t axis);
+    // is kept to go out first; false when MAX_EARLIER_MOVES wait already (under the lock).
+    bool KeepEarlierMove(int32_t axis);
     // The earlier command that the list in flight carried for the axis is done with (gone out, or
     // dropped with the list): the next one, or the axis's newest command, goes out with the next
     // list (under the lock).

@@ -29,27 +29,29 @@ bool IsStop(int32_t mode, int32_t speed) { return mode == 1 || (mode == 4 && spe
 
 // Whether a newer command may take the place of an older one of its axis that has not gone out:
 // nothing waits, or both stand for the same thing (a held control's newer speed, a newer target,
-// another stop, relative steps that add up). A move and the stop after it do not: the camera
-// would never get the move.
+// another stop, relative moves that add up). A move and the stop after it do not: the camera
+// would never get the move. Nor do two steps (a click of the pad's arrows each): a camera whose
+// step is a nudge of its own size takes each of them.
 bool TakesPlaceOf(int32_t olderMode, int32_t olderSpeed, int32_t newerMode, int32_t newerSpeed) {
     if (olderMode == 0) return true;
     if (IsStop(olderMode, olderSpeed) || IsStop(newerMode, newerSpeed))
         return IsStop(olderMode, olderSpeed) && IsStop(newerMode, newerSpeed);
-    return olderMode == newerMode;
+    return olderMode == newerMode && newerMode != 5;
 }
 
 }  // namespace
 
-void ZRN_Camera::KeepEarlierMove(int32_t axis) {
+bool ZRN_Camera::KeepEarlierMove(int32_t axis) {
     ZRN_CameraAxisState& a = m_parameters->GetAxis(axis);
     std::vector<ZRN_stMotionCommand>& earlier = m_earlierMoves[axis];
     if (earlier.size() >= MAX_EARLIER_MOVES) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Camera - %u commands of axis %d wait to go out; the newest one takes the place of "
                                L"the one before it",
                 static_cast<uint32_t>(earlier.size()), axis);
-        return;
+        return false;
     }
     earlier.push_back({axis, a.m_mode.load(), a.m_speed.load(), a.m_position.load()});
+    return true;
 }
 
 void ZRN_Camera::EndEarlierMoveInFlight(int32_t axis) {
@@ -81,11 +83,9 @@ ZRN_Status ZRN_Camera::MoveAxes(const ZRN_stMotionCommand* commands, int32_t cou
             int32_t position = c.m_position;
             if (c.m_mode != 0 && a.m_writeState == kNotWritten) {
                 // The command that has not gone out yet goes out first, unless this one stands for
-                // the same thing; relative moves add up.
-                if (!TakesPlaceOf(a.m_mode, a.m_speed, c.m_mode, c.m_speed))
-                    KeepEarlierMove(c.m_axis);
-                else if (a.m_mode == c.m_mode && (c.m_mode == 2 || c.m_mode == 5))
-                    position += a.m_position;
+                // the same thing; relative moves add up (steps too, once too many wait).
+                const bool kept = !TakesPlaceOf(a.m_mode, a.m_speed, c.m_mode, c.m_speed) && KeepEarlierMove(c.m_axis);
+                if (!kept && a.m_mode == c.m_mode && (c.m_mode == 2 || c.m_mode == 5)) position += a.m_position;
             }
             a.m_mode = c.m_mode;
             a.m_speed = c.m_speed;

@@ -50,8 +50,9 @@ TEST_F(CameraMotion, ARefusedCommandKeepsTheOnesBeforeIt) {
 
 // What the user does while the link is busy with another message: each list that then goes out,
 // oldest first (per axis in axis order: axis, mode, speed, position), or a tour's messages. A
-// move and its stop both go out, in turn, however short the press; what stands for the same thing
-// (a held control's newer speed, a newer target, steps) becomes one command.
+// move and its stop both go out, in turn, however short the press, and each click of an arrow is
+// a step of its own; what stands for the same thing (a held control's newer speed, a newer
+// target) becomes one command.
 TEST_F(CameraMotion, WhatTheUserDidWhileTheLinkWasBusyGoesOutInItsOrder) {
     constexpr int32_t kTilt = ZRN_CameraParameters::ZRN_AXIS_TILT;
     constexpr int32_t kFocus = ZRN_CameraParameters::ZRN_AXIS_FOCUS;
@@ -101,10 +102,10 @@ TEST_F(CameraMotion, WhatTheUserDidWhileTheLinkWasBusyGoesOutInItsOrder) {
          },
          {{2, 1, 0, 0}, {2, 4, 0x4000, 0}, {2, 1, 0, 0}},
          {}},
-        {"three clicks of the pad's left arrow add up", [](TestCamera& c) {
+        {"three clicks of the pad's left arrow: a step each", [](TestCamera& c) {
              for (int i = 0; i < 3; ++i) c.MoveAxis(kPan, 5, 0, -100);
          },
-         {{0, 5, 0, u(-300)}},
+         {{0, 5, 0, u(-100)}, {0, 5, 0, u(-100)}, {0, 5, 0, u(-100)}},
          {}},
         {"the Exposure panel's iris slider dragged: its newest position", [](TestCamera& c) {
              for (int32_t position : {10, 20, 30}) c.MoveAxis(kIris, 3, 0, position);
@@ -138,6 +139,26 @@ TEST_F(CameraMotion, WhatTheUserDidWhileTheLinkWasBusyGoesOutInItsOrder) {
             EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_NOT_WRITTEN, camera.GetAxisStates()[axis].m_writeState.load()) << axis;
         Recorder::Get().ClearSends();
     }
+}
+
+// A user who presses far faster than the camera answers queues no minutes of moves: past
+// MAX_EARLIER_MOVES commands of an axis that wait, a newer one takes the place of the newest, as
+// the log says, and the last thing the camera gets is the stop of the last release.
+TEST_F(CameraMotion, PressesFarFasterThanTheCameraAnswersEndWithTheLastStop) {
+    LogCapture log;
+    TestCamera& camera = OpenCamera();
+    Block(camera);
+    for (int i = 0; i < 20; ++i) {
+        camera.MoveAxis(kZoom, 4, 0x8000, 0);
+        camera.MoveAxis(kZoom, 1, 0, 0);
+    }
+    Unblock(camera);
+    const std::vector<Sent> lists = SentWithId(ZRN_MESSID_POSITION_LIST_SET);
+    ASSERT_EQ(ZRN_Camera::MAX_EARLIER_MOVES + 1, lists.size());
+    const std::vector<uint32_t> move = {2, 4, 0x8000, 0}, stop = {2, 1, 0, 0};
+    for (size_t i = 0; i < lists.size(); ++i)
+        EXPECT_EQ(i % 2 == 0 && i + 1 < lists.size() ? move : stop, lists[i].args) << i;
+    EXPECT_GT(log.Count(L"commands of axis 2 wait to go out"), 0u);
 }
 
 // A read that waits for its answer holds up the user's commands only until that answer: the
