@@ -92,8 +92,8 @@ public:
             m_skipAfterHold = skipped;
         });
     }
-    // A slow camera: the answers to the position queries (0x51, 0x53, 0x55) wait while held, as a
-    // camera's that works long on them, and go out in order once the test lets them go (the
+    // A slow camera: the answers to the position queries (0x51, 0x53, 0x55, 0x61) wait while held,
+    // as a camera's that works long on them, and go out in order once the test lets them go (the
     // requests stand in the journal meanwhile).
     void HoldQueryAnswers() { Locked([&] { m_holdQueries = true; }); }
     void ReleaseQueryAnswers() {
@@ -267,7 +267,8 @@ private:
             if (r.address != m_address && !configurationFrame && !anyAddressQuery) return;
             if (m_passThrough) return;
             reply = Answer(r, requestChecksum);
-            const bool query = r.command1 == 0 && (r.command2 == 0x51 || r.command2 == 0x53 || r.command2 == 0x55);
+            const bool query = r.command1 == 0 && (r.command2 == 0x51 || r.command2 == 0x53 || r.command2 == 0x55 ||
+                                                   r.command2 == 0x61);
             if (query && m_holdQueries && !reply.empty()) {
                 m_heldQueries.push_back(std::move(reply));
                 return;
