@@ -301,14 +301,18 @@ TEST_F(OnvifCameraE2e, AShortZoomPressWhileAStatusReadIsOwedReachesTheCameraBefo
             }
             return next;
         };
-        const auto moves = [&] {
-            const std::vector<std::string> next = after();
-            return std::count_if(next.begin(), next.end(),
-                                 [](const std::string& line) { return line.find(" ContinuousMove ") != std::string::npos; });
+        // The responder notes a request in its timeline before it stores the request's bytes.
+        const auto stored = [&](const std::string& line) {
+            return m_responder.Captured(RequestNumber(line)).find("Envelope>") != std::string::npos;
         };
-        ASSERT_TRUE(Until([&] { return moves() >= 2; }, 30000)) << m_responder.File("timeline.txt");
+        const auto twoMovesStored = [&] {
+            const std::vector<std::string> next = after();
+            int moves = 0;
+            for (const std::string& line : next) moves += line.find(" ContinuousMove ") != std::string::npos;
+            return moves >= 2 && stored(next[0]) && stored(next[1]);
+        };
+        ASSERT_TRUE(Until(twoMovesStored, 30000)) << m_responder.File("timeline.txt");
         const std::vector<std::string> next = after();
-        ASSERT_GE(next.size(), 2u);
         for (size_t i = 0; i < 2; ++i)
             EXPECT_NE(std::string::npos, next[i].find(" ContinuousMove ")) << "request " << i << " after the status: " << next[i];
         EXPECT_GT(ZoomSpeed(m_responder.Captured(RequestNumber(next[0]))), 0.0)
