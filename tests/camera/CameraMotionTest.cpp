@@ -161,38 +161,54 @@ TEST_F(CameraMotion, PressesFarFasterThanTheCameraAnswersEndWithTheLastStop) {
     EXPECT_GT(log.Count(L"commands of axis 2 wait to go out"), 0u);
 }
 
-// A read that waits for its answer holds up the user's commands only until that answer: the
-// press and release of a zoom and a tour's start then go out before the reads still to come.
+// A read that waits for its answer holds up the user's commands only until that answer: a zoom
+// press and its release, or a tour's start, go out right after it, before the reads still to come.
 TEST_F(CameraMotion, TheUsersCommandsGoOutRightAfterTheReadInFlight) {
     TestCamera& camera = OpenCamera(8, {ZRN_Camera::ZRN_FEATURE_PAN, ZRN_Camera::ZRN_FEATURE_TILT,
                                         ZRN_Camera::ZRN_FEATURE_ZOOM});
     ScopedClockScale fast(100);  // the reads after a recall come a second later
-    Recorder::Get().SetHold(true);
-    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
     const std::vector<uint32_t> positionReads = {ZRN_MESSID_PAN_GET, ZRN_MESSID_TILT_GET, ZRN_MESSID_ZOOM_GET};
     const auto isRead = [&](uint32_t id) {
         return std::find(positionReads.begin(), positionReads.end(), id) != positionReads.end();
     };
-    // The recall is answered; the first of its reads is held.
-    ASSERT_TRUE(WaitUntil([] { return Recorder::Get().HeldCount() == 1; }));
-    ASSERT_EQ(ZRN_MESSID_PRESET_GOTO, Recorder::Get().Ids().back());
-    ASSERT_TRUE(Recorder::Get().ReleaseNext());
-    ASSERT_TRUE(WaitUntil([] { return Recorder::Get().HeldCount() == 1; }));
-    ASSERT_TRUE(isRead(Recorder::Get().Ids().back())) << Recorder::Get().Ids().back();
-    const size_t read = Recorder::Get().Ids().size();
+    const struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::vector<uint32_t>> next;  // the id and the arguments of each message after the read
+    } cases[] = {
+        {"a press of zoom in and its release",
+         [&] {
+             camera.MoveAxis(kZoom, 4, 0x8000, 0);
+             camera.MoveAxis(kZoom, 1, 0, 0);
+         },
+         {{ZRN_MESSID_POSITION_LIST_SET, 2, 4, 0x8000, 0}, {ZRN_MESSID_POSITION_LIST_SET, 2, 1, 0, 0}}},
+        {"Start Tour", [&] { camera.StartTour(2); }, {{ZRN_MESSID_TOUR_START, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settle(camera);
+        Recorder::Get().ClearSends();
+        // A recall, answered; the first of the reads after it is held.
+        Recorder::Get().SetHold(true);
+        ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+        ASSERT_TRUE(WaitUntil([] { return Recorder::Get().HeldCount() == 1; }));
+        ASSERT_EQ(ZRN_MESSID_PRESET_GOTO, Recorder::Get().Ids().back());
+        ASSERT_TRUE(Recorder::Get().ReleaseNext());
+        ASSERT_TRUE(WaitUntil([] { return Recorder::Get().HeldCount() == 1; }));
+        ASSERT_TRUE(isRead(Recorder::Get().Ids().back())) << Recorder::Get().Ids().back();
+        const size_t read = Recorder::Get().Ids().size();
 
-    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, 0x8000, 0));
-    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
-    ASSERT_EQ(ZRN_STATUS_OK, camera.StartTour(2));
-    Unblock(camera);
-    const std::vector<Sent> sends = Recorder::Get().Sends();
-    std::vector<uint32_t> next;
-    for (size_t i = read; i < sends.size() && i < read + 3; ++i) next.push_back(sends[i].id);
-    ASSERT_EQ((std::vector<uint32_t>{ZRN_MESSID_POSITION_LIST_SET, ZRN_MESSID_POSITION_LIST_SET, ZRN_MESSID_TOUR_START}),
-              next);
-    EXPECT_EQ((std::vector<uint32_t>{2, 4, 0x8000, 0}), sends[read].args);
-    EXPECT_EQ((std::vector<uint32_t>{2, 1, 0, 0}), sends[read + 1].args);
-    for (size_t i = read + 3; i < sends.size(); ++i) EXPECT_TRUE(isRead(sends[i].id)) << sends[i].id;
+        c.act();
+        Unblock(camera);
+        const std::vector<Sent> sends = Recorder::Get().Sends();
+        std::vector<std::vector<uint32_t>> next;
+        for (size_t i = read; i < sends.size() && next.size() < c.next.size(); ++i) {
+            next.push_back({sends[i].id});
+            next.back().insert(next.back().end(), sends[i].args.begin(), sends[i].args.end());
+        }
+        EXPECT_EQ(c.next, next);
+        for (size_t i = read + c.next.size(); i < sends.size(); ++i) EXPECT_TRUE(isRead(sends[i].id)) << sends[i].id;
+    }
 }
 
 TEST_F(CameraMotion, AnIrisMoveMarksTheExposureReadsAndSendsOneAxis) {
