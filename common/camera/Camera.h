@@ -173,6 +173,12 @@ public:
     static constexpr uint32_t READ_DELAY_MS = 1000;
     static constexpr uint32_t CLOSE_WAIT_MS = 30000;
     static constexpr int32_t POSITION_LIST_ATTEMPTS = 10;
+    // The motion axes (ZRN_CameraParameters::ZRN_AXIS_COUNT), and the most commands of one axis
+    // that wait behind a list in flight before its newest one: past that, a newer command takes
+    // the place of the newest as it did before (with a log line), so that a user who presses far
+    // faster than a slow camera answers does not queue minutes of moves.
+    static constexpr int32_t MOTION_AXES = 7;
+    static constexpr size_t MAX_EARLIER_MOVES = 16;
     // The read value of a setting that no answer has set yet (and of one the device reports it
     // does not know); unsigned, 0xFFFFFFFF.
     static constexpr int32_t VALUE_UNSET = -1;
@@ -200,8 +206,11 @@ public:
     static constexpr size_t MAX_SERIAL_NUMBER_LENGTH = 32;
     static constexpr size_t MAX_DEVICE_TEXT_LENGTH = 64;
 
-    // One motion command: axis 0..6, mode 0..5 (0 none; 1 and 4 continuous, 4 with a signed
-    // speed; 2 relative; 3 absolute), speed, position.
+    // One motion command: axis 0..6, mode 0..5 (0 none; 1 stop; 4 continuous with a signed
+    // speed; 2 relative; 3 absolute; 5 a relative step, none at 0), speed, position. While a
+    // command of the axis has not gone out, a newer one takes its place where it stands for the
+    // same thing (a held control's newer speed, a newer target, another stop; relative moves add
+    // up); otherwise both go out, the older first (a move and its stop, each step).
     struct ZRN_stMotionCommand {
         int32_t m_axis;
         int32_t m_mode;
@@ -908,7 +917,9 @@ private:
     // "not read" while later rows wait.
     ZRN_Status StartRowRead(int32_t rowCount, const std::function<State&(int32_t)>& stateOf, State& tableToRead,
                             uint32_t messageId, int32_t settingId, bool& started);
-    ZRN_Status StartTourWork(bool& started);
+    // Starts the next tour message: a tour's write, start or stop, and with commandsOnly false
+    // also a tour's read (the user's commands go out before the reads that wait).
+    ZRN_Status StartTourWork(bool& started, bool commandsOnly);
     ZRN_Status StartZoneWork(bool& started);
     ZRN_Status RunPendingWrites(bool& started);
     ZRN_Status RunPendingReads(bool& started);
@@ -964,6 +975,15 @@ private:
     // out, once the moves the list refused are dropped).
     ZRN_Status CompletePositionList(ZRN_Message* message, ZRN_Status status);
     void PositionListTimeout(bool giveUp);
+    // A newer command of the axis that may not take the place of the unsent newest one: that one
+    // is kept to go out first; false when MAX_EARLIER_MOVES wait already (under the lock).
+    bool KeepEarlierMove(int32_t axis);
+    // The earlier command that the list in flight carried for the axis is done with (gone out, or
+    // dropped with the list): the next one, or the axis's newest command, goes out with the next
+    // list (under the lock).
+    void EndEarlierMoveInFlight(int32_t axis);
+    // The axis's earlier commands are dropped with its newest one (under the lock).
+    void DropEarlierMoves(int32_t axis);
     // The moves a position list refused (ZRN_CameraAxisState::m_moveRefused) are dropped: mode 0,
     // no speed, a write error; they do not go out with a later list.
     void DropRefusedMoves();
@@ -1034,6 +1054,13 @@ private:
     std::atomic<int32_t> m_consecutiveTimeouts{0};
     // Per axis (pan, tilt, zoom): failed reads still read again at the next poll (under the lock).
     int32_t m_positionPollRetries[3] = {0, 0, 0};
+    // Per motion axis, oldest first: the commands that had not gone out when a newer command of
+    // the axis came that may not take their place (a stop after a move, the next move after a
+    // stop). The axis's state holds the newest command; these go out before it, one list each
+    // (under the lock).
+    std::vector<ZRN_stMotionCommand> m_earlierMoves[MOTION_AXES];
+    // Per motion axis: the list in flight carries the first of its earlier commands (under the lock).
+    bool m_earlierMoveInFlight[MOTION_AXES] = {};
     // The axis (pan, tilt, zoom) whose position at read error is read again first when the camera
     // has stood idle; its address keys that wait in the delay queue (under the lock).
     int32_t m_positionReadAgainNext = 0;

@@ -158,6 +158,8 @@ ZRN_Status ZRN_Camera::OnChildDone(ZRN_Message* message) {
                             for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
                                 ZRN_CameraAxisState& a = p->GetAxis(axis);
                                 if (a.m_writeState == kWriteInProgress) a.m_writeState = kNotWritten;
+                                // An earlier command that timed out stays the first to go out.
+                                m_earlierMoveInFlight[axis] = false;
                             }
                         }
                         if (timeouts < POSITION_LIST_ATTEMPTS) {
@@ -465,6 +467,7 @@ void ZRN_Camera::ApplyMenuRule() {
     if (!m_parameters || m_settings[S_ON_SCREEN_MENU].m_readValue != 1) return;
     for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
         ZRN_CameraAxisState& a = m_parameters->GetAxis(axis);
+        DropEarlierMoves(axis);
         a.m_speed = 0;
         a.m_position = 0;
         if (a.m_mode != 1) {
@@ -480,6 +483,8 @@ void ZRN_Camera::PositionListTimeout(bool /*giveUp*/) {
     if (!p) return;
     for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
         ZRN_CameraAxisState& a = p->GetAxis(axis);
+        // Nothing of the axis is left to go out, the commands that waited behind the move neither.
+        DropEarlierMoves(axis);
         if (axis != ZRN_CameraParameters::ZRN_AXIS_SHUTTER && a.m_mode != 0) a.m_writeState = ZRN_STATUS_TIME_OUT;
         // The move given up holds no speed: the same press of the pad sends it again.
         a.m_mode = 0;
@@ -498,6 +503,13 @@ void ZRN_Camera::DropRefusedMoves() {
     for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
         ZRN_CameraAxisState& a = p->GetAxis(axis);
         const ZRN_Status refused = a.m_moveRefused.exchange(ZRN_STATUS_OK);
+        if (refused != ZRN_STATUS_OK && m_earlierMoveInFlight[axis]) {
+            // An earlier command of the axis was refused: it is dropped, the axis's later ones wait.
+            ZRN_LOG(ZRN_LOG_DEV, L"Camera - The move of axis %d was not sent (%S); it is dropped", axis,
+                    GetStatusName(refused));
+            EndEarlierMoveInFlight(axis);
+            continue;
+        }
         if (refused == ZRN_STATUS_OK || a.m_writeState != kWriteInProgress) continue;
         ZRN_LOG(ZRN_LOG_DEV, L"Camera - The move of axis %d was not sent (%S); it is dropped", axis,
                 GetStatusName(refused));
@@ -513,6 +525,7 @@ void ZRN_Camera::DropMovesInFlight() {
     for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
         ZRN_CameraAxisState& a = p->GetAxis(axis);
         a.m_moveRefused = ZRN_STATUS_OK;
+        EndEarlierMoveInFlight(axis);
         if (a.m_writeState != kWriteInProgress) continue;
         a.m_mode = 0;
         a.m_speed = 0;
@@ -547,9 +560,11 @@ ZRN_Status ZRN_Camera::CompletePositionList(ZRN_Message* message, ZRN_Status sta
     ZRN_CameraParameters* p = m_parameters;
     if (!p) return ZRN_STATUS_OK;
     // Every axis that went out in the list is written, the gain and shutter axes included:
-    // they would otherwise stay in progress for good.
+    // they would otherwise stay in progress for good. An earlier command that went out is done
+    // with; the axis's next command goes out with the next list.
     for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
         ZRN_CameraAxisState& a = p->GetAxis(axis);
+        EndEarlierMoveInFlight(axis);
         if (a.m_writeState == kWriteInProgress) {
             a.m_writeState = status;
             // A move the camera answered with an error is not sent again with the next list.

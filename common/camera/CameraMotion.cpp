@@ -20,6 +20,52 @@ void ZRN_Camera::MarkPositionReadAfterMove(int32_t axis) {
     if (std::atomic<ZRN_Status>* read = AxisReadState(axis)) MarkReadIfSupported(kAxisFeature[axis], *read);
 }
 
+namespace {
+
+static_assert(ZRN_Camera::MOTION_AXES == ZRN_CameraParameters::ZRN_AXIS_COUNT, "one queue of earlier moves per axis");
+
+// A stop, and a continuous move at no speed, which stops the axis as well.
+bool IsStop(int32_t mode, int32_t speed) { return mode == 1 || (mode == 4 && speed == 0); }
+
+// Whether a newer command may take the place of an older one of its axis that has not gone out:
+// nothing waits, or both stand for the same thing (a held control's newer speed, a newer target,
+// another stop, relative moves that add up). A move and the stop after it do not: the camera
+// would never get the move. Nor do two steps (a click of the pad's arrows each): a camera whose
+// step is a nudge of its own size takes each of them.
+bool TakesPlaceOf(int32_t olderMode, int32_t olderSpeed, int32_t newerMode, int32_t newerSpeed) {
+    if (olderMode == 0) return true;
+    if (IsStop(olderMode, olderSpeed) || IsStop(newerMode, newerSpeed))
+        return IsStop(olderMode, olderSpeed) && IsStop(newerMode, newerSpeed);
+    return olderMode == newerMode && newerMode != 5;
+}
+
+}  // namespace
+
+bool ZRN_Camera::KeepEarlierMove(int32_t axis) {
+    ZRN_CameraAxisState& a = m_parameters->GetAxis(axis);
+    std::vector<ZRN_stMotionCommand>& earlier = m_earlierMoves[axis];
+    if (earlier.size() >= MAX_EARLIER_MOVES) {
+        ZRN_LOG(ZRN_LOG_ERROR, L"Camera - %u commands of axis %d wait to go out; the newest one takes the place of "
+                               L"the one before it",
+                static_cast<uint32_t>(earlier.size()), axis);
+        return false;
+    }
+    earlier.push_back({axis, a.m_mode.load(), a.m_speed.load(), a.m_position.load()});
+    return true;
+}
+
+void ZRN_Camera::EndEarlierMoveInFlight(int32_t axis) {
+    if (!m_earlierMoveInFlight[axis]) return;
+    m_earlierMoveInFlight[axis] = false;
+    std::vector<ZRN_stMotionCommand>& earlier = m_earlierMoves[axis];
+    if (!earlier.empty()) earlier.erase(earlier.begin());
+}
+
+void ZRN_Camera::DropEarlierMoves(int32_t axis) {
+    m_earlierMoves[axis].clear();
+    m_earlierMoveInFlight[axis] = false;
+}
+
 ZRN_Status ZRN_Camera::MoveAxes(const ZRN_stMotionCommand* commands, int32_t count) {
     ZRN_Status refused = ZRN_STATUS_OK;
     {
@@ -35,8 +81,12 @@ ZRN_Status ZRN_Camera::MoveAxes(const ZRN_stMotionCommand* commands, int32_t cou
             }
             ZRN_CameraAxisState& a = p->GetAxis(c.m_axis);
             int32_t position = c.m_position;
-            // Relative moves that have not gone out yet add up.
-            if (a.m_writeState == kNotWritten && a.m_mode == 2 && c.m_mode == 2) position += a.m_position;
+            if (c.m_mode != 0 && a.m_writeState == kNotWritten) {
+                // The command that has not gone out yet goes out first, unless this one stands for
+                // the same thing; relative moves add up (steps too, once too many wait).
+                const bool kept = !TakesPlaceOf(a.m_mode, a.m_speed, c.m_mode, c.m_speed) && KeepEarlierMove(c.m_axis);
+                if (!kept && a.m_mode == c.m_mode && (c.m_mode == 2 || c.m_mode == 5)) position += a.m_position;
+            }
             a.m_mode = c.m_mode;
             a.m_speed = c.m_speed;
             a.m_position = position;

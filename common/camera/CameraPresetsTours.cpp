@@ -234,8 +234,8 @@ ZRN_Status ZRN_Camera::StopTour(int32_t tour) {
     {
         ZRN_Lock lock(m_lock);
         if (tour < 0 || tour >= MAX_TOURS || tour >= m_tourCount) return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
+        // A start that has not gone out yet goes out first (the start is sent before the stop).
         m_tours[tour].m_stopPending = true;
-        m_tours[tour].m_startPending = false;
         m_toursPending = true;
     }
     return ProcessPending();

@@ -306,16 +306,22 @@ ZRN_Status ZRN_Camera::StartNextOperation() {
         FireOpenState(2, ZRN_STATUS_OK);
         return StartNextOperation();
     }
-    // 7. Pending writes, 8. pending reads, 9. tours, 10. zones.
+    // 7. Pending writes and the tours' writes, starts and stops, 8. pending reads, 9. the tours'
+    // reads, 10. zones. What the user asks for waits for no read but the one in flight.
     bool started = false;
     st = RunPendingWrites(started);
     if (st != ZRN_STATUS_OK) return EndPassWithFailure(st);
     if (started) return ZRN_STATUS_OK;
+    if (m_toursPending) {
+        st = StartTourWork(started, true);
+        if (st != ZRN_STATUS_OK) return EndPassWithFailure(st);
+        if (started) return ZRN_STATUS_OK;
+    }
     st = RunPendingReads(started);
     if (st != ZRN_STATUS_OK) return EndPassWithFailure(st);
     if (started) return ZRN_STATUS_OK;
     if (m_toursPending) {
-        st = StartTourWork(started);
+        st = StartTourWork(started, false);
         if (st != ZRN_STATUS_OK) return EndPassWithFailure(st);
         if (started) return ZRN_STATUS_OK;
     }
@@ -405,7 +411,7 @@ ZRN_Status ZRN_Camera::RunPendingWrites(bool& started) {
                 // Every axis counts, the shutter too: a shutter command alone would wait for good.
                 bool pending = false;
                 for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis)
-                    if (p->GetAxis(axis).m_writeState == kNotWritten) pending = true;
+                    if (p->GetAxis(axis).m_writeState == kNotWritten || !m_earlierMoves[axis].empty()) pending = true;
                 if (!pending) continue;
                 st = StartPositionList(started);
                 break;

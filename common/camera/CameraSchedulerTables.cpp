@@ -1,5 +1,7 @@
 // ZRN_Camera: the scheduler steps for the tables (presets, camera presets, ID lines, tours, zones, position list).
 #include "camera/Camera.h"
+#include <algorithm>
+#include <iterator>
 #include "camera/CameraInternal.h"
 #include "camera/CameraParameters.h"
 #include "comm/CameraCommParams.h"
@@ -195,14 +197,17 @@ ZRN_Status ZRN_Camera::StartIdLineRead(bool& started) {
         ZRN_MESSID_ID_LINE_TEXT_GET, ZRN_SETTING_ID_LINES, started);
 }
 
-ZRN_Status ZRN_Camera::StartTourWork(bool& started) {
-    m_toursPending = false;
+ZRN_Status ZRN_Camera::StartTourWork(bool& started, bool commandsOnly) {
     auto rowPending = [](const TourRow& t) {
         return t.m_writeState == kNotWritten || t.m_readState == kNotRead || t.m_startPending || t.m_stopPending;
     };
+    auto commandPending = [](const TourRow& t) {
+        return t.m_writeState == kNotWritten || t.m_startPending || t.m_stopPending;
+    };
+    if (commandsOnly && std::none_of(std::begin(m_tours), std::end(m_tours), commandPending)) return ZRN_STATUS_OK;
     for (int32_t tour = 0; tour < MAX_TOURS; ++tour) {
         TourRow& t = m_tours[tour];
-        if (!rowPending(t)) continue;
+        if (!(commandsOnly ? commandPending(t) : rowPending(t))) continue;
         ZRN_Message* message = nullptr;
         ZRN_Status st = ZRN_STATUS_OK;
         std::atomic<ZRN_Status>* state = nullptr;
@@ -215,12 +220,13 @@ ZRN_Status ZRN_Camera::StartTourWork(bool& started) {
                 st = message->AddArgUint(static_cast<uint32_t>(t.m_steps[i].m_preset));
                 if (st == ZRN_STATUS_OK) st = message->AddArgUint(static_cast<uint32_t>(t.m_steps[i].m_dwell));
             }
-        } else if (t.m_readState == kNotRead) {
+        } else if (t.m_readState == kNotRead && !commandsOnly) {
             state = &t.m_readState;
             isRead = true;
             MarkInFlight(*state, kReadInProgress);
             st = CreateMessage1(this, ZRN_MESSID_TOUR_GET, static_cast<uint32_t>(tour), message);
         } else if (t.m_startPending) {
+            // A stop that came before the start went out follows it.
             t.m_startPending = false;
             st = CreateMessage1(this, ZRN_MESSID_TOUR_START, static_cast<uint32_t>(tour), message);
         } else {
@@ -233,8 +239,7 @@ ZRN_Status ZRN_Camera::StartTourWork(bool& started) {
         }
         if (message) message->Release();
         if (st != ZRN_STATUS_OK && state) *state = isRead ? kReadError : kWriteError;
-        for (int32_t later = tour; later < MAX_TOURS && !m_toursPending; ++later)
-            if (rowPending(m_tours[later])) m_toursPending = true;
+        m_toursPending = std::any_of(std::begin(m_tours), std::end(m_tours), rowPending);
         if (st != ZRN_STATUS_OK) {
             FireSetting(ZRN_SETTING_TOUR);
             return ZRN_FAIL(st);
@@ -242,6 +247,7 @@ ZRN_Status ZRN_Camera::StartTourWork(bool& started) {
         started = true;
         return ZRN_STATUS_OK;
     }
+    m_toursPending = false;
     ZRN_SITE.Error(ZRN_STATUS_INTERNAL_ERROR);
     return ZRN_STATUS_OK;
 }
@@ -312,6 +318,7 @@ ZRN_Status ZRN_Camera::StartPositionList(bool& started) {
         for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
             ZRN_CameraAxisState& a = p->GetAxis(axis);
             if (a.m_writeState == kNotWritten) a.m_writeState = kWriteError;
+            DropEarlierMoves(axis);
         }
         FireSetting(ZRN_SETTING_PAN);
         return ZRN_FAIL(st);
@@ -321,15 +328,24 @@ ZRN_Status ZRN_Camera::StartPositionList(bool& started) {
 
     int32_t commands = 0;
     bool continuous = false;
+    // The mode each axis goes out with: the first of its earlier commands that wait, else its own.
+    int32_t modes[ZRN_CameraParameters::ZRN_AXIS_COUNT] = {};
     for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
         ZRN_CameraAxisState& a = p->GetAxis(axis);
-        const int32_t mode = a.m_mode;
+        const std::vector<ZRN_stMotionCommand>& earlier = m_earlierMoves[axis];
+        const bool first = !earlier.empty();
+        const int32_t mode = first ? earlier.front().m_mode : a.m_mode.load();
+        modes[axis] = mode;
         if (mode != 0) {
             message->AddArgUint(static_cast<uint32_t>(axis));
             message->AddArgUint(static_cast<uint32_t>(mode));
-            message->AddArgUint(static_cast<uint32_t>(a.m_speed.load()));
-            message->AddArgUint(static_cast<uint32_t>(a.m_position.load()));
-            MarkInFlight(a.m_writeState, kWriteInProgress);
+            message->AddArgUint(static_cast<uint32_t>(first ? earlier.front().m_speed : a.m_speed.load()));
+            message->AddArgUint(static_cast<uint32_t>(first ? earlier.front().m_position : a.m_position.load()));
+            // An earlier command leaves the axis's own one waiting (not written) for a later list.
+            if (first)
+                m_earlierMoveInFlight[axis] = true;
+            else
+                MarkInFlight(a.m_writeState, kWriteInProgress);
             ++commands;
             if (axis <= ZRN_CameraParameters::ZRN_AXIS_ZOOM) {
                 m_settings[S_CURRENT_PRESET].m_readValue = -1;
@@ -374,7 +390,7 @@ ZRN_Status ZRN_Camera::StartPositionList(bool& started) {
         for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis) {
             ZRN_CameraAxisState& a = p->GetAxis(axis);
             if (a.m_readState != kReadInProgress) continue;
-            if (a.m_mode == 1) {
+            if (modes[axis] == 1) {
                 a.m_readState = kNotRead;
                 continue;
             }

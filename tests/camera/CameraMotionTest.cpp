@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 #include "CameraFixture.h"
@@ -44,6 +46,169 @@ TEST_F(CameraMotion, ARefusedCommandKeepsTheOnesBeforeIt) {
     const std::vector<Sent> lists = SentWithId(ZRN_MESSID_POSITION_LIST_SET);
     ASSERT_EQ(1u, lists.size());
     EXPECT_EQ((std::vector<uint32_t>{0, 3, 5, 1000}), lists[0].args);
+}
+
+// What the user does while the link is busy with another message: each list that then goes out,
+// oldest first (per axis in axis order: axis, mode, speed, position), or a tour's messages. A
+// move and its stop both go out, in turn, however short the press, and each click of an arrow is
+// a step of its own; what stands for the same thing (a held control's newer speed, a newer
+// target) becomes one command.
+TEST_F(CameraMotion, WhatTheUserDidWhileTheLinkWasBusyGoesOutInItsOrder) {
+    constexpr int32_t kTilt = ZRN_CameraParameters::ZRN_AXIS_TILT;
+    constexpr int32_t kFocus = ZRN_CameraParameters::ZRN_AXIS_FOCUS;
+    using Lists = std::vector<std::vector<uint32_t>>;
+    const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+    const struct Case {
+        const char* name;
+        std::function<void(TestCamera&)> act;
+        Lists lists;
+        std::vector<uint32_t> others;  // the messages that are no list, in their order
+    } cases[] = {
+        {"a press of the Lens panel's zoom in and its release",
+         [](TestCamera& c) {
+             c.MoveAxis(kZoom, 4, 0x8000, 0);
+             c.MoveAxis(kZoom, 1, 0, 0);
+         },
+         {{2, 4, 0x8000, 0}, {2, 1, 0, 0}},
+         {}},
+        {"two short presses of focus near",
+         [](TestCamera& c) {
+             for (int i = 0; i < 2; ++i) {
+                 c.MoveAxis(kFocus, 4, -65535, 0);
+                 c.MoveAxis(kFocus, 1, 0, 0);
+             }
+         },
+         {{3, 4, u(-65535), 0}, {3, 1, 0, 0}, {3, 4, u(-65535), 0}, {3, 1, 0, 0}},
+         {}},
+        {"the pad pressed right of its centre and let go (pan and tilt, then their stops)",
+         [](TestCamera& c) {
+             c.MoveAxesList({{kPan, 4, 40000, 0}, {kTilt, 4, 0, 0}});
+             c.MoveAxesList({{kPan, 1, 0, 0}, {kTilt, 1, 0, 0}});
+         },
+         {{0, 4, 40000, 0, 1, 1, 0, 0}, {0, 1, 0, 0}},
+         {}},
+        {"the pad held and dragged, then let go: the newest speed, then the stop",
+         [](TestCamera& c) {
+             for (int32_t speed : {10000, 20000, 30000}) c.MoveAxis(kPan, 4, speed, 0);
+             c.MoveAxis(kPan, 1, 0, 0);
+         },
+         {{0, 4, 30000, 0}, {0, 1, 0, 0}},
+         {}},
+        {"a stop, then the next press and its release",
+         [](TestCamera& c) {
+             c.MoveAxis(kZoom, 1, 0, 0);
+             c.MoveAxis(kZoom, 4, 0x4000, 0);
+             c.MoveAxis(kZoom, 1, 0, 0);
+         },
+         {{2, 1, 0, 0}, {2, 4, 0x4000, 0}, {2, 1, 0, 0}},
+         {}},
+        {"three clicks of the pad's left arrow: a step each", [](TestCamera& c) {
+             for (int i = 0; i < 3; ++i) c.MoveAxis(kPan, 5, 0, -100);
+         },
+         {{0, 5, 0, u(-100)}, {0, 5, 0, u(-100)}, {0, 5, 0, u(-100)}},
+         {}},
+        {"the Exposure panel's iris slider dragged: its newest position", [](TestCamera& c) {
+             for (int32_t position : {10, 20, 30}) c.MoveAxis(kIris, 3, 0, position);
+         },
+         {{4, 3, 0, 30}},
+         {}},
+        {"Start Tour and Stop Tour of the Tour/Preset bar", [](TestCamera& c) {
+             c.StartTour(1);
+             c.StopTour(1);
+         },
+         {},
+         {ZRN_MESSID_TOUR_START, ZRN_MESSID_TOUR_STOP}},
+    };
+    TestCamera& camera = OpenCamera();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Block(camera);
+        c.act(camera);
+        Unblock(camera);
+        Lists lists;
+        std::vector<uint32_t> others;
+        for (const Sent& sent : Recorder::Get().Sends()) {
+            if (sent.id == ZRN_MESSID_POSITION_LIST_SET)
+                lists.push_back(sent.args);
+            else if (sent.id == ZRN_MESSID_TOUR_START || sent.id == ZRN_MESSID_TOUR_STOP)
+                others.push_back(sent.id);
+        }
+        EXPECT_EQ(c.lists, lists);
+        EXPECT_EQ(c.others, others);
+        for (int32_t axis = 0; axis < ZRN_CameraParameters::ZRN_AXIS_COUNT; ++axis)
+            EXPECT_NE(ZRN_STATUS_COM_WRITE_STATUS_NOT_WRITTEN, camera.GetAxisStates()[axis].m_writeState.load()) << axis;
+        Recorder::Get().ClearSends();
+    }
+}
+
+// A user who presses far faster than the camera answers queues no minutes of moves: past
+// MAX_EARLIER_MOVES commands of an axis that wait, a newer one takes the place of the newest, as
+// the log says, and the last thing the camera gets is the stop of the last release.
+TEST_F(CameraMotion, PressesFarFasterThanTheCameraAnswersEndWithTheLastStop) {
+    LogCapture log;
+    TestCamera& camera = OpenCamera();
+    Block(camera);
+    for (int i = 0; i < 20; ++i) {
+        camera.MoveAxis(kZoom, 4, 0x8000, 0);
+        camera.MoveAxis(kZoom, 1, 0, 0);
+    }
+    Unblock(camera);
+    const std::vector<Sent> lists = SentWithId(ZRN_MESSID_POSITION_LIST_SET);
+    ASSERT_EQ(ZRN_Camera::MAX_EARLIER_MOVES + 1, lists.size());
+    const std::vector<uint32_t> move = {2, 4, 0x8000, 0}, stop = {2, 1, 0, 0};
+    for (size_t i = 0; i < lists.size(); ++i)
+        EXPECT_EQ(i % 2 == 0 && i + 1 < lists.size() ? move : stop, lists[i].args) << i;
+    EXPECT_GT(log.Count(L"commands of axis 2 wait to go out"), 0u);
+}
+
+// A read that waits for its answer holds up the user's commands only until that answer: a zoom
+// press and its release, or a tour's start, go out right after it, before the reads still to come.
+TEST_F(CameraMotion, TheUsersCommandsGoOutRightAfterTheReadInFlight) {
+    TestCamera& camera = OpenCamera(8, {ZRN_Camera::ZRN_FEATURE_PAN, ZRN_Camera::ZRN_FEATURE_TILT,
+                                        ZRN_Camera::ZRN_FEATURE_ZOOM});
+    ScopedClockScale fast(100);  // the reads after a recall come a second later
+    const std::vector<uint32_t> positionReads = {ZRN_MESSID_PAN_GET, ZRN_MESSID_TILT_GET, ZRN_MESSID_ZOOM_GET};
+    const auto isRead = [&](uint32_t id) {
+        return std::find(positionReads.begin(), positionReads.end(), id) != positionReads.end();
+    };
+    const struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::vector<uint32_t>> next;  // the id and the arguments of each message after the read
+    } cases[] = {
+        {"a press of zoom in and its release",
+         [&] {
+             camera.MoveAxis(kZoom, 4, 0x8000, 0);
+             camera.MoveAxis(kZoom, 1, 0, 0);
+         },
+         {{ZRN_MESSID_POSITION_LIST_SET, 2, 4, 0x8000, 0}, {ZRN_MESSID_POSITION_LIST_SET, 2, 1, 0, 0}}},
+        {"Start Tour", [&] { camera.StartTour(2); }, {{ZRN_MESSID_TOUR_START, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settle(camera);
+        Recorder::Get().ClearSends();
+        // A recall, answered; the first of the reads after it is held.
+        Recorder::Get().SetHold(true);
+        ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+        ASSERT_TRUE(WaitUntil([] { return Recorder::Get().HeldCount() == 1; }));
+        ASSERT_EQ(ZRN_MESSID_PRESET_GOTO, Recorder::Get().Ids().back());
+        ASSERT_TRUE(Recorder::Get().ReleaseNext());
+        ASSERT_TRUE(WaitUntil([] { return Recorder::Get().HeldCount() == 1; }));
+        ASSERT_TRUE(isRead(Recorder::Get().Ids().back())) << Recorder::Get().Ids().back();
+        const size_t read = Recorder::Get().Ids().size();
+
+        c.act();
+        Unblock(camera);
+        const std::vector<Sent> sends = Recorder::Get().Sends();
+        std::vector<std::vector<uint32_t>> next;
+        for (size_t i = read; i < sends.size() && next.size() < c.next.size(); ++i) {
+            next.push_back({sends[i].id});
+            next.back().insert(next.back().end(), sends[i].args.begin(), sends[i].args.end());
+        }
+        EXPECT_EQ(c.next, next);
+        for (size_t i = read + c.next.size(); i < sends.size(); ++i) EXPECT_TRUE(isRead(sends[i].id)) << sends[i].id;
+    }
 }
 
 TEST_F(CameraMotion, AnIrisMoveMarksTheExposureReadsAndSendsOneAxis) {

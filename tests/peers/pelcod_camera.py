@@ -17,6 +17,8 @@ Options:
   --address N            the camera's address (default 1)
   --no-tilt-while NAME   while the file NAME exists, the tilt query (0x53) goes unanswered
   --no-pan-while NAME    while the file NAME exists, the pan query (0x51) goes unanswered
+  --delay S              a camera slow to tell where it stands: the answers to the position queries
+                         (0x51, 0x53, 0x55, 0x61) go out S seconds after their frame
   --seconds N            the camera ends after this long
 """
 import os
@@ -83,6 +85,8 @@ def main():
     def lacking(option):
         return option in options and os.path.exists(options[option])
 
+    delay = float(options.get("delay", "0"))
+
     held = b""
     while time.monotonic() < end:
         ready, _, _ = select.select([fd], [], [], 0.2)
@@ -102,6 +106,8 @@ def main():
             if frame[1] != address:
                 continue
             command2, data = frame[3], frame[4] << 8 | frame[5]
+            if command2 in (0x51, 0x53, 0x55, 0x61) and delay > 0:
+                time.sleep(delay)
             if command2 % 2 == 0:
                 answer(bytes([0xFF, address, 0x00, frame[6]]))
             elif command2 in (0x4B, 0x4D, 0x4F):

@@ -92,6 +92,17 @@ public:
             m_skipAfterHold = skipped;
         });
     }
+    // A slow camera: the answers to the position queries (0x51, 0x53, 0x55, 0x61) wait while held,
+    // as a camera's that works long on them, and go out in order once the test lets them go (the
+    // requests stand in the journal meanwhile).
+    void HoldQueryAnswers() { Locked([&] { m_holdQueries = true; }); }
+    void ReleaseQueryAnswers() {
+        Locked([&] {
+            m_holdQueries = false;
+            m_releaseQueries = true;
+        });
+    }
+    size_t HeldQueryAnswers() { return Get(m_heldQueries).size(); }
     // The next n frames are lost on their way: the camera neither acts on nor answers them.
     void SetLoseNextFrames(size_t n) { Locked([&] { m_loseNext = n; }); }
     // The camera answers the first n frames it takes and none after them.
@@ -165,6 +176,13 @@ private:
     void Serve() {
         std::vector<uint8_t> held;
         while (!m_stop) {
+            std::vector<std::vector<uint8_t>> released;
+            Locked([&] {
+                if (!m_releaseQueries) return;
+                m_releaseQueries = false;
+                released.swap(m_heldQueries);
+            });
+            for (std::vector<uint8_t>& reply : released) Send(std::move(reply));
             pollfd p{m_fd, POLLIN, 0};
             if (poll(&p, 1, 20) <= 0) continue;
             uint8_t buffer[512];
@@ -249,6 +267,12 @@ private:
             if (r.address != m_address && !configurationFrame && !anyAddressQuery) return;
             if (m_passThrough) return;
             reply = Answer(r, requestChecksum);
+            const bool query = r.command1 == 0 && (r.command2 == 0x51 || r.command2 == 0x53 || r.command2 == 0x55 ||
+                                                   r.command2 == 0x61);
+            if (query && m_holdQueries && !reply.empty()) {
+                m_heldQueries.push_back(std::move(reply));
+                return;
+            }
         }
         if (!reply.empty()) Send(reply);
     }
@@ -388,6 +412,9 @@ private:
     uint8_t m_address = 1;
     bool m_silent = false;
     bool m_holdNext = false;
+    bool m_holdQueries = false;
+    bool m_releaseQueries = false;
+    std::vector<std::vector<uint8_t>> m_heldQueries;
     int m_skipAfterHold = 0;
     std::vector<uint8_t> m_held;
     size_t m_silentAfter = 0;

@@ -12,6 +12,7 @@
 #include "camera/MessageIds.h"
 #include "core/Clock.h"
 #include "support/LogCapture.h"
+#include "support/PeerProcess.h"
 
 using namespace pelcodtest;
 
@@ -223,5 +224,75 @@ TEST_F(PelcoDMoveStatePeer, AStepSentAgainAfterATimeOutGoesWhereTheFirstWent) {
         if (r.command1 == 0 && r.command2 == 0x4D) sent.push_back(r.Data());
     EXPECT_EQ((std::vector<uint16_t>{500, 500, 500, 500}), sent);
 }
+
+// A slow camera on a serial line or on UDP: it works long on its position queries (the test
+// lets each answer go). The user presses zoom in on the Lens panel and lets go while the camera
+// still owes the answer to a read: the zoom and then its stop reach the camera, right after that
+// answer and before the reads still to come.
+enum class PressLink { Udp, Serial };
+
+class PelcoDPressDuringReadPeer : public ::testing::TestWithParam<PressLink> {
+protected:
+    void SetUp() override {
+        m_camera.Camera().AddFeatures({ZRN_Camera::ZRN_FEATURE_ZOOM, ZRN_Camera::ZRN_FEATURE_PAN,
+                                       ZRN_Camera::ZRN_FEATURE_TILT, ZRN_Camera::ZRN_FEATURE_PRESETS});
+        if (GetParam() == PressLink::Serial) {
+            ASSERT_TRUE(m_pair.Start());
+            ASSERT_TRUE(m_camera.LinkSerial(m_far, m_pair.B(), m_pair.WideA()));
+        } else {
+            ASSERT_TRUE(m_camera.LinkUdp(m_far));
+        }
+        ASSERT_EQ(ZRN_STATUS_OK, m_camera.Camera().ProcessPending());
+        ASSERT_TRUE(Eventually([&] {
+            ZRN_Camera& camera = m_camera.Camera();
+            return camera.IsReadingFinished() && !camera.IsBusy() && camera.GetChildCount() == 0;
+        }));
+    }
+
+    SocatPtyPair m_pair;
+    FarCamera m_far;
+    LinkedCamera m_camera{6};
+};
+
+TEST_P(PelcoDPressDuringReadPeer, AShortPressWhileAReadIsOwedReachesTheCameraBeforeItsStop) {
+    ZRN_Camera& camera = m_camera.Camera();
+    m_far.ClearReadings();
+    m_far.HoldQueryAnswers();
+    // A recall, whose positions are read back a moment later: the first query is owed. From then
+    // on the camera's time stands still, so that the held answer is not late however long it takes.
+    ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+    ASSERT_TRUE(Eventually([&] { return m_far.HeldQueryAnswers() == 1; }));
+    ZRN_Clock::Freeze();
+    const size_t owed = m_far.Requests().size();
+
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 4, camera.GetZoomSpeed(), 0));
+    ASSERT_EQ(ZRN_STATUS_OK, camera.MoveAxis(kZoom, 1, 0, 0));
+    ASSERT_EQ(owed, m_far.Requests().size()) << "a request went out while an answer was owed";
+    m_far.ReleaseQueryAnswers();
+
+    // On the wire after the owed query: the zoom in, then the stop, before any other query.
+    const auto motion = [](const FarCamera::Request& r) { return r.command2 % 2 == 0 && r.command2 != 0x0F; };
+    const auto after = [&] {
+        std::vector<FarCamera::Request> requests = m_far.Requests();
+        requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(owed));
+        return requests;
+    };
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<FarCamera::Request> r = after();
+        return std::count_if(r.begin(), r.end(), motion) >= 2;
+    })) << after().size() << " requests after the owed answer";
+    const std::vector<FarCamera::Request> requests = after();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(0x0020u, requests[0].Command()) << "not the zoom in";
+    EXPECT_EQ(0u, requests[0].Data());
+    EXPECT_EQ(0x0000u, requests[1].Command()) << "not the stop";
+    EXPECT_EQ(0u, requests[1].Data());
+    EXPECT_EQ(2, std::count_if(requests.begin(), requests.end(), motion)) << "a move went out again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PelcoDPressDuringReadPeer, ::testing::Values(PressLink::Udp, PressLink::Serial),
+                         [](const ::testing::TestParamInfo<PressLink>& info) {
+                             return info.param == PressLink::Udp ? std::string("Udp") : std::string("Serial");
+                         });
 
 }  // namespace

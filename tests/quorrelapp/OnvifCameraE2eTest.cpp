@@ -14,6 +14,7 @@
 #include "QuorrelE2eSupport.h"
 #include "camera/Camera.h"
 #include "camera/CameraParameters.h"
+#include "core/Clock.h"
 #include "onvifcam/OnvifResponder.h"
 
 namespace {
@@ -36,12 +37,12 @@ protected:
             if (l == line) return true;
         return false;
     }
-    // A slow camera (its answers come 3 s or 8 s after each request while the responder's file
-    // "slow" exists) brought over the bus and opened in time; once it is idle with nothing left to
-    // read, it turns slow and the boxes so far are cleared. Null, with the failure, when it did not
-    // open.
-    ZRN_Camera* OpenSlowCamera() {
-        if (!m_responder.Start({"--delay", "3,8", "--slow-while", "slow"})) {
+    // A slow camera (its answers come after each request in the times given, by default 3 s or 8 s,
+    // while the responder's file "slow" exists) brought over the bus and opened in time; once it is
+    // idle with nothing left to read, it turns slow and the boxes so far are cleared. Null, with
+    // the failure, when it did not open.
+    ZRN_Camera* OpenSlowCamera(const std::string& delays = "3,8") {
+        if (!m_responder.Start({"--delay", delays, "--slow-while", "slow"})) {
             ADD_FAILURE() << "the responder did not start";
             return nullptr;
         }
@@ -73,7 +74,25 @@ protected:
             << QString::fromStdWString(StatusText()).toStdString();
     }
 
+    // The Zoom speed of a ContinuousMove request (-1 when it has none).
+    static double ZoomSpeed(const std::string& request) {
+        const size_t zoom = request.find("Zoom ");
+        const size_t x = zoom == std::string::npos ? zoom : request.find("x=\"", zoom);
+        return x == std::string::npos ? -1.0 : std::stod(request.substr(x + 3));
+    }
+    // The number of a request of the timeline's line ("received N ...", "answered N ...").
+    static int RequestNumber(const std::string& line) { return std::stoi(line.substr(line.find(' ') + 1)); }
+
     onviftest::OnvifResponder m_responder;
+};
+
+// Keeps the camera's time standing still for the life of the object.
+class FrozenCameraClock {
+public:
+    FrozenCameraClock() { ZRN_Clock::Freeze(); }
+    ~FrozenCameraClock() { ZRN_Clock::Reset(); }
+    FrozenCameraClock(const FrozenCameraClock&) = delete;
+    FrozenCameraClock& operator=(const FrozenCameraClock&) = delete;
 };
 
 TEST_F(OnvifCameraE2e, BroughtOverTheBusAndAgainAsARecentDeviceMovedAndItsPresetsSavedAndRecalled) {
@@ -242,6 +261,74 @@ TEST_F(OnvifCameraE2e, AnOpenThatFailsIsToldOverTheBusAndFromTheRecentDevicesAnd
     EXPECT_EQ("", m_responder.Errors());
 }
 
+// A camera that answers every request in 1.8 s, within the program's 2 s. A recall from the
+// Tour/Preset bar is read back a moment later; while a GetStatus of it is owed, the user presses
+// zoom in on the Lens panel for a moment and lets go. Right after that answer the zoom reaches
+// the camera, and then its stop; nothing went out while an answer was owed. (From the owed
+// GetStatus on the camera's time stands still, so that a loaded machine's late answer never
+// counts as a time-out.)
+TEST_F(OnvifCameraE2e, AShortZoomPressWhileAStatusReadIsOwedReachesTheCameraBeforeItsStop) {
+    ZRN_Camera* camera = OpenSlowCamera("1.8");
+    ASSERT_NE(nullptr, camera);
+    {
+        const size_t received = m_responder.Timeline("received ").size();
+        PresetCommand(19, 33127);
+        // A GetStatus after the recall that is not answered yet.
+        const auto owedStatus = [&] {
+            const std::vector<std::string> lines = m_responder.Timeline("received ");
+            const std::vector<std::string> answered = m_responder.Timeline("answered ");
+            for (size_t i = received; i < lines.size(); ++i) {
+                if (lines[i].find(" GetStatus ") == std::string::npos) continue;
+                const int n = RequestNumber(lines[i]);
+                if (std::none_of(answered.begin(), answered.end(), [&](const std::string& a) { return RequestNumber(a) == n; }))
+                    return n;
+            }
+            return 0;
+        };
+        int owed = 0;
+        ASSERT_TRUE(Until([&] { return (owed = owedStatus()) > 0; }, 30000)) << m_responder.File("timeline.txt");
+        FrozenCameraClock frozen;
+        HoldLensButton(1028, 100);
+        EXPECT_EQ(owed, owedStatus()) << "the press ended after the status answer; it was not made while a read was owed";
+
+        // The requests received after the owed GetStatus: the zoom, then its stop.
+        const auto after = [&] {
+            std::vector<std::string> next;
+            bool found = false;
+            for (const std::string& line : m_responder.Timeline("received ")) {
+                if (found) next.push_back(line);
+                found = found || RequestNumber(line) == owed;
+            }
+            return next;
+        };
+        // The responder notes a request in its timeline before it stores the request's bytes.
+        const auto stored = [&](const std::string& line) {
+            return m_responder.Captured(RequestNumber(line)).find("Envelope>") != std::string::npos;
+        };
+        const auto twoMovesStored = [&] {
+            const std::vector<std::string> next = after();
+            int moves = 0;
+            for (const std::string& line : next) moves += line.find(" ContinuousMove ") != std::string::npos;
+            return moves >= 2 && stored(next[0]) && stored(next[1]);
+        };
+        ASSERT_TRUE(Until(twoMovesStored, 30000)) << m_responder.File("timeline.txt");
+        const std::vector<std::string> next = after();
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_NE(std::string::npos, next[i].find(" ContinuousMove ")) << "request " << i << " after the status: " << next[i];
+        EXPECT_GT(ZoomSpeed(m_responder.Captured(RequestNumber(next[0]))), 0.0)
+            << "the first is not the zoom in: " << m_responder.Captured(RequestNumber(next[0]));
+        EXPECT_EQ(0.0, ZoomSpeed(m_responder.Captured(RequestNumber(next[1]))))
+            << "the second is not the stop: " << m_responder.Captured(RequestNumber(next[1]));
+        const std::vector<std::string> piled = m_responder.SentWhileWaiting();
+        EXPECT_TRUE(piled.empty()) << piled.size() << " requests, the first: " << piled.front();
+    }
+    ASSERT_TRUE(m_responder.Remove("slow"));
+    EXPECT_TRUE(Until([&] { return !camera->IsBusy() && camera->GetChildCount() == 0; }, 30000));
+    EXPECT_TRUE(m_boxes->Texts().empty()) << QString::fromStdWString(m_boxes->Texts().front()).toStdString();
+    EXPECT_EQ("", m_responder.Errors());
+    DisconnectAndExpectIdle();
+}
+
 // A slow camera: its answers come 3 s or 8 s after each request, in order on their connection as
 // every HTTP/1.1 server answers, while the program waits 2 s. The user recalls a preset from the
 // Tour/Preset bar: each try of the recall goes out on a connection of its own once the one before
@@ -319,11 +406,6 @@ TEST_F(OnvifCameraE2e, ASlowCamerasZoomGoesOutTenTimesAndIsToldAsFailed) {
     EXPECT_NE(std::wstring::npos, box.find(L"ZRN_STATUS_TIME_OUT")) << QString::fromStdWString(box).toStdString();
 
     // The sends of the move, each on a connection of its own: the zoom in first, the stop last.
-    const auto zoomSpeed = [](const std::string& request) {
-        const size_t zoom = request.find("Zoom ");
-        const size_t x = zoom == std::string::npos ? zoom : request.find("x=\"", zoom);
-        return x == std::string::npos ? -1.0 : std::stod(request.substr(x + 3));
-    };
     std::vector<std::string> sends;
     std::set<std::string> connections;
     const std::vector<std::string> lines = m_responder.Timeline("received ");
@@ -335,8 +417,8 @@ TEST_F(OnvifCameraE2e, ASlowCamerasZoomGoesOutTenTimesAndIsToldAsFailed) {
     EXPECT_EQ(10u, sends.size());
     EXPECT_EQ(sends.size(), connections.size());
     ASSERT_FALSE(sends.empty());
-    EXPECT_GT(zoomSpeed(sends.front()), 0.0) << sends.front();
-    EXPECT_EQ(0.0, zoomSpeed(sends.back())) << "the last send is not the stop: " << sends.back();
+    EXPECT_GT(ZoomSpeed(sends.front()), 0.0) << sends.front();
+    EXPECT_EQ(0.0, ZoomSpeed(sends.back())) << "the last send is not the stop: " << sends.back();
 
     // The camera answers in time again.
     ASSERT_TRUE(m_responder.Remove("slow"));

@@ -308,9 +308,8 @@ protected:
         return true;
     }
 
-    // Holds for a moment; with until, on (up to five seconds) until it holds: on a loaded machine
-    // the camera's thread may come to a move only after a short press has ended, and the release
-    // then replaces the move that was never sent.
+    // Holds for a moment; with until, on (up to five seconds) until it holds, for a test that
+    // looks at what the camera got while the control is still held.
     void Hold(int holdMs, const std::function<bool()>& until) {
         QTest::qWait(holdMs);
         if (until) Until(until, 5000);
