@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -22,6 +23,7 @@
 #include "QuorrelE2eSupport.h"
 #include "platform/ui/CommandBinder.h"
 #include "support/ActiveWindow.h"
+#include "support/FileSizeLimit.h"
 #include "zov/ZovTestSupport.h"
 
 namespace {
@@ -495,4 +497,71 @@ TEST_F(LayoutImportE2e, ARefusedLayoutFileChangesNothingOnDisk) {
     EXPECT_TRUE(ListedLayouts().count(L"Good one"));
     // The factory layout's panels, the pad that the connection showed no longer among them.
     EXPECT_EQ((std::set<std::wstring>{L"Dialog_Exposure", L"Dialog_Lens", L"Dialog_Log"}), ShownPanels());
+}
+
+// A disk that takes no more (a file size limit on this process: writes past it fail as on a full
+// disk) under Layout > Create New Layout with a copy of the layout in use, and Layout > Import
+// Layout under a new name and under the name of the layout in use with Yes to "replace it?": each
+// is told in a box that names the system's reason, and the Layout folder keeps its files byte for
+// byte: none added (no empty file, no temporary file), none replaced, the menu lists what it
+// listed and the layout in use stays on the screen.
+class LayoutFullDiskE2e : public LayoutImportE2e {
+protected:
+    // Layout > Create New Layout, the name typed and Yes to copying the layout in use.
+    void CreateLayoutFromCurrent(const QString& name) {
+        TextBoxTypist typist(name);
+        m_boxes->SetAnswerYes(true);
+        EXPECT_TRUE(Frame()->ExecuteIfEnabled(kCreateNewLayout, true));
+        m_boxes->SetAnswerYes(false);
+        EXPECT_TRUE(typist.Typed()) << "no box asked for the layout's name";
+        EXPECT_TRUE(Until([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    }
+    static constexpr int32_t kCreateNewLayout = 33168;
+};
+
+TEST_F(LayoutFullDiskE2e, ALayoutThatDoesNotFitOnTheDiskAddsAndReplacesNothingAndTheBoxSaysWhy) {
+    ASSERT_TRUE(Frame()->ExecuteCommand(kDiagnosticLog));
+    const std::string factory = FileText(ShippedLayout("Factory Default.xml"));
+    const std::string newName = m_elsewhere.Path() + "/Neu.xml";
+    const std::string sameName = m_elsewhere.Path() + "/Factory Default.xml";
+    TempFolder::WriteAll(ZRN_Utf8ToWide(newName), factory);
+    TempFolder::WriteAll(ZRN_Utf8ToWide(sameName), factory);
+    const struct {
+        const char* what;
+        std::function<void()> command;
+        const wchar_t* box;
+        const wchar_t* file;  // the file the box names with the reason
+    } cases[] = {
+        {"Create New Layout with a copy", [&] { CreateLayoutFromCurrent(QStringLiteral("Voll")); },
+         L"An error occurred while creating the new user interface layout:\n\n", L"Voll.xml"},
+        {"Import Layout under a new name", [&] { ImportLayout(newName, false); },
+         L"An error occurred while importing the layout file:\n\n", L"Neu.xml"},
+        {"Import Layout over the layout in use", [&] { ImportLayout(sameName, true); },
+         L"An error occurred while importing the layout file:\n\n", L"Factory Default.xml"},
+    };
+    const std::string folder = m_home.Path() + "/data/ZOV/Layout";
+    ASSERT_GT(FileText(UserLayout("Factory Default.xml")).size(), 10000u) << "the layout in use is not on disk";
+    const std::map<std::string, std::string> before = FolderFiles(folder);
+    const std::set<std::wstring> listed = ListedLayouts();
+    const std::set<std::wstring> shown = ShownPanels();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_boxes->Clear();
+        {
+            FileSizeLimit full(64);
+            ASSERT_TRUE(full.IsSet());
+            c.command();
+        }
+        std::wstring box;
+        for (const std::wstring& text : m_boxes->Texts())
+            if (text.rfind(c.box, 0) == 0) box = text;
+        const std::wstring reason = L"'" + ZRN_Utf8ToWide(folder) + L"/" + c.file + L"' (File too large).";
+        EXPECT_NE(std::wstring::npos, box.find(reason))
+            << "boxes: " << m_boxes->Texts().size() << " "
+            << (m_boxes->Texts().empty() ? "" : QString::fromStdWString(m_boxes->Texts().back()).toStdString());
+        const std::map<std::string, std::string> after = FolderFiles(folder);
+        EXPECT_TRUE(before == after) << "before " << NamesAndSizes(before) << ", after " << NamesAndSizes(after);
+        EXPECT_EQ(listed, ListedLayouts());
+        EXPECT_EQ(shown, ShownPanels());
+    }
 }
