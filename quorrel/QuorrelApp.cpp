@@ -13,6 +13,7 @@
 #include "QuorrelModel.h"
 #include "QuorrelRegistration.h"
 #include "QuorrelView.h"
+#include "SaveFailureNotice.h"
 #include "app/QuorrelAutomation.h"
 #include "camera/CameraFactory.h"
 #include "core/Log.h"
@@ -96,6 +97,8 @@ bool ZRN_QuorrelApp::InitInstance() {
         ZRN_QuorrelRegistration::Unregister();
         return false;
     }
+    // From the first write of the settings on (the build's date, at once), a save that fails is told.
+    m_saveNotice = std::make_unique<ZRN_SaveFailureNotice>();
     InitRegistry(settings, 0);
     m_settingsLoaded = true;
     // Recent devices and saved files that name a serial link "COMn" reach it through this map.
@@ -240,5 +243,8 @@ int ZRN_QuorrelApp::ExitInstance() {
     // A registration run neither loaded nor saves the settings.
     if (m_settingsLoaded) settings.Save();
     m_settingsLoaded = false;
+    // A failed save that the event loop did not get to tell (the last ones come after it).
+    if (m_saveNotice) m_saveNotice->ShowWaiting();
+    m_saveNotice.reset();
     return ZRN_AppBaseUI::ExitInstance();
 }
