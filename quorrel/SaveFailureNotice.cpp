@@ -66,10 +66,10 @@ void ZRN_SaveFailureNotice::ShowWaiting() {
     for (int32_t kind = 0; kind < ZRN_KIND_COUNT; ++kind) Show(static_cast<ZRN_eKind>(kind), true);
 }
 
-void ZRN_SaveFailureNotice::Show(ZRN_eKind kind, bool now) {
+void ZRN_SaveFailureNotice::Show(ZRN_eKind kind, bool atExit) {
     // A box or dialog that is open (the box of the command the save ran in, a file dialog, the
     // first start's question) is answered first: this box comes once it has closed.
-    if (!now && QApplication::activeModalWidget()) {
+    if (!atExit && QApplication::activeModalWidget()) {
         QTimer::singleShot(kRetryMs, &m_context, [this, kind] { Show(kind, false); });
         return;
     }
@@ -83,17 +83,19 @@ void ZRN_SaveFailureNotice::Show(ZRN_eKind kind, bool now) {
         path = state.path;
         systemError = state.systemError;
     }
-    ZRN_AppMessageBox(BoxText(kind, path, systemError), ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONWARNING);
+    ZRN_AppMessageBox(BoxText(kind, path, systemError, atExit),
+                      ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONWARNING);
 }
 
-std::wstring ZRN_SaveFailureNotice::BoxText(ZRN_eKind kind, const std::wstring& path, int systemError) {
+std::wstring ZRN_SaveFailureNotice::BoxText(ZRN_eKind kind, const std::wstring& path, int systemError, bool atExit) {
     std::wstring what;
     std::wstring after;
     switch (kind) {
     case ZRN_KIND_SETTINGS:
         what = L"The settings could not be saved to '" + path + L"'";
-        after = L"The program keeps the changed settings while it runs and saves them with the next change, once the "
-                L"file can be written.";
+        after = atExit ? L"The settings changed while the program ran are not kept."
+                       : L"The program keeps the changed settings while it runs and saves them with the next change, "
+                         L"once the file can be written.";
         break;
     case ZRN_KIND_LAYOUT:
         what = L"The user interface layout could not be saved to '" + path + L"'";

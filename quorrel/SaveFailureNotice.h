@@ -32,11 +32,11 @@ public:
     // happens while no notice exists.
     static void Report(ZRN_eKind kind, const std::wstring& path, ZRN_Status status, int systemError);
 
-    // The boxes still waiting for the event loop, shown now; UI thread.
+    // The boxes still waiting for the event loop, shown now, at the program's exit; UI thread.
     void ShowWaiting();
 
-    // The box's text for a failure of the kind.
-    static std::wstring BoxText(ZRN_eKind kind, const std::wstring& path, int systemError);
+    // The box's text for a failure of the kind (at the program's exit: nothing is saved after it).
+    static std::wstring BoxText(ZRN_eKind kind, const std::wstring& path, int systemError, bool atExit);
 
 private:
     struct State {
@@ -48,8 +48,9 @@ private:
 
     static void OnProfileWrite(const std::wstring& path, ZRN_Status status, int systemError);
     void Take(ZRN_eKind kind, const std::wstring& path, ZRN_Status status, int systemError);
-    // Shows the waiting box of the kind; unless now, only once no other box or dialog is open.
-    void Show(ZRN_eKind kind, bool now);
+    // Shows the waiting box of the kind: at the exit at once, else only once no other box or
+    // dialog is open.
+    void Show(ZRN_eKind kind, bool atExit);
 
     QObject m_context;
     std::mutex m_mutex;

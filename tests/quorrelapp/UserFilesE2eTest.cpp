@@ -294,7 +294,7 @@ TEST_F(UserFilesIdleE2e, ADeviceLogSaveThatDoesNotFitOnTheDiskKeepsTheFileThereA
 // Connections over the bus, each adding a recent device, while the disk takes no more: the first
 // settings save that fails is told in one box with the system's reason, the next failure only in
 // the log; the recent devices are kept and saved with the first save that goes through, and a
-// failure after that is told again.
+// failure after that is told again, also when it is the save at the program's exit.
 TEST_F(UserFilesIdleE2e, SettingsThatCannotBeSavedAreToldOnceUntilASaveSucceedsAgain) {
     // Two cameras of their own (their MAC addresses differ): each is a recent device of its own.
     zovtest::FarZovCamera first, second;
@@ -352,6 +352,16 @@ TEST_F(UserFilesIdleE2e, SettingsThatCannotBeSavedAreToldOnceUntilASaveSucceedsA
         connect(second, true);
         EXPECT_TRUE(Until([&] { return boxesTold() > 1; }, 5000)) << "a failure after a save was not told";
     }
+    // Saved again, and then the save at the exit fails: told after the main window has gone.
+    connect(first, false);
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.IsSet());
+        StopProgram();
+    }
+    ASSERT_EQ(3u, boxesTold());
+    EXPECT_NE(std::wstring::npos, m_boxes->Texts().back().find(L"The settings changed while the program ran are not kept."))
+        << Text(m_boxes->Texts().back());
 }
 
 TEST_F(UserFilesIdleE2e, ASettingsFileThatIsNotReadIsLeftAsItIsAndTheLogSaysWhy) {
