@@ -203,7 +203,9 @@ ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
     const uint32_t tick = ZRN_Clock::GetTickCount();
     // The buffers stay with the file, so that a line allocates nothing once they have grown.
     m_bytes.clear();
-    if (newPage && !m_title.empty())
+    // A page's title goes before its first line that the disk takes.
+    if (newPage) m_titlePending = true;
+    if (m_titlePending && !m_title.empty())
         AppendFileText(m_bytes, m_title + L". Page " + std::to_wstring(m_pagesStarted) + L" of log\n");
     FormatLine(*entry, tick - m_lastLine.GetStart(), now.m_year, now.m_month, now.m_day, now.m_hour, now.m_minute,
                now.m_second, now.m_millisecond, m_line);
@@ -228,6 +230,7 @@ ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
         TellFailure(L"write", error);
     } else {
         m_failing = false;
+        m_titlePending = false;
     }
     m_writing = false;
     ++m_linesOnPage;

@@ -71,6 +71,8 @@ private:
     bool m_paging = true;
     bool m_writing = false;
     bool m_failing = false;
+    // The page's title is not in its file yet.
+    bool m_titlePending = false;
     int m_fd = -1;
     std::wstring m_line;
     std::string m_bytes;

@@ -237,6 +237,25 @@ TEST_F(TextLogFileTest, ALineTheDiskDoesNotTakeIsCutOffAndToldOnceUntilALineIsWr
     EXPECT_EQ(0u, TempFolder::ReadAll(chosen).find(first));
 }
 
+// A page whose first line the disk did not take still begins with its title, before the first
+// line that goes in.
+TEST_F(TextLogFileTest, APageWhoseFirstLineWasLostBeginsWithItsTitle) {
+    LogCapture log;
+    ZRN_LogFile file;
+    file.SetBaseName(L"_ZOVQuorrelLog");
+    file.SetTitle(L"T");
+    {
+        FileSizeLimit full(10);
+        ASSERT_TRUE(full.IsSet());
+        Write(file, L"lost");
+    }
+    Write(file, L"kept");
+    const auto lines = Lines(Page(1));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "T. Page 1 of log");
+    EXPECT_TRUE(lines[1].ends_with(" kept")) << lines[1];
+}
+
 TEST_F(TextLogFileTest, PagePathsUseTheApplicationDataFolderOrElseTheProgramFolder) {
     ZRN_LogFile file;
     file.SetBaseName(L"_ZOVVistaneLog");
