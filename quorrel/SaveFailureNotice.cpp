@@ -2,12 +2,9 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QTimer>
-#include "core/LogSite.h"
 #include "platform/os/Profile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/UIHooks.h"
-
-ZRN_SOURCE_FILE();
 
 namespace {
 // The notice of the running program; guarded by its own lock, since a report may come from any
