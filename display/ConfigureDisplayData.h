@@ -14,7 +14,8 @@ struct ConfigureDisplayData {
     std::vector<std::wstring> urls;
     bool streamTcp = false;
     // The cells differ in their transport (streamTcp says nothing then): given, the box shows a
-    // partial check; handed back, the user has not clicked it.
+    // partial check; handed back, the user has not clicked it (each cell keeps its transport, and a
+    // cell new to the display streams over TCP).
     bool streamTcpMixed = false;
     bool autoplay = false;
 };

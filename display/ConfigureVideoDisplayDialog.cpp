@@ -5,7 +5,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMargins>
+#include <QMoveEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cwctype>
@@ -20,10 +23,23 @@
 ZRN_SOURCE_FILE();
 
 namespace {
-// Inside the work area of the nearest screen (a place on a screen that is gone comes back).
-QRect ClipToWorkArea(QRect rect) {
-    ClipOrCenterRectToMonitor(rect, ZRN_MONITOR_WORKAREA);
-    return rect;
+// The widths of the frame that the window manager draws around a window (none while it has not
+// framed it).
+QMargins DialogFrameMargins(const QWidget* window) {
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// The client rectangle placed so that it lies with its frame in the work area of the nearest
+// screen (a place on a screen that is gone comes back): moved onto it, and made smaller where the
+// screen is smaller, down to the least size.
+QRect DialogOnWorkArea(const QRect& client, const QMargins& frame, const QSize& least) {
+    QRect outer = client.marginsAdded(frame);
+    ClipOrCenterRectToMonitor(outer, ZRN_MONITOR_WORKAREA);
+    QRect placed = outer.marginsRemoved(frame);
+    placed.setSize(placed.size().expandedTo(least));
+    return placed;
 }
 
 const wchar_t* const kGrids[] = {L"1x1", L"2x1", L"2x2", L"3x2", L"3x3", L"4x2", L"4x3", L"4x4"};
@@ -213,7 +229,8 @@ bool ZRN_ConfigureVideoDisplayDialog::OnInitDialog() {
         }
     }
     if (auto* autoplay = GetDlgItemAs<QCheckBox>(IDC_AUTOPLAY)) autoplay->setChecked(m_autoplay);
-    ApplySavedPosition();
+    // The saved place is taken when the dialog first shows: the geometry layout takes the size the
+    // template gives as the one its controls are laid out for, and as the least size.
     return true;
 }
 
@@ -222,7 +239,37 @@ void ZRN_ConfigureVideoDisplayDialog::ApplySavedPosition() {
     if (r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) return;
     if (r.right <= r.left || r.bottom <= r.top) return;
     const QRect wanted(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
-    setGeometry(ClipToWorkArea(wanted));
+    // Not framed yet: the frame of the window it belongs to stands for its own, which it gets
+    // later (showEvent and KeepFrameOnScreen).
+    QMargins frame;
+    if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
+        frame = DialogFrameMargins(owner);
+    setGeometry(DialogOnWorkArea(wanted, frame, minimumSize()));
+}
+
+void ZRN_ConfigureVideoDisplayDialog::showEvent(QShowEvent* event) {
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        ApplySavedPosition();
+        m_frameUnseen = true;
+    }
+    ZRN_Dialog::showEvent(event);
+}
+
+void ZRN_ConfigureVideoDisplayDialog::KeepFrameOnScreen() {
+    // Once, when the window manager has framed the dialog after it first showed: a frame that
+    // does not fit on the screen (a saved place from a larger screen or scale) is brought onto it.
+    if (!m_frameUnseen || !isVisible() || isMaximized() || isFullScreen()) return;
+    const QMargins frame = DialogFrameMargins(this);
+    if (frame.isNull()) return;
+    m_frameUnseen = false;
+    const QRect placed = DialogOnWorkArea(geometry(), frame, minimumSize());
+    if (placed != geometry()) setGeometry(placed);
+}
+
+void ZRN_ConfigureVideoDisplayDialog::moveEvent(QMoveEvent* event) {
+    ZRN_Dialog::moveEvent(event);
+    KeepFrameOnScreen();
 }
 
 void ZRN_ConfigureVideoDisplayDialog::done(int result) {
@@ -291,6 +338,7 @@ void ZRN_ConfigureVideoDisplayDialog::ResizeColumns() {
 void ZRN_ConfigureVideoDisplayDialog::resizeEvent(QResizeEvent* event) {
     ZRN_Dialog::resizeEvent(event);
     ResizeColumns();
+    KeepFrameOnScreen();
 }
 
 void ZRN_ConfigureVideoDisplayDialog::BeginCellEdit(int32_t listColumn, int32_t row) {

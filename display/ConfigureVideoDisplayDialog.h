@@ -19,8 +19,9 @@ class ZRN_ListCtrlEdit;
 // cell when the grid changes; a cell shows the end of a URL too long for it, its tooltip the
 // whole. Enter walks the cells; the Enter on the last cell ends its edit, the next closes the
 // dialog. Passwords in URLs are shown as dots, in the cell editor too: a URL committed with its
-// dots left as they were keeps its password. The dialog reopens where it was closed. Create it as
-// Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog>.
+// dots left as they were keeps its password. The dialog reopens where it was closed, wholly on the
+// screen; its controls follow its size, and it can be made as small as the template again. Create
+// it as Geometry::CGeometryWnd<ZRN_ConfigureVideoDisplayDialog>.
 class ZRN_ConfigureVideoDisplayDialog : public ZRN_Dialog, public Geometry::CGeometryHooks {
 public:
     enum : int32_t {
@@ -74,6 +75,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void RebuildList(int32_t columns, int32_t rows);
@@ -83,7 +86,10 @@ private:
     // the whole URL.
     void ShowCellUrl(int32_t listColumn, int32_t row, const std::wstring& url);
     void BeginCellEdit(int32_t listColumn, int32_t row);
+    // The place the dialog was closed at, kept with its frame on the screen's work area and no
+    // smaller than the least size.
     void ApplySavedPosition();
+    void KeepFrameOnScreen();
     void Beep();
 
     ZRN_ListCtrlEdit* m_list = nullptr;
@@ -100,4 +106,7 @@ private:
     int32_t m_endCount = 0;
     int32_t m_beeps = 0;
     bool m_rebuilding = false;
+    // The saved place was taken at the first show; the window manager has not framed it since.
+    bool m_placed = false;
+    bool m_frameUnseen = false;
 };

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -375,6 +376,9 @@ void CMainFrame::FirstShow() {
     } else {
         show();
     }
+    // The window manager's reports of the window's state, as they come.
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    m_shown = true;
     m_view->OnInitialUpdate();
     m_view->FirstShow();
 }
@@ -435,10 +439,15 @@ void CMainFrame::SetFullScreen(int32_t mode) {
                 const QRect work = NearestWorkArea(m_savedNormal);
                 current = m_savedMaximized && !work.isEmpty() ? work : m_savedNormal;
             }
+            // A window that the window manager shows maximized stays so, over the work area: a place
+            // asked for now would become the normal place the manager gives back when the window is
+            // restored later (and Qt's own place of it can still be the one from before it was
+            // maximized).
+            const bool keepsMaximized = m_fullScreen == FULLSCREEN_NONE && !m_restorePending && m_savedMaximized;
             m_restorePending = false;
             if (isFullScreen()) showNormal();
             SetFramed(false);
-            setGeometry(ClipToWorkArea(current));
+            if (!keepsMaximized) setGeometry(ClipToWorkArea(current));
         }
     } else if (m_fullScreen != FULLSCREEN_NONE) {
         m_menuTimer.stop();
@@ -500,6 +509,27 @@ void CMainFrame::NoteWindowPlace(QEvent* event) {
         m_restorePending = m_savedNormal.isValid();
     else if (place || geometry() == m_savedNormal)
         m_restorePending = false;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::WindowStateChange && event->spontaneous())
+        NoteWindowState(windowHandle()->windowStates());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::NoteWindowState(Qt::WindowStates reported) {
+    // Every state the window manager reports reaches the native window; the frame hears of it only
+    // when it differs from the state the frame asked for last. The normal window given back without
+    // a change of its place or state that Qt passes on would otherwise stay "not shown yet" for
+    // good, and a window that the user maximizes or restores through the window manager later would
+    // be taken for the one given back.
+    if (m_fullScreen != FULLSCREEN_NONE || !m_restorePending || (reported & Qt::WindowFullScreen)) return;
+    // Maximized: the manager's answer to the maximized window given back, or the user's maximize
+    // (the frame asked for no maximized window then). Neither where the frame gave back a maximized
+    // window: the user restored it. (Qt reads the state only when it takes the report; the frame's
+    // two requests, the end of the whole screen and the maximized window, go out together, and the
+    // manager has taken both by then.)
+    if ((reported & Qt::WindowMaximized) || m_savedMaximized) m_restorePending = false;
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event) {
@@ -573,11 +603,35 @@ int CMainFrame::RunModal(const std::function<int()>& dialog) {
     return result;
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!SaveModified()) {
-        event->ignore();
-        return;
+void CMainFrame::CloseUnasked() {
+    // A box or a dialog over the window goes as with Escape (a question answered Cancel or No), so
+    // that what it asked for is not done and its loop lets the program end.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
     }
+    m_closeUnasked = true;
+    // Before its first show the window has no place of its own to keep: the start-up ends the
+    // program without showing it.
+    if (m_shown) close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_closeUnasked) {
+        const bool answered = SaveModified();
+        // The program ended from outside while the question was open (CloseUnasked took it away
+        // as Cancel): the window closes all the same.
+        if (!answered && !m_closeUnasked) {
+            event->ignore();
+            return;
+        }
+    }
+    if (m_closeUnasked && m_doc->IsModified())
+        ZRN_LOG(ZRN_LOG_ERROR, L"The display's changes were not saved: the program was ended from outside");
     // In full screen, and while the normal window given back is not shown yet, the normal window's
     // place is the one remembered.
     ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();

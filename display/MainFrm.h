@@ -93,12 +93,18 @@ public:
     // Opens the entry of the recent-file list; a file that is gone or does not open is taken out
     // of the list (a file that is gone with a box that says so).
     bool OpenRecentFile(size_t index);
+    // Ends the program as the user's close does, but asks nothing: the program is ended from
+    // outside (a logout, a shutdown, a signal). Boxes and dialogs over the window go as with
+    // Escape, the settings keep the window's place, and changes of the display are not saved (the
+    // log says so). Before the window's first show only the boxes and dialogs go.
+    void CloseUnasked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -118,6 +124,10 @@ private:
     // window manager reports a place for it (or the user moves it), and a late report of the whole
     // screen's size starts the wait again.
     void NoteWindowPlace(QEvent* event);
+    // A report of the window's state from the window manager, whether Qt passes it on to the frame
+    // or not: a maximized window ends the wait for the normal window given back, and so does a
+    // maximized window given back that the user restores.
+    void NoteWindowState(Qt::WindowStates reported);
     bool SaveModified();
 
     CVistaneDoc* m_doc;
@@ -125,6 +135,10 @@ private:
     QToolBar* m_toolBar = nullptr;
     ZRN_CommandBinder* m_binder = nullptr;
     bool m_placementFromSettings = true;
+    // FirstShow has shown the window.
+    bool m_shown = false;
+    // CloseUnasked is closing the window: no question before it closes.
+    bool m_closeUnasked = false;
     bool m_toolBarVisible = true;
     bool m_statusBarVisible = true;
     // The normal window remembered when full screen was entered.

@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <csignal>
 #include <cstdio>
 #include "core/LogSite.h"
+#include "core/Status.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "core/UIThread.h"
 #include "core/Timestamp.h"
@@ -29,13 +31,21 @@ QString DataHome() {
     return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : QString::fromLocal8Bit(env);
 }
 
-// Writes a file through a temporary one renamed into place.
+// Writes a file through a temporary one renamed into place. The write is unbuffered and checked
+// to the disk before the rename: a failed write (a full disk) leaves the old file and is logged
+// with its reason, and told on the command line the registration runs from (the log may be on the
+// same full disk).
 ZRN_Status WriteText(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"Cannot write %s", path.toStdWString().c_str());
-        return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
+    int error = 0;
+    const ZRN_Status st =
+        OsWriteFileAtomic(path.toStdWString(), text.constData(), size_t(text.size()), 0644, false, &error);
+    if (st != ZRN_STATUS_OK) {
+        std::wstring reason;
+        if (error == 0 || GetSystemErrorText(error, reason) != ZRN_STATUS_OK) reason = GetStatusName(st);
+        std::fprintf(stderr, "vistane: %s was not written: %s\n", path.toLocal8Bit().constData(),
+                     QString::fromStdWString(reason).toLocal8Bit().constData());
+        return ZRN_FAIL(st);
     }
     return ZRN_STATUS_OK;
 }
@@ -144,7 +154,12 @@ ZRN_Status CVistaneApp::UnregisterFileType() {
     return ZRN_STATUS_OK;
 }
 
-bool CVistaneApp::InitInstance() { return InitInstance(QCoreApplication::arguments()); }
+bool CVistaneApp::InitInstance() {
+    // The program's own process (main): the signals that end it from outside are caught. A process
+    // that hosts the application for another purpose keeps its own handling of them.
+    m_catchEndSignals = true;
+    return InitInstance(QCoreApplication::arguments());
+}
 
 bool CVistaneApp::InitInstance(const QStringList& arguments) {
     ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
@@ -165,6 +180,9 @@ bool CVistaneApp::InitInstance(const QStringList& arguments) {
     // The profile of this build; a profile of another build is wiped first.
     if (InitRegistry(settings, 10) != ZRN_STATUS_OK) ZRN_LOG(ZRN_LOG_ERROR, L"The settings did not load");
     m_logCallback.Start(uint32_t(settings.m_logFlags.Value()));
+    // A logout or a shutdown ends the program as the user's close does: the window's place and the
+    // settings are kept.
+    if (m_catchEndSignals) m_endSignals.Install([this](int signal) { OnEndSignal(signal); });
 
     m_dispatcher = std::make_unique<ZRN_UIDispatcherQt>();
     ZRN_UIThread::GetInstance()->Create(m_dispatcher.get());
@@ -201,8 +219,18 @@ bool CVistaneApp::InitInstance(const QStringList& arguments) {
     ZRN_Timestamp start;
     start.SetLocalNow();
     LogStartup(start);
+    // Ended from outside while it started: the window is not shown.
+    if (m_endAsked) return false;
     m_frame->FirstShow();
     return true;
+}
+
+void CVistaneApp::OnEndSignal(int signal) {
+    const wchar_t* name = signal == SIGTERM ? L"SIGTERM" : signal == SIGINT ? L"SIGINT" : signal == SIGHUP ? L"SIGHUP" : L"a signal";
+    ZRN_LOG(ZRN_LOG_EVENT, L"Ended by %S: the program closes its window and ends", name);
+    if (m_endAsked) return;
+    m_endAsked = true;
+    if (m_frame) m_frame->CloseUnasked();
 }
 
 int CVistaneApp::ExitInstance() {
@@ -219,6 +247,7 @@ int CVistaneApp::ExitInstance() {
     if (settings.Save() != ZRN_STATUS_OK) ZRN_LOG(ZRN_LOG_ERROR, L"The settings were not saved");
     if (GetProfile()) GetProfile()->Flush();
     m_logCallback.Stop();
+    m_endSignals.Uninstall();
     SetMainWnd(nullptr);
     return ZRN_AppBaseUI::ExitInstance();
 }

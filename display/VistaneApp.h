@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include "app/AppBaseUI.h"
+#include "app/TerminationSignals.h"
 #include "core/Status.h"
 #include "display/VistaneLogCallback.h"
 #include "platform/ui/Resources.h"
@@ -29,7 +30,8 @@ public:
 
     // True to run the event loop, false to end the program (registration runs, a failed start).
     bool InitInstance(const QStringList& arguments);
-    // The same with the application's own arguments.
+    // The same with the application's own arguments, in the program's own process (Run): it also
+    // ends on SIGTERM, SIGINT and SIGHUP as when the user closes it.
     bool InitInstance() override;
     // Tears down in order; the program's exit code.
     int ExitInstance() override;
@@ -47,8 +49,16 @@ public:
     CVistaneDoc* GetDocument() const { return m_doc.get(); }
 
 private:
+    // A signal that ends the program from outside (a logout, a shutdown): the window closes as the
+    // user closes it, asking nothing.
+    void OnEndSignal(int signal);
+
     ZRN_Resources m_resources;
     bool m_exited = false;
+    // Set by the start-up of the program's own process (InitInstance without arguments).
+    bool m_catchEndSignals = false;
+    ZRN_TerminationSignals m_endSignals;
+    bool m_endAsked = false;
     ZRN_VistaneLogCallback m_logCallback;
     std::unique_ptr<ZRN_UIDispatcherQt> m_dispatcher;
     std::unique_ptr<CVistaneDoc> m_doc;

@@ -435,11 +435,33 @@ void CVistaneDoc::OnConfigureDisplay(const ConfigureDialog& dialog) {
     }
     const bool streamTcp = data.streamTcp, streamTcpMixed = data.streamTcpMixed;
     data.autoplay = m_view.autoplay;
+    const ConfigureDisplayData given = data;
     if (!dialog(data)) return;
+    // OK with nothing changed leaves the display as it is, playing or not; only a display whose
+    // last set-up failed is set up again.
+    const bool changed = data.columns != given.columns || data.rows != given.rows || data.urls != given.urls ||
+                         data.autoplay != given.autoplay || data.streamTcpMixed != given.streamTcpMixed ||
+                         (!data.streamTcpMixed && data.streamTcp != given.streamTcp);
+    if (!changed && m_buildStatus == ZRN_STATUS_OK) return;
     ZRN_UIHooks::Get()->BeginWaitCursor();
     const int32_t previousState = m_pipeline->GetState();
     m_pipeline->SetState(ZRN_VideoComponent::ZRN_COMMAND_STOP);
     emit ViewHint(HINT_DETACH);
+    if (changed) ApplyConfiguration(data, streamTcp, streamTcpMixed);
+    ConfigDisplay::GetShownElements(m_view, true);
+    const ZRN_Status built = Build();
+    emit ViewHint(HINT_ATTACH);
+    if (changed) m_modified = true;
+    ZRN_UIHooks::Get()->EndWaitCursor();
+    if (built != ZRN_STATUS_OK) {
+        ZRN_AppMessageBox(L"The display could not be set up for playback:\n\n" + ZRN_StatusBoxText(built),
+                          ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
+        return;
+    }
+    if (previousState == ZRN_VideoComponent::ZRN_STATE_PAUSED || m_view.autoplay) OnPlayAll();
+}
+
+void CVistaneDoc::ApplyConfiguration(const ConfigureDisplayData& data, bool streamTcp, bool streamTcpMixed) {
     // Every cell keeps its place, span and transport but for what the user changed: the URLs of
     // the grid's cells, the grid (cells outside the new one go), and the transport box once clicked.
     if (data.columns != m_view.columns || data.rows != m_view.rows) {
@@ -461,9 +483,11 @@ void CVistaneDoc::OnConfigureDisplay(const ConfigureDialog& dialog) {
                 continue;
             }
             // A cell without an element gets one, but not an empty one under another cell's span.
+            // It takes the box's transport; while the box shows cells that differ, TCP: that plays
+            // wherever UDP does, and some cells of this display needed it.
             if (url.empty() && ConfigDisplay::IsCellCovered(column, row, m_view)) continue;
             ConfigDisplay::SetElementUrl(column, row, m_view, url);
-            ConfigDisplay::SetElementStreamTcp(column, row, m_view, !data.streamTcpMixed && data.streamTcp);
+            ConfigDisplay::SetElementStreamTcp(column, row, m_view, data.streamTcpMixed || data.streamTcp);
         }
     }
     if (setStreamTcp) {
@@ -471,15 +495,4 @@ void CVistaneDoc::OnConfigureDisplay(const ConfigureDialog& dialog) {
             if (ElementInGrid(*element, m_view.columns, m_view.rows)) element->streamTcp = data.streamTcp;
     }
     m_view.autoplay = data.autoplay;
-    ConfigDisplay::GetShownElements(m_view, true);
-    const ZRN_Status built = Build();
-    emit ViewHint(HINT_ATTACH);
-    m_modified = true;
-    ZRN_UIHooks::Get()->EndWaitCursor();
-    if (built != ZRN_STATUS_OK) {
-        ZRN_AppMessageBox(L"The display could not be set up for playback:\n\n" + ZRN_StatusBoxText(built),
-                          ZRN_UIHooks::ZRN_MB_OK | ZRN_UIHooks::ZRN_MB_ICONERROR);
-        return;
-    }
-    if (previousState == ZRN_VideoComponent::ZRN_STATE_PAUSED || m_view.autoplay) OnPlayAll();
 }

@@ -123,6 +123,9 @@ private:
     // The display file's bytes as this program read or wrote them.
     void RememberDiskCopy(const std::wstring& path, const void* data, size_t size);
     ZRN_Status Build();
+    // Makes what the user changed in "Configure Display" (the dialog's data after OK) the
+    // display's; streamTcp and streamTcpMixed are the transport box as the dialog was given it.
+    void ApplyConfiguration(const ConfigureDisplayData& data, bool streamTcp, bool streamTcpMixed);
     void PostStateCommand(int32_t command);
 
     ConfigDisplayView m_view;

@@ -585,7 +585,12 @@ void ZRN_ComponentHost::mousePressEvent(QMouseEvent* event) {
         QWidget* focus = QApplication::focusWidget();
         if (!focus || !isAncestorOf(focus)) SetFocusToFirstComponent();
     } else if (event->button() == Qt::LeftButton) {
-        SetFocusToFirstComponent();
+        // A press on the host's own caption bars and gaps gives the focus to the first component.
+        // One that a panel's control passed on (the pad, which took the focus and holds the press
+        // as a move) leaves the focus inside the host where it is: taking it away would end what
+        // the press started. It only brings the focus in from outside the host.
+        QWidget* focus = QApplication::focusWidget();
+        if (!childAt(event->position().toPoint()) || !focus || !isAncestorOf(focus)) SetFocusToFirstComponent();
         m_pressPoint = event->position().toPoint();
         m_pressCell = ZRN_ComponentLayoutCell{};
         m_pressHit = HitTest(m_pressPoint, &m_pressCell);

@@ -5,12 +5,12 @@
 class QEvent;
 class QShowEvent;
 
-// The scroll area between a docking pane and its component host. While the pane has the room,
-// the host fills it and nothing scrolls; where the pane is smaller than the least size of its
-// panels, the host keeps that size and the pane scrolls. The dock area is asked for the host's
-// sizes, so a pane takes the room that shows its panels whole; the frame may lower the least size
-// the pane claims (SetMostLeast) where the screen has no room for all the panes' least sizes. The
-// dock area asks again whenever the host's sizes change.
+// The scroll area between a docking pane (or the main view) and its component host. While the
+// pane has the room, the host fills it and nothing scrolls; where the pane is smaller than the
+// least size of its panels, the host keeps that size and the pane scrolls. The dock area is asked
+// for the host's sizes, so a pane takes the room that shows its panels whole; the frame may lower
+// the least size the pane claims (SetMostLeast) where the screen has no room for all the panes'
+// least sizes. The dock area asks again whenever the host's sizes change.
 class ZRN_PaneScrollArea : public QScrollArea {
 public:
     explicit ZRN_PaneScrollArea(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include "Component.h"
 #include "ComponentHost.h"
+#include "PaneScrollArea.h"
 #include "QuorrelModel.h"
 #include "core/LogSite.h"
 #include "core/SourceFile.h"
@@ -32,10 +33,14 @@ ZRN_QuorrelView::ZRN_QuorrelView(QWidget* parent) : QWidget(parent) {
         m_pictureWidth = size.width();
         m_pictureHeight = size.height();
     }
-    m_host = new ZRN_ComponentHost(this);
+    // Where the view is smaller than the least size of its panels, the host keeps that size and
+    // the view scrolls, as a pane does.
+    m_scroll = new ZRN_PaneScrollArea(this);
+    m_host = new ZRN_ComponentHost();
     m_host->SetUniqueId(ZRN_UNIQUE_ID);
     m_host->setFocusPolicy(Qt::TabFocus);
-    m_host->hide();
+    m_scroll->setWidget(m_host);
+    ShowHost(false);
     QObject::connect(m_host, &ZRN_ComponentHost::componentAdded, this, [this] { LayoutComponentHost(); });
     QObject::connect(m_host, &ZRN_ComponentHost::componentRemoved, this, [this] { LayoutComponentHost(); });
     // Painted whole by paintEvent: no scroll bars, no background of the style.
@@ -72,25 +77,37 @@ int32_t ZRN_QuorrelView::OnDetachModel(ZRN_QuorrelModel* model) {
 
 int32_t ZRN_QuorrelView::OnModelSetting(ZRN_QuorrelModel*) { return 0; }
 
+void ZRN_QuorrelView::ShowHost(bool show) {
+    // The area shows only with the host: without it the view paints the picture.
+    m_host->setVisible(show);
+    m_scroll->setVisible(show);
+    updateGeometry();
+}
+
+QSize ZRN_QuorrelView::minimumSizeHint() const {
+    if (m_host->isHidden()) return QWidget::minimumSizeHint();
+    return m_scroll->GetScrollingSize() + QSize(0, 2 * ZRN_EDGE);
+}
+
 void ZRN_QuorrelView::ClearComponents() {
-    m_host->hide();
+    ShowHost(false);
     m_host->RemoveAllComponents();
 }
 
 void ZRN_QuorrelView::ShowComponents() {
-    m_host->show();
+    ShowHost(true);
     m_host->ShowComponents(true);
 }
 
 void ZRN_QuorrelView::ResetComponents() {
-    m_host->hide();
+    ShowHost(false);
     m_host->RemoveAllComponents();
     update();
 }
 
 void ZRN_QuorrelView::ShowDefaultComponents() {
     m_host->RemoveAllComponents();
-    if (m_model && m_model->GetCurrentCamera()) m_host->show();
+    if (m_model && m_model->GetCurrentCamera()) ShowHost(true);
     if (!m_host->isHidden()) {
         m_host->AddComponent(L"Dialog_Status", 0, 0, 100, 100, 1);
         m_host->ShowComponents(true);
@@ -104,7 +121,7 @@ void ZRN_QuorrelView::LayoutComponentHost() {
     const int w = width(), h = height();
     // The component host does not say whether it frames a single component; this view always
     // asks it to (SetAlwaysShowCaptions), so the host is always inset by the edge.
-    m_host->setGeometry(0, ZRN_EDGE, w, std::max(0, h - 2 * ZRN_EDGE));
+    m_scroll->setGeometry(0, ZRN_EDGE, w, std::max(0, h - 2 * ZRN_EDGE));
     m_host->Relayout();
 }
 

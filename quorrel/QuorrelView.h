@@ -9,14 +9,16 @@
 #include "xml/LayoutPart.h"
 
 class ZRN_ComponentHost;
+class ZRN_PaneScrollArea;
 class ZRN_ModelController;
 class ZRN_QuorrelModel;
 
 // The controller's main view: the central widget of the main window. It hosts one component host,
-// the grid of panels that the layout manager fills; while the host is hidden (no panel shows) it
-// paints the start picture scaled to 90 % of its size on the panel background. It keeps its
-// component host in the layout as the element "mainview", routes commands to the panels first
-// (the Exit command never) and hands menu mnemonics to the main window.
+// the grid of panels that the layout manager fills, in a scroll area that scrolls where the view
+// is smaller than the panels' least size; while the host is hidden (no panel shows) it paints the
+// start picture scaled to 90 % of its size on the panel background. It keeps its component host
+// in the layout as the element "mainview", routes commands to the panels first (the Exit command
+// never) and hands menu mnemonics to the main window.
 class ZRN_QuorrelView : public QWidget, public ZRN_LayoutPart, public ZRN_CommandTarget, public ZRN_PreTranslateTarget {
 public:
     static constexpr int32_t ZRN_BITMAP_PICTURE = 132;
@@ -57,6 +59,9 @@ public:
     // Where the picture goes in a client area of the size given.
     QRect GetPictureRect(const QSize& client) const;
     void LayoutComponentHost();
+    // While the view shows its host, the least size that shows its scroll bars: the dock areas
+    // beside it never squeeze its panels, nor the room to add one, out of reach.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +87,9 @@ private:
     // The picture drawn at the size it last had on the screen: every layout change resizes the
     // view, and smoothing the whole picture again on each paint is the costly part.
     QImage m_scaledPicture;
+    void ShowHost(bool show);
+
     ZRN_ComponentHost* m_host = nullptr;
+    ZRN_PaneScrollArea* m_scroll = nullptr;
     bool m_inCommand = false;
 };

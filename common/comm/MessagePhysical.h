@@ -49,7 +49,9 @@ public:
     // 306 when the adopted response does not answer this request.
     virtual ZRN_Status ValidateResponse();
     // True for a received message after which the peer closes the link (an HTTP answer with
-    // "Connection: close"): the transport then connects afresh for the next message.
+    // "Connection: close"), or after which the link is of no further use (an HTTP answer that
+    // could not be read, whose end on the connection is unknown): the transport then closes the
+    // link and connects afresh for the next message.
     virtual bool IsCloseAfterResponse() const { return false; }
     // True for a codec whose answers carry no mark of the request they answer, so that only their
     // order on a connection pairs them (HTTP/1.1 on a kept-alive connection, the one-byte replies

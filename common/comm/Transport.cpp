@@ -297,11 +297,27 @@ ZRN_Status ZRN_Transport::RunMessage(ZRN_MessagePhysical* message, bool written)
     m_inputReady = false;
     std::wstring refusal;
     refusal.swap(m_refusal);
+    const bool closedBeforeAnswer = std::exchange(m_closedBeforeAnswer, false);
+    m_tryOnOpenConnection = false;
 
     // Resend after a time-out while the message has tries left and nobody cancelled it.
     bool timedOut = false;
     if (!IsStopRequested() && status == ZRN_STATUS_TIME_OUT) {
         timedOut = true;
+        // A connection that the far end closed before it took the request (CloseIfBroken): the
+        // request goes out once more on a new connection, and that try is not counted. The new
+        // connection is one made for the try, so this happens at most once in a row.
+        if (closedBeforeAnswer && !message->IsAborted() && message->GetChildCount() == 0 &&
+            message->GetMaxTries() < 0x7FFFFFFF) {
+            ZRN_LOG(ZRN_LOG_EVENT,
+                    L"%S - The camera closed the connection before any byte of the answer came; sending the request "
+                    L"once more on a new connection",
+                    GetName().c_str());
+            message->SetMaxTries(message->GetMaxTries() + 1);
+            message->AppendLogText(L"Resending Message on a new connection.  ");
+            m_queue.PushFront(message);
+            return status;
+        }
         if (!message->IsAborted() && message->HasTriesLeft() && message->GetChildCount() == 0) {
             message->AppendLogText(L"Resending Message.  ");
             m_queue.PushFront(message);
@@ -397,6 +413,8 @@ bool ZRN_Transport::WriteOnIdleLink(ZRN_MessagePhysical* message) {
     }
     if (message->GetChildCount() != 0 || message->GetResponseCount() == 0 || !message->HasTriesLeft()) return false;
     if (!m_connected.load() || m_connectedAddress != message->GetAddress()) return false;
+    // A connection the far end closed meanwhile: the link's thread connects afresh for it.
+    if (IsClosedByFarEnd()) return false;
     uint32_t wait = 0;
     if (!PassSendGap(message->GetSendGap(), false, wait)) return false;
 
@@ -405,6 +423,8 @@ bool ZRN_Transport::WriteOnIdleLink(ZRN_MessagePhysical* message) {
     m_socketWatched = false;
     message->CountTry();
     m_idleTimer.Start();
+    m_tryOnOpenConnection = m_transportType == ZRN_TRANSPORT_TYPE_TCP;
+    m_answerBytesRead = false;
     m_writeWithoutWaiting = true;
     const ZRN_Status status = SendMessage(message);
     m_writeWithoutWaiting = false;
@@ -427,12 +447,16 @@ ZRN_Status ZRN_Transport::SendAndRead(ZRN_MessagePhysical* message) {
     if (message->GetChildCount() == 0) {
         if (message->CountTry() != ZRN_STATUS_OK) return ZRN_STATUS_COM_MESSAGE_NOT_SENT;
         m_idleTimer.Start();
+        m_tryOnOpenConnection = false;
+        m_answerBytesRead = false;
 
         const ZRN_Address& address = message->GetAddress();
         if (m_connected.load() && m_connectedAddress != address) {
             ZRN_LOG(ZRN_LOG_ERROR, L"%S - Wrong address, disconnecting from camera", name);
             Close();
         }
+        CloseIfClosedByFarEnd();
+        const bool reused = m_connected.load();
         if (!m_connected.load()) {
             ZRN_LOG(ZRN_LOG_EVENT, L"%S - Connecting to Camera on %S", name, address.GetText().c_str());
             const ZRN_Status status = Open(address, message);
@@ -443,6 +467,7 @@ ZRN_Status ZRN_Transport::SendAndRead(ZRN_MessagePhysical* message) {
         }
 
         KeepSendGap(message->GetSendGap());
+        m_tryOnOpenConnection = reused && m_transportType == ZRN_TRANSPORT_TYPE_TCP;
         if (IsPairedOnSerialLine(message)) DropInputBeforeSend(message);
         const ZRN_Status status = SendMessage(message);
         if (status != ZRN_STATUS_OK) return CloseIfBroken(status);
@@ -485,10 +510,23 @@ ZRN_Status ZRN_Transport::CloseIfBroken(ZRN_Status status) {
     // A broken connection is closed and counts as a time-out, so the message goes out again on
     // a new one.
     if (status == ZRN_STATUS_SOCKET_ERROR || status == ZRN_STATUS_SOCKET_CLOSED) {
+        m_closedBeforeAnswer = m_tryOnOpenConnection && !m_answerBytesRead;
         Close();
         return ZRN_STATUS_TIME_OUT;
     }
     return status;
+}
+
+bool ZRN_Transport::CloseIfClosedByFarEnd() {
+    if (!m_connected.load() || !IsClosedByFarEnd()) return false;
+    if (m_transportType == ZRN_TRANSPORT_TYPE_SERIAL)
+        ZRN_LOG(ZRN_LOG_EVENT, L"%S - The serial port hung up while it was idle (its far end closed); opening it again "
+                L"for the request", GetName().c_str());
+    else
+        ZRN_LOG(ZRN_LOG_EVENT, L"%S - The camera closed the connection while it was idle; connecting again for the "
+                L"request", GetName().c_str());
+    Close();
+    return true;
 }
 
 bool ZRN_Transport::IsPairedOnSerialLine(ZRN_MessagePhysical* message) const {
@@ -668,6 +706,8 @@ uint32_t ZRN_Transport::ReadRequestSize(uint32_t) const { return BUFFER_SIZE; }
 bool ZRN_Transport::ReadsWithoutWaiting() const { return false; }
 
 int ZRN_Transport::GetIdleWaitHandle() { return -1; }
+
+bool ZRN_Transport::IsClosedByFarEnd() { return false; }
 
 ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
     const wchar_t* name = GetName().c_str();
@@ -856,6 +896,7 @@ ZRN_Status ZRN_Transport::ProcessReceived(ZRN_MessagePhysical* message) {
         readAgain = count > 0 && ReadsWithoutWaiting();
         if (count > 0) {
             // Bytes delivered are taken even when the read also reported a failure.
+            m_answerBytesRead = true;
             gapTimer.Start();
             NotifyBytesReceived(count);
             status = ZRN_STATUS_OK;

@@ -105,6 +105,11 @@ public:
     // thread may write to an idle link (a network socket); -1 (the default): the thread waits
     // on its queue and writes every message itself.
     virtual int GetIdleWaitHandle();
+    // True when the far end of the open link has closed it (a camera that closed or reset a
+    // kept-alive connection while it was idle, a serial port that hung up); false here, and for
+    // a link that holds only input. Asked before a message goes out on a link opened before it:
+    // the link is then opened again for the message.
+    virtual bool IsClosedByFarEnd();
 
     // Appends the message to the queue, or writes it at once on an idle network link (see
     // above); after a stop request (or once the stopping thread has drained the queue) it
@@ -194,8 +199,13 @@ private:
     ZRN_Status SendMessage(ZRN_MessagePhysical* message);
     // Reads the answers of a message that was sent.
     ZRN_Status ReadAfterSend(ZRN_MessagePhysical* message);
-    // A broken connection is closed and counts as a time-out.
+    // A broken connection is closed and counts as a time-out. One that was made before the try
+    // and broke before any byte of the try's answer came marks the try to go out once more
+    // (m_closedBeforeAnswer).
     ZRN_Status CloseIfBroken(ZRN_Status status);
+    // Before a try goes out on a connection made before it: a connection the far end has closed
+    // meanwhile is closed here, so that the try goes out on a new one. True when it was.
+    bool CloseIfClosedByFarEnd();
     // Whether the message's answers are paired with it by their order alone on this serial link
     // (ZRN_MessagePhysical::IsAnswerPairedByOrder).
     bool IsPairedOnSerialLine(ZRN_MessagePhysical* message) const;
@@ -229,6 +239,14 @@ private:
     // the tick the write ended (where its response time starts).
     ZRN_MessagePhysical* m_written = nullptr;
     ZRN_Status m_writtenStatus = ZRN_STATUS_OK;
+    // Under m_linkMutex: the try under way went out on a connection made before it (not one
+    // opened for it), no byte of its answer has come yet, and the connection broke before any
+    // did. A camera closes a kept-alive connection while idle as it pleases: a try that finds it
+    // closed so cannot have been taken, and goes out once more on a new connection without
+    // counting as a try. A connection opened for the try that breaks is a failure of the try.
+    bool m_tryOnOpenConnection = false;
+    bool m_answerBytesRead = false;
+    bool m_closedBeforeAnswer = false;
     // Under m_linkMutex: why the exchange under way was refused (NoteRefused); empty when not.
     std::wstring m_refusal;
     bool m_responseStartSet = false;

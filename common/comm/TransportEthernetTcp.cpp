@@ -104,8 +104,24 @@ ZRN_Status ZRN_TransportEthernetTcp::WriteBytes(const uint8_t* data, uint32_t& c
                                                 : m_socket.SendWait(data, length, address, SEND_WAIT_MS);
     count = static_cast<uint32_t>(length);
     if (st == ZRN_STATUS_SOCKET_WOULDBLOCK && m_writeWithoutWaiting) return st;
+    // A connection the far end reset ends as a closed one here too: the next try opens a new
+    // connection rather than writing into this one once more.
+    if (st == ZRN_STATUS_TIME_OUT) return ZRN_FAIL(ZRN_STATUS_SOCKET_CLOSED);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
+}
+
+bool ZRN_TransportEthernetTcp::IsClosedByFarEnd() {
+    const int socket = m_socket.GetSocket();
+    if (socket < 0) return false;
+    // The far end's close (its end of file) or reset is there to read without waiting; input
+    // alone is not a close.
+    struct pollfd p {socket, POLLRDHUP, 0};
+    int r;
+    do {
+        r = poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 ZRN_Status ZRN_TransportEthernetTcp::ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_Address& source) {

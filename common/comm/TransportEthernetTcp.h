@@ -29,6 +29,8 @@ public:
     int GetIdleWaitHandle() override;
     // The socket does not block: true.
     bool ReadsWithoutWaiting() const override;
+    // The far end closed or reset the connection (its end of file or reset is there to read).
+    bool IsClosedByFarEnd() override;
 
 private:
     ZRN_Status WaitForConnection(ZRN_MessagePhysical* message);

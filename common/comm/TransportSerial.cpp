@@ -1,4 +1,5 @@
 #include "comm/TransportSerial.h"
+#include <poll.h>
 #include <cerrno>
 #include <string>
 #include "comm/SerialLinkNames.h"
@@ -131,6 +132,17 @@ ZRN_Status ZRN_TransportSerial::ReadBytes(uint8_t* buffer, uint32_t& count, ZRN_
     }
     source = m_connectedAddress;
     return ZRN_STATUS_OK;
+}
+
+bool ZRN_TransportSerial::IsClosedByFarEnd() {
+    const int handle = m_port.GetHandle();
+    if (handle < 0) return false;
+    struct pollfd p {handle, POLLOUT, 0};
+    int r;
+    do {
+        r = poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 ZRN_Status ZRN_TransportSerial::ReadHeldBytes(uint8_t* buffer, uint32_t& count) {

@@ -8,7 +8,8 @@
 // settings closes the port and opens it again with them. A port that hung up or went away while
 // open (a write or read fails with EIO, ENXIO or ENODEV) is closed, and the message ends with
 // ZRN_STATUS_COM_OPEN_FAILED, as a port that cannot be opened does; other failures of the port
-// answer ZRN_STATUS_INTERNAL_ERROR.
+// answer ZRN_STATUS_INTERNAL_ERROR. A port found hung up before a message goes out is opened
+// again for it (its far end may be back), and only an open that fails then fails the message.
 class ZRN_TransportSerial : public ZRN_Transport {
 public:
     static constexpr uint32_t READ_INTERVAL_MS = 3;
@@ -27,6 +28,8 @@ public:
     // What the port holds now, without waiting.
     ZRN_Status ReadHeldBytes(uint8_t* buffer, uint32_t& count) override;
     uint32_t ReadRequestSize(uint32_t needed) const override;
+    // The port hung up (the far end of a pseudo terminal ended, an adapter went away).
+    bool IsClosedByFarEnd() override;
 
     // The port's handle, for diagnostics (invalid while closed).
     int GetHandle() const { return m_port.GetHandle(); }

@@ -90,7 +90,8 @@ public:
     // The head of a request (when IsComplete is true) and the next part of its body.
     virtual ZRN_Status GenerateRequest();
     virtual ZRN_Status GenerateResponse();
-    // True when the connection is to be closed after this message.
+    // True when the connection is to be closed after this message: its peer said so (or an
+    // HTTP/1.0 peer did not say Keep-Alive), or the received response could not be read.
     virtual bool GetConnectionClose() const { return m_close; }
     bool IsCloseAfterResponse() const override { return m_close; }
     bool IsResyncOnBadMessage() const override { return false; }

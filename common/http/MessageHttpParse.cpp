@@ -147,6 +147,14 @@ ZRN_Status ZRN_MessageHttp::ParseRawReadBufferForAResponse() {
         DropBody();
         m_phase = PHASE_DONE;
         m_complete = true;
+        // Where the answer ends on its connection is unknown (the rest of a chunk, a body of an
+        // unknown length): whatever follows would be read as the next request's answer. The
+        // connection is closed before anything more goes out on it.
+        m_close = true;
+        // The request reached the peer, which answered: it may have been carried out.
+        SetFailureReason(
+            L"The camera's answer could not be read (it is not HTTP as this program reads it, or it is larger than "
+            L"8 MiB), so whether the camera carried out the request is not known; check the camera, then try again.");
         return st;
     }
     return ZRN_STATUS_OK;

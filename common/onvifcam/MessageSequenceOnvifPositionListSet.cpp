@@ -1,4 +1,5 @@
 #include "onvifcam/MessageSequenceOnvifPositionListSet.h"
+#include <algorithm>
 #include <string>
 #include "camera/Camera.h"
 #include "camera/CameraParameters.h"
@@ -69,12 +70,16 @@ ZRN_Status ZRN_MessageSequenceOnvifPositionListSet::CreateContinuousMove(ZRN_Mes
     for (; axis < AXIS_COUNT; ++axis) {
         const Axis& a = m_axes[axis];
         if (axis == kPan || axis == kTilt) {
-            if (a.mode == kModeContinuous) speeds[axis] = MapRangeToUnit(a.speed, -65535, 65535, -1.0f, 1.0f);
+            // The mouse gives a little more than full speed at the very edge of its window; a
+            // velocity past the generic space's -1 .. 1 is refused by strict cameras.
+            if (a.mode == kModeContinuous)
+                speeds[axis] = std::clamp(MapRangeToUnit(a.speed, -65535, 65535, -1.0f, 1.0f), -1.0f, 1.0f);
             if (a.mode == kModeStop || a.mode == kModeContinuous) panTilt = true;
             continue;
         }
         if (axis == kZoom && (a.mode == kModeStop || a.mode == kModeContinuous)) {
-            if (a.mode == kModeContinuous) speeds[kZoom] = MapRangeToUnit(a.speed, 0, 65535, 0.0f, 1.0f);
+            if (a.mode == kModeContinuous)
+                speeds[kZoom] = std::clamp(MapRangeToUnit(a.speed, 0, 65535, 0.0f, 1.0f), -1.0f, 1.0f);
             zoom = true;
             break;
         }

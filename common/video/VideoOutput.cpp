@@ -109,6 +109,7 @@ ZRN_Status ZRN_VideoOutput::OnStateChange(int32_t newState) {
         ZRN_Lock lock(m_lock);
         m_framesSeen = 0;
         m_resynchronising = true;
+        m_hasArrival = false;
     }
     return ZRN_STATUS_OK;
 }
@@ -138,7 +139,10 @@ ZRN_Status ZRN_VideoOutput::Process() {
     FramePair* pair = nullptr;
     ZRN_Status st = m_queue.WaitPop(m_queueWait, pair);
     if (st == ZRN_STATUS_TIME_OUT) {
-        const uint64_t threshold = std::max<uint64_t>(uint64_t(m_queueWait) * 3 / 2, kStallMs);
+        // A stream that keeps sending at its own slow pace has not stalled between its frames.
+        uint64_t threshold = std::max<uint64_t>(uint64_t(m_queueWait) * 3 / 2, kStallMs);
+        for (size_t i = 0; i < m_arrivalGapCount; ++i)
+            threshold = std::max<uint64_t>(threshold, 2 * uint64_t(m_arrivalGaps[i]));
         if (m_framesSeen != 0 && m_presentationTimer.ElapsedMilliseconds() > threshold) {
             // The stream stalled: from the second empty wait on, start over.
             if (++m_consecutiveTimeouts >= 2) {
@@ -155,6 +159,13 @@ ZRN_Status ZRN_VideoOutput::Process() {
     ZRN_VideoFrame* frame = pair->frame;
     delete pair;
     if (!frame) return ZRN_STATUS_OK;  // a wake-up
+    if (m_hasArrival) {
+        m_arrivalGaps[m_nextArrivalGap] = m_arrivalTimer.ElapsedMilliseconds32();
+        m_nextArrivalGap = (m_nextArrivalGap + 1) % kArrivalGaps;
+        m_arrivalGapCount = std::min(m_arrivalGapCount + 1, kArrivalGaps);
+    }
+    m_hasArrival = true;
+    m_arrivalTimer.Start();
 
     if (m_restartTimer) {
         m_presentationTimer.Start();

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include "core/Size.h"
@@ -10,7 +11,9 @@
 // the stream's own clock while the timestamps are still 0) and hands each to the scene when it is
 // due. It drifts its clock towards the stream when it runs late or early,
 // skips frames when it is far behind, and after a gap waits for the next I picture (or the queue
-// wait) before it shows video again.
+// wait) before it shows video again. A gap is a wait of more than 4 s without a frame, or more
+// than twice the longest of the last gaps between frames when that is longer: a stream that
+// keeps sending at its own slow pace is shown frame by frame.
 class ZRN_VideoOutput : public ZRN_VideoComponent {
 public:
     explicit ZRN_VideoOutput(uintptr_t identity);
@@ -74,6 +77,14 @@ private:
     int32_t m_framesSkipped = 0;
     uint32_t m_arrivals[10] = {};
     uint32_t m_arrivalIndex = 0;
+    // The last gaps between two frames' arrivals, in clock milliseconds (a ring), and the time
+    // since the last arrival: the stall threshold is at least twice the longest of them.
+    static constexpr size_t kArrivalGaps = 8;
+    uint32_t m_arrivalGaps[kArrivalGaps] = {};
+    size_t m_arrivalGapCount = 0;
+    size_t m_nextArrivalGap = 0;
+    bool m_hasArrival = false;
+    ZRN_TickTimer m_arrivalTimer;
     ZRN_Size m_nativeDisplaySize{10000, 10000};
     NativeSizeSource m_nativeSizeSource;
 };

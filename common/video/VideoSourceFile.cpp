@@ -52,17 +52,18 @@ bool IsUrlWithAuthority(const std::wstring& text) {
     return text.compare(i, 3, L"://") == 0;
 }
 
-// The text for a log line: a URL loses its user information (a "file" URL that of its host part,
-// any other as the streaming client reads it, whatever its password holds).
+// The text for a log line: a path, and the URL of a file of this computer (no host, or localhost),
+// as they are; any other URL as the streaming client logs one, with nothing before its last '@'
+// (whatever its password holds, a file URL's host part too).
 std::wstring LoggedText(const std::wstring& text) {
-    if (!StartsWithNoCase(text, 0, L"file://")) {
-        if (!IsUrlWithAuthority(text)) return text;
-        return ZRN_Utf8ToWide(RTSPURL(ZRN_WideToUtf8(text).c_str()).withoutCredentials());
+    if (!IsUrlWithAuthority(text)) return text;
+    const size_t lead = text.find_first_not_of(L" \t\n\v\f\r");
+    if (StartsWithNoCase(text, lead, L"file://")) {
+        const size_t host = lead + 7;
+        const size_t slash = text.find(L'/', host);
+        if (slash == host || (slash == host + 9 && StartsWithNoCase(text, host, L"localhost"))) return text;
     }
-    const size_t end = text.find(L'/', 7);
-    const size_t at = text.rfind(L'@', end == std::wstring::npos ? std::wstring::npos : end);
-    if (at == std::wstring::npos || at < 7) return text;
-    return text.substr(0, 7) + text.substr(at + 1);
+    return ZRN_Utf8ToWide(RTSPURL(ZRN_WideToUtf8(text).c_str()).forLog());
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "video/VideoSourceRTSP.h"
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -141,9 +142,13 @@ ZRN_Status ZRN_VideoSourceRTSP::Connect(const char* url, const char* user, const
     ZRN_Lock lock(m_lock);
     m_closedByServer = false;
     // The client's own reading of the URL: its user information (the last '@' before the host ends
-    // it, whatever the password holds) is taken out of the URL that is stored and logged.
+    // it, whatever the password holds) is taken out of the URL that is stored, the client is handed
+    // the server, port and path of that reading and no text to read again, and a log line shows
+    // nothing before the URL's last '@'.
     const RTSPURL parsed(url);
     m_url = parsed.withoutCredentials();
+    m_requestUrl = parsed.usable() ? parsed.requestURL() : std::string();
+    m_loggedUrl = Printable(parsed.forLog());
     m_urlReason = ZRN_Utf8ToWide(parsed.reason());
     Wipe(m_user);
     Wipe(m_password);
@@ -155,6 +160,9 @@ ZRN_Status ZRN_VideoSourceRTSP::Connect(const char* url, const char* user, const
     m_receiveBufferSize = receiveBufferSize;
     m_timeoutSeconds = timeoutSeconds;
     m_streamOverTcp = streamOverTcp;
+    // Another stream: its pace is learnt anew.
+    m_pictureGapCount = 0;
+    m_nextPictureGap = 0;
     return ConnectStored();
 }
 
@@ -166,7 +174,7 @@ ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
     m_urlRefused = !m_urlReason.empty();
     if (m_urlRefused) {
         m_lastError = ZRN_STATUS_INVALID_PARAMETER;
-        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Cannot connect to video stream at URL '%S': %S", Printable(m_url).c_str(),
+        ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Cannot connect to video stream at URL '%S': %S", m_loggedUrl.c_str(),
                 m_urlReason.c_str());
         return ZRN_FAIL(ZRN_STATUS_INVALID_PARAMETER);
     }
@@ -178,7 +186,7 @@ ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
         m_authenticator = new (std::nothrow) Authenticator(m_user.c_str(), m_password.c_str(), m_passwordIsHash);
         if (!m_authenticator) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     }
-    m_client = ZRN_RTSPClient::createNew(*m_environment, m_url.c_str(), 0, kApplicationName, 0, -1, this);
+    m_client = ZRN_RTSPClient::createNew(*m_environment, m_requestUrl.c_str(), 0, kApplicationName, 0, -1, this);
     if (!m_client) return ZRN_FAIL(ZRN_STATUS_MALLOC_FAILED);
     {
         ZRN_Lock processLock(GetProcessLock());
@@ -188,6 +196,7 @@ ZRN_Status ZRN_VideoSourceRTSP::ConnectStored() {
     m_connectTimer.Start();
     // A stream that has not begun is not a lost one.
     m_frameTimer.Start();
+    m_pictureOnConnection = false;
     return ZRN_STATUS_OK;
 }
 
@@ -298,7 +307,7 @@ bool ZRN_VideoSourceRTSP::HoldBackAfterRefusedLogin() {
         m_loginRefusedTimer.Start();
     }
     if (m_loginRefusedTimer.ElapsedMilliseconds() < kLoginRetryMs) return true;
-    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
+    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", m_loggedUrl.c_str());
     m_loginRefused = false;
     m_reconnecting = true;
     m_state = ZRN_STATE_PREPARING;
@@ -334,7 +343,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                 m_lastError = ZRN_STATUS_VIDEO_NOT_AVAILABLE;
                 m_attemptFailed = true;
                 SetStatusText(L"RTSP Connection timeout", true, 0);
-                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection timeout at URL '%S'", Wide(m_url.c_str()).c_str());
+                ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection timeout at URL '%S'", m_loggedUrl.c_str());
                 NotifyError(ZRN_STATUS_VIDEO_NOT_AVAILABLE);
                 timedOut = true;
             }
@@ -342,7 +351,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
             SetStatusText(L"RTSP Connection failed; reconnecting ...", true, 0);
             if (!timedOut && WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
-            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
+            ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Reconnecting to video stream at URL '%S'", m_loggedUrl.c_str());
             m_reconnecting = true;
             FreeSession();
             m_state = ZRN_STATE_PREPARING;
@@ -352,7 +361,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
         if (!m_subsession) {
             SetStatusText(L"RTSP Server session closed; reconnecting ...", false, 0);
             ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Server session closed at URL '%S'; reconnecting",
-                    Wide(m_url.c_str()).c_str());
+                    m_loggedUrl.c_str());
             NotifyError(ZRN_STATUS_TIME_OUT);
             if (WaitForStop(kReconnectPauseMs) && HasThread()) return ZRN_STATUS_OK;
             m_reconnecting = true;
@@ -362,14 +371,23 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             return ZRN_STATUS_OK;
         }
         if (m_sink && m_sink->GetReadySize() != 0) {
-            // After a long gap or a reconnection the decoder hears the stream's format again.
-            if (m_frameTimer.ElapsedMilliseconds() >= kStreamLostMs) propagate = true;
+            // After a gap that counted as a lost stream the decoder hears the stream's format
+            // again; a slow stream's pictures keep their decoder.
+            const uint64_t gap = m_frameTimer.ElapsedMilliseconds();
+            if (gap >= LostAfterMs()) propagate = true;
             m_watch.store(0);
             m_reconnecting = false;
             NotifyData(static_cast<int32_t>(m_sink->GetReadySize()));
             if (m_sink->GetTruncated() == 0) {
                 delivered = m_sink->TakeCompletedFrame();
                 if (delivered) {
+                    // The stream's own pace: the gaps between its pictures on this connection.
+                    if (m_pictureOnConnection) {
+                        m_pictureGaps[m_nextPictureGap] = static_cast<uint32_t>(std::min<uint64_t>(gap, UINT32_MAX));
+                        m_nextPictureGap = (m_nextPictureGap + 1) % kPictureGaps;
+                        m_pictureGapCount = std::min(m_pictureGapCount + 1, kPictureGaps);
+                    }
+                    m_pictureOnConnection = true;
                     m_frameTimer.Start();
                     // The stream plays (again): whatever failed before is over.
                     m_lastError = ZRN_STATUS_OK;
@@ -384,15 +402,18 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
             if (m_state == ZRN_STATE_PREPARING || m_state == ZRN_STATE_PAUSED) {
                 const uint64_t missed = m_frameTimer.ElapsedMilliseconds();
                 const int seconds = static_cast<int>(missed / 1000);
-                if ((missed >= kStreamLostMs || missed > 2 * timeoutMs) && m_lastError == ZRN_STATUS_OK) {
-                    // No picture for the receive time-out: the last one is no longer live.
+                const bool reconnect = missed > 2 * timeoutMs;
+                const bool lost = reconnect || missed >= LostAfterMs();
+                if (lost && m_lastError == ZRN_STATUS_OK) {
+                    // No picture for longer than the stream's pace allows: the last one is no
+                    // longer live.
                     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - No video for %d seconds at URL '%S'", seconds,
-                            Wide(m_url.c_str()).c_str());
+                            m_loggedUrl.c_str());
                     m_lastError = ZRN_STATUS_TIME_OUT;
                 }
-                if (missed > 2 * timeoutMs) {
+                if (reconnect) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Missed %d seconds of video at URL '%S'; reconnecting", seconds,
-                            Wide(m_url.c_str()).c_str());
+                            m_loggedUrl.c_str());
                     SetStatusText(L"RTSP - Video stream lost for " + std::to_wstring(seconds) + L" seconds; reconnecting ...",
                                   true, 0);
                     NotifyError(ZRN_STATUS_TIME_OUT);
@@ -402,7 +423,7 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
                     m_state = ZRN_STATE_PREPARING;
                     m_frameTimer.Start();
                     ConnectStored();
-                } else if (missed >= kStreamLostMs) {
+                } else if (lost) {
                     SetStatusText(L"RTSP - Video stream lost for " + std::to_wstring(seconds) + L" seconds", true, 0);
                 }
             }
@@ -416,6 +437,16 @@ ZRN_Status ZRN_VideoSourceRTSP::Process() {
     }
     if (idle) WaitForStop(kIdleSleepMs);
     return ZRN_STATUS_OK;
+}
+
+uint64_t ZRN_VideoSourceRTSP::LostAfterMs() const {
+    // A stream that has not shown its pace yet (its first picture may come a whole gap after
+    // PLAY) is lost only when the connection's time-out gives it up.
+    if (m_pictureGapCount == 0) return UINT64_MAX;
+    // One picture lost on the way does not make a slow stream lost.
+    uint64_t pace = 0;
+    for (size_t i = 0; i < m_pictureGapCount; ++i) pace = std::max<uint64_t>(pace, m_pictureGaps[i]);
+    return std::max<uint64_t>(kStreamLostMs, 3 * pace);
 }
 
 void ZRN_VideoSourceRTSP::CloseSession(bool sendTeardown) {
@@ -432,7 +463,7 @@ void ZRN_VideoSourceRTSP::CloseSession(bool sendTeardown) {
             while (!m_teardownAnswered.load()) {
                 if (int64_t(timer.ElapsedMilliseconds()) > limit) {
                     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Timeout waiting for response to TEARDOWN command at URL '%S'",
-                            Wide(m_url.c_str()).c_str());
+                            m_loggedUrl.c_str());
                     break;
                 }
                 m_watch.store(0);
@@ -511,7 +542,7 @@ ZRN_Status ZRN_VideoSourceRTSP::FailureStatus(int resultCode, const wchar_t* com
     if (resultCode >= 400 && resultCode != 401) {
         // The server answered and refused: what it said is the reason the user needs.
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' refused the stream (%s answered %d %S)",
-                Wide(m_url.c_str()).c_str(), command, resultCode, Answer(resultString).c_str());
+                m_loggedUrl.c_str(), command, resultCode, Answer(resultString).c_str());
         return ZRN_STATUS_VIDEO_NOT_AVAILABLE;
     }
     if (resultCode != 401) return ZRN_STATUS_VIDEO_NOT_AVAILABLE;
@@ -524,11 +555,11 @@ ZRN_Status ZRN_VideoSourceRTSP::FailureStatus(int resultCode, const wchar_t* com
     if (m_user.empty() && m_password.empty())
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' asks for a login, and none was given (%s answered 401); "
                                L"trying again in a minute",
-                Wide(m_url.c_str()).c_str(), command);
+                m_loggedUrl.c_str(), command);
     else
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' refused the login of user '%S' (%s answered 401); trying "
                                L"again in a minute",
-                Wide(m_url.c_str()).c_str(), Printable(m_user).c_str(), command);
+                m_loggedUrl.c_str(), Printable(m_user).c_str(), command);
     return ZRN_STATUS_AUTHENTICATION_FAILED;
 }
 
@@ -564,7 +595,7 @@ void ZRN_VideoSourceRTSP::OnOptionsResponse(int resultCode, const char* resultSt
         if (resultCode < 0 && !(resultString && *resultString)) GetSystemErrorText(-resultCode, reason);
         else reason = Wide(resultString);
         ZRN_LOG(ZRN_LOG_DEV, L"RTSP - OPTIONS Failed: %d (%S) at URL '%S'", resultCode, reason.c_str(),
-                Wide(m_url.c_str()).c_str());
+                m_loggedUrl.c_str());
     }
     HandlerFailed(ZRN_FAIL(status), true);
 }
@@ -581,7 +612,7 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
                                                              : L"RTSP Error during DESCRIBE (") +
                                   std::to_wstring(resultCode) + L")",
                               true, 0);
-            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d at URL '%S'", resultCode, Wide(m_url.c_str()).c_str());
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - DESCRIBE Failed: %d at URL '%S'", resultCode, m_loggedUrl.c_str());
             status = ZRN_FAIL(FailureStatus(resultCode, L"DESCRIBE", resultString));
             notifyState = resultCode != 404;
         }
@@ -607,7 +638,7 @@ void ZRN_VideoSourceRTSP::OnDescribeResponse(int resultCode, const char* resultS
                 m_subsession = nullptr;
                 SetStatusText(L"RTSP Unsupported Payload Format: " + Wide(codec.c_str()), true, 0);
                 ZRN_LOG(ZRN_LOG_ERROR, L"VideoSource - Unsupported Payload Format: %S at URL '%S'",
-                        Wide(codec.c_str()).c_str(), Wide(m_url.c_str()).c_str());
+                        Wide(codec.c_str()).c_str(), m_loggedUrl.c_str());
                 status = ZRN_FAIL(ZRN_STATUS_VIDEO_INVALID_FORMAT);
             } else {
                 ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Payload Format: %S", Wide(codec.c_str()).c_str());
@@ -729,7 +760,7 @@ void ZRN_VideoSourceRTSP::OnSetupResponse(int resultCode, const char* resultStri
             m_subsession = nullptr;
             Medium::close(m_session);
             m_session = nullptr;
-            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Failed: %d at URL '%S'", resultCode, Wide(m_url.c_str()).c_str());
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - SETUP Failed: %d at URL '%S'", resultCode, m_loggedUrl.c_str());
             status = ZRN_FAIL(FailureStatus(resultCode, L"SETUP", resultString));
         } else {
             if (resultString && *resultString)
@@ -752,14 +783,14 @@ void ZRN_VideoSourceRTSP::OnPlayResponse(int resultCode, const char* resultStrin
         ZRN_Lock lock(m_lock);
         m_stoppedAfterFailure = false;
         if (resultCode != 0) {
-            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - PLAY Failed: %d at URL '%S'", resultCode, Wide(m_url.c_str()).c_str());
+            ZRN_LOG(ZRN_LOG_DEV, L"RTSP - PLAY Failed: %d at URL '%S'", resultCode, m_loggedUrl.c_str());
             status = FailureStatus(resultCode, L"PLAY", resultString);
         } else {
             if (resultString && *resultString)
                 ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Error connecting to video stream at URL '%S': %S",
-                        Wide(m_url.c_str()).c_str(), Wide(resultString).c_str());
+                        m_loggedUrl.c_str(), Wide(resultString).c_str());
             else
-                ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Connected to video stream at URL '%S'", Wide(m_url.c_str()).c_str());
+                ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Connected to video stream at URL '%S'", m_loggedUrl.c_str());
             if (m_state != ZRN_STATE_STOPPING) ChangeState(ZRN_STATE_PAUSED);
         }
     }
@@ -783,6 +814,6 @@ void ZRN_VideoSourceRTSP::OnTeardownResponse(int resultCode, const char* resultS
 
 void ZRN_VideoSourceRTSP::OnBye() {
     ZRN_Lock lock(m_lock);
-    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Received BYE from the server at '%S'; disconnecting", Wide(m_url.c_str()).c_str());
+    ZRN_LOG(ZRN_LOG_INFO, L"RTSP - Received BYE from the server at '%S'; disconnecting", m_loggedUrl.c_str());
     m_closedByServer = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include "core/TickTimer.h"
@@ -19,9 +20,13 @@ class ZRN_UsageEnvironment;
 // connection and the flow of samples, and reconnects by itself after a failed or timed-out
 // connection, a session the server closed, or a stream that stopped. It tells the user through
 // status texts and its owner through the video-state callback. Its last error is set by a failed
-// or timed-out attempt and by a stream that brought no sample for 4 s, and kept through the
-// reconnections until a sample comes again. A refused login is tried again after a minute, or at
-// once when the source is started anew.
+// or timed-out attempt and by a lost stream, and kept through the reconnections until a sample
+// comes again. A stream is lost when no picture came for 4 s, or for three times the longest of
+// the last gaps between its pictures when that is longer (a stream that keeps sending at its own
+// slow pace is alive, also when one of its pictures was lost on the way). One whose pace is not
+// known yet (before its second picture), and every stream at the latest, is lost when twice the
+// connection's time-out passed without a picture, which also reconnects. A refused login is tried
+// again after a minute, or at once when the source is started anew.
 //
 // Credentials travel only as the source's user and password: user information in the URL is taken
 // out of it (as the client reads it, with its %-escapes decoded), and neither ever reaches a log
@@ -87,6 +92,9 @@ private:
     // 5xx) is logged at Error level with the URL and the server's answer.
     ZRN_Status FailureStatus(int resultCode, const wchar_t* command, const char* resultString);
     void RunSlice();
+    // How long the stream may go without a picture before it counts as lost (its status text, its
+    // last error, and the decoder told the format again at its next picture), from its pace.
+    uint64_t LostAfterMs() const;
     static void FlushTask(void* clientData);
     bool IsStopping();
 
@@ -103,10 +111,21 @@ private:
     TaskToken m_flushTask = 0;
     ZRN_TickTimer m_connectTimer;
     ZRN_TickTimer m_frameTimer;
+    // The last gaps between two pictures of the stream on one connection, in clock milliseconds
+    // (a ring, newest at m_nextPictureGap - 1), and whether the current connection brought one.
+    static constexpr size_t kPictureGaps = 8;
+    uint32_t m_pictureGaps[kPictureGaps] = {};
+    size_t m_pictureGapCount = 0;
+    size_t m_nextPictureGap = 0;
+    bool m_pictureOnConnection = false;
     EventLoopWatchVariable m_watch{0};
     std::atomic<bool> m_teardownAnswered{true};
     uint64_t m_samplesDelivered = 0;
+    // The URL given less its user information (GetUrl), the URL the client is handed (its server,
+    // port and path, as the same reading gives them) and what log lines show of it.
     std::string m_url;
+    std::string m_requestUrl;
+    std::wstring m_loggedUrl;
     std::string m_user;
     std::string m_password;
     bool m_passwordIsHash = false;  // the password is the digest hash (HA1), never sent with Basic

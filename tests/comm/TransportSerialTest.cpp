@@ -318,13 +318,15 @@ TEST_F(TransportSerialPeer, StopDuringAReadCompletesTheMessageWithShuttingDown) 
 }
 
 // The pty pair ends while the port is open: the port hangs up. A message that waits for its
-// answer then fails its read, and the next message fails its write. Either is the link lost, told
-// as a port that cannot be opened (as the next open finds it), not a fault of the program; the
-// port is closed, so that the next message opens it afresh.
+// answer then fails its read: the link lost, told as a port that cannot be opened, not a fault of
+// the program, and the port is closed. The next message finds the port hung up before it goes
+// out and opens it again, which fails, since the port is gone: told as a port that cannot be
+// opened, with its likely cause.
 struct LostPortCase {
     const char* name;
     bool whileReading;
     const wchar_t* failure;
+    const wchar_t* likely;
 };
 
 class TransportSerialLostPeer : public TransportSerialPeer, public ::testing::WithParamInterface<LostPortCase> {};
@@ -350,17 +352,43 @@ TEST_P(TransportSerialLostPeer, EndsTheMessageAsALinkThatCannotBeOpened) {
     EXPECT_EQ(o.tries, 1);
     EXPECT_FALSE(t->IsConnected());
     EXPECT_EQ(m_log.Count(c.failure), 1u);
-    EXPECT_EQ(m_log.Count(L"A likely cause is that the Serial port was removed or its other end closed."), 1u);
+    EXPECT_EQ(m_log.Count(c.likely), 1u);
     EXPECT_EQ(m_log.Count(L"ZRN_STATUS_INTERNAL_ERROR at TransportSerial"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, TransportSerialLostPeer,
-    ::testing::Values(LostPortCase{"WhileReading", true,
-                                   L"Serial message read failed with error 5 (Input/output error)"},
-                      LostPortCase{"BeforeAWrite", false,
-                                   L"Transport Queue message write failed with error 5 (Input/output error)"}),
+    ::testing::Values(LostPortCase{"WhileReading", true, L"Serial message read failed with error 5 (Input/output error)",
+                                   L"A likely cause is that the Serial port was removed or its other end closed."},
+                      LostPortCase{"BeforeAWrite", false, L"failed with system error 2 (No such file or directory)",
+                                   L"A likely cause is that the Serial port does not exist on your computer."}),
     [](const ::testing::TestParamInfo<LostPortCase>& info) { return std::string(info.param.name); });
+
+// The far end of the pty pair ends while the port is idle and comes back under the same name (as
+// an adapter plugged in again, or a terminal server's line restarted): the next request, of one
+// try, finds the port hung up, opens it again and goes out on it, and is answered.
+TEST_F(TransportSerialPeer, APortWhoseFarEndCameBackWhileIdleTakesTheNextRequest) {
+    ZRN_TransportSerial* t = Link(9600, 2000);
+    t->SetIdleTimeout(600000);
+    Outcome o;
+    {
+        SerialResponder far(m_pair.B());
+        m_camera.Start(m_camera.Send(5));
+        ASSERT_TRUE(m_camera.WaitDone(o));
+        ASSERT_EQ(o.status, ZRN_STATUS_OK);
+    }
+    m_pair.Stop();
+    ASSERT_TRUE(m_pair.Start());
+    SerialResponder far(m_pair.B());
+    ASSERT_TRUE(far.IsOpen());
+    m_camera.Start(m_camera.Send(6, 1));
+    ASSERT_TRUE(m_camera.WaitDone(o));
+    EXPECT_EQ(o.status, ZRN_STATUS_OK);
+    EXPECT_EQ(o.value, 7u);
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_EQ(m_log.Count(L"The serial port hung up while it was idle"), 1u);
+    EXPECT_EQ(m_log.Count(L"at 9600 baud to control the Camera"), 2u);
+}
 
 TEST_F(TransportSerialPeer, IdlePortClosesAfterSixSeconds) {
     SerialResponder responder(m_pair.B());

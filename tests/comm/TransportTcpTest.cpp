@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/LogEntry.h"
 #include "core/TickTimer.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackConnections.h"
 #include "support/PeerProcess.h"
 #include "TransportTestSupport.h"
 
@@ -95,6 +97,12 @@ bool WaitForLine(LogCapture& log, const std::wstring& part, uint32_t* tick = nul
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// Polls the condition until it holds, for at most 10 s.
+bool WaitUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 5000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return condition();
 }
 
 class SendErrors : public ZRN_TransportCallback {
@@ -245,15 +253,22 @@ TEST_F(TransportTcpPeer, IdleConnectionClosesAfterSixtySeconds) {
     EXPECT_FALSE(t->IsConnected());
 }
 
-// A peer on loopback that takes two connections one after the other: on each it reads one frame
-// and closes, the second only after echoing the frame and once the link has closed its side. The
-// first echoes too when asked, or is reset (closed with a zero linger time) when asked.
+// A peer on loopback that takes two connections one after the other. The first echoes the
+// frames it is told to, then reads one more frame without answering it when told to, and closes
+// (with a zero linger time, a reset, when told to); the second reads one frame, echoes it and
+// closes once the link has closed its side.
+struct FirstConnection {
+    int echoed = 0;
+    bool takesUnanswered = true;
+    bool reset = false;
+};
+
 class TwoConnectionPeer {
 public:
-    explicit TwoConnectionPeer(bool echoFirst, bool resetFirst = false) {
+    explicit TwoConnectionPeer(FirstConnection first) {
         m_listener = ListenOnLoopback(4);
         m_port = LocalPort(m_listener);
-        m_thread = std::thread([this, echoFirst, resetFirst] { Serve(echoFirst, resetFirst); });
+        m_thread = std::thread([this, first] { Serve(first); });
     }
     ~TwoConnectionPeer() {
         m_thread.join();
@@ -263,21 +278,27 @@ public:
     bool FirstClosed() const { return m_firstClosed.load(); }
 
 private:
-    void Serve(bool echoFirst, bool resetFirst) {
+    static bool ReadFrame(int c, char (&frame)[4]) {
+        struct pollfd q {c, POLLIN, 0};
+        return poll(&q, 1, 10000) == 1 && recv(c, frame, sizeof(frame), MSG_WAITALL) == 4;
+    }
+    void Serve(FirstConnection first) {
         for (int round = 0; round < 2; ++round) {
             struct pollfd p {m_listener, POLLIN, 0};
             if (poll(&p, 1, 10000) != 1) return;
             int c = accept(m_listener, nullptr, nullptr);
             char frame[4];
-            struct pollfd q {c, POLLIN, 0};
-            if (poll(&q, 1, 10000) == 1 && recv(c, frame, sizeof(frame), MSG_WAITALL) == 4 && (round == 1 || echoFirst))
-                send(c, frame, sizeof(frame), MSG_NOSIGNAL);
             if (round == 1) {
+                if (ReadFrame(c, frame)) send(c, frame, sizeof(frame), MSG_NOSIGNAL);
                 struct pollfd r {c, POLLIN, 0};
                 poll(&r, 1, 10000);  // until the link closes its side
-            } else if (resetFirst) {
-                const linger reset {1, 0};
-                setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+            } else {
+                for (int n = 0; n < first.echoed && ReadFrame(c, frame); ++n) send(c, frame, sizeof(frame), MSG_NOSIGNAL);
+                if (first.takesUnanswered) ReadFrame(c, frame);
+                if (first.reset) {
+                    const linger reset {1, 0};
+                    setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+                }
             }
             close(c);
             if (round == 0) m_firstClosed.store(true);
@@ -293,7 +314,7 @@ private:
 TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
     // A peer that takes one connection, reads the frame and closes without answering; the next
     // connection gets the echo.
-    TwoConnectionPeer peer(false);
+    TwoConnectionPeer peer({});
     ExpectAnsweredOnTheSecondConnection(peer.Port(), 8);
     m_camera.m_params.GetTransport()->Stop();
 }
@@ -301,30 +322,73 @@ TEST_F(TransportTcpPeer, PeerThatClosesIsReconnectedForTheResend) {
 // A peer that resets the connection instead of answering: the resend goes out on a new
 // connection, not into the one that was reset (which would cost a try).
 TEST_F(TransportTcpPeer, PeerThatResetsIsReconnectedForTheResend) {
-    TwoConnectionPeer peer(false, true);
+    TwoConnectionPeer peer({0, true, true});
     ExpectAnsweredOnTheSecondConnection(peer.Port(), 9);
     EXPECT_EQ(m_log.Count(L"Socket send failed"), 0u);
     m_camera.m_params.GetTransport()->Stop();
 }
 
-// A peer that answers and then closes the connection while the link is idle: the next request
-// finds the connection gone, and goes out again on a new one.
-TEST_F(TransportTcpPeer, PeerThatClosesWhileTheLinkIsIdleGetsTheNextRequestOnANewConnection) {
-    TwoConnectionPeer peer(true);
-    Link(peer.Port(), 1000);
-    for (uint8_t v : {5, 6}) {
-        m_camera.Start(m_camera.Send(v));
+// A connection made for the request that the peer closes without answering is a failure of that
+// try: a request of one try fails by it, and is not sent again. The next request goes out on a
+// new connection.
+TEST_F(TransportTcpPeer, AConnectionMadeForTheRequestAndClosedFailsItsTry) {
+    TwoConnectionPeer peer({});
+    Link(peer.Port(), 5000);
+    for (uint8_t v : {10, 11}) {
+        m_camera.Start(m_camera.Send(v, 1));
         Outcome o;
         ASSERT_TRUE(m_camera.WaitDone(o));
-        EXPECT_EQ(o.status, ZRN_STATUS_OK) << int(v);
-        EXPECT_EQ(o.value, v);
-        // The closed connection costs the second request one try.
-        EXPECT_EQ(o.tries, v == 5 ? 1 : 2);
-        for (int i = 0; i < 500 && !peer.FirstClosed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(o.status, v == 10 ? ZRN_STATUS_TIME_OUT : ZRN_STATUS_OK) << int(v);
+        EXPECT_EQ(o.tries, 1) << int(v);
     }
     EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+    EXPECT_EQ(m_log.Count(L"sending the request once more on a new connection"), 0u);
     m_camera.m_params.GetTransport()->Stop();
+}
+
+// A peer that answers and then closes its kept connection while the link is idle, with a close
+// or a reset (cameras close idle connections as they please): the next request, of one try, goes
+// out on a new connection and is answered; the closed connection costs it nothing. A peer that
+// closes the kept connection as the request reaches it, before any byte of its answer, has not
+// taken it either: the request goes out once more on a new connection, as a try not counted.
+TEST_F(TransportTcpPeer, AKeptConnectionThePeerClosedGetsTheNextRequestOnANewConnection) {
+    const struct {
+        const char* name;
+        FirstConnection first;
+        bool closedWhileIdle;
+        int tries;
+    } cases[] = {
+        {"closed while idle", {1, false, false}, true, 1},
+        {"reset while idle", {1, false, true}, true, 1},
+        {"closed as the request came", {1, true, false}, false, 2},
+        {"reset as the request came", {1, true, true}, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.Clear();
+        TwoConnectionPeer peer(c.first);
+        ZRN_TransportEthernetTcp* t = Link(peer.Port(), 5000);
+        for (uint8_t v : {5, 6}) {
+            m_camera.Start(m_camera.Send(v, 1));
+            Outcome o;
+            ASSERT_TRUE(m_camera.WaitDone(o));
+            EXPECT_EQ(o.status, ZRN_STATUS_OK) << int(v);
+            EXPECT_EQ(o.value, v);
+            EXPECT_EQ(o.tries, v == 5 ? 1 : c.tries) << int(v);
+            if (v == 5 && c.closedWhileIdle) {
+                // The close has reached the link's end before the next request goes out.
+                ASSERT_TRUE(WaitUntil([&] { return peer.FirstClosed(); }));
+                ASSERT_TRUE(zrntest::WaitUntilNoConnectionEstablished(peer.Port()));
+            }
+        }
+        EXPECT_EQ(m_log.Count(L"Transport - Connected socket to camera at"), 2u);
+        EXPECT_EQ(m_log.Count(L"The camera closed the connection while it was idle"), c.closedWhileIdle ? 1u : 0u);
+        EXPECT_EQ(m_log.Count(L"sending the request once more on a new connection"), c.closedWhileIdle ? 0u : 1u);
+        EXPECT_EQ(m_log.Count(L"Socket send failed"), 0u);
+        t->Stop();
+        m_camera.m_params.SetTransport(nullptr);
+        delete t;
+    }
 }
 
 }  // namespace

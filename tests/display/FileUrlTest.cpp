@@ -89,7 +89,8 @@ TEST(FileSourceLocalPath, RefusedUrlOpensNothingAndKeepsItsSecretOutOfTheLog) {
 
 // A cell's text that is a URL of another kind (or an RTSP URL with white space around it) goes to
 // the file source, which opens no file for it: the log line names it without its user information,
-// whatever the password holds.
+// whatever the password holds, and shows nothing before an '@' in its path. The URL of a file of this
+// computer is its path, shown whole.
 TEST(FileSourceLocalPath, OtherUrlsKeepTheirPasswordsOutOfTheLog) {
     const struct {
         const wchar_t* text;
@@ -97,14 +98,18 @@ TEST(FileSourceLocalPath, OtherUrlsKeepTheirPasswordsOutOfTheLog) {
     } cases[] = {
         {L"http://operator:hun/ter2@archive/clip.mp4", L"http://archive/clip.mp4"},
         {L"  rtsp://viewer:hun/ter2@127.0.0.1:8554/h264  ", L"  rtsp://127.0.0.1:8554/h264  "},
-        {L"rtsps://viewer:hun%2Fter2@10.0.0.5/live@main", L"rtsps://10.0.0.5/live@main"},
+        {L"rtsps://viewer:hun%2Fter2@10.0.0.5/live@main", L"rtsps://...@main"},
         {L"rtsp://viewer:hun?ter2@10.0.0.5", L"rtsp://10.0.0.5"},
+        {L"http://viewer:hun/ter2@10.0.0.5:/live@10.0.0.9", L"http://...@10.0.0.9"},
+        {L"file://operator:hun/ter2@archive/clip.mp4", L"file://archive/clip.mp4"},
+        {L"file:///srv/hun@ter2/clip.mp4", L"file:///srv/hun@ter2/clip.mp4"},
     };
     for (const auto& c : cases) {
         LogCapture log;
         ZRN_VideoSourceFile source(1);
         EXPECT_NE(source.Open(c.text), ZRN_STATUS_OK) << c.text;
         EXPECT_EQ(log.Count(std::wstring(L"VideoSourceFile - Failed to open file '") + c.logged + L"': "), 1u) << c.text;
+        if (std::wstring(c.text).compare(0, 8, L"file:///") == 0) continue;
         EXPECT_EQ(log.Count(L"hun"), 0u) << c.text;
         EXPECT_EQ(log.Count(L"ter2"), 0u) << c.text;
     }

@@ -280,15 +280,24 @@ TEST_F(DisplayCommands, ConfigureKeepsWhatTheUserDidNotChange) {
         });
         return DescribeCells(doc.GetView());
     };
-    // OK with nothing changed: the file's cells as they were; the empty cell beside them gets an
-    // element, as every cell of a configured grid has.
+    // OK with nothing changed: the file's cells as they were, and the display not changed.
     bool mixed = false;
-    std::vector<std::string> expected = opened;
-    expected.push_back("2,2 1x1  udp");
-    EXPECT_EQ(configure([&](ConfigureDisplayData& data) { mixed = data.streamTcpMixed; }), expected);
+    EXPECT_EQ(configure([&](ConfigureDisplayData& data) { mixed = data.streamTcpMixed; }), opened);
     EXPECT_TRUE(mixed);
+    EXPECT_FALSE(doc.IsModified());
+    // A cell typed into the empty place while the box shows cells that differ: each cell keeps its
+    // transport, and the new one streams over TCP.
+    std::vector<std::string> expected = opened;
+    expected.push_back("2,2 1x1 rtsp://127.0.0.1:9/22 tcp");
+    EXPECT_EQ(configure([](ConfigureDisplayData& data) { data.urls[2 + 2 * 3] = L"rtsp://127.0.0.1:9/22"; }), expected);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(doc.WriteDisplayFile(path), ZRN_STATUS_OK);
+    CVistaneDoc saved;
+    ASSERT_EQ(saved.ReadDisplayFile(path), ZRN_STATUS_OK);
+    EXPECT_EQ(DescribeCells(saved.GetView()), expected);
     // A click on the box sets every cell.
-    for (std::string& cell : expected) cell.replace(cell.size() - 4, 4, " tcp");
+    for (std::string& cell : expected)
+        if (cell.ends_with(" udp")) cell.replace(cell.size() - 4, 4, " tcp");
     EXPECT_EQ(configure([](ConfigureDisplayData& data) {
                   EXPECT_TRUE(data.streamTcpMixed);
                   data.streamTcpMixed = false;

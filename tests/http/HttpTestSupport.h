@@ -283,6 +283,13 @@ public:
     bool WaitForCapture(int n) const {
         return WaitForFile(m_folder.Path() + "/request-" + std::to_string(n) + ".bin");
     }
+    // The connection (counting from 1) that the n-th request came on; 0 when it did not come.
+    int ConnectionOf(int n) const {
+        std::istringstream lines(ReadFile(m_folder.Path() + "/connections.txt"));
+        for (int request = 0, connection = 0; lines >> request >> connection;)
+            if (request == n) return connection;
+        return 0;
+    }
 
 private:
     TempFolder m_folder;

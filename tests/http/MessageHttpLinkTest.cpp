@@ -11,6 +11,7 @@
 #include "http/InternetMediaType.h"
 #include "platform/rtsp/MD5.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackConnections.h"
 
 using namespace httptest;
 
@@ -271,5 +272,65 @@ TEST(MessageHttpPythonPeer, BodiesThatStraddleReadsOrMissTheirLength) {
         EXPECT_EQ(a.parsed, c.status == ZRN_STATUS_OK);
         EXPECT_TRUE(a.body == c.body) << a.body.size() << " bytes";
         EXPECT_EQ(a.complete, c.status == ZRN_STATUS_OK);
+    }
+}
+
+// A peer that answers on a kept connection and then closes it, or resets it, while the link is
+// idle (as cameras close idle connections as they please): the next request, of one try, finds the
+// connection closed before it goes out, and goes out on a new connection, where it is answered.
+TEST(MessageHttpPythonPeer, AKeptConnectionThePeerClosedCarriesNoMoreRequests) {
+    PythonResponder peer;
+    ASSERT_TRUE(peer.Start());
+    int sent = 0;
+    for (const char* path : {"/thenclose", "/thenreset"}) {
+        SCOPED_TRACE(path);
+        HttpLink link(peer.Port(), 5000);
+        const Answer first = link.Exchange(link.NewRequest(ZRN_HTTP_METHOD_GET, Wide(path)));
+        ASSERT_EQ(first.status, ZRN_STATUS_OK);
+        EXPECT_FALSE(first.close);
+        // The close has reached the link's end of the connection.
+        ASSERT_TRUE(zrntest::WaitUntilNoConnectionEstablished(peer.Port()));
+        const Answer next = link.Exchange(link.NewRequest(ZRN_HTTP_METHOD_GET, L"/"));
+        EXPECT_EQ(next.status, ZRN_STATUS_OK) << GetStatusName(next.status);
+        EXPECT_EQ(next.statusCode, 200);
+        sent += 2;
+        ASSERT_TRUE(peer.WaitForCapture(sent));
+        EXPECT_NE(peer.ConnectionOf(sent), peer.ConnectionOf(sent - 1));
+    }
+}
+
+// An answer the link cannot read leaves the connection at a place in its stream that nobody
+// knows (inside a chunk larger than a body may be, after a chunk-size line that is no number): its
+// request fails, and the link closes the connection before anything more goes out on it, as it
+// does after an answer cut short by a reset. The next request, of one try, goes out on a new
+// connection and is answered.
+TEST(MessageHttpPythonPeer, AnAnswerThatCannotBeReadEndsItsConnection) {
+    PythonResponder peer;
+    ASSERT_TRUE(peer.Start());
+    LogCapture log;
+    const struct {
+        const char* path;
+        ZRN_Status status;
+        const wchar_t* logged;
+    } cases[] = {
+        {"/hugechunk", ZRN_STATUS_OPERATION_FAILED, L"HTTP Chunked body larger than 8388608 bytes"},
+        {"/badchunk", ZRN_STATUS_OPERATION_FAILED, L"HTTP Malformed chunk size line"},
+        {"/resetmid", ZRN_STATUS_TIME_OUT, L"Socket receive returned ZRN_SOCKET_ERROR."},
+    };
+    int sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.Clear();
+        HttpLink link(peer.Port(), 5000);
+        const Answer bad = link.Exchange(link.NewRequest(ZRN_HTTP_METHOD_GET, Wide(c.path)));
+        EXPECT_EQ(bad.status, c.status) << GetStatusName(bad.status);
+        EXPECT_EQ(bad.body, "");
+        EXPECT_EQ(log.Count(c.logged), 1u);
+        const Answer next = link.Exchange(link.NewRequest(ZRN_HTTP_METHOD_GET, L"/"));
+        EXPECT_EQ(next.status, ZRN_STATUS_OK) << GetStatusName(next.status);
+        EXPECT_EQ(next.statusCode, 200);
+        sent += 2;
+        ASSERT_TRUE(peer.WaitForCapture(sent));
+        EXPECT_NE(peer.ConnectionOf(sent), peer.ConnectionOf(sent - 1));
     }
 }

@@ -153,6 +153,11 @@ TEST(MessageHttpResponseParse, ParsesEachCase) {
         EXPECT_TRUE(m.IsComplete());
         EXPECT_EQ(m.GetStatusCode(), c.statusCode);
         EXPECT_EQ(BodyText(m.GetBody()), c.body);
+        // Where an answer that could not be read ends on its connection is unknown: the connection
+        // is of no further use.
+        if (c.status != ZRN_STATUS_OK) {
+            EXPECT_TRUE(m.GetConnectionClose());
+        }
     }
 }
 

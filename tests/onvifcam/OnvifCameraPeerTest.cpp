@@ -28,6 +28,7 @@
 #include "core/WorkerThread.h"
 #include "onvifcam/MessageOnvif.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackConnections.h"
 #include "support/WorkerDrain.h"
 
 using onviftest::OnvifResponder;
@@ -666,9 +667,15 @@ public:
     void OnOpenState(ZRN_Camera*, int32_t, ZRN_Status) override {}
     void OnPropertyChanged(ZRN_Camera*, void*, int32_t) override {}
     void OnCommandFailed(ZRN_Camera*, uint32_t operation, ZRN_Status status, const std::wstring&,
-                         const std::wstring&) override {
+                         const std::wstring& reason) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failed.emplace_back(operation, status);
+        m_reasons.push_back(reason);
+    }
+    // The reasons the failures were told with, in turn.
+    std::vector<std::wstring> Reasons() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reasons;
     }
     // The statuses the operation failed with, in turn.
     std::vector<ZRN_Status> Of(uint32_t operation) {
@@ -682,6 +689,7 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<std::pair<uint32_t, ZRN_Status>> m_failed;
+    std::vector<std::wstring> m_reasons;
 };
 
 // A slow camera: its answers come after the client's time-out, in order on their connection as
@@ -897,6 +905,97 @@ TEST_F(OnvifCameraPeer, AContinuousMoveMarksNoAxisReadThatNoAnswerGave) {
     ASSERT_TRUE(WaitFor([&] { return log.Count(L"the pan position was not read from the camera") == 1 && Idle(); }));
     EXPECT_EQ(0, m_responder->CountCaptured("AbsoluteMove", 1));
     EXPECT_EQ("", m_responder->Errors());
+}
+
+// The connections the responder's requests of an operation came on, in turn (its timeline).
+std::vector<int> ConnectionsOf(const OnvifResponder& responder, const std::string& operation) {
+    std::vector<int> connections;
+    for (const std::string& line : responder.Timeline("received "))
+        if (line.find(" " + operation + " connection ") != std::string::npos)
+            connections.push_back(std::stoi(line.substr(line.find(" connection ") + 12)));
+    return connections;
+}
+
+// A camera that closes its kept-alive connection once it has been idle a while, with a close or a
+// reset, as cameras in the field do as they please: a move and a recall pressed afterwards each go
+// out on a new connection at once, not into the closed one, reach the camera and are carried out;
+// no command is told as failed.
+TEST_F(OnvifCameraPeer, AConnectionTheCameraClosedWhileIdleFailsNoCommand) {
+    for (const char* how : {"fin", "rst"}) {
+        SCOPED_TRACE(how);
+        LogCapture log;
+        ZRN_Camera& camera = Open({"--idle-close", how, "--idle-time", "0.2"});
+        FailedCommands failed;
+        camera.SetCallback(&failed);
+        for (int press = 0; press < 2; ++press) {
+            // The camera has closed the connection of the last answer, and the close has reached the
+            // client's end.
+            ASSERT_TRUE(WaitFor([&] {
+                const std::vector<std::string> lines = m_responder->Timeline();
+                return !lines.empty() && lines.back().rfind("closed idle connection", 0) == 0;
+            })) << m_responder->File("timeline.txt");
+            ASSERT_TRUE(zrntest::WaitUntilNoConnectionEstablished(m_responder->Port()));
+            if (press == 0) {
+                EXPECT_EQ(12345, MoveAndReadBack(kPan, 12345));
+            } else {
+                ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(19));
+                EXPECT_TRUE(WaitFor([&] {
+                    return Idle() && ReadState(kPan) == ZRN_STATUS_OK && m_responder->File("presets.txt") == "recalled 20\n";
+                })) << m_responder->File("presets.txt");
+                EXPECT_EQ(18000, Position(kPan));
+            }
+        }
+        EXPECT_EQ(2u, log.Count(L"The camera closed the connection while it was idle"));
+        // Every request the client sent reached the camera: none went into a closed connection.
+        EXPECT_EQ(static_cast<uint32_t>(m_responder->CountCaptured()), Comm().GetTransport()->GetMessagesSent());
+        EXPECT_EQ(0u, log.Count(L"SendPositionList failed"));
+        EXPECT_TRUE(failed.Of(ZRN_MESSID_POSITION_LIST_SET).empty());
+        EXPECT_TRUE(failed.Of(ZRN_MESSID_PRESET_GOTO).empty());
+        EXPECT_EQ(m_responder->Timeline("received ").size(), m_responder->Timeline("answered ").size());
+        camera.SetCallback(nullptr);
+        EXPECT_EQ("", m_responder->Errors());
+    }
+}
+
+// An answer the client cannot read (a chunk larger than any answer may be, a chunk-size line that
+// is no number) fails its own command, told as an answer that could not be read (the camera may
+// have carried it out, as the responder did), and the client closes its connection before anything
+// more goes out: the next recall goes out on a new connection, reaches the camera and is not told
+// as failed. An answer the camera breaks off with a reset ends its connection too;
+// the recall is a try that the camera did not answer, and its next try, on a new connection, is
+// answered.
+TEST_F(OnvifCameraPeer, AnAnswerThatCannotBeReadFailsOnlyItsOwnCommand) {
+    const struct {
+        const char* kind;
+        std::vector<ZRN_Status> told;
+        const char* recalled;
+    } cases[] = {
+        {"huge-chunk", {ZRN_STATUS_OPERATION_FAILED}, "recalled 20\nrecalled 1\n"},
+        {"bad-chunk", {ZRN_STATUS_OPERATION_FAILED}, "recalled 20\nrecalled 1\n"},
+        {"reset-mid", {}, "recalled 20\nrecalled 20\nrecalled 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ZRN_Camera& camera = Open({"--bad-answer", std::string("GotoPreset=1:") + c.kind});
+        FailedCommands failed;
+        camera.SetCallback(&failed);
+        ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(19));
+        ASSERT_TRUE(WaitFor([&] { return m_responder->CountCaptured("GotoPreset", 1) > 0 && Idle(); }));
+        EXPECT_EQ(c.told, failed.Of(ZRN_MESSID_PRESET_GOTO));
+        for (const std::wstring& reason : failed.Reasons())
+            EXPECT_EQ(0u, reason.find(L"The camera's answer could not be read")) << httptest::Narrow(reason);
+        ASSERT_EQ(ZRN_STATUS_OK, camera.GotoPreset(0));
+        EXPECT_TRUE(WaitFor([&] { return Idle() && m_responder->File("presets.txt") == c.recalled; }))
+            << m_responder->File("presets.txt");
+        EXPECT_EQ(c.told, failed.Of(ZRN_MESSID_PRESET_GOTO));
+        // Nothing went out on the connection of the bad answer after it.
+        const std::vector<int> connections = ConnectionsOf(*m_responder, "GotoPreset");
+        ASSERT_GE(connections.size(), 2u);
+        EXPECT_NE(connections[0], connections[1]);
+        EXPECT_EQ(m_responder->Timeline("received ").size(), m_responder->Timeline("answered ").size());
+        camera.SetCallback(nullptr);
+        EXPECT_EQ("", m_responder->Errors());
+    }
 }
 
 }  // namespace

@@ -331,6 +331,12 @@ TEST(OnvifSequencePeer, PositionListSetSendsContinuousAndAbsoluteMoves) {
         {"pan speed", {0, 4, 32768, 0}, {}, ZRN_STATUS_OK, {{"ContinuousMove", "x=\"0.500008\"", "y=\"0.000000\""}},
          {"Timeout", "Zoom", "AbsoluteMove", "space="}},
         {"negative pan speed", {0, 4, minus32768, 0}, {}, ZRN_STATUS_OK, {{"ContinuousMove", "x=\"-0.500008\""}}, {}},
+        // The edge of the pad or the video window gives a little more than full speed: the
+        // camera gets its full speed, never a velocity outside -1 .. 1.
+        {"pan and tilt past full speed", {0, 4, 65882, 0, 1, 4, static_cast<uint32_t>(-65882), 0}, {}, ZRN_STATUS_OK,
+         {{"ContinuousMove", "x=\"1.000000\"", "y=\"-1.000000\""}}, {"1.005"}},
+        {"zoom past full speed", {2, 4, 65882, 0}, {}, ZRN_STATUS_OK, {{"ContinuousMove", "Zoom", "x=\"1.000000\""}},
+         {"1.005"}},
         {"pan and zoom speed", {0, 4, 32768, 0, 2, 4, 65535, 0}, {}, ZRN_STATUS_OK,
          {{"ContinuousMove", "PanTilt", "Zoom xmlns:ns2=\"http://www.onvif.org/ver10/schema\" x=\"1.000000\""}}, {"AbsoluteMove"}},
         {"pan absolute", {0, 3, 0, 18000}, {}, ZRN_STATUS_OK, {{"AbsoluteMove", ":Position>", "x=\"0.000028\""}},

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include "core/TextUtf.h"
 #include "platform/os/AtomicFile.h"
 #include "support/LogCapture.h"
@@ -124,4 +128,135 @@ TEST(OsAtomicFile, AFileItsOwnerMayNotWriteOrThatIsNoPlainFileIsNotReplaced) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
         if (e.is_regular_file()) ++count;
     EXPECT_EQ(count, 2u);
+}
+
+namespace {
+// A process that makes a temporary file of a save of the file and writes it, as a save does up to
+// its rename, and then waits for its end: killed, it leaves the file as a save killed between its
+// write and its rename does. The file's name, empty when it could not be made.
+struct SaveInProgress {
+    pid_t pid = -1;
+    std::string name;
+
+    explicit SaveInProgress(const std::string& target) {
+        int made[2], end[2];
+        if (pipe(made) != 0) return;
+        if (pipe(end) != 0) {
+            close(made[0]);
+            close(made[1]);
+            return;
+        }
+        std::string temp = target + ".XXXXXX";
+        pid = fork();
+        if (pid == 0) {
+            const int fd = mkstemp(temp.data());
+            if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(fd, "half", 4) != 4) _exit(1);
+            if (write(made[1], temp.c_str(), temp.size()) < 0) _exit(1);
+            close(made[1]);
+            char byte;
+            while (read(end[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        close(made[1]);
+        close(end[0]);
+        m_end = end[1];
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(made[0], buffer, sizeof buffer)) < 0 && errno == EINTR) {
+        }
+        close(made[0]);
+        if (n > 0) name = std::filesystem::path(std::string(buffer, size_t(n))).filename().string();
+    }
+    void Kill() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~SaveInProgress() {
+        if (m_end >= 0) close(m_end);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+
+private:
+    int m_end = -1;
+};
+}  // namespace
+
+// Saves killed between their write and their rename left their temporary files beside the file: the
+// next save of that file removes them, and nothing else: not a save's that still runs, not a file
+// whose name only looks like one, not another file's, not a link or a folder of that name, not
+// another user's.
+TEST(OsAtomicFile, TheTemporaryFilesOfKilledSavesGoAndNothingElse) {
+    LogCapture log;
+    TempFolder dir;
+    const std::string target = dir.Path() + "/wall.zovdisplay";
+    TempFolder::WriteAll(ZRN_Utf8ToWide(target), "old");
+    SaveInProgress killed(target), killedToo(target), running(target);
+    ASSERT_FALSE(killed.name.empty());
+    ASSERT_FALSE(killedToo.name.empty());
+    ASSERT_FALSE(running.name.empty());
+    killed.Kill();
+    killedToo.Kill();
+    const char* kept[] = {"wall.zovdisplay.bak", "wall.zovdisplay.Ab12c", "wall.zovdisplay.Ab12cd3", "wall.zovdisplay.Ab-12c",
+                          "wall.zovdisplay.Ab12c.", "wall.zovdisplayQAb12cd", "hall.zovdisplay.Ab12cd"};
+    for (const char* name : kept) TempFolder::WriteAll(dir.File(name), name);
+    // A link and a folder of a temporary file's name; a file of another user.
+    ASSERT_EQ(symlink((dir.Path() + "/wall.zovdisplay.bak").c_str(), (dir.Path() + "/wall.zovdisplay.Link01").c_str()), 0);
+    std::filesystem::create_directories(dir.Path() + "/wall.zovdisplay.Fold01/inner");
+    if (geteuid() == 0) {
+        TempFolder::WriteAll(dir.File("wall.zovdisplay.Other1"), "other");
+        ASSERT_EQ(chown((dir.Path() + "/wall.zovdisplay.Other1").c_str(), 65534, 65534), 0);
+    }
+
+    ASSERT_EQ(OsWriteFileAtomic(ZRN_Utf8ToWide(target), "new", 3), ZRN_STATUS_OK);
+    EXPECT_EQ(TempFolder::ReadAll(ZRN_Utf8ToWide(target)), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/" + killed.name));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/" + killedToo.name));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/" + running.name));
+    for (const char* name : kept) EXPECT_EQ(TempFolder::ReadAll(dir.File(name)), name);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() + "/wall.zovdisplay.Link01"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "/wall.zovdisplay.Fold01/inner"));
+    if (geteuid() == 0) {
+        EXPECT_EQ(TempFolder::ReadAll(dir.File("wall.zovdisplay.Other1")), "other");
+    }
+    EXPECT_EQ(log.Count(L"left beside '" + ZRN_Utf8ToWide(target) + L"' by a save that did not end"), 2u);
+
+    // Once the running save is over too, the next save removes its file.
+    running.Kill();
+    ASSERT_EQ(OsWriteFileAtomic(ZRN_Utf8ToWide(target), "newer", 5), ZRN_STATUS_OK);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/" + running.name));
+}
+
+// Saves of one file side by side, in threads and processes: each one's clean-up leaves the
+// temporary files of the others, so that every save succeeds.
+TEST(OsAtomicFile, SavesOfOneFileSideBySideKeepEachOthersTemporaryFiles) {
+    TempFolder dir;
+    const std::wstring target = dir.File("busy.zovdisplay");
+    const std::string content(64 * 1024, 'x');
+    std::atomic<int> failed{0};
+    const auto saves = [&] {
+        for (int i = 0; i < 150; ++i)
+            if (OsWriteFileAtomic(target, content.data(), content.size()) != ZRN_STATUS_OK) ++failed;
+    };
+    const pid_t other = fork();
+    if (other == 0) {
+        int failures = 0;
+        for (int i = 0; i < 150; ++i)
+            failures += OsWriteFileAtomic(target, content.data(), content.size()) != ZRN_STATUS_OK;
+        _exit(failures == 0 ? 0 : 1);
+    }
+    ASSERT_GT(other, 0);
+    std::thread a(saves), b(saves);
+    a.join();
+    b.join();
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's saves failed";
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(TempFolder::ReadAll(target), content);
+    size_t count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) count += e.is_regular_file();
+    EXPECT_EQ(count, 1u);
 }

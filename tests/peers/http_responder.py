@@ -5,7 +5,8 @@ Usage: http_responder.py PORT_FILE CAPTURE_DIR
 
 Written from RFC 9112 with the standard library only. It listens on an ephemeral loopback port
 (written to PORT_FILE), reads each request head and its Content-Length body, stores the raw
-bytes of every request as CAPTURE_DIR/request-N.bin (N counting from 1), and answers by path:
+bytes of every request as CAPTURE_DIR/request-N.bin (N counting from 1), adds a line "N C" to
+CAPTURE_DIR/connections.txt (C: the connection it came on, counting from 1), and answers by path:
 
   /chunked      a chunked body ("hello, chunked world") with an extension and a trailer,
                 written in pieces
@@ -25,6 +26,14 @@ bytes of every request as CAPTURE_DIR/request-N.bin (N counting from 1), and ans
   /stallbody    Content-Length 100, 40 bytes of body, then nothing for 3 s
   /digest       401 with a Digest challenge until a request has an Authorization header, whose
                 value is then stored as CAPTURE_DIR/authorization.txt; 200 after it
+  /thenclose    200 with Content-Length 0 (the connection kept, as HTTP/1.1 keeps it), then the
+                connection is closed
+  /thenreset    the same, then the connection is reset (closed with a zero linger time)
+  /hugechunk    a chunked 200 whose first chunk announces and holds 9437184 bytes (more than a
+                client takes), then its last chunk; the connection stays open for more requests
+  /badchunk     a chunked 200 whose chunk-size line is no number ("zz"), then 1200 bytes of the
+                chunk and the last chunk; the connection stays open for more requests
+  /resetmid     Content-Length 100 and 40 bytes of body, then the connection is reset
   anything else 200 with Content-Length 0
 
 A connection whose first bytes are a status line ("HTTP/") is a response sent to be captured:
@@ -33,6 +42,7 @@ its bytes up to the end of its head and Content-Length body are stored and the c
 import os
 import signal
 import socket
+import struct
 import sys
 import threading
 import time
@@ -42,16 +52,24 @@ CHUNK_SIZES = (1, 4095, 4096, 4097, 3, 65536, 10000, 7)
 signal.alarm(300)
 counter_lock = threading.Lock()
 counter = [0]
+connections = [0]
 
 
-def store(data):
+def store(data, connection):
     with counter_lock:
         counter[0] += 1
         n = counter[0]
+        with open(os.path.join(CAPTURE_DIR, "connections.txt"), "a") as f:
+            f.write("%d %d\n" % (n, connection))
     path = os.path.join(CAPTURE_DIR, "request-%d.bin" % n)
     with open(path + ".tmp", "wb") as f:
         f.write(data)
     os.rename(path + ".tmp", path)
+
+
+def reset(conn):
+    conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    conn.close()
 
 
 def read_message(conn, pending):
@@ -127,6 +145,26 @@ def answer(conn, head):
         if path == "/stallbody":
             time.sleep(3)
         return False
+    elif path in ("/thenclose", "/thenreset"):
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")
+        if path == "/thenreset":
+            reset(conn)
+        return False
+    elif path == "/hugechunk":
+        size = 9437184
+        conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n%x\r\n" % size)
+        block = b"h" * 65536
+        for _ in range(size // len(block)):
+            conn.sendall(block)
+        conn.sendall(b"\r\n0\r\n\r\n")
+    elif path == "/badchunk":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
+        time.sleep(0.05)
+        conn.sendall(b"b" * 1200 + b"\r\n0\r\n\r\n")
+    elif path == "/resetmid":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + b"r" * 40)
+        reset(conn)
+        return False
     elif path == "/authz":
         conn.sendall(b"HTTP/1.1 200 OK\r\nAuthorization: Basic c2VjcmV0OnNlY3JldA==\r\nContent-Length: 2\r\n\r\nok")
     elif path.startswith("/digest"):
@@ -145,6 +183,9 @@ def answer(conn, head):
 
 
 def serve(conn):
+    with counter_lock:
+        connections[0] += 1
+        connection = connections[0]
     try:
         pending = b""
         while True:
@@ -152,7 +193,7 @@ def serve(conn):
             if message is None:
                 break
             raw, head, pending = message
-            store(raw)
+            store(raw, connection)
             if head.startswith("HTTP/"):
                 break
             if not answer(conn, head):

@@ -80,6 +80,17 @@ Options:
   --slow-while NAME            --delay holds only for the requests whose turn comes while the file
                                CAPTURE_DIR/NAME exists; the others are answered at once
   --close                      the connection is closed after every answer
+  --idle-close fin|rst         a connection that has been idle for --idle-time seconds (default 0.3) after its
+                               answer, with no request begun, is closed (fin) or reset (rst, a close with a zero
+                               linger time) without a word, as cameras close kept-alive connections as they
+                               please; the timeline notes "closed idle connection C fin" (or rst). Not with --delay
+  --idle-time S                see --idle-close
+  --bad-answer OPERATION=N:KIND  the Nth request of that operation (counting from 1) is answered with an answer
+                               that cannot be read, of the kind: huge-chunk (chunked, its first chunk announces
+                               and holds 9437184 bytes, more than a client takes, then the last chunk; the
+                               connection stays open), bad-chunk (chunked, its chunk-size line is "zz", then the
+                               envelope and the last chunk; the connection stays open) or reset-mid (the head and
+                               half of the body, then the connection is reset); repeatable. Not with --delay
   --info FIELD=TEXT            a GetDeviceInformation field (Manufacturer, Model, FirmwareVersion,
                                SerialNumber) in place of the responder's own
   --hwaddress TEXT             the first interface's HwAddress (default 00:0a:0B:0c:0d:0e)
@@ -100,6 +111,7 @@ import re
 import select
 import signal
 import socket
+import struct
 import sys
 import threading
 import time
@@ -125,7 +137,7 @@ while i < len(args):
     a = args[i]
     if a in ("--user", "--password", "--position", "--moving", "--hwaddress", "--ipv4", "--utc", "--digest",
              "--nonce-uses", "--profiles", "--cut-status", "--no-pantilt", "--no-pantilt-while", "--delay",
-             "--slow-while"):
+             "--slow-while", "--idle-close", "--idle-time"):
         options[a[2:]] = args[i + 1]
         i += 2
     elif a == "--status-at":
@@ -154,6 +166,11 @@ while i < len(args):
     elif a == "--fault-at":
         operation, _, nth = args[i + 1].partition("=")
         options["faults_at"].add((operation, int(nth)))
+        i += 2
+    elif a == "--bad-answer":
+        spec, _, kind = args[i + 1].partition(":")
+        operation, _, nth = spec.partition("=")
+        options.setdefault("bad_answers", {})[(operation, int(nth))] = kind
         i += 2
     elif a == "--no-move-status":
         options["move_status"] = False
@@ -589,6 +606,53 @@ class CutShort(bytes):
     """An answer cut short: its head announces the whole body, and the connection closes after it."""
 
 
+class BadAnswer(bytes):
+    """A whole answer to be sent as an answer that cannot be read (--bad-answer); kind says how."""
+    kind = ""
+
+
+def reset(conn):
+    conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    conn.close()
+
+
+def send_bad_answer(conn, answer):
+    """Sends the answer as its kind says; False when the connection has ended."""
+    head, body = bytes(answer).split(b"\r\n\r\n", 1)
+    if answer.kind == "reset-mid":
+        conn.sendall(head + b"\r\n\r\n" + body[:len(body) // 2])
+        reset(conn)
+        return False
+    lines = [line for line in head.split(b"\r\n") if not line.lower().startswith(b"content-length:")]
+    chunked = b"\r\n".join(lines) + b"\r\nTransfer-Encoding: chunked\r\n\r\n"
+    if answer.kind == "huge-chunk":
+        size = 9437184
+        conn.sendall(chunked + b"%x\r\n" % size)
+        block = b" " * 65536
+        for _ in range(size // len(block)):
+            conn.sendall(block)
+        conn.sendall(b"\r\n0\r\n\r\n")
+    else:
+        conn.sendall(chunked + b"zz\r\n")
+        time.sleep(0.05)
+        conn.sendall(body + b"\r\n0\r\n\r\n")
+    return True
+
+
+def wait_while_idle(conn, cid):
+    """--idle-close: True when a request begins; False when the connection was closed for being idle."""
+    ready = select.select([conn], [], [], float(options.get("idle-time", "0.3")))[0]
+    if ready:
+        return True
+    how = options["idle-close"]
+    if how == "rst":
+        reset(conn)
+    else:
+        conn.close()
+    note_timeline("closed idle connection %d %s" % (cid, how))
+    return False
+
+
 def handle_request(head, body):
     lines = head.decode("latin-1").split("\r\n")
     method = lines[0].split(" ")[0]
@@ -640,6 +704,10 @@ def handle_request(head, body):
         if operation == "GetStatus" and cut_span and cut_span[0] <= nth <= cut_span[1]:
             head_end = answer.index(b"\r\n\r\n") + 4
             return CutShort(answer[:head_end + (len(answer) - head_end) // 2])
+        kind = options.get("bad_answers", {}).get((operation, nth))
+        if kind:
+            answer = BadAnswer(answer)
+            answer.kind = kind
         return answer
     except Refused as refused:
         note_error("refused %s: %s" % (operation, refused.reason))
@@ -806,6 +874,8 @@ def serve(conn):
     buffer = b""
     try:
         while True:
+            if "idle-close" in options and not buffer and not wait_while_idle(conn, cid):
+                return
             got = read_request(conn, buffer)
             if got is None:
                 return
@@ -821,6 +891,10 @@ def serve(conn):
             with lock:
                 unanswered.pop(n, None)
                 note_timeline("answered %d %s" % (n, operation))
+            if isinstance(answer, BadAnswer):
+                if not send_bad_answer(conn, answer):
+                    return
+                continue
             send(conn, answer)
             if options.get("close") or isinstance(answer, CutShort):
                 return

@@ -9,10 +9,12 @@ mounts of a white ball moving over a background of one colour (--ball PATH=RRGGB
 PATH=RRGGBB,h264), so that a test tells the streams apart and sees them move. Authentication: none,
 basic or digest for the users given with --user NAME:PASSWORD (any number). Prints "PORT <n>" when
 it listens (on --port when given), and ends after --timeout seconds, when its standard input closes,
-or with its parent. Live pictures are 320x240 unless --size WxH says otherwise.
+or with its parent. Live pictures are 320x240 unless --size WxH says otherwise; they come --fps a second, or one every
+--frame-interval seconds.
 """
 import argparse
 import ctypes
+import fractions
 import signal
 import sys
 
@@ -33,6 +35,9 @@ def main():
     parser.add_argument("--user", action="append", default=[])
     parser.add_argument("--mp4v", default="")
     parser.add_argument("--fps", type=int, default=60)
+    # Seconds between two live pictures, for a stream slower than one picture a second (overrides
+    # --fps): 5 sends one picture every five seconds.
+    parser.add_argument("--frame-interval", type=float, default=0)
     # A fixed port (0: any free one), so that a test can stop the server and start it again where
     # its client expects it.
     parser.add_argument("--port", type=int, default=0)
@@ -64,7 +69,11 @@ def main():
         server.connect("client-connected", lambda _server, _client: print("CLIENT", flush=True))
 
     width, _, height = args.size.partition("x")
-    caps = "video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1" % (int(width), int(height), args.fps)
+    rate = "%d/1" % args.fps
+    if args.frame_interval > 0:
+        interval = fractions.Fraction(args.frame_interval).limit_denominator(1000)
+        rate = "%d/%d" % (interval.denominator, interval.numerator)
+    caps = "video/x-raw,format=I420,width=%d,height=%d,framerate=%s" % (int(width), int(height), rate)
     live = "videotestsrc is-live=true pattern=ball ! " + caps + " ! "
     pipelines = {
         "/h264": live + "x264enc tune=zerolatency speed-preset=ultrafast threads=1 key-int-max=30 bframes=0 "

@@ -2,6 +2,7 @@
 #include <set>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollArea>
 #include "Component.h"
 #include "ComponentHost.h"
 #include "QuorrelView.h"
@@ -101,8 +102,13 @@ TEST_F(QuorrelViewGui, DefaultComponentsOnlyWithACurrentCamera) {
         ASSERT_EQ(c.shown ? 1u : 0u, host->GetComponents().size());
         if (c.shown) {
             EXPECT_TRUE(host->HasComponent(L"Dialog_Status"));
-            // The host fills the view between the edges.
-            EXPECT_EQ(QRect(0, ZRN_QuorrelView::ZRN_EDGE, 800, 600 - 2 * ZRN_QuorrelView::ZRN_EDGE), host->geometry());
+            // The host fills the view between the edges, in a scroll area that keeps it no smaller
+            // than its panels (the view is never shown here: the area lays the host out as it shows).
+            auto* scroll = qobject_cast<QScrollArea*>(host->parentWidget() ? host->parentWidget()->parentWidget() : nullptr);
+            ASSERT_NE(nullptr, scroll);
+            EXPECT_EQ(host, scroll->widget());
+            EXPECT_TRUE(scroll->widgetResizable());
+            EXPECT_EQ(QRect(0, ZRN_QuorrelView::ZRN_EDGE, 800, 600 - 2 * ZRN_QuorrelView::ZRN_EDGE), scroll->geometry());
         }
     }
     m_view->ResetComponents();

@@ -83,12 +83,18 @@ TEST(RtspUrlTest, CredentialsAreTakenOutOfTheUrl) {
     delete scheduler;
 }
 
-// A URL is read as RFC 3986 reads it wherever that gives a host and a port, so that an '@' in a
-// path never moves the host; only where it gives none does a password hold the '/', '?' or '#' a
-// user typed in it. The user name and the password are read with their %-escapes decoded; the text
-// less the user information is what a log line shows, the text with its password as circles what a
-// window shows, and a URL that cannot be used says why without its user information.
+// A URL is read as RFC 3986 reads it wherever that gives a host and a port (an empty port is the
+// default port), so that an '@' in a path never moves the host; only where it gives none does a
+// password hold the '/', '?' or '#' a user typed in it. The user name and the password are read with
+// their %-escapes decoded; the text less the user information (and the ':' of an empty port) names
+// the same server, port and path;
+// a log line shows nothing before the last '@' ("...@" where that '@' is not the one that ends the
+// user information); the text with its password as circles is what a window shows; and a URL that
+// cannot be used says why without its user information.
 TEST(RtspUrlTest, ReadAsRfc3986WhereThatGivesAHostElseThePasswordHoldsWhatWasTyped) {
+    const char* const kEmptyPortOrPassword =
+        "the ':' before its path may end an empty port or begin a password: leave out the ':' of an empty port, or "
+        "write each '/', '?', '#' and '@' of a password as %2F, %3F, %23 and %40";
     const struct {
         const char* url;
         const char* user;
@@ -97,102 +103,126 @@ TEST(RtspUrlTest, ReadAsRfc3986WhereThatGivesAHostElseThePasswordHoldsWhatWasTyp
         uint16_t port;
         const char* path;
         const char* withoutCredentials;
+        const char* logged;  // nullptr: withoutCredentials
         const char* masked;  // '*' for each circle
         const char* reason;
     } cases[] = {
         // RFC 3986 reading: the authority ends at the first '/', '?' or '#', its user information at the last '@' in it.
         {"rtsp://camera:8554/live@main", "", "", "camera", 8554, "/live@main", "rtsp://camera:8554/live@main",
-         "rtsp://camera:8554/live@main", ""},
+         "rtsp://...@main", "rtsp://camera:8554/live@main", ""},
         {"rtsp://admin:secret@10.0.0.5:554/live@main", "admin", "secret", "10.0.0.5", 554, "/live@main", "rtsp://10.0.0.5:554/live@main",
-         "rtsp://admin:******@10.0.0.5:554/live@main", ""},
+         "rtsp://...@main", "rtsp://admin:******@10.0.0.5:554/live@main", ""},
         {"rtsp://%61dmin:s%65cr%40t@10.0.0.5:554/live@main", "admin", "secr@t", "10.0.0.5", 554, "/live@main", "rtsp://10.0.0.5:554/live@main",
-         "rtsp://%61dmin:**********@10.0.0.5:554/live@main", ""},
+         "rtsp://...@main", "rtsp://%61dmin:**********@10.0.0.5:554/live@main", ""},
         {"rtsp://viewer:secret@127.0.0.1:8554/live@127.0.0.2:8555", "viewer", "secret", "127.0.0.1", 8554, "/live@127.0.0.2:8555", "rtsp://127.0.0.1:8554/live@127.0.0.2:8555",
-         "rtsp://viewer:******@127.0.0.1:8554/live@127.0.0.2:8555", ""},
+         "rtsp://...@127.0.0.2:8555", "rtsp://viewer:******@127.0.0.1:8554/live@127.0.0.2:8555", ""},
         {"rtsp://viewer:secret@10.0.0.5/live@main", "viewer", "secret", "10.0.0.5", 554, "/live@main", "rtsp://10.0.0.5/live@main",
-         "rtsp://viewer:******@10.0.0.5/live@main", ""},
+         "rtsp://...@main", "rtsp://viewer:******@10.0.0.5/live@main", ""},
         {"rtsp://viewer:pa%2Fss@127.0.0.1:8554/live@main", "viewer", "pa/ss", "127.0.0.1", 8554, "/live@main", "rtsp://127.0.0.1:8554/live@main",
-         "rtsp://viewer:*******@127.0.0.1:8554/live@main", ""},
-        {"rtsp://admin:1234/5678@10.0.0.5/x", "", "", "admin", 1234, "/5678@10.0.0.5/x", "rtsp://admin:1234/5678@10.0.0.5/x",
-         "rtsp://admin:1234/5678@10.0.0.5/x", ""},
+         "rtsp://...@main", "rtsp://viewer:*******@127.0.0.1:8554/live@main", ""},
+        // A password whose text before its '/' is a port number reads as a port (it is written %2F-escaped).
+        {"rtsp://admin:2024/x@10.0.0.5/live", "", "", "admin", 2024, "/x@10.0.0.5/live", "rtsp://admin:2024/x@10.0.0.5/live",
+         "rtsp://...@10.0.0.5/live", "rtsp://admin:2024/x@10.0.0.5/live", ""},
         {"rtsp://do/main:pw@10.0.0.5/x", "", "", "do", 554, "/main:pw@10.0.0.5/x", "rtsp://do/main:pw@10.0.0.5/x",
-         "rtsp://do/main:pw@10.0.0.5/x", ""},
+         "rtsp://...@10.0.0.5/x", "rtsp://do/main:pw@10.0.0.5/x", ""},
         {"rtsp://camera?x@evil", "", "", "camera", 554, "?x@evil", "rtsp://camera?x@evil",
-         "rtsp://camera?x@evil", ""},
+         "rtsp://...@evil", "rtsp://camera?x@evil", ""},
         {"rtsp://camera#x@evil:1", "", "", "camera", 554, "#x@evil:1", "rtsp://camera#x@evil:1",
-         "rtsp://camera#x@evil:1", ""},
-        {"rtsp://camera/live@main", "", "", "camera", 554, "/live@main", "rtsp://camera/live@main",
-         "rtsp://camera/live@main", ""},
+         "rtsp://...@evil:1", "rtsp://camera#x@evil:1", ""},
         {"rtsp://u@camera/live@main", "u", "", "camera", 554, "/live@main", "rtsp://camera/live@main",
-         "rtsp://u@camera/live@main", ""},
+         "rtsp://...@main", "rtsp://u@camera/live@main", ""},
         {"RTSP://camera", "", "", "camera", 554, "", "RTSP://camera",
-         "RTSP://camera", ""},
-        {"rtsp://10.0.0.5", "", "", "10.0.0.5", 554, "", "rtsp://10.0.0.5",
-         "rtsp://10.0.0.5", ""},
+         nullptr, "RTSP://camera", ""},
         {"rtsp://admin:a@b:c@10.0.0.5:8554", "admin", "a@b:c", "10.0.0.5", 8554, "", "rtsp://10.0.0.5:8554",
-         "rtsp://admin:*****@10.0.0.5:8554", ""},
+         nullptr, "rtsp://admin:*****@10.0.0.5:8554", ""},
+        // An empty port is the default port, with an '@' in the path too: the host stays where RFC 3986 reads it.
+        {"rtsp://camera:/live", "", "", "camera", 554, "/live", "rtsp://camera/live",
+         "rtsp://camera:/live", "rtsp://camera:/live", ""},
+        {"rtsp://u:pw@camera:", "u", "pw", "camera", 554, "", "rtsp://camera",
+         nullptr, "rtsp://u:**@camera:", ""},
+        {"rtsp://admin:secret@10.0.0.5:/live@10.0.0.9", "admin", "secret", "10.0.0.5", 554, "/live@10.0.0.9", "rtsp://10.0.0.5/live@10.0.0.9",
+         "rtsp://...@10.0.0.9", "rtsp://admin:******@10.0.0.5:/live@10.0.0.9", ""},
+        {"rtsp://viewer@127.0.0.1:/live@127.0.0.2:8555", "viewer", "", "127.0.0.1", 554, "/live@127.0.0.2:8555", "rtsp://127.0.0.1/live@127.0.0.2:8555",
+         "rtsp://...@127.0.0.2:8555", "rtsp://viewer@127.0.0.1:/live@127.0.0.2:8555", ""},
+        {"rtsp://vie@wer:/?#@10.0.0\xF9" "5", "vie", "", "wer", 554, "/?#@10.0.0\xF9" "5", "rtsp://wer/?#@10.0.0\xF9" "5",
+         "rtsp://...@10.0.0\xF9" "5", "rtsp://vie@wer:/?#@10.0.0\xF9" "5", ""},
+        {"rtsp://u@tsp:/99/x@evil", "u", "", "tsp", 554, "/99/x@evil", "rtsp://tsp/99/x@evil",
+         "rtsp://...@evil", "rtsp://u@tsp:/99/x@evil", ""},
+        {"rtsp://admin:%2F%3F%23@10.0.0.5:/live", "admin", "/?#", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live",
+         nullptr, "rtsp://admin:*********@10.0.0.5:/live", ""},
         // Escaped: decoded; a '%' without two hexadecimal digits behind it stays.
         {"rtsp://alice:a%3Ab%40c%25d@127.0.0.1:8554/p", "alice", "a:b@c%d", "127.0.0.1", 8554, "/p", "rtsp://127.0.0.1:8554/p",
-         "rtsp://alice:*************@127.0.0.1:8554/p", ""},
+         nullptr, "rtsp://alice:*************@127.0.0.1:8554/p", ""},
+        {"rtsp://alice:a%3Ab%40c%25d%2F%3F%23@127.0.0.1:/p@x", "alice", "a:b@c%d/?#", "127.0.0.1", 554, "/p@x", "rtsp://127.0.0.1/p@x",
+         "rtsp://...@x", "rtsp://alice:**********************@127.0.0.1:/p@x", ""},
         {"rtsp://b%40b%25:x%2Fy@h/p", "b@b%", "x/y", "h", 554, "/p", "rtsp://h/p",
-         "rtsp://b%40b%25:*****@h/p", ""},
+         nullptr, "rtsp://b%40b%25:*****@h/p", ""},
         {"rtsp://alice:a:b@c%d@127.0.0.1:8554/p", "alice", "a:b@c%d", "127.0.0.1", 8554, "/p", "rtsp://127.0.0.1:8554/p",
-         "rtsp://alice:*******@127.0.0.1:8554/p", ""},
-        {"rtsp://u:100%@h/p", "u", "100%", "h", 554, "/p", "rtsp://h/p",
-         "rtsp://u:****@h/p", ""},
+         nullptr, "rtsp://alice:*******@127.0.0.1:8554/p", ""},
+        {"rtsp://alice:a:b@c%d@127.0.0.1:/p@x", "alice", "a:b@c%d", "127.0.0.1", 554, "/p@x", "rtsp://127.0.0.1/p@x",
+         "rtsp://...@x", "rtsp://alice:*******@127.0.0.1:/p@x", ""},
+        {"rtsp://u:100%@h:/p", "u", "100%", "h", 554, "/p", "rtsp://h/p",
+         nullptr, "rtsp://u:****@h:/p", ""},
         {"rtsp://u:%zz%4g%4@h/p", "u", "%zz%4g%4", "h", 554, "/p", "rtsp://h/p",
-         "rtsp://u:********@h/p", ""},
+         nullptr, "rtsp://u:********@h/p", ""},
         {"rtsp://%55ser:%70w@h/p", "User", "pw", "h", 554, "/p", "rtsp://h/p",
-         "rtsp://%55ser:****@h/p", ""},
+         nullptr, "rtsp://%55ser:****@h/p", ""},
         // Where RFC 3986 gives no usable host and port, a password holds the '/', '?' or '#' typed in it.
         {"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", "viewer", "pa/ss", "127.0.0.1", 8554, "/h264", "rtsp://127.0.0.1:8554/h264",
-         "rtsp://viewer:*****@127.0.0.1:8554/h264", ""},
+         nullptr, "rtsp://viewer:*****@127.0.0.1:8554/h264", ""},
+        {"rtsp://viewer:pa/ss@127.0.0.1:/h264", "viewer", "pa/ss", "127.0.0.1", 554, "/h264", "rtsp://127.0.0.1/h264",
+         nullptr, "rtsp://viewer:*****@127.0.0.1:/h264", ""},
         {"rtsp://admin:Se?cret@10.0.0.5/live", "admin", "Se?cret", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live",
-         "rtsp://admin:*******@10.0.0.5/live", ""},
-        {"rtsp://admin:Se#cret@10.0.0.5/live", "admin", "Se#cret", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live",
-         "rtsp://admin:*******@10.0.0.5/live", ""},
+         nullptr, "rtsp://admin:*******@10.0.0.5/live", ""},
+        {"rtsp://admin:Se?cret@10.0.0.5:", "admin", "Se?cret", "10.0.0.5", 554, "", "rtsp://10.0.0.5",
+         nullptr, "rtsp://admin:*******@10.0.0.5:", ""},
+        {"rtsp://admin:Se#cret@10.0.0.5:/live", "admin", "Se#cret", "10.0.0.5", 554, "/live", "rtsp://10.0.0.5/live",
+         nullptr, "rtsp://admin:*******@10.0.0.5:/live", ""},
         {"rtsp://admin:a/b/c@d@10.0.0.5:99/x/y", "admin", "a/b/c@d", "10.0.0.5", 99, "/x/y", "rtsp://10.0.0.5:99/x/y",
-         "rtsp://admin:*******@10.0.0.5:99/x/y", ""},
-        {"rtsp://admin:/?#@10.0.0.5", "admin", "/?#", "10.0.0.5", 554, "", "rtsp://10.0.0.5",
-         "rtsp://admin:***@10.0.0.5", ""},
+         nullptr, "rtsp://admin:*******@10.0.0.5:99/x/y", ""},
         {"rtsp://viewer:pa/ss@127.0.0.1:8554/live@", "viewer", "pa/ss", "127.0.0.1", 8554, "/live@", "rtsp://127.0.0.1:8554/live@",
-         "rtsp://viewer:*****@127.0.0.1:8554/live@", ""},
-        {"rtsp://camera:/live@main", "camera", "/live", "main", 554, "", "rtsp://main",
-         "rtsp://camera:*****@main", ""},
-        // An empty port that no password explains is the default port.
-        {"rtsp://camera:/live", "", "", "camera", 554, "/live", "rtsp://camera:/live",
-         "rtsp://camera:/live", ""},
-        {"rtsp://u:pw@camera:/live", "u", "pw", "camera", 554, "/live", "rtsp://camera:/live",
-         "rtsp://u:**@camera:/live", ""},
+         "rtsp://...@", "rtsp://viewer:*****@127.0.0.1:8554/live@", ""},
         // Refused, with a reason that never shows the user information.
         {"rtsp://viewer:pa/ss@127.0.0.1:8554/live@main", "", "", "", 554, "", "rtsp://main",
-         "rtsp://viewer:*************************@main", "its user information cannot be told from its path: write each '/', '?', '#' and '@' of a password as %2F, %3F, %23 and %40"},
+         "rtsp://...@main", "rtsp://viewer:*************************@main", "its user information cannot be told from its path: write each '/', '?', '#' and '@' of a password as %2F, %3F, %23 and %40"},
+        {"rtsp://viewer:pa/ss@127.0.0.1:/live@127.0.0.2:8555", "", "", "", 554, "", "rtsp://127.0.0.2:8555",
+         "rtsp://...@127.0.0.2:8555", "rtsp://viewer:*********************@127.0.0.2:8555", "its user information cannot be told from its path: write each '/', '?', '#' and '@' of a password as %2F, %3F, %23 and %40"},
+        // "name:" with nothing behind its ':' and no user information, before a path whose '@' is followed
+        // by a host: an empty port as much as a password that begins with '/', '?' or '#'.
+        {"rtsp://camera:/live@main", "", "", "", 554, "", "rtsp://main",
+         "rtsp://...@main", "rtsp://camera:*****@main", kEmptyPortOrPassword},
+        {"rtsp://10.0.0.5:/live@10.0.0.9", "", "", "", 554, "", "rtsp://10.0.0.9",
+         "rtsp://...@10.0.0.9", "rtsp://10.0.0.5:*****@10.0.0.9", kEmptyPortOrPassword},
+        {"rtsp://admin:/?#@10.0.0.5", "", "", "", 554, "", "rtsp://10.0.0.5",
+         "rtsp://...@10.0.0.5", "rtsp://admin:***@10.0.0.5", kEmptyPortOrPassword},
         {"rtsp://u@h:99999/x@evil", "", "", "", 554, "", "rtsp://evil",
-         "rtsp://u@h:*******@evil", "its host cannot be told from its user information"},
-        {"rtsp://u:pw@[::1]:/x@evil:1", "", "", "", 554, "", "rtsp://[::1]:/x@evil:1",
-         "rtsp://u:**@[::1]:/x@evil:1", "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
+         "rtsp://...@evil", "rtsp://u@h:*******@evil", "its host cannot be told from its user information"},
+        {"rtsp://u:pw@[::1]:/x@evil:1", "", "", "", 554, "", "rtsp://[::1]/x@evil:1",
+         "rtsp://...@evil:1", "rtsp://u:**@[::1]:/x@evil:1", "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
         {"rtsp://viewer:pa/ss@", "", "", "", 554, "", "rtsp://",
-         "rtsp://viewer:*****@", "it names no host"},
+         "rtsp://...@", "rtsp://viewer:*****@", "it names no host"},
         {"rtsp://viewer:pa/ss@127.0.0.1:8o54/h264", "", "", "", 554, "", "rtsp://127.0.0.1:8o54/h264",
-         "rtsp://viewer:*****@127.0.0.1:8o54/h264", "the port '8o54' is not a number"},
+         "rtsp://...@127.0.0.1:8o54/h264", "rtsp://viewer:*****@127.0.0.1:8o54/h264", "the port '8o54' is not a number"},
         {"rtsp://viewer:pa/ss@127.0.0.1:70000/h264", "", "", "", 554, "", "rtsp://127.0.0.1:70000/h264",
-         "rtsp://viewer:*****@127.0.0.1:70000/h264", "the port 70000 lies outside 1 to 65535"},
+         "rtsp://...@127.0.0.1:70000/h264", "rtsp://viewer:*****@127.0.0.1:70000/h264", "the port 70000 lies outside 1 to 65535"},
         {"rtsp://viewer:p ss@127.0.0.1/h264", "", "", "", 554, "", "rtsp://127.0.0.1/h264",
-         "rtsp://viewer:****@127.0.0.1/h264", "it holds a space or a control character"},
+         nullptr, "rtsp://viewer:****@127.0.0.1/h264", "it holds a space or a control character"},
         {"http://viewer:pa/ss@127.0.0.1/x", "", "", "", 554, "", "http://127.0.0.1/x",
-         "http://viewer:*****@127.0.0.1/x", "it does not begin with rtsp://"},
+         nullptr, "http://viewer:*****@127.0.0.1/x", "it does not begin with rtsp://"},
         {"rtsp:viewer:secret@127.0.0.1/x", "", "", "", 554, "", "127.0.0.1/x",
-         "rtsp:*************@127.0.0.1/x", "it does not begin with rtsp://"},
+         nullptr, "rtsp:*************@127.0.0.1/x", "it does not begin with rtsp://"},
+        {"a:b@c://d@e/x", "", "", "", 554, "", "a:b@c://e/x",
+         "...@e/x", "a:b@c://d@e/x", "it does not begin with rtsp://"},
         {"rtsp://[::1]:8554/a", "", "", "", 554, "", "rtsp://[::1]:8554/a",
-         "rtsp://[::1]:8554/a", "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
+         nullptr, "rtsp://[::1]:8554/a", "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
         {"rtsp://[::1]:8554/live@127.0.0.2:8555", "", "", "", 554, "", "rtsp://[::1]:8554/live@127.0.0.2:8555",
-         "rtsp://[::1]:8554/live@127.0.0.2:8555", "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
+         "rtsp://...@127.0.0.2:8555", "rtsp://[::1]:8554/live@127.0.0.2:8555", "its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
         {"rtsp://viewer:Pw@[fe80::1]/a", "", "", "", 554, "", "rtsp://[fe80::1]/a",
-         "rtsp://viewer:**@[fe80::1]/a", "its host [fe80::1] is an IPv6 address, and the client speaks IPv4 only"},
+         nullptr, "rtsp://viewer:**@[fe80::1]/a", "its host [fe80::1] is an IPv6 address, and the client speaks IPv4 only"},
         {"rtsp://[::1:8554/a", "", "", "", 554, "", "rtsp://[::1:8554/a",
-         "rtsp://[::1:8554/a", "its host address in brackets cannot be read"},
+         nullptr, "rtsp://[::1:8554/a", "its host address in brackets cannot be read"},
         {"rtsp://camera:0/", "", "", "", 554, "", "rtsp://camera:0/",
-         "rtsp://camera:0/", "the port 0 lies outside 1 to 65535"},
+         nullptr, "rtsp://camera:0/", "the port 0 lies outside 1 to 65535"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -200,6 +230,7 @@ TEST(RtspUrlTest, ReadAsRfc3986WhereThatGivesAHostElseThePasswordHoldsWhatWasTyp
         EXPECT_EQ(url.usable(), *c.host != 0);
         EXPECT_EQ(url.reason(), c.reason);
         EXPECT_EQ(url.withoutCredentials(), c.withoutCredentials);
+        EXPECT_EQ(url.forLog(), c.logged ? c.logged : c.withoutCredentials);
         EXPECT_EQ(url.username(), c.user);
         EXPECT_EQ(url.password(), c.password);
         EXPECT_EQ(url.host(), c.host);
@@ -208,16 +239,22 @@ TEST(RtspUrlTest, ReadAsRfc3986WhereThatGivesAHostElseThePasswordHoldsWhatWasTyp
         std::string masked;
         for (const char* m = c.masked; *m; ++m) masked += *m == '*' ? std::string("\u25CF") : std::string(1, *m);
         EXPECT_EQ(RTSPURL::maskPassword(c.url), masked);
-        // The client reads the same, and a usable URL less its user information names the same stream.
+        // The client reads the same, and a usable URL less its user information, or with its
+        // password as circles, names the same server, port and path.
         std::string user, password, host, path;
         uint16_t port = 0;
         EXPECT_EQ(RTSPClient::parseRTSPURL(c.url, user, password, host, port, path), url.usable());
         EXPECT_EQ(password, c.password);
         if (!url.usable()) continue;
-        const RTSPURL shown(c.withoutCredentials);
-        EXPECT_TRUE(shown.usable());
-        EXPECT_EQ(shown.requestURL(), url.requestURL());
-        EXPECT_EQ(shown.username(), "");
+        for (const std::string& form : {std::string(c.withoutCredentials), masked}) {
+            SCOPED_TRACE(form);
+            const RTSPURL other(form.c_str());
+            EXPECT_TRUE(other.usable());
+            EXPECT_EQ(other.host(), url.host());
+            EXPECT_EQ(other.port(), url.port());
+            EXPECT_EQ(other.path(), url.path());
+        }
+        EXPECT_EQ(RTSPURL(c.withoutCredentials).username(), "");
     }
 }
 
@@ -247,6 +284,11 @@ TEST(RtspUrlTest, AnEditedUrlWhosePasswordStaysAsCirclesKeepsTheRealOne) {
         {"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", "rtsp://viewer:*****@127.0.0.1:8554/live@127.0.0.2:8555",
          "rtsp://viewer:pa%2Fss@127.0.0.1:8554/live@127.0.0.2:8555"},
         {"rtsp://viewer:x1/y@127.0.0.1/h264", "rtsp://viewer:****@127.0.0.1/h264/a@b", "rtsp://viewer:x1%2Fy@127.0.0.1/h264/a@b"},
+        // The port deleted, with an '@' in the path: the empty port is the default one of the same server.
+        {"rtsp://admin:secret@10.0.0.5:8554/live@10.0.0.9", "rtsp://admin:******@10.0.0.5:/live@10.0.0.9",
+         "rtsp://admin:secret@10.0.0.5:/live@10.0.0.9"},
+        {"rtsp://viewer:pa/ss@127.0.0.1:8554/h264", "rtsp://viewer:*****@127.0.0.1:/live@127.0.0.2:8555",
+         "rtsp://viewer:pa%2Fss@127.0.0.1:/live@127.0.0.2:8555"},
         // Refused as it was (its server cannot be told): the password stays as written.
         {"rtsp://viewer:pa/ss@127.0.0.1:8554/live@main", "rtsp://viewer:*************************@main/x",
          "rtsp://viewer:pa/ss@127.0.0.1:8554/live@main/x"},

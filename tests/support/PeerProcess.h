@@ -56,11 +56,13 @@ public:
         m_pid = -1;
     }
 
-    bool IsRunning() {
+    // Whether the process still runs; once it ended, its wait status goes to *status (when given).
+    bool IsRunning(int* status = nullptr) {
         if (m_pid <= 0) return false;
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        int ended = 0;
+        if (waitpid(m_pid, &ended, WNOHANG) == m_pid) {
             m_pid = -1;
+            if (status) *status = ended;
             return false;
         }
         return true;
@@ -102,7 +104,13 @@ public:
         }
         return false;
     }
-    void Stop() { m_process.Stop(); }
+    // Ends socat. It is killed, so it cannot remove its links: they go here, so that a pair started
+    // again is waited for under the same names, and nothing opens a number another pair took since.
+    void Stop() {
+        m_process.Stop();
+        if (!m_a.empty()) unlink(m_a.c_str());
+        if (!m_b.empty()) unlink(m_b.c_str());
+    }
 
     const std::string& A() const { return m_a; }
     const std::string& B() const { return m_b; }

@@ -187,13 +187,35 @@ TEST_F(Pacing, WaitsOfFourFramesOrMoreAreAdjustedInstead) {
 TEST_F(Pacing, StalledStreamIsFlushedOnTheSecondEmptyWait) {
     ZRN_Clock::SetScale(1000);  // the 1030 ms queue wait takes about a millisecond
     EXPECT_EQ(output.Process(), ZRN_STATUS_TIME_OUT);  // nothing seen yet
+    // The pictures come 5 ms apart on the clock, whatever time the machine takes between them.
+    ZRN_Clock::Freeze();
     Synchronise();
+    ZRN_Clock::SetScale(1000);
     ZRN_Clock::AdvanceTick(5000);
     EXPECT_EQ(output.Process(), ZRN_STATUS_OK);
     EXPECT_FALSE(output.IsResynchronising());
     EXPECT_EQ(output.Process(), ZRN_STATUS_OK);
     EXPECT_TRUE(output.IsResynchronising());
     EXPECT_EQ(output.GetQueueWait(), 1030u);
+}
+
+// A stream that keeps sending at its own slow pace, one P picture every 7 s: its first gap looks
+// like a stall (the output waits for an I picture, or for the queue wait after the next picture),
+// and from then on it does not count as stalled between its pictures: each is shown.
+TEST_F(Pacing, AStreamThatKeepsSendingAtItsOwnSlowPaceIsShownPictureByPicture) {
+    Synchronise();
+    const size_t before = scene.PictureCount();
+    for (int i = 0; i < 3; ++i) {
+        // The output's empty waits while the next picture is on its way.
+        for (uint32_t step : {4500u, 1000u}) {
+            ZRN_Clock::AdvanceTick(step);
+            output.now += uint64_t(step) * 1000;
+            output.Process();
+        }
+        Arrive(2, ts += 7000000, 1500);
+    }
+    EXPECT_EQ(scene.PictureCount() - before, 2u);
+    EXPECT_FALSE(output.IsResynchronising());
 }
 
 TEST_F(Pacing, LongQueueIsCutBackToEight) {

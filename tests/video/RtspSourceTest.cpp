@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "platform/rtsp/MD5.h"
 #include "rtsp/PipedPeerProcess.h"
 #include "rtsp/ScriptedResponder.h"
+#include "support/CommandOutput.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "video/VideoDecoder.h"
@@ -413,7 +415,9 @@ TEST(RtspSourceCredentialsPeer, NoPartOfAPasswordReachesTheLogWhateverItHolds) {
         logins.push_back({"viewer", head + tail + c});
     }
     // A user name that holds a '/', '?' or '#' ends the authority there, as RFC 3986 reads it: it
-    // is typed escaped, as is a password whose text before its '/' reads as a port.
+    // is typed escaped, as is a password whose text before its '/' reads as a port. A password that
+    // begins with a '/', '?' or '#' as it is reads as much as a host with an empty port: the URL is
+    // refused with that reason, and goes nowhere.
     for (const char c : std::string("@:%")) logins.push_back({std::string("a") + c + "b", head + c + tail});
     for (const char* c : {"/", "?", "#"}) {
         const std::string escaped = std::string(*c == '/' ? "%2F" : *c == '?' ? "%3F" : "%23");
@@ -425,42 +429,67 @@ TEST(RtspSourceCredentialsPeer, NoPartOfAPasswordReachesTheLogWhateverItHolds) {
         SCOPED_TRACE(user + ":" + password);
         LogCapture log;
         RtspPath path;
-        path.Start("rtsp://" + user + ":" + password + "@" + url.substr(7), nullptr, nullptr, false, 5);
-        EXPECT_TRUE(WaitUntil([&] { return !path.reports.Errors().empty(); }, 20000));
-        EXPECT_EQ(path.source->GetUrl(), url);
-        path.Stop();
-        EXPECT_EQ(path.reports.Playing(), 0);
-        EXPECT_EQ(log.Count(L"RTSP - The server at '" + ZRN_Utf8ToWide(url) + L"' refused the login of user"), 1u);
+        const std::string typed = "rtsp://" + user + ":" + password + "@" + url.substr(7);
+        if (std::string("/?#").find(password[0]) != std::string::npos) {
+            EXPECT_EQ(path.source->Connect(typed.c_str(), nullptr, nullptr, 0, 5, false), ZRN_STATUS_INVALID_PARAMETER);
+            EXPECT_EQ(log.Count(L"RTSP - Cannot connect to video stream at URL 'rtsp://...@" + ZRN_Utf8ToWide(url.substr(7)) +
+                                L"': the ':' before its path may end an empty port or begin a password"),
+                      1u);
+        } else {
+            path.Start(typed, nullptr, nullptr, false, 5);
+            EXPECT_TRUE(WaitUntil([&] { return !path.reports.Errors().empty(); }, 20000));
+            EXPECT_EQ(path.source->GetUrl(), url);
+            path.Stop();
+            EXPECT_EQ(path.reports.Playing(), 0);
+            EXPECT_EQ(log.Count(L"RTSP - The server at '" + ZRN_Utf8ToWide(url) + L"' refused the login of user"), 1u);
+        }
         ExpectNoSecret(log, path.scene, {head, tail});
     }
 }
 
+// A listener on another loopback address (127.0.0.2), any free port: where a path names it, it
+// must get no connection.
+class OtherAddressListener {
+public:
+    OtherAddressListener() {
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in other{};
+        other.sin_family = AF_INET;
+        other.sin_addr.s_addr = htonl(0x7F000002);
+        socklen_t length = sizeof(other);
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&other), sizeof(other)) != 0 ||
+            listen(m_socket, 8) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&other), &length) != 0)
+            return;
+        m_port = std::to_string(ntohs(other.sin_port));
+    }
+    ~OtherAddressListener() {
+        if (m_socket >= 0) close(m_socket);
+    }
+    OtherAddressListener(const OtherAddressListener&) = delete;
+    OtherAddressListener& operator=(const OtherAddressListener&) = delete;
+    // "" when it does not listen.
+    const std::string& Port() const { return m_port; }
+    // A connection came (the kernel completes it whether or not it is accepted).
+    bool Reached() const {
+        pollfd waiting{m_socket, POLLIN, 0};
+        return poll(&waiting, 1, 0) > 0;
+    }
+
+private:
+    int m_socket = -1;
+    std::string m_port;
+};
+
 // An '@' in a stream's path, followed by another host and port too, leaves the host where RFC 3986
 // reads it: the source logs in and plays at the server named before the path, with the URL's user
-// and password, and a listener at the address in the path gets no connection.
+// and password, and a listener at the address in the path gets no connection. The log shows
+// nothing before the path's '@'.
 TEST(RtspSourceCredentialsPeer, AnAtInThePathNeverMovesTheHostOrTheLogin) {
-    // The listener at the address the path names: another loopback address, any free port.
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{listener};
-    sockaddr_in other{};
-    other.sin_family = AF_INET;
-    other.sin_addr.s_addr = htonl(0x7F000002);
-    socklen_t length = sizeof(other);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&other), sizeof(other)), 0) << strerror(errno);
-    ASSERT_EQ(listen(listener, 8), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&other), &length), 0);
-    const std::string otherPort = std::to_string(ntohs(other.sin_port));
-    const auto reached = [listener] {
-        pollfd waiting{listener, POLLIN, 0};
-        return poll(&waiting, 1, 0) > 0;
-    };
+    OtherAddressListener other;
+    ASSERT_FALSE(other.Port().empty()) << strerror(errno);
     for (const char* scheme : {"basic", "digest"}) {
         SCOPED_TRACE(scheme);
-        const std::string path = "/live@127.0.0.2:" + otherPort;
+        const std::string path = "/live@127.0.0.2:" + other.Port();
         PipedPeerProcess server;
         const int port = server.StartRtspServer({"--auth", scheme, "--user", "viewer:Kq7-Vx3", "--alias", path + "=/h264"}, 120);
         ASSERT_NE(port, 0);
@@ -469,16 +498,105 @@ TEST(RtspSourceCredentialsPeer, AnAtInThePathNeverMovesTheHostOrTheLogin) {
         RtspPath stream;
         stream.Start("rtsp://viewer:Kq7-Vx3@" + url.substr(7), nullptr, nullptr, false, 5);
         EXPECT_TRUE(WaitUntil(
-            [&] { return stream.reports.Playing() == 1 || !stream.reports.Errors().empty() || reached(); }, 20000));
-        EXPECT_FALSE(reached()) << "the source connected to the address in the path";
+            [&] { return stream.reports.Playing() == 1 || !stream.reports.Errors().empty() || other.Reached(); }, 20000));
+        EXPECT_FALSE(other.Reached()) << "the source connected to the address in the path";
         EXPECT_EQ(stream.reports.Playing(), 1);
         EXPECT_TRUE(stream.WaitForPictures(3, 20000));
         EXPECT_EQ(stream.source->GetUrl(), url);
         stream.Stop();
-        EXPECT_FALSE(reached()) << "the source connected to the address in the path";
-        EXPECT_EQ(log.Count(L"RTSP - Connected to video stream at URL '" + ZRN_Utf8ToWide(url) + L"'"), 1u);
+        EXPECT_FALSE(other.Reached()) << "the source connected to the address in the path";
+        EXPECT_EQ(log.Count(L"RTSP - Connected to video stream at URL 'rtsp://...@127.0.0.2:" + ZRN_Utf8ToWide(other.Port()) +
+                            L"'"),
+                  1u);
+        EXPECT_EQ(log.Count(L"127.0.0.1:" + std::to_wstring(port)), 0u);
         ExpectNoSecret(log, stream.scene, {"Kq7", "Vx3"});
     }
+}
+
+// An empty port (a ':' with nothing behind it, as a user leaves it who deleted the port) is the
+// default port 554 of the host before it, whatever the path holds: a password with every one of
+// '/', '?', '#', '@', ':' and '%' logs in there with Basic and Digest, raw where RFC 3986 reads it
+// so and %-escaped, and a listener at the address in the path gets no connection, nor any part of a
+// password. A URL whose password holds a raw '/' or '#' before such a path cannot be read one way
+// only: it is refused, and goes nowhere. It runs inside a network of its own, where the server can
+// have the port 554 of a loopback of its own (see RtspSourceDefaultPortPeer below).
+class RtspSourceDefaultPortInsideNamespacePeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("ZRN_TEST_IN_NETNS")) GTEST_SKIP() << "runs inside the namespace test";
+    }
+};
+
+TEST_F(RtspSourceDefaultPortInsideNamespacePeer, AnEmptyPortIsTheDefaultPortWhateverThePathHolds) {
+    OtherAddressListener other;
+    ASSERT_FALSE(other.Port().empty()) << strerror(errno);
+    const std::string path = "/live@127.0.0.2:" + other.Port();
+    const std::wstring logged = L"rtsp://...@127.0.0.2:" + ZRN_Utf8ToWide(other.Port());
+    // A user without a password is refused by the server; the refused URLs never reach a server.
+    enum Outcome { kPlays, kNoPassword, kRefused };
+    const struct {
+        const char* userInfo;
+        Outcome outcome;
+    } cases[] = {
+        {"viewer:Kq7-Vx3@", kPlays},
+        {"mixed:Kq7@:%Vx3@", kPlays},
+        {"all:Kq7%2F%3F%23%40%3A%25Vx3@", kPlays},
+        {"viewer@", kNoPassword},
+        {"slash:Kq7/Vx3@", kRefused},
+        {"hash:Kq7#Vx3@", kRefused},
+    };
+    for (const char* scheme : {"basic", "digest"}) {
+        PipedPeerProcess server;
+        ASSERT_EQ(server.StartRtspServer({"--port", "554", "--auth", scheme, "--user", "viewer:Kq7-Vx3", "--user",
+                                          "mixed:Kq7@:%Vx3", "--user", "all:Kq7/?#@:%Vx3", "--user", "slash:Kq7/Vx3",
+                                          "--user", "hash:Kq7#Vx3", "--alias", path + "=/h264"},
+                                         120),
+                  554);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(scheme) + " " + c.userInfo);
+            const std::string url = std::string("rtsp://") + c.userInfo + "127.0.0.1:" + path;
+            LogCapture log;
+            RtspPath stream;
+            if (c.outcome == kRefused) {
+                EXPECT_EQ(stream.source->Connect(url.c_str(), nullptr, nullptr, 0, 5, false), ZRN_STATUS_INVALID_PARAMETER);
+                EXPECT_EQ(log.Count(L"RTSP - Cannot connect to video stream at URL '" + logged +
+                                    L"': its user information cannot be told from its path"),
+                          1u);
+            } else {
+                stream.Start(url, nullptr, nullptr, false, 5);
+                EXPECT_TRUE(WaitUntil(
+                    [&] { return stream.reports.Playing() == 1 || !stream.reports.Errors().empty() || other.Reached(); },
+                    20000));
+                EXPECT_FALSE(other.Reached()) << "the source connected to the address in the path";
+                EXPECT_EQ(stream.source->GetUrl(), "rtsp://127.0.0.1" + path);
+                if (c.outcome == kPlays) {
+                    EXPECT_EQ(stream.reports.Playing(), 1);
+                    EXPECT_TRUE(stream.WaitForPictures(3, 20000));
+                    EXPECT_EQ(log.Count(L"RTSP - Connected to video stream at URL '" + logged + L"'"), 1u);
+                } else {
+                    EXPECT_EQ(stream.reports.Playing(), 0);
+                    EXPECT_EQ(log.Count(L"RTSP - The server at '" + logged + L"' refused the login of user 'viewer'"), 1u);
+                }
+                stream.Stop();
+            }
+            EXPECT_FALSE(other.Reached()) << "the source connected to the address in the path";
+            ExpectNoSecret(log, stream.scene, {"Kq7", "Vx3"});
+        }
+    }
+}
+
+// Runs the suite above in a network namespace of its own (a user namespace too, so that no root is
+// needed) with its loopback up.
+TEST(RtspSourceDefaultPortPeer, AnEmptyPortIsTheDefaultPortWhateverThePathHolds) {
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    CommandOutput out;
+    ASSERT_TRUE(out.Run({"unshare", "-rn", "sh", "-c",
+                         "ip link set lo up && exec \"$0\" --gtest_filter='RtspSourceDefaultPortInsideNamespacePeer.*'", self},
+                        240, {{"ZRN_TEST_IN_NETNS", "1"}}))
+        << out.text;
+    EXPECT_EQ(out.exitCode, 0) << out.text;
+    EXPECT_NE(out.text.find("[  PASSED  ] 1 test."), std::string::npos) << out.text;
 }
 
 // Every line of the failure and of the reconnection names the URL (a wall of sixteen cameras tells
@@ -539,10 +657,10 @@ TEST(RtspSourceUnusableUrl, IsRefusedWithItsReasonAndStaysFailedInAPipeline) {
     } cases[] = {
         {"rtsp://127.0.0.1:0/cvVideo", L"rtsp://127.0.0.1:0/cvVideo", L"the port 0 lies outside 1 to 65535"},
         {"rtsp://127.0.0.1:65536/x", L"rtsp://127.0.0.1:65536/x", L"the port 65536 lies outside 1 to 65535"},
-        {"rtsp://viewer:secret@127.0.0.1:215540/blue", L"rtsp://127.0.0.1:215540/blue",
+        {"rtsp://viewer:secret@127.0.0.1:215540/blue", L"rtsp://...@127.0.0.1:215540/blue",
          L"the port 215540 lies outside 1 to 65535"},
-        {"rtsp://viewer:se/cret@127.0.0.1:21554o/blue", L"rtsp://127.0.0.1:21554o/blue", L"the port '21554o' is not a number"},
-        {"rtsp://viewer:se?cret@:554/blue", L"rtsp://:554/blue", L"it names no host"},
+        {"rtsp://viewer:se/cret@127.0.0.1:21554o/blue", L"rtsp://...@127.0.0.1:21554o/blue", L"the port '21554o' is not a number"},
+        {"rtsp://viewer:se?cret@:554/blue", L"rtsp://...@:554/blue", L"it names no host"},
         {"rtsp://[::1]:8554/x", L"rtsp://[::1]:8554/x", L"its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
         {"rtsp://viewer:se#cret@[::1]/x", L"rtsp://[::1]/x", L"its host [::1] is an IPv6 address, and the client speaks IPv4 only"},
         {"rtsp://127.0.0.1:00000000000000000000099999/x", L"rtsp://127.0.0.1:00000000000000000000099999/x",
@@ -610,6 +728,71 @@ TEST(RtspSourceReconnectPeer, LostStreamIsReportedAndResumedWhenTheServerReturns
     EXPECT_EQ(path.reports.Failed(), 0);
     for (int32_t e : path.reports.Errors())
         EXPECT_TRUE(e == ZRN_STATUS_TIME_OUT || e == ZRN_STATUS_VIDEO_NOT_AVAILABLE) << e;
+}
+
+// A stream that sends one picture every five seconds, played as the controller plays a camera's
+// (time-out 10 s, so that a picture a loaded machine loses on the way does not reconnect): while
+// it keeps sending it is never taken for lost (no error, no "lost" text, no reconnection) and
+// every picture goes through the decoder it began with; once its server is gone it is marked and
+// reconnected, at the latest with the time-out. The gaps are read on the clock the source
+// measures them with.
+TEST(RtspSourceSlowStreamPeer, APictureEveryFiveSecondsIsAliveAndAStreamThatStopsIsLost) {
+    const int port = PipedPeerProcess::FreeFixedPort();
+    auto server = std::make_unique<PipedPeerProcess>();
+    ASSERT_EQ(server->StartRtspServer({"--port", std::to_string(port), "--frame-interval", "5", "--ball",
+                                       "/slow=20e0e0,h264"},
+                                      120),
+              port);
+    LogCapture log;
+    RtspPath path;
+    path.Start("rtsp://127.0.0.1:" + std::to_string(port) + "/slow", nullptr, nullptr, false, 10);
+    // The pictures the source delivered and the clock's tick when each was seen; whether the
+    // source ever reported an error meanwhile.
+    uint64_t delivered = 0;
+    uint32_t lastPicture = 0;
+    uint32_t longestGap = 0;
+    size_t gaps = 0;
+    bool marked = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            marked = marked || path.source->GetLastError() != ZRN_STATUS_OK;
+            const uint64_t n = path.source->GetSamplesDelivered();
+            if (n != delivered) {
+                const uint32_t now = ZRN_Clock::GetTickCount();
+                if (delivered != 0) {
+                    longestGap = std::max(longestGap, now - lastPicture);
+                    ++gaps;
+                }
+                delivered = n;
+                lastPicture = now;
+            }
+            return gaps >= 3;
+        },
+        60000))
+        << delivered << " pictures";
+    // The stream went longer than 4 s without a picture, and was alive all the while.
+    EXPECT_GE(longestGap, 4500u);
+    EXPECT_FALSE(marked);
+    EXPECT_EQ(log.Count(L"RTSP - No video for"), 0u);
+    EXPECT_FALSE(path.scene.Shown(L"RTSP - Video stream lost"));
+    EXPECT_EQ(log.Count(L"RTSP - Missed "), 0u);
+    EXPECT_EQ(path.reports.Playing(), 1);
+    // One decoder for the whole stream: its format was told (and its text shown) once, and every
+    // picture delivered reaches the scene.
+    size_t formats = 0;
+    for (const auto& t : path.scene.Texts()) formats += t.rfind(L"H.264 ", 0) == 0;
+    EXPECT_EQ(formats, 1u);
+    EXPECT_TRUE(WaitUntil([&] { return path.scene.PictureCount() >= delivered; }, 20000))
+        << path.scene.PictureCount() << " of " << delivered << " pictures shown";
+
+    server->Stop();
+    const uint32_t stopped = ZRN_Clock::GetTickCount();
+    ASSERT_TRUE(WaitUntil([&] { return path.source->GetLastError() != ZRN_STATUS_OK; }, 30000));
+    // Marked no later than the reconnection (twice the time-out after the last picture, which came
+    // before the server was gone, give or take a step of the source's loop), or than the failed
+    // attempt after the server said goodbye.
+    EXPECT_LE(ZRN_Clock::GetTickCount() - stopped, 2 * 10000u + 2000u);
+    EXPECT_TRUE(WaitUntil([&] { return log.Count(L"RTSP - Reconnecting to video stream") >= 1; }, 30000));
 }
 
 TEST(RtspSourceScriptedPeer, UnsupportedPayloadIsRefused) {

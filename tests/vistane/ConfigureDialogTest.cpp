@@ -187,8 +187,12 @@ TEST(ConfigureDialogGui, EveryPasswordShowsAsCirclesInTheCellAndItsTooltip) {
         {L"RTSP://viewer:pa/ss@127.0.0.1/x", L"RTSP://viewer:*****@127.0.0.1/x"},
         {L"rtsp://viewer:secret@127.0.0.1:8554/live@127.0.0.2:8555",
          L"rtsp://viewer:******@127.0.0.1:8554/live@127.0.0.2:8555"},
+        // An empty port is the default one, with an '@' in the path too.
+        {L"rtsp://admin:secret@10.0.0.5:/live@10.0.0.9", L"rtsp://admin:******@10.0.0.5:/live@10.0.0.9"},
+        {L"rtsp://viewer:pa/ss@127.0.0.1:/h264", L"rtsp://viewer:*****@127.0.0.1:/h264"},
         // A URL whose server cannot be told: all that could be a password.
         {L"rtsp://viewer:pa/ss@127.0.0.1:8554/live@main", L"rtsp://viewer:*************************@main"},
+        {L"rtsp://10.0.0.5:/live@10.0.0.9", L"rtsp://10.0.0.5:*****@10.0.0.9"},
         {L"rtsp://viewer:p ss@127.0.0.1/h264", L"rtsp://viewer:****@127.0.0.1/h264"},
         {L"rtsp:viewer:secret@127.0.0.1/x", L"rtsp:*************@127.0.0.1/x"},
         {L"http://viewer:pa/ss@127.0.0.1/x", L"http://viewer:*****@127.0.0.1/x"},
@@ -196,6 +200,7 @@ TEST(ConfigureDialogGui, EveryPasswordShowsAsCirclesInTheCellAndItsTooltip) {
         // No password.
         {L"rtsp://camera:8554/live@main", L"rtsp://camera:8554/live@main"},
         {L"rtsp://viewer@127.0.0.1/h264", L"rtsp://viewer@127.0.0.1/h264"},
+        {L"rtsp://viewer@127.0.0.1:/live@127.0.0.2:8555", L"rtsp://viewer@127.0.0.1:/live@127.0.0.2:8555"},
         {L"rtsp://10.0.0.5:8554/cvVideo", L"rtsp://10.0.0.5:8554/cvVideo"},
         {L"/srv/video/a:b@c.mp4", L"/srv/video/a:b@c.mp4"},
     };
@@ -237,6 +242,7 @@ TEST(ConfigureDialogGui, TheEditorShowsThePasswordAsCirclesAndKeepsItWhereTheySt
         {L"rtsp://admin:Se#cret@127.0.0.1:8554/h264", L"Se#cret"},
         {L"rtsp://admin:a/b@c@127.0.0.1:8554/h264", L"a/b@c"},
         {L"rtsp://alice:a:b@c%d@127.0.0.1:8554/h264", L"a:b@c%d"},
+        {L"rtsp://admin:a@b:c@127.0.0.1:/live@127.0.0.2/h264", L"a@b:c"},
         {L"rtsp://admin:Se%2Fcr%40t%3A%25%3F%23@127.0.0.1/h264", L"Se%2Fcr%40t%3A%25%3F%23"},
         {L"rtsp://viewer:secret@127.0.0.1:8554/h264", L"secret"},
         {L"rtsp://viewer@127.0.0.1:8554/h264", L""},

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 #include "display/MainFrm.h"
+#include "display/SettingsVistane.h"
 #include "display/VistaneDoc.h"
 #include "display/VistaneView.h"
 #include "platform/os/Profile.h"
@@ -49,6 +50,7 @@ void PrintTo(const FullScreenPresses& presses, std::ostream* out) { *out << pres
 // The window as the window manager has it.
 struct WmWindow {
     bool fullScreen = false;
+    bool maximized = false;
     bool framed = false;
     QRect client;
     std::string states;
@@ -58,6 +60,8 @@ WmWindow ReadWmWindow(QWidget* frame) {
     WmWindow w;
     const std::vector<std::string> states = TestWindowManager::NetWmState(frame);
     w.fullScreen = std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN") != states.end();
+    w.maximized = std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_VERT") != states.end() &&
+                  std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end();
     for (const std::string& s : states) w.states += (w.states.empty() ? "" : " ") + s;
     const std::vector<uint32_t> extents = TestWindowManager::FrameExtents(frame);
     w.framed = std::any_of(extents.begin(), extents.end(), [](uint32_t e) { return e > 0; });
@@ -126,9 +130,10 @@ bool Shows(int32_t mode, const WmWindow& w, const QRect& screen) {
 
 class FullScreenFixture : public ::testing::Test {
 protected:
-    // Starts the program with its window at kNormal, on a desktop with a window manager, and
-    // waits until the manager shows it framed there.
-    void StartAtTheNormalPlace() {
+    // Starts the program with its window at kNormal (maximized over it, when the earlier run left
+    // it so), on a desktop with a window manager, and waits until the manager shows it framed
+    // there.
+    void StartAtTheNormalPlace(bool maximized = false) {
         ZrnTestApp();
         ASSERT_TRUE(ZrnOnX11()) << "the window is read off the X display of the test run";
         ASSERT_TRUE(m_wm.Start()) << "no window manager (openbox) came up on the test's display";
@@ -137,13 +142,16 @@ protected:
             if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndTop", kNormal.top());
             if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndRight", kNormal.left() + kNormal.width());
             if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndBottom", kNormal.top() + kNormal.height());
-            if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndMax", 0);
+            if (st == ZRN_STATUS_OK) st = profile.WriteInt(L"Settings", L"MainWndMax", maximized ? 1 : 0);
             return st;
         }));
         ASSERT_TRUE(m_program.Start());
         ASSERT_TRUE(m_program.Frame()->screen()->availableGeometry().contains(kNormal));
-        ASSERT_TRUE(Until([&] { return Shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(m_program.Frame()), Screen()); }, 20000))
-            << "started with " << DescribeWmWindow(ReadWmWindow(m_program.Frame()));
+        ASSERT_TRUE(Until([&] {
+            const WmWindow w = ReadWmWindow(m_program.Frame());
+            return maximized ? w.maximized && w.framed && !w.fullScreen && m_program.Frame()->isMaximized()
+                             : Shows(CMainFrame::FULLSCREEN_NONE, w, Screen());
+        }, 20000)) << "started with " << DescribeWmWindow(ReadWmWindow(m_program.Frame()));
     }
     QRect Screen() { return m_program.Frame()->screen()->geometry(); }
 
@@ -300,6 +308,119 @@ TEST_F(VistaneFullScreenLateReportE2e, TheNormalWindowMovedAfterTheWholeScreenKe
     const DisplayWindowPlacement& kept = m_program.Doc()->GetWindowPlacement();
     EXPECT_EQ(QRect(QPoint(kept.left, kept.top), QPoint(kept.right - 1, kept.bottom - 1)), moved);
 }
+
+// The window as the user left it before the presses: maximized or not, by the program's start or
+// by the window manager (its maximize button, a double click on the title or a key of its own all
+// ask it the same way), also after a walk through full screen that gave the window back.
+enum class UserAsks { Nothing, Maximize, Restore };
+struct LeftByTheUser {
+    const char* name;
+    bool startedMaximized;  // as the run before left it
+    bool walkedBefore;      // F11 three times before the user asks the window manager
+    UserAsks asks;          // what the user then asks the window manager for
+    bool quick;             // the three presses at once, before the window manager answers
+    bool Maximized() const { return asks == UserAsks::Nothing ? startedMaximized : asks == UserAsks::Maximize; }
+};
+void PrintTo(const LeftByTheUser& c, std::ostream* out) { *out << c.name; }
+
+class VistaneFullScreenMaximizedE2e : public VistaneFullScreenLateReportE2e, public ::testing::WithParamInterface<LeftByTheUser> {
+protected:
+    // F11 three times, the window read off the display after each step (after the third alone for
+    // quick presses): the frameless window where the window stood (the work area for a maximized
+    // one), the whole screen, and the window as it was left.
+    void WalkBackTo(bool maximized, const QRect& left, bool quick) {
+        CMainFrame* frame = m_program.Frame();
+        const QRect frameless = maximized ? frame->screen()->availableGeometry() : left;
+        auto shows = [&](int32_t mode, const WmWindow& w) {
+            switch (mode) {
+                case CMainFrame::FULLSCREEN_BORDERLESS: return !w.fullScreen && !w.framed && w.client == frameless;
+                case CMainFrame::FULLSCREEN_MONITOR: return w.fullScreen && w.client == Screen();
+                default: return !w.fullScreen && w.maximized == maximized && w.framed && w.client == left;
+            }
+        };
+        for (int32_t mode : {CMainFrame::FULLSCREEN_BORDERLESS, CMainFrame::FULLSCREEN_MONITOR, CMainFrame::FULLSCREEN_NONE}) {
+            ASSERT_NO_FATAL_FAILURE(PressF11());
+            if (quick && mode != CMainFrame::FULLSCREEN_NONE) continue;
+            ASSERT_TRUE(Until([&] { return shows(mode, ReadWmWindow(frame)); }, 20000))
+                << StepName(mode) << ": " << DescribeWmWindow(ReadWmWindow(frame));
+        }
+        // The user goes on once the program has taken what the window manager reported (a user is
+        // slower than the reports; the presses above may be quicker).
+        ASSERT_TRUE(Until([&] {
+            QGuiApplication::sync();
+            return frame->isMaximized() == maximized && !frame->isFullScreen() && shows(CMainFrame::FULLSCREEN_NONE, ReadWmWindow(frame));
+        }, 20000)) << "the program took the window back: " << DescribeWmWindow(ReadWmWindow(frame));
+    }
+    // Waits until the window manager shows the window framed, maximized or at the normal place,
+    // and the program has taken its reports; the window's client area then. (The place Qt keeps for
+    // a maximized window is not compared: after the walk it can stay the normal place the frame
+    // asked for just before it asked for the maximized window.)
+    QRect ShownFramed(bool maximized) {
+        CMainFrame* frame = m_program.Frame();
+        const bool shown = Until([&] {
+            QGuiApplication::sync();
+            const WmWindow w = ReadWmWindow(frame);
+            // Maximized: across the whole width of the work area, under the title bar.
+            const QRect work = frame->screen()->availableGeometry();
+            return w.maximized == maximized && w.framed && !w.fullScreen && frame->isMaximized() == maximized &&
+                   (maximized ? w.client.width() == work.width() && work.contains(w.client) && w.client.bottom() == work.bottom()
+                              : w.client == kNormal && frame->geometry() == w.client);
+        }, 20000);
+        const QRect g = frame->geometry();
+        EXPECT_TRUE(shown) << (maximized ? "maximized: " : "normal: ") << DescribeWmWindow(ReadWmWindow(frame)) << "; the program has "
+                           << (frame->isMaximized() ? "maximized " : "") << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        return shown ? ReadWmWindow(frame).client : QRect();
+    }
+};
+
+// F11 three times gives the window back as the user left it: maximized over the place it had
+// before (where the window manager restores it), or at that place; and the program keeps the place
+// and the maximized state.
+TEST_P(VistaneFullScreenMaximizedE2e, TheWindowComesBackAsTheUserLeftIt) {
+    const LeftByTheUser& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartAtTheNormalPlace(c.startedMaximized));
+    CMainFrame* frame = m_program.Frame();
+    if (c.walkedBefore) {
+        const QRect started = ShownFramed(c.startedMaximized);
+        ASSERT_FALSE(started.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(WalkBackTo(c.startedMaximized, started, false));
+    }
+    if (c.asks != UserAsks::Nothing) {
+        ASSERT_TRUE(TestWindowManager::RequestState(frame, c.asks == UserAsks::Maximize, "_NET_WM_STATE_MAXIMIZED_VERT",
+                                                    "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
+    const QRect left = ShownFramed(c.Maximized());
+    ASSERT_FALSE(left.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(WalkBackTo(c.Maximized(), left, c.quick));
+    // A save now writes the normal place and whether the window is maximized.
+    frame->StoreWindowPlacement();
+    const DisplayWindowPlacement& saved = m_program.Doc()->GetWindowPlacement();
+    EXPECT_EQ(QRect(QPoint(saved.left, saved.top), QPoint(saved.right - 1, saved.bottom - 1)), kNormal);
+    EXPECT_EQ(saved.maximized, c.Maximized());
+    if (c.Maximized()) {
+        // Restored through the window manager, the window stands at its normal place again.
+        ASSERT_TRUE(TestWindowManager::RequestState(frame, false, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"));
+        EXPECT_FALSE(ShownFramed(false).isEmpty());
+    }
+    // Closed now, the program keeps that place.
+    m_program.Exit();
+    const ZRN_SettingsVistane& settings = ZRN_SettingsVistane::GetInstance();
+    const ZRN_SettingRect::Rect kept = settings.m_mainWnd.Value();
+    EXPECT_EQ(QRect(QPoint(kept.left, kept.top), QPoint(kept.right - 1, kept.bottom - 1)), kNormal);
+    EXPECT_EQ(settings.m_mainWndMax.Value(), 0);
+}
+
+constexpr UserAsks Max = UserAsks::Maximize, Restore = UserAsks::Restore, Nothing = UserAsks::Nothing;
+
+INSTANTIATE_TEST_SUITE_P(
+    Left, VistaneFullScreenMaximizedE2e,
+    ::testing::Values(LeftByTheUser{"MaximizedByTheWindowManager", false, false, Max, false},
+                      LeftByTheUser{"MaximizedByTheWindowManagerAfterAWalk", false, true, Max, false},
+                      LeftByTheUser{"MaximizedByTheWindowManagerAfterAWalkQuickPresses", false, true, Max, true},
+                      LeftByTheUser{"RestoredByTheWindowManagerAfterAWalk", true, true, Restore, false},
+                      LeftByTheUser{"StartedMaximized", true, true, Nothing, false},
+                      LeftByTheUser{"StartedMaximizedQuickPressesAfterAWalk", true, true, Nothing, true}),
+    [](const ::testing::TestParamInfo<LeftByTheUser>& info) { return std::string(info.param.name); });
 
 constexpr Press K = Press::Key, M = Press::Menu, WmEnds = Press::ManagerEndsFullScreen;
 

@@ -46,6 +46,12 @@ const HostCase kHosts[] = {
     {L"rtsp://camera:8554/live@10.0.0.9", false, L""},
     {L"rtsp://10.0.0.5:8554/live@10.0.0.9", true, L"10.0.0.5"},
     {L"rtsp://viewer:pa/ss@10.0.0.5:8554/live@10.0.0.9", false, L""},
+    // So does an empty port, the default one; "name:" alone before such a path is refused.
+    {L"rtsp://admin:secret@10.0.0.5:/live@10.0.0.9", true, L"10.0.0.5"},
+    {L"rtsp://viewer@10.0.0.5:/live@10.0.0.9:8555", true, L"10.0.0.5"},
+    {L"rtsp://10.0.0.5:/live", true, L"10.0.0.5"},
+    {L"rtsp://10.0.0.5:/live@10.0.0.9", false, L""},
+    {L"rtsp://viewer:pa/ss@10.0.0.5:/live@10.0.0.9", false, L""},
     // Only an RTSP stream comes from a camera: the display opens any other text as a file.
     {L"http://10.1.2.3/clip.mp4", false, L""},
     {L"file:///srv/video/clip.mp4", false, L""},
@@ -88,6 +94,9 @@ TEST(LaunchAddressBoxGui, TheBoxSaysWhyTheCellGivesNoCameraAddress) {
         {L"rtsp://viewer:Kq7-Vx3@camera.invalid:8554/h264", 108, L"camera.invalid"},
         {L"rtsp://camera:8554/live@10.0.0.9", 108, L"camera"},
         {L"rtsp://viewer:Kq7-Vx3@127.0.0.1:70000/h264", 109, L"the port 70000 lies outside 1 to 65535"},
+        {L"rtsp://viewer:/Kq7-Vx3@127.0.0.1:/live@127.0.0.2", 109,
+         L"the ':' before its path may end an empty port or begin a password: leave out the ':' of an empty port, or "
+         L"write each '/', '?', '#' and '@' of a password as %2F, %3F, %23 and %40"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ZRN_WideToUtf8(c.url));

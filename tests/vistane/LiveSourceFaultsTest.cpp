@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "core/Clock.h"
 #include "core/LogSite.h"
 #include "display/DisplayTestSupport.h"
 #include "rtsp/PipedPeerProcess.h"
@@ -156,6 +157,60 @@ TEST(VistaneLiveSourceScreenE2e, AServerThatNeverAnswersShowsTheErrorIconUntilAS
     std::unique_ptr<PipedPeerProcess> server = StartServer(port);
     ASSERT_TRUE(server) << "no server on port " << port;
     EXPECT_TRUE(Shows(program, Shown::PICTURE, 60000)) << "the stream did not play: " << Name(Look(program.Screen()));
+}
+
+// A stream that sends one picture every five seconds: its cell keeps the last picture, never the
+// error icon, while the pictures keep coming (looked at over three of its gaps, on the clock the
+// source measures them with); once its server is gone the cell shows the error icon. The streams
+// have 10 s to connect, so that a picture a loaded machine loses on the way is not yet a
+// connection to give up.
+TEST(VistaneLiveSourceScreenE2e, ASlowStreamKeepsItsPictureAndOneThatStopsShowsTheErrorIcon) {
+    VistaneProgram program;
+    ASSERT_TRUE(ZrnOnX11()) << "the scenario reads its pictures off the X display of the test run";
+    PipedPeerProcess server;
+    const int port =
+        server.StartRtspServer({"--frame-interval", "5", "--ball", std::string("/live=") + kStream}, 300);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(program.WriteProfile([](ZRN_Profile& profile) {
+        const ZRN_Status st = profile.WriteInt(L"Settings", L"LogFlags", int32_t(1) << ZRN_LOG_ERROR);
+        return st != ZRN_STATUS_OK ? st : profile.WriteInt(L"Settings", L"RTSPConnectTimeout", 10);
+    }));
+    const std::string logPath = program.Folder().Path() + "/data/ZOV/_ZOVVistaneLog1.txt";
+    StartPlaying(program, WriteDisplay(program, "rtsp://127.0.0.1:" + std::to_string(port) + "/live", false));
+    ASSERT_TRUE(Shows(program, Shown::PICTURE, 30000)) << "the stream does not play: " << Name(Look(program.Screen()));
+
+    // Each new picture moves the ball: the cell changes with it.
+    QImage shown = program.Screen();
+    int pictures = 0, looks = 0;
+    std::string why;
+    const uint32_t since = ZRN_Clock::GetTickCount();
+    Until(
+        [&] {
+            const QImage screen = program.Screen();
+            const Shown seen = Look(screen);
+            ++looks;
+            if (seen != Shown::PICTURE && why.empty())
+                why = "look " + std::to_string(looks) + " after " + std::to_string(pictures) + " new pictures shows " +
+                      Name(seen);
+            if (seen == Shown::PICTURE && screen != shown) {
+                shown = screen;
+                ++pictures;
+            }
+            QTest::qWait(100);
+            return ZRN_Clock::GetTickCount() - since >= 16000;
+        },
+        60000);
+    EXPECT_GE(ZRN_Clock::GetTickCount() - since, 16000u);
+    EXPECT_TRUE(why.empty()) << why;
+    EXPECT_GE(pictures, 2) << "the stream's pictures did not come";
+    const std::string cell = "Display cell 0,0 - No video";
+    EXPECT_EQ(ReadBytes(logPath).find(cell), std::string::npos) << ReadBytes(logPath);
+    EXPECT_EQ(ReadBytes(logPath).find("RTSP - No video for"), std::string::npos) << ReadBytes(logPath);
+
+    server.Stop();
+    EXPECT_TRUE(Shows(program, Shown::ERROR_ICON, 30000))
+        << "the cell of the stopped stream shows " << Name(Look(program.Screen()));
+    EXPECT_TRUE(Until([&] { return ReadBytes(logPath).find(cell) != std::string::npos; }, 30000));
 }
 
 // A camera that refuses the login: the cell shows the error icon, the user's log tells the refusal

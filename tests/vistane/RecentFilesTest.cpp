@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "app/RecentFileList.h"
+#include "core/LogSite.h"
 #include "core/TextUtf.h"
 #include "platform/os/Profile.h"
 #include "vistane/VistaneProgramSupport.h"

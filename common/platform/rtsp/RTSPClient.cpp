@@ -113,6 +113,7 @@ RTSPClient::RTSPClient(UsageEnvironment& env, const char* rtspURL, int, const ch
         m_host = url.host();
         m_port = url.port();
         m_url = url.requestURL();
+        m_loggedURL = RTSPURL(m_url.c_str()).forLog();
         m_baseURL = m_url;
         if (!url.username().empty() || !url.password().empty())
             m_urlAuthenticator.setUsernameAndPassword(url.username().c_str(), url.password().c_str());
@@ -351,8 +352,8 @@ bool RTSPClient::writeRequest(Request& request) {
     if (!m_userAgent.empty()) text += "User-Agent: " + m_userAgent + "\r\n";
     text += extra + "\r\n" + body;
     explicit_bzero(authorization.data(), authorization.size());
-    ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Sending %S %S (CSeq %u)", wide(request.command).c_str(), wide(url).c_str(),
-            request.cseq);
+    ZRN_LOG(ZRN_LOG_DEV, L"RTSP - Sending %S %S (CSeq %u)", wide(request.command).c_str(),
+            wide(RTSPURL(url.c_str()).forLog()).c_str(), request.cseq);
     m_out += text;
     explicit_bzero(text.data(), text.size());
     flushOutput();
@@ -374,7 +375,7 @@ int RTSPClient::openConnection() {
         std::string reason = resolved == EAI_SYSTEM ? systemText(err) : gai_strerror(resolved);
         if (found != nullptr) freeaddrinfo(found);
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server's name '%S' cannot be resolved (%S) at URL '%S'",
-                wide(m_host).c_str(), wide(reason).c_str(), wide(m_url).c_str());
+                wide(m_host).c_str(), wide(reason).c_str(), wide(m_loggedURL).c_str());
         envir().setResultMsg(("The server's name '" + m_host + "' cannot be resolved: " + reason).c_str());
         ZRN_FAIL(ZRN_STATUS_NOT_FOUND);
         return ENXIO;
@@ -398,7 +399,7 @@ int RTSPClient::openConnection() {
         m_socket = -1;
         std::string reason = systemText(err);
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - Connection to the server failed (%S) at URL '%S'", wide(reason).c_str(),
-                wide(m_url).c_str());
+                wide(m_loggedURL).c_str());
         envir().setResultMsg(("Connection to the server failed: " + reason).c_str());
         return err;
     }
@@ -460,7 +461,7 @@ void RTSPClient::connectionFailed(int err, const char* text) {
     std::string reason = systemText(err);
     std::string message = std::string(text) + ": " + reason;
     ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - %S (%S) at URL '%S'", wide(text).c_str(), wide(reason).c_str(),
-            wide(m_url).c_str());
+            wide(m_loggedURL).c_str());
     if (m_socket >= 0) {
         envir().taskScheduler().disableBackgroundHandling(m_socket);
         ::close(m_socket);
@@ -509,7 +510,7 @@ void RTSPClient::deferredFailureHandler(void* clientData) {
 void RTSPClient::callHandler(Request& request, int code, const char* text) {
     if (code != 0) {
         ZRN_LOG(ZRN_LOG_DEV, L"RTSP - %S answered %d at URL '%S'", wide(request.command).c_str(), code,
-                wide(m_url).c_str());
+                wide(m_loggedURL).c_str());
     }
     if (request.handler != nullptr) request.handler(this, code, text);
 }
@@ -649,8 +650,8 @@ void RTSPClient::answerServerRequest(const std::string& headerBlock) {
     // The server asks something of the client (such as REDIRECT or ANNOUNCE): not supported.
     std::string method = headerBlock.substr(0, headerBlock.find(' '));
     if (!isSafeHeaderText(method, false) || method.size() > 32) method = "?";
-    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' sent a %S request, which is not supported", wide(m_url).c_str(),
-            wide(method).c_str());
+    ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' sent a %S request, which is not supported",
+            wide(m_loggedURL).c_str(), wide(method).c_str());
     unsigned cseq = 0;
     size_t position = lower(headerBlock).find("\r\ncseq:");
     if (position != std::string::npos) {
@@ -690,7 +691,7 @@ void RTSPClient::handleResponse(Response& response) {
     }
     if (response.code >= 300 && response.code < 400) {
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' redirects %S elsewhere (%d); redirections are not followed",
-                wide(m_url).c_str(), wide(request->command).c_str(), response.code);
+                wide(m_loggedURL).c_str(), wide(request->command).c_str(), response.code);
         callHandler(*request, response.code, "Redirection to another location is not followed");
         return;
     }
@@ -720,7 +721,7 @@ bool RTSPClient::handleUnauthorized(std::unique_ptr<Request>& request, Response&
     if (!taken && basic && authenticator->passwordIsMD5() && !authenticator->isDigest()) {
         ZRN_LOG(ZRN_LOG_ERROR, L"RTSP - The server at '%S' asks for Basic authentication for %S; the password is known "
                                L"only as its digest hash, which is not sent in the clear",
-                wide(m_url).c_str(), wide(request->command).c_str());
+                wide(m_loggedURL).c_str(), wide(request->command).c_str());
         callHandler(*request, -EACCES, "Basic authentication refused: only the password's digest hash is known");
         return true;
     }

@@ -125,6 +125,7 @@ private:
     static void keepAliveHandler(void* clientData);
 
     std::string m_url;        // less the credentials
+    std::string m_loggedURL;  // what log lines show of it: nothing before its last '@'
     std::string m_baseURL;    // for relative control paths
     std::string m_host;
     uint16_t m_port = 554;

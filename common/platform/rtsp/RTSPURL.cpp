@@ -70,8 +70,8 @@ std::string portReason(std::string_view text, uint16_t& port) {
 struct HostPort {
     // Why the client cannot use them; empty when it can.
     std::string reason;
-    // A host with no port or a port of 1 to 65535, as RFC 3986 reads them: the server a URL names,
-    // an IPv6 address in brackets too.
+    // A host with no port, an empty one or one of 1 to 65535, as RFC 3986 reads them: the server a
+    // URL names, an IPv6 address in brackets too.
     bool names = false;
     // The host is an address in brackets that can be read.
     bool ipv6 = false;
@@ -101,13 +101,10 @@ HostPort readHostPort(std::string_view text) {
         }
         if (colon != npos) portAt = colon + 1;
     }
-    if (portAt == npos) {
+    // No port, or an empty one (a ':' with nothing behind it): the default port, as RFC 3986 reads
+    // it.
+    if (portAt == npos || portAt == text.size()) {
         out.names = true;
-        return out;
-    }
-    if (portAt == text.size()) {
-        if (out.reason.empty()) out.reason = "the port after its ':' is missing";
-        out.host.clear();
         return out;
     }
     uint16_t port = 554;
@@ -125,7 +122,13 @@ HostPort readHostPort(std::string_view text) {
 // none) and where its host and port stand.
 struct Reading {
     bool read = false;
+    // Not read: more than one '@' behind the first '/', '?' or '#' is followed by a host for a
+    // password typed with what ends an authority.
     bool ambiguous = false;
+    // Not read: "name:" with nothing behind its ':' and no user information before a path in which
+    // an '@' is followed by a host: as much a host with an empty port as a user name before a
+    // password that begins with a '/', '?' or '#'.
+    bool emptyPortOrPassword = false;
     size_t userEnd = npos;
     size_t hostEnd = 0;
     HostPort hostPort;
@@ -135,24 +138,13 @@ Reading readAuthority(std::string_view rest) {
     Reading out;
     const size_t firstEnd = rest.find_first_of(kAuthorityEnds);
     const size_t authorityEnd = firstEnd == npos ? rest.size() : firstEnd;
-    const size_t rfcAt = rest.substr(0, authorityEnd).rfind('@');
-    const size_t rfcHost = rfcAt == npos ? 0 : rfcAt + 1;
-    HostPort rfc = readHostPort(rest.substr(rfcHost, authorityEnd - rfcHost));
-    // An address in brackets names its server whatever its port says: the URL is refused for it,
-    // never read another way.
-    if (rfc.names || rfc.ipv6) {
-        out.read = true;
-        out.userEnd = rfcAt;
-        out.hostEnd = authorityEnd;
-        out.hostPort = std::move(rfc);
-        return out;
-    }
     // A password typed with a '/', '?' or '#': "user:pass/word@host[:port]...", the user name
     // holding none of them and no '@'. Its user information ends at an '@' followed by a host
     // and a port, which the text must hold once.
+    Reading typed;
+    int found = 0;
     const size_t colon = rest.find(':');
     if (firstEnd != npos && colon != npos && colon < rest.find_first_of("@/?#")) {
-        int found = 0;
         for (size_t at = rest.find('@', firstEnd); at != npos && found < 2; at = rest.find('@', at + 1)) {
             const size_t end = rest.find_first_of("@/?#", at + 1);
             if (end != npos && rest[end] == '@') continue;
@@ -160,31 +152,35 @@ Reading readAuthority(std::string_view rest) {
             HostPort candidate = readHostPort(rest.substr(at + 1, hostEnd - at - 1));
             if (!candidate.names) continue;
             if (++found > 1) break;
-            out.userEnd = at;
-            out.hostEnd = hostEnd;
-            out.hostPort = std::move(candidate);
-        }
-        if (found == 1) {
-            out.read = true;
-            return out;
-        }
-        out.ambiguous = found > 1;
-    }
-    // An empty port ("host:/path") gives way to a password above; standing alone it is the
-    // default port, as RFC 3986 reads it.
-    const std::string_view rfcText = rest.substr(rfcHost, authorityEnd - rfcHost);
-    if (!out.ambiguous && rfcText.size() > 1 && rfcText.back() == ':' && rfcText.front() != '[') {
-        HostPort bare = readHostPort(rfcText.substr(0, rfcText.size() - 1));
-        if (bare.names) {
-            out.read = true;
-            out.userEnd = rfcAt;
-            out.hostEnd = authorityEnd;
-            out.hostPort = std::move(bare);
-            return out;
+            typed.userEnd = at;
+            typed.hostEnd = hostEnd;
+            typed.hostPort = std::move(candidate);
         }
     }
-    out.userEnd = npos;
-    out.hostPort = HostPort();
+    const size_t rfcAt = rest.substr(0, authorityEnd).rfind('@');
+    const size_t rfcHost = rfcAt == npos ? 0 : rfcAt + 1;
+    HostPort rfc = readHostPort(rest.substr(rfcHost, authorityEnd - rfcHost));
+    // RFC 3986's reading wherever it names a server, with an empty port too (the default port).
+    // An address in brackets names its server whatever its port says: the URL is refused for it,
+    // never read another way.
+    if (rfc.names || rfc.ipv6) {
+        // "name:" alone before a path whose '@' is followed by a host can be read either way:
+        // neither server is given anything.
+        if (found > 0 && rfcAt == npos && !rfc.ipv6 && rest[authorityEnd - 1] == ':') {
+            out.emptyPortOrPassword = true;
+            return out;
+        }
+        out.read = true;
+        out.userEnd = rfcAt;
+        out.hostEnd = authorityEnd;
+        out.hostPort = std::move(rfc);
+        return out;
+    }
+    if (found == 1) {
+        typed.read = true;
+        return typed;
+    }
+    out.ambiguous = found > 1;
     return out;
 }
 
@@ -197,6 +193,7 @@ void RTSPURL::clear() {
     wipe(m_password);
     m_reason.clear();
     m_withoutCredentials.clear();
+    m_forLog.clear();
     m_host.clear();
     m_port = 554;
     m_path.clear();
@@ -238,6 +235,9 @@ bool RTSPURL::parse(const char* url) {
         if (reading.ambiguous) {
             unreadReason = "its user information cannot be told from its path: write each '/', '?', '#' and '@' of a "
                            "password as %2F, %3F, %23 and %40";
+        } else if (reading.emptyPortOrPassword) {
+            unreadReason = "the ':' before its path may end an empty port or begin a password: leave out the ':' of an "
+                           "empty port, or write each '/', '?', '#' and '@' of a password as %2F, %3F, %23 and %40";
         } else {
             const size_t end = rest.find_first_of(kAuthorityEnds, shownFrom);
             unreadReason = readHostPort(rest.substr(shownFrom, (end == npos ? rest.size() : end) - shownFrom)).reason;
@@ -246,7 +246,28 @@ bool RTSPURL::parse(const char* url) {
     }
     m_hostIsIPv6 = reading.read && reading.hostPort.ipv6;
     m_withoutCredentials = text.substr(0, start);
-    m_withoutCredentials.append(rest.substr(shownFrom));
+    // Less the ':' of an empty port too: the text reads as the URL does, whatever its path holds
+    // (with it, "rtsp://10.0.0.5:/live@10.0.0.9" could be the user 10.0.0.5 of 10.0.0.9).
+    const bool emptyPort = reading.read && reading.hostEnd > shownFrom && rest[reading.hostEnd - 1] == ':';
+    if (emptyPort) {
+        m_withoutCredentials.append(rest.substr(shownFrom, reading.hostEnd - 1 - shownFrom));
+        m_withoutCredentials.append(rest.substr(reading.hostEnd));
+    } else {
+        m_withoutCredentials.append(rest.substr(shownFrom));
+    }
+    // A log line keeps nothing before the last '@': where that '@' does not end the user
+    // information a reading took (an '@' in the path, or no reading at all), "...@" stands for
+    // all before it, the host too, so that the line never names another server as the URL's.
+    const size_t lastAt = text.rfind('@');
+    const bool schemeClean = text.find('@') >= start;
+    if (lastAt == std::string::npos) {
+        m_forLog = text;
+    } else if (schemeClean && reading.read && reading.userEnd != npos && start + reading.userEnd == lastAt) {
+        m_forLog = m_withoutCredentials;
+    } else {
+        m_forLog = schemeClean ? text.substr(0, start) : std::string();
+        m_forLog.append("...@").append(text, lastAt + 1, std::string::npos);
+    }
     const size_t colon = userInfo.find(':');
     if (colon != npos) {
         m_passwordBegin = start + colon + 1;

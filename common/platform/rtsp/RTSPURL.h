@@ -11,13 +11,21 @@
 // the host is followed by no port or by one of 1 to 65535. So "rtsp://camera:8554/live@main" is the
 // stream /live@main of camera, port 8554, and its user information is empty.
 //
+// An empty port (a ':' with nothing behind it, as a user leaves it who deleted the port) is the
+// default port, as RFC 3986 reads it: "rtsp://admin:secret@10.0.0.5:/live@10.0.0.9" is the stream
+// /live@10.0.0.9 of 10.0.0.5, port 554.
+//
 // Only where that reading gives no usable host and port (as "rtsp://viewer:pa/ss@10.0.0.5/live",
 // whose "port" would be "pa") is a password taken to hold the '/', '?' or '#' a user typed in it:
 // the user name is the text before the first ':' (which then stands before any '@', '/', '?' and
 // '#'), and the user information ends at the one '@' behind the first '/', '?' or '#' that is
-// followed by a host and a port (or none) up to the next '/', '?', '#' or the end. A URL with more
-// than one such '@' is refused: its server cannot be told, and no password goes to either. A ':'
-// after the host with no port behind it is no port (so that a password may begin with '/').
+// followed by a host and a port (none, empty or 1 to 65535) up to the next '/', '?', '#' or the
+// end. A URL with more than one such '@' is refused: its server cannot be told, and no password
+// goes to either. So is "name:" with nothing behind its ':' and no '@' before it, where such an '@'
+// follows ("rtsp://viewer:/pw@10.0.0.5/live" or "rtsp://10.0.0.5:/live@10.0.0.9"): an empty port
+// as much as a password that begins with '/', '?' or '#'. (A password whose text up to its first
+// '/', '?' or '#' is a port number reads as the port of a host named like the user: it is written
+// with that character %-escaped.)
 //
 // The user name and the password are read with their %-escapes decoded (RFC 3986: a '%' not
 // followed by two hexadecimal digits stays as it is).
@@ -34,17 +42,24 @@ public:
     ~RTSPURL();
 
     // Reads the text: true when the client can use it. Whatever the text, withoutCredentials()
-    // gives it less its user information, and reason() why it cannot be used.
+    // gives it less its user information, forLog() what a log line shows of it, and reason() why
+    // it cannot be used.
     bool parse(const char* url);
 
     bool usable() const { return m_reason.empty(); }
     // Why the client cannot use the URL, in words for a log line ("the port 65536 lies outside 1 to
     // 65535"); empty when it can. It never repeats the user information.
     const std::string& reason() const { return m_reason; }
-    // The text as given less its user information (and the '@' that ended it): what a log line may
-    // show, usable or not. Where no reading gives a host, all up to the last '@' is left out, so that
-    // no part of a password can stay.
+    // The text as given less its user information (and the '@' that ended it) and less the ':' of
+    // an empty port: a usable URL less them names the same server, port and path, whatever its
+    // path holds. Where no reading gives a host, all up to the last '@' is left out, so that no part
+    // of a password can stay.
     const std::string& withoutCredentials() const { return m_withoutCredentials; }
+    // What a log line shows of the text: nothing before its last '@'. Where that '@' ends the user
+    // information of the reading, the text less it (withoutCredentials()); where it does not (an '@'
+    // in the path, or a text no reading could take), the scheme, "...@" and what follows the last
+    // '@', so that no part of a password can stay whatever the text meant. Not to be read again.
+    const std::string& forLog() const { return m_forLog; }
 
     const std::string& username() const { return m_username; }
     const std::string& password() const { return m_password; }
@@ -79,6 +94,7 @@ private:
 
     std::string m_reason;
     std::string m_withoutCredentials;
+    std::string m_forLog;
     std::string m_username;
     std::string m_password;
     std::string m_host;

@@ -1,12 +1,15 @@
 // A display cell's RTSP URL as the streaming client checks it before a connection: whatever the
 // text holds, the check agrees with the client's own reading of the URL, and a refused URL always
 // comes with its reason in words (an accepted one with none). Where RFC 3986 reads the URL as a host
-// with no port or a port of 1 to 65535, the client reads the same user information, host, port and
-// path, so that an '@' in a path never moves the host. A usable URL less its user information names
-// the same stream, and the text a window shows has circles exactly where the user information that
-// the log leaves out holds its password. The same text typed as a password, or as a user name,
-// %-escaped or (where no other host can be read) as it is, never stays in the URL that is logged
-// and is read back with its %-escapes decoded.
+// with no port, an empty one or a port of 1 to 65535, the client reads the same user information,
+// host, port and path, so that an '@' in a path never moves the host (only "name:" with nothing
+// behind its ':' and no user information, before a path with an '@', is refused instead, as a
+// password may begin with '/'). A usable URL less its user information, the text a window shows of
+// it and the URL the client is handed name the same server, port and path; the text a window shows
+// has circles exactly where the user information that the URL less it leaves out holds its
+// password; a log line shows nothing before the URL's last '@'. The same text typed as a password,
+// or as a user name, %-escaped or (where no other host can be read) as it is, never stays in the URL
+// that is logged and is read back with its %-escapes decoded.
 // The text a window shows, edited, keeps the password where its circles stay, and never names another
 // server for it than the edited text does.
 #include <strings.h>
@@ -53,7 +56,8 @@ bool PortOk(const std::string& text, unsigned& value) {
 
 // RFC 3986's split of an "rtsp://" text: the authority up to the first '/', '?' or '#', its user
 // information up to the last '@' in it. True when that gives a host other than a bracketed address
-// with no port or a port of 1 to 65535; bracketed is set for a bracketed address, whatever its port.
+// with no port, an empty one (the default port) or a port of 1 to 65535; bracketed is set for a
+// bracketed address, whatever its port.
 struct Rfc {
     std::string userInfo, host, path, hostPort;
     bool hasUserInfo = false;
@@ -84,7 +88,7 @@ bool RfcReading(const std::string& url, Rfc& out) {
     const size_t colon = authority.find(':');
     out.host = authority.substr(0, colon);
     if (out.host.empty()) return false;
-    return colon == kNone || PortOk(authority.substr(colon + 1), out.port);
+    return colon == kNone || colon + 1 == authority.size() || PortOk(authority.substr(colon + 1), out.port);
 }
 
 }  // namespace
@@ -100,41 +104,94 @@ ZRN_FUZZ_TARGET(RtspUrlFuzz) {
     if (usable != reason.empty()) __builtin_trap();
     const RTSPURL parsed(url.c_str());
     const bool clean = !HoldsSpaceOrControl(url);
+    // A usable URL less its user information, and the text a window shows of it, name the same
+    // server, port and path, read by the same reader.
     if (usable) {
         const RTSPURL shown(parsed.withoutCredentials().c_str());
-        if (!shown.usable() || shown.requestURL() != parsed.requestURL() || !shown.username().empty()) __builtin_trap();
+        if (!shown.usable() || shown.host() != parsed.host() || shown.port() != parsed.port() ||
+            shown.path() != parsed.path() || !shown.username().empty() || !shown.password().empty())
+            __builtin_trap();
+        const RTSPURL masked(RTSPURL::maskPassword(url).c_str());
+        if (!masked.usable() || masked.host() != parsed.host() || masked.port() != parsed.port() ||
+            masked.path() != parsed.path())
+            __builtin_trap();
+        const RTSPURL request(parsed.requestURL().c_str());
+        if (!request.usable() || request.requestURL() != parsed.requestURL()) __builtin_trap();
     }
 
-    // RFC 3986's reading, where it gives a host and a port, is the client's.
+    // RFC 3986's reading, where it gives a host and a port, is the client's; the URL less its user
+    // information loses the ':' of an empty port too. Only "name:" with nothing behind its ':' and no
+    // user information, before a path with an '@' in it, is read neither way (a password may begin
+    // with '/', '?' or '#').
     Rfc rfc;
-    if (RfcReading(url, rfc)) {
+    const bool rfcReads = RfcReading(url, rfc);
+    std::string hostPort = rfc.hostPort;
+    if (!hostPort.empty() && hostPort.back() == ':') hostPort.pop_back();
+    if (rfcReads) {
         const size_t colon = rfc.userInfo.find(':');
-        if (parsed.usable() != clean) __builtin_trap();
-        if (parsed.withoutCredentials() != url.substr(0, 7) + rfc.hostPort + rfc.path) __builtin_trap();
-        if (clean && (parsed.host() != rfc.host || parsed.port() != rfc.port || parsed.path() != rfc.path ||
-                      parsed.username() != RTSPURL::percentDecode(rfc.userInfo.substr(0, colon)) ||
-                      parsed.password() != (colon == kNone ? "" : RTSPURL::percentDecode(rfc.userInfo.substr(colon + 1)))))
+        const bool eitherWay = parsed.reason().rfind("the ':' before its path may end an empty port", 0) == 0;
+        if (eitherWay && (rfc.hasUserInfo || rfc.hostPort.back() != ':' || rfc.path.find('@') == kNone))
+            __builtin_trap();
+        if (!eitherWay && parsed.usable() != clean) __builtin_trap();
+        if (!eitherWay && parsed.withoutCredentials() != url.substr(0, 7) + hostPort + rfc.path) __builtin_trap();
+        if (parsed.usable() &&
+            (parsed.host() != rfc.host || parsed.port() != rfc.port || parsed.path() != rfc.path ||
+             parsed.username() != RTSPURL::percentDecode(rfc.userInfo.substr(0, colon)) ||
+             parsed.password() != (colon == kNone ? "" : RTSPURL::percentDecode(rfc.userInfo.substr(colon + 1)))))
             __builtin_trap();
     } else if (rfc.bracketed) {
-        if (parsed.usable() || parsed.withoutCredentials() != url.substr(0, 7) + rfc.hostPort + rfc.path) __builtin_trap();
+        if (parsed.usable() || parsed.withoutCredentials() != url.substr(0, 7) + hostPort + rfc.path) __builtin_trap();
     }
 
-    // The circles stand where the password of the user information left out of the log stood.
     const size_t start = strncasecmp(url.c_str(), "rtsp://", 7) == 0 ? 7
                          : url.find("://") == kNone                  ? 0
                                                                      : url.find("://") + 3;
+    // The log's text: nothing before the last '@'; the scheme, where it holds no '@', and "...@"
+    // where that '@' is not the one the URL less its user information was cut at.
+    const size_t lastAt = url.rfind('@');
+    const std::string& logged = parsed.forLog();
+    if (lastAt == kNone) {
+        if (logged != url) __builtin_trap();
+    } else {
+        // Where the last '@' ends the user information, the URL less it (and less the ':' of an
+        // empty port).
+        const std::string tail = url.substr(lastAt + 1);
+        std::string tailLessColon = tail;
+        const size_t authorityEnd = std::min(tail.find_first_of("/?#"), tail.size());
+        if (authorityEnd > 0 && tail[authorityEnd - 1] == ':') tailLessColon.erase(authorityEnd - 1, 1);
+        const std::string scheme = url.find('@') < start ? std::string() : url.substr(0, start);
+        if (logged != scheme + "...@" + tail &&
+            (logged != parsed.withoutCredentials() || url.find('@') < start ||
+             (logged != scheme + tail && logged != scheme + tailLessColon)))
+            __builtin_trap();
+    }
+
+    // The circles stand where the password of the user information the URL less it leaves out stood:
+    // the URL ends with what that text holds after the scheme (with the ':' of an empty port before
+    // its first '/', '?' or '#', where the reading left one out), and holds user information and its
+    // '@' before it, or nothing.
     const std::string& shown = parsed.withoutCredentials();
-    if (shown.size() < start || shown.size() > url.size() || shown.compare(0, start, url, 0, start) != 0 ||
-        url.compare(url.size() - (shown.size() - start), kNone, shown, start) != 0)
-        __builtin_trap();
+    if (shown.size() < start || shown.compare(0, start, url, 0, start) != 0) __builtin_trap();
+    const std::string shownTail = shown.substr(start);
+    std::string withColon = shownTail;
+    withColon.insert(std::min(shownTail.find_first_of("/?#"), shownTail.size()), ":");
+    size_t userLength = kNone;
+    for (const std::string& tail : {withColon, shownTail}) {
+        if (tail.size() > url.size() - start || url.compare(url.size() - tail.size(), kNone, tail) != 0) continue;
+        const size_t length = url.size() - start - tail.size();
+        if (length == 0 || url[start + length - 1] == '@') {
+            userLength = length;
+            break;
+        }
+    }
+    if (userLength == kNone) __builtin_trap();
     std::string masked = url;
-    if (shown.size() < url.size()) {
-        const std::string userInfo = url.substr(start, url.size() - shown.size() - 1);
-        if (url[start + userInfo.size()] != '@') __builtin_trap();
+    if (userLength > 0) {
+        const std::string userInfo = url.substr(start, userLength - 1);
         const size_t colon = userInfo.find(':');
         if (colon != kNone)
             masked = url.substr(0, start) + userInfo.substr(0, colon + 1) + Circles(userInfo.substr(colon + 1)) + "@" +
-                     shown.substr(start);
+                     url.substr(start + userLength);
     }
     if (RTSPURL::maskPassword(url) != masked) __builtin_trap();
 
