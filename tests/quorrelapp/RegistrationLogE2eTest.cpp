@@ -82,6 +82,17 @@ TEST_F(RegistrationLogE2e, ARegistrationThatCannotWriteFailsAndLogsWhy) {
     EXPECT_NE(std::string::npos, output.find("dbus-1/services/ZOV.Quorrel.v27.service' (Not a directory)")) << output;
     const std::vector<std::string> failures = FailureLines(home + "/data/ZOV");
     EXPECT_NE(std::string::npos, Shown(failures).find("dbus-1/services/ZOV.Quorrel.v27.service")) << Shown(failures);
+
+    // An unregistration that cannot remove a file (a folder with content under its name) names
+    // the file and the system's reason.
+    const std::string kept = m_home.Path() + "/kept";
+    const std::string service = kept + "/data/dbus-1/services/ZOV.Quorrel.v27.service";
+    std::filesystem::create_directories(service);
+    TempFolder::WriteAll(ZRN_Utf8ToWide(service + "/inside"), "kept");
+    EXPECT_EQ(1, RunProgram("-Unregister", kept, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("quorrel: unregistration failed: ")) << output;
+    EXPECT_NE(std::string::npos, output.find("services/ZOV.Quorrel.v27.service' (Is a directory)")) << output;
+    EXPECT_EQ("kept", TempFolder::ReadAll(ZRN_Utf8ToWide(service + "/inside")));
 }
 
 }  // namespace
