@@ -98,23 +98,31 @@ public:
     explicit FileDialogPicker(const QString& path) {
         QObject::connect(&m_timer, &QTimer::timeout, [this, path] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (m_picked || !dialog || !dialog->isVisible()) return;
+            if (m_done || !dialog || !dialog->isVisible()) return;
             m_picked = true;
             dialog->selectFile(path);
+            // The dialog enables Open once it has looked at the file, which a loaded machine may
+            // let it do a few ticks later: a file it still refuses after that is cancelled.
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
-            if (open && open->isEnabled())
+            if (open && open->isEnabled()) {
+                m_done = true;
                 open->click();
-            else
+            } else if (++m_tries == kMaxTries) {
+                m_done = true;
                 dialog->reject();
+            }
         });
         m_timer.start(20);
     }
     bool Picked() const { return m_picked; }
 
 private:
+    static constexpr int kMaxTries = 250;  // 5 s of ticks
     QTimer m_timer;
     bool m_picked = false;
+    bool m_done = false;
+    int m_tries = 0;
 };
 
 // Every file of the folder with its bytes.

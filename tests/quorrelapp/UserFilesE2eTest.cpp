@@ -309,12 +309,18 @@ TEST_F(UserFilesIdleE2e, SettingsThatCannotBeSavedAreToldOnceUntilASaveSucceedsA
     ASSERT_NE("", BytesOf(SettingsFile()));
     const std::wstring failed = L"Failed to write '" + settings + L"' (File too large)";
     const std::wstring told = L"The settings could not be saved to '" + settings + L"':\n\nFile too large.";
-    const auto boxesTold = [&] {
+    const auto boxesStartingWith = [&](const std::wstring& start) {
         size_t n = 0;
         for (const std::wstring& text : m_boxes->Texts())
-            if (text.rfind(told, 0) == 0) ++n;
+            if (text.rfind(start, 0) == 0) ++n;
         return n;
     };
+    const auto boxesTold = [&] { return boxesStartingWith(told); };
+    // The disconnection saves the layout on the screen, which a disk that takes no more refuses
+    // too: that is told in a box of its own, which comes in its own time and, while it is open,
+    // keeps a call over the bus from being taken.
+    const std::wstring layoutTold = L"The user interface layout could not be saved to '";
+    const auto layoutBoxes = [&] { return boxesStartingWith(layoutTold); };
     // Connects the far camera over the bus and disconnects it; the settings save of its recent
     // device fails when fails is set.
     const auto connect = [&](zovtest::FarZovCamera& far, bool fails) {
@@ -335,8 +341,7 @@ TEST_F(UserFilesIdleE2e, SettingsThatCannotBeSavedAreToldOnceUntilASaveSucceedsA
         ASSERT_TRUE(full.IsSet());
         connect(first, true);
         connect(second, true);
-        EXPECT_TRUE(Until([&] { return boxesTold() > 0; }, 5000));
-        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(Until([&] { return boxesTold() > 0 && layoutBoxes() > 0; }, 5000));
     }
     EXPECT_EQ(1u, boxesTold()) << "boxes: " << m_boxes->Texts().size()
                                << (m_boxes->Texts().empty() ? "" : Text(m_boxes->Texts().back()));
@@ -350,7 +355,8 @@ TEST_F(UserFilesIdleE2e, SettingsThatCannotBeSavedAreToldOnceUntilASaveSucceedsA
         FileSizeLimit full(16);
         ASSERT_TRUE(full.IsSet());
         connect(second, true);
-        EXPECT_TRUE(Until([&] { return boxesTold() > 1; }, 5000)) << "a failure after a save was not told";
+        EXPECT_TRUE(Until([&] { return boxesTold() > 1 && layoutBoxes() > 1; }, 5000))
+            << "a failure after a save was not told";
     }
     // Saved again, and then the save at the exit fails: told after the main window has gone.
     connect(first, false);
