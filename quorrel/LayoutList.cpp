@@ -1,10 +1,12 @@
 #include "LayoutList.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "core/BufferDiskFile.h"
+#include "core/BufferRam.h"
 #include "core/LogSite.h"
+#include "platform/os/AtomicFile.h"
+#include "xml/ConfigUI.h"
 
 ZRN_SOURCE_FILE();
 
@@ -79,17 +81,35 @@ std::wstring ZRN_LayoutList::FileNameOf(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-ZRN_Status ZRN_LayoutList::CopyFile(const std::wstring& from, const std::wstring& to, std::wstring& error) {
-    QFile source(QString::fromStdWString(from));
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = source.errorString().toStdWString();
-        return ZRN_STATUS_OPERATION_FAILED;
+ZRN_Status ZRN_LayoutList::CopyFile(const std::wstring& from, const std::wstring& to, std::wstring& error,
+                                   int* givenError) {
+    int systemError = 0;
+    const auto reason = [&](int number) {
+        if (givenError) *givenError = number;
+        if (number == 0 || GetSystemErrorText(number, error) != ZRN_STATUS_OK || error.empty())
+            error = L"error " + std::to_wstring(number);
+    };
+    if (givenError) *givenError = 0;
+    ZRN_BufferRam data;
+    ZRN_Status st = ZRN_BufferDiskFile::ReadWhole(from.c_str(), ZRN_ConfigUI::ZRN_MAX_FILE_SIZE, data, &systemError);
+    if (st != ZRN_STATUS_OK) {
+        reason(systemError);
+        return ZRN_FAIL(st);
     }
-    const QByteArray data = source.readAll();
-    QSaveFile target(QString::fromStdWString(to));
-    if (!target.open(QIODevice::WriteOnly) || target.write(data) != data.size() || !target.commit()) {
-        error = target.errorString().toStdWString();
-        return ZRN_STATUS_OPERATION_FAILED;
+    uint32_t size = 0;
+    st = data.RewindRead();
+    if (st == ZRN_STATUS_OK) st = data.GetReadableSize(size);
+    if (st != ZRN_STATUS_OK) {
+        error = L"the file was not read";
+        return ZRN_FAIL(st);
+    }
+    // Written and flushed whole before it is renamed over the target: a disk that takes no more
+    // bytes (where a buffered writer could still report success) leaves the target as it was and
+    // no file under its name.
+    st = OsWriteFileAtomic(to, data.GetData(), size, 0600, true, &systemError);
+    if (st != ZRN_STATUS_OK) {
+        reason(systemError);
+        return ZRN_FAIL(st);
     }
     return ZRN_STATUS_OK;
 }

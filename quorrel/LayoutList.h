@@ -27,9 +27,12 @@ public:
     static void SetFolders(const std::wstring& userFolder, const std::wstring& programFolder);
     // The file name of a path, without folder.
     static std::wstring FileNameOf(const std::wstring& path);
-    // Copies a file over another through a temporary file renamed into place; the error text
-    // says why it failed.
-    static ZRN_Status CopyFile(const std::wstring& from, const std::wstring& to, std::wstring& error);
+    // Copies a file (of at most the size of a layout) over another through a temporary file that
+    // is written, flushed to the disk and renamed into place; a new file gets mode 0600. A failure
+    // leaves the target as it was (and no file under its name), logs the system's reason and gives
+    // it in the error text and its error number in systemError (when given; 0 otherwise).
+    static ZRN_Status CopyFile(const std::wstring& from, const std::wstring& to, std::wstring& error,
+                               int* systemError = nullptr);
 
 private:
     std::deque<ZRN_LayoutRecord> m_records;

@@ -10,8 +10,10 @@
 #include "PanelManager.h"
 #include "QuorrelModel.h"
 #include "QuorrelView.h"
+#include "SaveFailureNotice.h"
 #include "SelectUIDialog.h"
 #include "VideoDialog.h"
+#include "core/LogReasonCapture.h"
 #include "core/LogSite.h"
 #include "core/TextHelpers.h"
 #include "platform/ui/Controls.h"
@@ -42,10 +44,11 @@ bool FileExists(const std::wstring& path) {
 }
 
 // Copies a layout file that was read as a load reads it (through a temporary file renamed into
-// place); the failure is logged.
-ZRN_Status CopyCheckedLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind) {
+// place); the failure is logged, and the system's reason for it given in systemError.
+ZRN_Status CopyCheckedLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind,
+                                 int* systemError = nullptr) {
     std::wstring error;
-    if (ZRN_LayoutList::CopyFile(from, to, error) != ZRN_STATUS_OK) {
+    if (ZRN_LayoutList::CopyFile(from, to, error, systemError) != ZRN_STATUS_OK) {
         ZRN_LOG(ZRN_LOG_ERROR, L"LayoutMan - Failed to copy %s layout file '%S' to dest '%S' (%S)", kind, from.c_str(),
                 to.c_str(), error.c_str());
         return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
@@ -191,7 +194,13 @@ ZRN_Status ZRN_LayoutManager::SaveCurrentLayout() {
     // disconnected layout nor a layout that LayoutFile names but that has not been shown yet (the
     // first-start choice, a connection still being made) ever replaces a file.
     if (LayoutFile().empty() || m_shownFile != LayoutFile()) return st;
-    st = m_config->Write(LayoutFile());
+    const std::wstring file = LayoutFile();
+    int systemError = 0;
+    {
+        ZRN_LogReasonCapture own;
+        st = m_config->Write(file, &systemError);
+    }
+    ZRN_SaveFailureNotice::Report(ZRN_SaveFailureNotice::ZRN_KIND_LAYOUT, file, st, systemError);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
@@ -234,10 +243,12 @@ ZRN_Status ZRN_LayoutManager::CheckLayoutFile(const std::wstring& path, const st
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_LayoutManager::CopyLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind) {
+ZRN_Status ZRN_LayoutManager::CopyLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind,
+                                              int* systemError) {
+    if (systemError) *systemError = 0;
     const ZRN_Status st = CheckLayoutFile(from, to, kind);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    return CopyCheckedLayoutFile(from, to, kind);
+    return CopyCheckedLayoutFile(from, to, kind, systemError);
 }
 
 ZRN_VideoDialog* ZRN_LayoutManager::FindCameraVideoPanel() const {
@@ -374,8 +385,14 @@ ZRN_Status ZRN_LayoutManager::OnConnected() {
         return ZRN_STATUS_OK;
     }
     const ZRN_LayoutRecord* record = m_list->FindByFileName(ZRN_LayoutList::FileNameOf(file));
-    if (!file.empty() && !FileExists(file) && record && record->factory)
-        CopyLayoutFile(record->factoryPath, file, L"default");
+    if (!file.empty() && !FileExists(file) && record && record->factory) {
+        // The factory layout still shows (built in) when its copy cannot be written; the user
+        // is told that it is not kept.
+        int systemError = 0;
+        const ZRN_Status copied = CopyLayoutFile(record->factoryPath, file, L"default", &systemError);
+        if (copied != ZRN_STATUS_OK)
+            ZRN_SaveFailureNotice::Report(ZRN_SaveFailureNotice::ZRN_KIND_LAYOUT, file, copied, systemError);
+    }
     ZRN_Status st = file.empty() ? ZRN_STATUS_FILE_OPEN_FAILED : LoadLayout(file);
     if (st != ZRN_STATUS_OK) st = CreateFactoryLayout();
     if (m_view) m_view->ShowComponents();

@@ -53,7 +53,9 @@ public:
     bool IsConnected() const;
 
     // Writes the layout on the screen into LayoutFile when that is the file it came from;
-    // otherwise only captures the bars' places.
+    // otherwise only captures the bars' places. No command of the user's asked for this save: its
+    // failure is told by the program's save notice (and logged), never as the reason of the box of
+    // the command it runs in.
     ZRN_Status SaveCurrentLayout();
     ZRN_Status LoadLayout(const std::wstring& path);
     ZRN_Status SelectLayout(int32_t index);
@@ -113,7 +115,10 @@ private:
     ZRN_Status CheckLayoutFile(const std::wstring& path, const std::wstring& to, const wchar_t* kind);
     // Copies a layout file into the layout folder only when a load would take it, through a
     // temporary file renamed into place: a refused file neither adds a layout nor replaces one.
-    ZRN_Status CopyLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind);
+    // The system's reason for a copy that could not be written is given in systemError (when
+    // given; 0 for any other outcome).
+    ZRN_Status CopyLayoutFile(const std::wstring& from, const std::wstring& to, const wchar_t* kind,
+                              int* systemError = nullptr);
     // The Video panel that holds the current camera's scene (null: none).
     ZRN_VideoDialog* FindCameraVideoPanel() const;
     // Whether the panel's video plays or is starting.

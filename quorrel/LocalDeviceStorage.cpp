@@ -1,4 +1,5 @@
 #include "LocalDeviceStorage.h"
+#include "SaveFailureNotice.h"
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
@@ -49,10 +50,18 @@ ZRN_Status ZRN_LocalDeviceStorage::SaveBackup(ZRN_Camera* camera) {
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     uint32_t size = 0;
     document.GetReadableSize(size);
-    // Folders 0700 and the file 0600; the old backup stays until the new one is complete.
-    if (OsWriteFileAtomic(path, document.GetData(), size, 0600, false) != ZRN_STATUS_OK) {
-        ZRN_LOG(ZRN_LOG_INFO, L"DevCfg - Cannot create backup config at '%S': %S", path.c_str(),
-                ZRN_Utf8ToWide(std::strerror(errno)).c_str());
+    // Folders 0700 and the file 0600; the old backup stays until the new one is complete. The
+    // write logs its reason; the user is told of it through the save notice.
+    int systemError = 0;
+    st = OsWriteFileAtomic(path, document.GetData(), size, 0600, false, &systemError);
+    ZRN_SaveFailureNotice::Report(ZRN_SaveFailureNotice::ZRN_KIND_BACKUP, path, st, systemError);
+    if (st != ZRN_STATUS_OK) {
+        std::wstring reason;
+        if (systemError == 0 || GetSystemErrorText(systemError, reason) != ZRN_STATUS_OK) {
+            const wchar_t* name = GetStatusName(st);
+            reason = name ? name : L"?";
+        }
+        ZRN_LOG(ZRN_LOG_INFO, L"DevCfg - Cannot create backup config at '%S': %S", path.c_str(), reason.c_str());
         return ZRN_STATUS_OK;
     }
     ZRN_LOG(ZRN_LOG_DEV, L"DevCfg - Done saving backup configuration");
@@ -75,7 +84,7 @@ ZRN_Status ZRN_LocalDeviceStorage::LoadOverlayBackup(ZRN_Camera* camera) {
         if (file.Open(path.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_READ,
                       ZRN_BufferDiskFile::ZRN_DISPOSITION_OPEN_EXISTING) != ZRN_STATUS_OK) {
             ZRN_LOG(ZRN_LOG_INFO, L"DevCfg - Cannot open backup config at '%S': %S", path.c_str(),
-                    ZRN_Utf8ToWide(std::strerror(errno)).c_str());
+                    ZRN_Utf8ToWide(std::strerror(file.GetOpenError())).c_str());
             return ZRN_STATUS_OK;
         }
         st = document.CopyFrom(file);

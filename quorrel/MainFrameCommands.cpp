@@ -312,7 +312,13 @@ void ZRN_MainFrame::TogglePanel(ZRN_BasePane* pane) {
 
 void ZRN_MainFrame::AddLayoutCommands() {
     const auto connected = [this](ZRN_CmdUI& ui) { ui.Enable(IsConnected()); };
-    AddCommand(33059, [this] { ShowStatusErrorBox(327, m_layoutManager->RevertCurrentLayout()); });
+    AddCommand(33059, [this] {
+        // The box names what kept the factory copy from the disk (a full disk, a folder that takes
+        // no file): the log may record nothing while a camera is connected.
+        ZRN_LogReasonCapture reason;
+        const ZRN_Status st = m_layoutManager->RevertCurrentLayout();
+        ShowStatusErrorText(LoadText(327), st, reason.GetReason());
+    });
     AddUpdate(33059, [this](ZRN_CmdUI& ui) {
         // Right after the Layout menu was built its listing answers; otherwise the list is read.
         const bool canRevert = m_revertFromListing ? *m_revertFromListing : m_layoutManager->CanRevert();
@@ -644,8 +650,9 @@ void ZRN_MainFrame::ExportLayout() {
     request.m_fileName = L"ExportedQuorrelUI";
     request.m_overwritePrompt = true;
     if (!ZRN_UIHooks::Get()->GetSaveFileName(this, request)) return;
-    ShowStatusErrorText(L"An error occurred while exporting the layout file",
-                        m_layoutManager->ExportLayout(request.m_fileName));
+    ZRN_LogReasonCapture reason;
+    const ZRN_Status st = m_layoutManager->ExportLayout(request.m_fileName);
+    ShowStatusErrorText(L"An error occurred while exporting the layout file", st, reason.GetReason());
 }
 
 void ZRN_MainFrame::ResetUserInterface() {

@@ -13,11 +13,14 @@
 #include "QuorrelModel.h"
 #include "QuorrelRegistration.h"
 #include "QuorrelView.h"
+#include "SaveFailureNotice.h"
 #include "app/QuorrelAutomation.h"
 #include "camera/CameraFactory.h"
 #include "core/Log.h"
+#include "core/LogReasonCapture.h"
 #include "core/LogSite.h"
 #include "core/SourceFile.h"
+#include "core/TextUtf.h"
 #include "core/UIThread.h"
 #include "core/WorkerThread.h"
 #include "comm/SerialLinkNames.h"
@@ -85,17 +88,31 @@ bool ZRN_QuorrelApp::InitInstance() {
     ZRN_SettingsQuorrel& settings = ZRN_SettingsQuorrel::GetInstance();
 
     m_commandLine = ParseCommandLine(m_arguments);
-    if (m_commandLine.command == ZRN_SHELL_REGISTER) {
-        const std::wstring program = m_arguments.isEmpty() ? std::wstring() : m_arguments[0].toStdWString();
-        ZRN_QuorrelRegistration::Register(QCoreApplication::applicationFilePath().isEmpty()
-                                              ? program
-                                              : QCoreApplication::applicationFilePath().toStdWString());
+    if (m_commandLine.command == ZRN_SHELL_REGISTER || m_commandLine.command == ZRN_SHELL_UNREGISTER) {
+        // The installer that runs the switch learns of a failure from the exit code, and its
+        // user from the reason on the error output (the log holds it too).
+        ZRN_LogReasonCapture reason;
+        ZRN_Status st;
+        if (m_commandLine.command == ZRN_SHELL_REGISTER) {
+            const std::wstring program = m_arguments.isEmpty() ? std::wstring() : m_arguments[0].toStdWString();
+            st = ZRN_QuorrelRegistration::Register(QCoreApplication::applicationFilePath().isEmpty()
+                                                       ? program
+                                                       : QCoreApplication::applicationFilePath().toStdWString());
+        } else {
+            st = ZRN_QuorrelRegistration::Unregister();
+        }
+        if (st != ZRN_STATUS_OK) {
+            const wchar_t* name = GetStatusName(st);
+            const std::wstring why = reason.GetReason().empty() ? std::wstring(name ? name : L"?") : reason.GetReason();
+            std::fprintf(stderr, "quorrel: %s failed: %s\n",
+                         m_commandLine.command == ZRN_SHELL_REGISTER ? "registration" : "unregistration",
+                         ZRN_WideToUtf8(why).c_str());
+            SetExitCode(1);
+        }
         return false;
     }
-    if (m_commandLine.command == ZRN_SHELL_UNREGISTER) {
-        ZRN_QuorrelRegistration::Unregister();
-        return false;
-    }
+    // From the first write of the settings on (the build's date, at once), a save that fails is told.
+    m_saveNotice = std::make_unique<ZRN_SaveFailureNotice>();
     InitRegistry(settings, 0);
     m_settingsLoaded = true;
     // Recent devices and saved files that name a serial link "COMn" reach it through this map.
@@ -240,5 +257,8 @@ int ZRN_QuorrelApp::ExitInstance() {
     // A registration run neither loaded nor saves the settings.
     if (m_settingsLoaded) settings.Save();
     m_settingsLoaded = false;
+    // A failed save that the event loop did not get to tell (the last ones come after it).
+    if (m_saveNotice) m_saveNotice->ShowWaiting();
+    m_saveNotice.reset();
     return ZRN_AppBaseUI::ExitInstance();
 }

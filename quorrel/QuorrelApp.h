@@ -10,6 +10,7 @@ class ZRN_ModelController;
 class ZRN_Quorrel;
 class ZRN_QuorrelModel;
 class ZRN_QuorrelView;
+class ZRN_SaveFailureNotice;
 class ZRN_SettingsQuorrel;
 class ZRN_UIDispatcherQt;
 
@@ -83,6 +84,8 @@ private:
     QMainWindow* m_mainWindow = nullptr;
     ZRN_QuorrelView* m_view = nullptr;
     std::unique_ptr<ZRN_Quorrel> m_automation;
+    // Tells the user of a save of the settings, the layout or a backup that failed.
+    std::unique_ptr<ZRN_SaveFailureNotice> m_saveNotice;
     bool m_automationRegistered = false;
     bool m_settingsLoaded = false;
     // The UI-thread runner was bound to this run's dispatcher (not in a registration run).

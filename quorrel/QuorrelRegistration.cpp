@@ -34,7 +34,10 @@ ZRN_Status WriteFile(const std::wstring& path, const std::string& text) {
 
 ZRN_Status RemoveFile(const std::wstring& path) {
     if (unlink(ZRN_WideToUtf8(path).c_str()) != 0 && errno != ENOENT) {
-        ZRN_LOG(ZRN_LOG_ERROR, L"Cannot remove %s", path.c_str());
+        const int error = errno;
+        std::wstring reason;
+        if (GetSystemErrorText(error, reason) != ZRN_STATUS_OK) reason = L"error " + std::to_wstring(error);
+        ZRN_LOG(ZRN_LOG_ERROR, L"Failed to remove '%S' (%S)", path.c_str(), reason.c_str());
         return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
     }
     return ZRN_STATUS_OK;

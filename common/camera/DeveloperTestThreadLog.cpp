@@ -7,13 +7,13 @@
 #include "camera/TestMessageParent.h"
 #include "comm/Message.h"
 #include "comm/MessageFactory.h"
-#include "core/BufferDiskFile.h"
 #include "core/FilePath.h"
 #include "core/LogSite.h"
 #include "core/StringConvert.h"
 #include "core/StringHelpers.h"
 #include "core/TextUtf.h"
 #include "core/Timestamp.h"
+#include "platform/os/AtomicFile.h"
 
 ZRN_SOURCE_FILE();
 
@@ -109,28 +109,26 @@ ZRN_Status DeveloperTestThread::TestTemperaturePressureLog() {
 }
 
 // Test 903: "mLSd" for the first entry and "mL3" for each later one until the end or empty
-// marker. The entries go to the log and, as "<n>, <reply>" lines, to a temporary file that
-// replaces "TemperaturePressure.csv" when the read ends without a failure; a failed read leaves
-// the last log as it was.
+// marker. The entries go to the log and, as "<n>, <reply>" lines, to "TemperaturePressure.csv",
+// which is replaced when the read ends without a failure, in one piece (written to a temporary file
+// beside it, flushed and renamed into place): a failed read, or a disk that does not take the
+// whole log, leaves the last log as it was.
 ZRN_Status DeveloperTestThread::ReadTemperaturePressureLog(ZRN_TestMessageParent& parent) {
     ZRN_LOG(ZRN_LOG_INFO, L"Reading temperature/pressure log");
     ZRN_LOG(ZRN_LOG_INFO, kDashes);
 
     ZRN_FilePath path;
     ZRN_Status st = path.SetSpecialFolderPath(ZRN_FilePath::ZRN_FOLDER_APPLICATION_DATA, L"TemperaturePressure.csv");
-    const std::wstring temporary = path.GetPath() + L".new";
-    ZRN_BufferDiskFile file;
     if (st == ZRN_STATUS_OK) st = path.CreateFolders();
-    if (st == ZRN_STATUS_OK)
-        st = file.Open(temporary.c_str(), ZRN_BufferDiskFile::ZRN_ACCESS_WRITE,
-                       ZRN_BufferDiskFile::ZRN_DISPOSITION_CREATE_ALWAYS);
-    if (st != ZRN_STATUS_OK) {
+    const bool saving = st == ZRN_STATUS_OK;
+    if (!saving) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Failed to open temperature/pressure log file at '%S'; not saving data to disk",
                 path.c_str());
     } else {
         ZRN_LOG(ZRN_LOG_INFO, L"Writing temperature/pressure log to file '%S'", path.c_str());
     }
 
+    std::string lines;
     for (int32_t entry = 0; !IsStopRequested(); ++entry) {
         ZRN_Message* message = nullptr;
         st = SendCohuCommand(parent, entry == 0 ? L"mLSd" : L"mL3", 5000, message);
@@ -154,28 +152,20 @@ ZRN_Status DeveloperTestThread::ReadTemperaturePressureLog(ZRN_TestMessageParent
             break;
         }
         ZRN_LOG(ZRN_LOG_INFO, L"Entry %d - %S", entry + 1, reply.c_str());
-        if (file.IsOpen()) {
+        if (saving) {
             std::string ascii;
             WStringToAscii(reply, ascii, ZRN_CONVERT_REPLACE_FAIL);
             char line[128];
             const int length = std::snprintf(line, sizeof(line), "%d, %s\n", entry + 1, ascii.c_str());
-            uint32_t written = length < 0 ? 0u : std::min<uint32_t>(static_cast<uint32_t>(length), sizeof(line) - 1);
-            if (file.Write(line, written) != ZRN_STATUS_OK)
-                ZRN_LOG(ZRN_LOG_ERROR, L"Failed to write temperature/pressure log file '%S'", temporary.c_str());
+            lines.append(line, length < 0 ? 0u : std::min<size_t>(static_cast<size_t>(length), sizeof(line) - 1));
         }
     }
 
-    if (file.IsOpen()) {
-        file.Close();
-        const std::string from = ZRN_WideToUtf8(temporary);
-        if (st == ZRN_STATUS_OK) {
-            if (std::rename(from.c_str(), ZRN_WideToUtf8(path.GetPath()).c_str()) != 0) {
-                ZRN_LOG(ZRN_LOG_ERROR, L"Failed to replace temperature/pressure log file '%S'", path.c_str());
-                std::remove(from.c_str());
-            }
-        } else {
-            std::remove(from.c_str());
-        }
+    if (saving && st == ZRN_STATUS_OK) {
+        // The write logs the system's reason when the file cannot be replaced.
+        if (OsWriteFileAtomic(path.GetPath(), lines.data(), lines.size(), 0644, true) != ZRN_STATUS_OK)
+            ZRN_LOG(ZRN_LOG_ERROR, L"Failed to replace temperature/pressure log file '%S'; the last log is kept",
+                    path.c_str());
     }
     return st;
 }

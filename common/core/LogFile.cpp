@@ -7,8 +7,12 @@
 #include "core/FilePath.h"
 #include "core/Log.h"
 #include "core/LogEntry.h"
+#include "core/LogReasonCapture.h"
+#include "core/LogSite.h"
 #include "core/TextUtf.h"
 #include "core/Timestamp.h"
+
+ZRN_SOURCE_FILE();
 
 namespace {
 
@@ -187,10 +191,11 @@ ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
         CloseFile();
         const std::string path = ZRN_WideToUtf8(m_path);
         m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND | (newPage ? O_TRUNC : 0), 0600);
-    }
-    if (m_fd < 0) {
-        m_writing = false;
-        return ZRN_STATUS_OK;  // the line is lost; reporting it would log again
+        if (m_fd < 0) {
+            TellFailure(L"open", errno);
+            m_writing = false;
+            return ZRN_STATUS_OK;  // the line is lost
+        }
     }
 
     ZRN_Timestamp now;
@@ -198,23 +203,53 @@ ZRN_Status ZRN_LogFile::Write(const ZRN_LogEntry* entry) {
     const uint32_t tick = ZRN_Clock::GetTickCount();
     // The buffers stay with the file, so that a line allocates nothing once they have grown.
     m_bytes.clear();
-    if (newPage && !m_title.empty())
+    // A page's title goes before its first line that the disk takes.
+    if (newPage) m_titlePending = true;
+    if (m_titlePending && !m_title.empty())
         AppendFileText(m_bytes, m_title + L". Page " + std::to_wstring(m_pagesStarted) + L" of log\n");
     FormatLine(*entry, tick - m_lastLine.GetStart(), now.m_year, now.m_month, now.m_day, now.m_hour, now.m_minute,
                now.m_second, now.m_millisecond, m_line);
     AppendFileText(m_bytes, m_line);
     m_bytes += "\r\n";
-    m_writing = false;
+    // Where the line begins: a line the disk does not take whole is cut off again, so that the
+    // file holds whole lines and the lines written once there is room follow on from them.
+    const off_t start = ::lseek(m_fd, 0, SEEK_END);
     size_t done = 0;
+    int error = 0;
     while (done < m_bytes.size()) {
         ssize_t n = ::write(m_fd, m_bytes.data() + done, m_bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
         done += static_cast<size_t>(n);
     }
+    if (error != 0) {
+        if (done > 0 && start >= 0) static_cast<void>(::ftruncate(m_fd, start));
+        TellFailure(L"write", error);
+    } else {
+        m_failing = false;
+        m_titlePending = false;
+    }
+    m_writing = false;
     ++m_linesOnPage;
     m_lastLine.Set(tick);
     return ZRN_STATUS_OK;
+}
+
+void ZRN_LogFile::TellFailure(const wchar_t* what, int error) {
+    // Once, until a line is written again: every line after it would fail the same way.
+    if (m_failing) return;
+    m_failing = true;
+    std::wstring reason;
+    if (GetSystemErrorText(error, reason) != ZRN_STATUS_OK || reason.empty()) reason = L"error " + std::to_wstring(error);
+    // Logged while this thread writes a line, so it reaches the log's other sinks (the Device Log
+    // panel) and not this file; taken by no reason capture of a command that runs meanwhile,
+    // whose box names the command's own failure.
+    ZRN_LogReasonCapture own;
+    ZRN_LOG(ZRN_LOG_ERROR, L"Failed to %s the log file '%S' (%S); its lines are lost until it can be written", what,
+            m_path.c_str(), reason.c_str());
 }
 
 void ZRN_LogFile::CloseFile() {

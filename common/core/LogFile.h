@@ -13,7 +13,9 @@ class ZRN_LogEntry;
 // Each run starts a fresh page 1 and moves the pages of the earlier run up by one. With SetPath
 // the lines go to one chosen file without paging. Every line is written to its file at once (the
 // file stays open from line to line, and a new page or path opens its own), so the files can be
-// read while the log runs and nothing is lost when the program ends abruptly.
+// read while the log runs and nothing is lost when the program ends abruptly. A line that cannot
+// be written (a full disk, a folder that takes no file) is lost and cut off the file if part of it
+// went in; the first such line logs why, once until a line is written again.
 // Files are UTF-8, lines end with CR LF, and new files get mode 0600.
 class ZRN_LogFile {
 public:
@@ -55,6 +57,9 @@ private:
     static std::wstring GetFolder();
     // Closes the file that the lines go to; the next line opens its file again.
     void CloseFile();
+    // Logs (not into the file) why a line could not be opened or written, once until a line is
+    // written again.
+    void TellFailure(const wchar_t* what, int error);
 
     uint32_t m_linesPerPage = DEFAULT_LINES_PER_PAGE;
     uint32_t m_linesOnPage = 0;
@@ -65,6 +70,9 @@ private:
     std::wstring m_title;
     bool m_paging = true;
     bool m_writing = false;
+    bool m_failing = false;
+    // The page's title is not in its file yet.
+    bool m_titlePending = false;
     int m_fd = -1;
     std::wstring m_line;
     std::string m_bytes;

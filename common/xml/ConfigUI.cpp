@@ -89,7 +89,8 @@ ZRN_Status ZRN_ConfigUI::Read(const std::wstring& path) {
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_ConfigUI::Write(const std::wstring& path) {
+ZRN_Status ZRN_ConfigUI::Write(const std::wstring& path, int* systemError) {
+    if (systemError) *systemError = 0;
     ZRN_BufferRam document;
     ZRN_XmlWriter writer;
     ZRN_Status st = writer.Begin(&document, 0);
@@ -102,7 +103,7 @@ ZRN_Status ZRN_ConfigUI::Write(const std::wstring& path) {
     document.RewindRead();
     document.GetReadableSize(size);
     // Only a complete document replaces the file.
-    st = OsWriteFileAtomic(path, document.GetData(), size, 0600);
+    st = OsWriteFileAtomic(path, document.GetData(), size, 0600, true, systemError);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }

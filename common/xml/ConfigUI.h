@@ -30,8 +30,9 @@ public:
     // Loads a layout file (ZRN_STATUS_FILE_INVALID_FORMAT for one larger than the above).
     virtual ZRN_Status Read(const std::wstring& path);
     // Saves the layout file: the document is made in memory and replaces the file in one piece,
-    // so a failed save leaves the previous file whole.
-    virtual ZRN_Status Write(const std::wstring& path);
+    // so a failed save leaves the previous file whole; the system's reason for a failure is
+    // logged and given in systemError (when given; 0 for any other outcome).
+    virtual ZRN_Status Write(const std::wstring& path, int* systemError = nullptr);
     // The body: "userinterface" and its children.
     virtual ZRN_Status ReadXml(ZRN_XmlReader& reader);
     virtual ZRN_Status WriteXml(ZRN_XmlWriter& writer);

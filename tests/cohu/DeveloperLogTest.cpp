@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "CohuCameraHarness.h"
 #include "camera/DeveloperTestThread.h"
 #include "core/LogSite.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/PeerProcess.h"
 #include "support/ScopedEnv.h"
@@ -126,16 +128,27 @@ TEST_F(DeveloperLogPeer, ReadingTheLogWritesOneLinePerEntryUntilTheEndMarker) {
     EXPECT_EQ("1, 031214052318\n2, 031214102319\n3, 031214152420\n", TempFolder::ReadAll(LogFile()));
 }
 
-TEST_F(DeveloperLogPeer, AFileThatCannotBeMadeStillLetsTheEntriesBeRead) {
+// A disk that takes no more (a file size limit on this process: a write past it fails as on a full
+// disk) than the last log: the entries are still read and logged, the last log stays as it was with
+// nothing beside it, and the log says why it was not replaced.
+TEST_F(DeveloperLogPeer, ALogTheDiskDoesNotTakeStillLetsTheEntriesBeReadAndKeepsTheLastLog) {
     WriteOldLog();
-    std::filesystem::create_directories(ZRN_WideToUtf8(LogFile()) + ".new");  // in the way of the new file
-    m_far.SetTemperatureLog({"031214052318"});
-    EXPECT_EQ(ZRN_STATUS_OK, RunToEnd(903));
-    EXPECT_TRUE(HasLine(ZRN_LOG_ERROR, L"Failed to open temperature/pressure log file at '" + LogFile() +
-                                           L"'; not saving data to disk"));
-    EXPECT_TRUE(HasLine(ZRN_LOG_INFO, L"Entry 1 - 031214052318"));
+    m_far.SetTemperatureLog({"031214052318", "031214102319", "031214152420"});
+    {
+        FileSizeLimit full(30);  // more than the last log, less than the new one
+        ASSERT_TRUE(full.IsSet());
+        EXPECT_EQ(ZRN_STATUS_OK, RunToEnd(903));
+    }
+    EXPECT_TRUE(HasLine(ZRN_LOG_INFO, L"Entry 3 - 031214152420"));
     EXPECT_TRUE(HasLine(ZRN_LOG_INFO, L"End of temperature/pressure log"));
+    EXPECT_TRUE(HasLine(ZRN_LOG_ERROR, L"Failed to write '" + LogFile() + L"' (File too large)"));
+    EXPECT_TRUE(HasLine(ZRN_LOG_ERROR,
+                        L"Failed to replace temperature/pressure log file '" + LogFile() + L"'; the last log is kept"));
     EXPECT_EQ("1, from an older run\n", TempFolder::ReadAll(LogFile()));
+    std::vector<std::string> files;
+    for (const auto& file : std::filesystem::directory_iterator(m_temp.Path() + "/ZOV"))
+        files.push_back(file.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"TemperaturePressure.csv"}, files);
 }
 
 TEST_F(DeveloperLogPeer, AnEmptyLogWritesNothing) {

@@ -8,6 +8,8 @@
 #include "core/LogEntry.h"
 #include "core/LogFile.h"
 #include "core/TextUtf.h"
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
@@ -202,6 +204,56 @@ TEST_F(TextLogFileTest, NothingIsWrittenWithZeroLinesPerPageOrToAFileThatDoesNot
     lost.SetPath(m_dir.File("late.log"));  // a new path begins afresh
     Write(lost, L"kept");
     EXPECT_EQ(Lines(m_dir.File("late.log")).size(), 1u);
+}
+
+// A disk that takes no more (a file size limit on this process: a write past it fails as on a full
+// disk) while lines are written: a line that went in only in part is cut off again, so the file
+// holds whole lines; the first failure is logged with the system's reason, the next ones not,
+// until a line is written again.
+TEST_F(TextLogFileTest, ALineTheDiskDoesNotTakeIsCutOffAndToldOnceUntilALineIsWrittenAgain) {
+    LogCapture log;
+    const std::wstring chosen = m_dir.File("full.log");
+    const std::wstring told = L"Failed to write the log file '" + chosen + L"' (File too large)";
+    ZRN_LogFile file;
+    file.SetPath(chosen);
+    Write(file, L"first");
+    const std::string first = TempFolder::ReadAll(chosen);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string before = TempFolder::ReadAll(chosen);
+        {
+            FileSizeLimit full(before.size() + 40);  // room for part of the next line
+            ASSERT_TRUE(full.IsSet());
+            Write(file, L"a line longer than the room that is left on the disk");
+            Write(file, L"another");
+        }
+        EXPECT_EQ(before, TempFolder::ReadAll(chosen));
+        EXPECT_EQ(static_cast<size_t>(round), log.Count(told));
+        Write(file, L"written again");
+        const auto lines = Lines(chosen);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(round + 1));
+        EXPECT_TRUE(lines.back().ends_with(" written again")) << lines.back();
+    }
+    EXPECT_EQ(0u, TempFolder::ReadAll(chosen).find(first));
+}
+
+// A page whose first line the disk did not take still begins with its title, before the first
+// line that goes in.
+TEST_F(TextLogFileTest, APageWhoseFirstLineWasLostBeginsWithItsTitle) {
+    LogCapture log;
+    ZRN_LogFile file;
+    file.SetBaseName(L"_ZOVQuorrelLog");
+    file.SetTitle(L"T");
+    {
+        FileSizeLimit full(10);
+        ASSERT_TRUE(full.IsSet());
+        Write(file, L"lost");
+    }
+    Write(file, L"kept");
+    const auto lines = Lines(Page(1));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "T. Page 1 of log");
+    EXPECT_TRUE(lines[1].ends_with(" kept")) << lines[1];
 }
 
 TEST_F(TextLogFileTest, PagePathsUseTheApplicationDataFolderOrElseTheProgramFolder) {

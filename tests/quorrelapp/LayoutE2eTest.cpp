@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -22,6 +24,7 @@
 #include "QuorrelE2eSupport.h"
 #include "platform/ui/CommandBinder.h"
 #include "support/ActiveWindow.h"
+#include "support/FileSizeLimit.h"
 #include "zov/ZovTestSupport.h"
 
 namespace {
@@ -95,23 +98,31 @@ public:
     explicit FileDialogPicker(const QString& path) {
         QObject::connect(&m_timer, &QTimer::timeout, [this, path] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (m_picked || !dialog || !dialog->isVisible()) return;
+            if (m_done || !dialog || !dialog->isVisible()) return;
             m_picked = true;
             dialog->selectFile(path);
+            // The dialog enables Open once it has looked at the file, which a loaded machine may
+            // let it do a few ticks later: a file it still refuses after that is cancelled.
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
-            if (open && open->isEnabled())
+            if (open && open->isEnabled()) {
+                m_done = true;
                 open->click();
-            else
+            } else if (++m_tries == kMaxTries) {
+                m_done = true;
                 dialog->reject();
+            }
         });
         m_timer.start(20);
     }
     bool Picked() const { return m_picked; }
 
 private:
+    static constexpr int kMaxTries = 250;  // 5 s of ticks
     QTimer m_timer;
     bool m_picked = false;
+    bool m_done = false;
+    int m_tries = 0;
 };
 
 // Every file of the folder with its bytes.
@@ -495,4 +506,115 @@ TEST_F(LayoutImportE2e, ARefusedLayoutFileChangesNothingOnDisk) {
     EXPECT_TRUE(ListedLayouts().count(L"Good one"));
     // The factory layout's panels, the pad that the connection showed no longer among them.
     EXPECT_EQ((std::set<std::wstring>{L"Dialog_Exposure", L"Dialog_Lens", L"Dialog_Log"}), ShownPanels());
+}
+
+// A disk that takes no more (a file size limit on this process: writes past it fail as on a full
+// disk) under Layout > Create New Layout with a copy of the layout in use, Layout > Import Layout
+// under a new name and under the name of the layout in use with Yes to "replace it?", Layout >
+// Revert to Default and Layout > Export Layout: each is told in a box that names the system's
+// reason, and the Layout folder keeps its files byte for byte: none added (no empty file, no
+// temporary file), none replaced, the menu lists what it listed and the layout in use stays on the
+// screen. The save of the layout in use that each command makes first fails too: that is told
+// once, in a box of its own.
+class LayoutFullDiskE2e : public LayoutImportE2e {
+protected:
+    // Layout > Create New Layout, the name typed and Yes to copying the layout in use.
+    void CreateLayoutFromCurrent(const QString& name) {
+        TextBoxTypist typist(name);
+        m_boxes->SetAnswerYes(true);
+        EXPECT_TRUE(Frame()->ExecuteIfEnabled(kCreateNewLayout, true));
+        m_boxes->SetAnswerYes(false);
+        EXPECT_TRUE(typist.Typed()) << "no box asked for the layout's name";
+        EXPECT_TRUE(Until([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    }
+    // Layout > Export Layout..., the path typed into the save dialog that opens and accepted.
+    void ExportLayout(const std::string& path) {
+        bool answered = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (answered || !dialog || !dialog->isVisible()) return;
+            answered = true;
+            dialog->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        timer.start(20);
+        EXPECT_TRUE(Frame()->ExecuteIfEnabled(kExportLayout, true));
+        EXPECT_TRUE(answered) << "no file dialog opened";
+        EXPECT_TRUE(Until([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    }
+    static constexpr int32_t kCreateNewLayout = 33168;
+    static constexpr int32_t kRevertToDefault = 33059;
+    static constexpr int32_t kExportLayout = 33176;
+};
+
+TEST_F(LayoutFullDiskE2e, ALayoutThatDoesNotFitOnTheDiskAddsAndReplacesNothingAndTheBoxSaysWhy) {
+    ASSERT_TRUE(Frame()->ExecuteCommand(kDiagnosticLog));
+    const std::string factory = FileText(ShippedLayout("Factory Default.xml"));
+    const std::string newName = m_elsewhere.Path() + "/Neu.xml";
+    const std::string sameName = m_elsewhere.Path() + "/Factory Default.xml";
+    TempFolder::WriteAll(ZRN_Utf8ToWide(newName), factory);
+    TempFolder::WriteAll(ZRN_Utf8ToWide(sameName), factory);
+    const std::string folder = m_home.Path() + "/data/ZOV/Layout";
+    const std::string exported = m_elsewhere.Path() + "/Exported.xml";
+    const struct {
+        const char* what;
+        std::function<void()> command;
+        std::wstring box;
+        std::string file;  // the file the box names with the reason
+    } cases[] = {
+        {"Create New Layout with a copy", [&] { CreateLayoutFromCurrent(QStringLiteral("Voll")); },
+         L"An error occurred while creating the new user interface layout:\n\n", folder + "/Voll.xml"},
+        {"Import Layout under a new name", [&] { ImportLayout(newName, false); },
+         L"An error occurred while importing the layout file:\n\n", folder + "/Neu.xml"},
+        {"Import Layout over the layout in use", [&] { ImportLayout(sameName, true); },
+         L"An error occurred while importing the layout file:\n\n", folder + "/Factory Default.xml"},
+        {"Revert to Default", [&] { EXPECT_TRUE(Frame()->ExecuteIfEnabled(kRevertToDefault, true)); },
+         L"An error occurred while restoring the current layout to it's default state:\n\n",
+         folder + "/Factory Default.xml"},
+        {"Export Layout", [&] { ExportLayout(exported); }, L"An error occurred while exporting the layout file:\n\n",
+         exported},
+    };
+    ASSERT_GT(FileText(UserLayout("Factory Default.xml")).size(), 10000u) << "the layout in use is not on disk";
+    const std::map<std::string, std::string> before = FolderFiles(folder);
+    const std::set<std::wstring> listed = ListedLayouts();
+    const std::set<std::wstring> shown = ShownPanels();
+    // Every box of the test, kept as the boxes of each command are cleared.
+    std::vector<std::wstring> all;
+    const auto keepBoxes = [&] {
+        all.insert(all.end(), m_boxes->Texts().begin(), m_boxes->Texts().end());
+        m_boxes->Clear();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        keepBoxes();
+        {
+            FileSizeLimit full(64);
+            ASSERT_TRUE(full.IsSet());
+            c.command();
+        }
+        std::wstring box;
+        for (const std::wstring& text : m_boxes->Texts())
+            if (text.rfind(c.box, 0) == 0) box = text;
+        const std::wstring reason = L"'" + ZRN_Utf8ToWide(c.file) + L"' (File too large).";
+        EXPECT_NE(std::wstring::npos, box.find(reason))
+            << "boxes: " << m_boxes->Texts().size() << " "
+            << (m_boxes->Texts().empty() ? "" : QString::fromStdWString(m_boxes->Texts().back()).toStdString());
+        const std::map<std::string, std::string> after = FolderFiles(folder);
+        EXPECT_TRUE(before == after) << "before " << NamesAndSizes(before) << ", after " << NamesAndSizes(after);
+        EXPECT_EQ(listed, ListedLayouts());
+        EXPECT_EQ(shown, ShownPanels());
+    }
+    EXPECT_FALSE(std::filesystem::exists(exported));
+    // The layout in use that was not saved: one box, whichever command came to it first.
+    const std::wstring notSaved = L"The user interface layout could not be saved to '" + ZRN_Utf8ToWide(folder) +
+                                  L"/Factory Default.xml':\n\nFile too large.";
+    const auto notSavedBoxes = [&] {
+        return std::count_if(all.begin(), all.end(), [&](const std::wstring& text) { return text.rfind(notSaved, 0) == 0; });
+    };
+    EXPECT_TRUE(Until([&] {
+        keepBoxes();
+        return notSavedBoxes() > 0;
+    }, 5000));
+    EXPECT_EQ(1, notSavedBoxes());
 }

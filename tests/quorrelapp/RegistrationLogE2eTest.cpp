@@ -1,5 +1,6 @@
 // The built program run with the registration switches, as a desktop's installer runs it: it
-// writes or removes its files and ends, and its log tells of no failure.
+// writes or removes its files and ends, and its log tells of no failure; one that cannot write
+// them fails and says why.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <sstream>
@@ -69,16 +70,29 @@ TEST_F(RegistrationLogE2e, RegisteringAndUnregisteringLogNoFailure) {
     }
 }
 
-// The log of a registration that could not write its files names the file: the lines above are
-// read where the program writes them.
-TEST_F(RegistrationLogE2e, ARegistrationThatCannotWriteLogsWhy) {
+// A registration that could not write its files ends with a failing exit code and says why on its
+// error output, and its log names the file: the lines above are read where the program writes them.
+TEST_F(RegistrationLogE2e, ARegistrationThatCannotWriteFailsAndLogsWhy) {
     const std::string home = m_home.Path() + "/blocked";
     std::filesystem::create_directories(home + "/data");
     TempFolder::WriteAll(ZRN_Utf8ToWide(home + "/data/dbus-1"), "not a folder");
     std::string output;
-    RunProgram("-Register", home, output);
+    EXPECT_EQ(1, RunProgram("-Register", home, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("quorrel: registration failed: "));
+    EXPECT_NE(std::string::npos, output.find("dbus-1/services/ZOV.Quorrel.v27.service' (Not a directory)")) << output;
     const std::vector<std::string> failures = FailureLines(home + "/data/ZOV");
     EXPECT_NE(std::string::npos, Shown(failures).find("dbus-1/services/ZOV.Quorrel.v27.service")) << Shown(failures);
+
+    // An unregistration that cannot remove a file (a folder with content under its name) names
+    // the file and the system's reason.
+    const std::string kept = m_home.Path() + "/kept";
+    const std::string service = kept + "/data/dbus-1/services/ZOV.Quorrel.v27.service";
+    std::filesystem::create_directories(service);
+    TempFolder::WriteAll(ZRN_Utf8ToWide(service + "/inside"), "kept");
+    EXPECT_EQ(1, RunProgram("-Unregister", kept, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("quorrel: unregistration failed: ")) << output;
+    EXPECT_NE(std::string::npos, output.find("services/ZOV.Quorrel.v27.service' (Is a directory)")) << output;
+    EXPECT_EQ("kept", TempFolder::ReadAll(ZRN_Utf8ToWide(service + "/inside")));
 }
 
 }  // namespace

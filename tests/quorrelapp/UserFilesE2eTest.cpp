@@ -3,7 +3,7 @@
 // (Install Software), the device log (Save) and the settings file. A file the controller refuses
 // changes nothing on disk and the box says why; a save that cannot be completed (a disk that takes
 // no more bytes: a file size limit on this process) keeps the file that was there and names the
-// system's reason.
+// system's reason, and so does the first of the settings saves that no command asked for.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
@@ -289,6 +289,85 @@ TEST_F(UserFilesIdleE2e, ADeviceLogSaveThatDoesNotFitOnTheDiskKeepsTheFileThereA
         EXPECT_EQ("", Changes(before, DiskState(Folders())));
     }
     EXPECT_GT(LogCount(L"Failed to write '" + ZRN_Utf8ToWide(path) + L"' (File too large)"), 0u);
+}
+
+// Connections over the bus, each adding a recent device, while the disk takes no more: the first
+// settings save that fails is told in one box with the system's reason, the next failure only in
+// the log; the recent devices are kept and saved with the first save that goes through, and a
+// failure after that is told again, also when it is the save at the program's exit.
+TEST_F(UserFilesIdleE2e, SettingsThatCannotBeSavedAreToldOnceUntilASaveSucceedsAgain) {
+    // Two cameras of their own (their MAC addresses differ): each is a recent device of its own.
+    zovtest::FarZovCamera first, second;
+    ASSERT_TRUE(first.Start({"--item", "16=s:Gate camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-55",
+                             "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
+    ASSERT_TRUE(second.Start({"--item", "16=s:Yard camera", "--item", "1=9", "--item", "114=s:00-11-22-33-44-66",
+                              "--item", "102=s:2.7.0.r 2014/09/24 00:00:00"}));
+    StartProgram();
+    // The log keeps its lines while a camera is connected.
+    ASSERT_TRUE(Frame()->ExecuteCommand(33188));
+    const std::wstring settings = ZRN_Utf8ToWide(SettingsFile());
+    ASSERT_NE("", BytesOf(SettingsFile()));
+    const std::wstring failed = L"Failed to write '" + settings + L"' (File too large)";
+    const std::wstring told = L"The settings could not be saved to '" + settings + L"':\n\nFile too large.";
+    const auto boxesStartingWith = [&](const std::wstring& start) {
+        size_t n = 0;
+        for (const std::wstring& text : m_boxes->Texts())
+            if (text.rfind(start, 0) == 0) ++n;
+        return n;
+    };
+    const auto boxesTold = [&] { return boxesStartingWith(told); };
+    // The disconnection saves the layout on the screen, which a disk that takes no more refuses
+    // too: that is told in a box of its own, which comes in its own time and, while it is open,
+    // keeps a call over the bus from being taken.
+    const std::wstring layoutTold = L"The user interface layout could not be saved to '";
+    const auto layoutBoxes = [&] { return boxesStartingWith(layoutTold); };
+    // Connects the far camera over the bus and disconnects it; the settings save of its recent
+    // device fails when fails is set.
+    const auto connect = [&](zovtest::FarZovCamera& far, bool fails) {
+        // The log is cleared first, so that its count of lines cannot be at its limit.
+        ASSERT_TRUE(Frame()->ExecuteCommand(32781));
+        const size_t failures = LogCount(failed);
+        const std::wstring address = L"127.0.0.1:" + std::to_wstring(far.Port());
+        ASSERT_EQ("", CallError(ProcessBusAddress(), SelectArguments(0, address)));
+        ExpectOpen(address + L" ZOV/UDP");
+        if (fails) {
+            EXPECT_TRUE(Until([&] { return LogCount(failed) > failures; })) << "no settings save failed";
+        }
+        DisconnectAndExpectIdle();
+    };
+    m_boxes->Clear();
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.IsSet());
+        connect(first, true);
+        connect(second, true);
+        EXPECT_TRUE(Until([&] { return boxesTold() > 0 && layoutBoxes() > 0; }, 5000));
+    }
+    EXPECT_EQ(1u, boxesTold()) << "boxes: " << m_boxes->Texts().size()
+                               << (m_boxes->Texts().empty() ? "" : Text(m_boxes->Texts().back()));
+    // The first camera again: the save goes through with both recent devices.
+    connect(first, false);
+    const std::string saved = BytesOf(SettingsFile());
+    for (const zovtest::FarZovCamera* far : {&first, &second})
+        EXPECT_NE(std::string::npos, saved.find("127.0.0.1:" + std::to_string(far->Port()))) << saved;
+    EXPECT_EQ(1u, boxesTold());
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.IsSet());
+        connect(second, true);
+        EXPECT_TRUE(Until([&] { return boxesTold() > 1 && layoutBoxes() > 1; }, 5000))
+            << "a failure after a save was not told";
+    }
+    // Saved again, and then the save at the exit fails: told after the main window has gone.
+    connect(first, false);
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.IsSet());
+        StopProgram();
+    }
+    ASSERT_EQ(3u, boxesTold());
+    EXPECT_NE(std::wstring::npos, m_boxes->Texts().back().find(L"The settings changed while the program ran are not kept."))
+        << Text(m_boxes->Texts().back());
 }
 
 TEST_F(UserFilesIdleE2e, ASettingsFileThatIsNotReadIsLeftAsItIsAndTheLogSaysWhy) {

@@ -16,6 +16,7 @@ ZRN_SOURCE_FILE();
 namespace {
 
 std::atomic<ZRN_Profile*> g_applicationProfile{nullptr};
+std::atomic<ZRN_Profile::WriteObserver> g_writeObserver{nullptr};
 
 wchar_t FoldCase(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + (L'a' - L'A')) : c; }
 
@@ -166,6 +167,12 @@ ZRN_Profile::~ZRN_Profile() {
 
 ZRN_Profile* ZRN_Profile::GetApplicationProfile() { return g_applicationProfile.load(std::memory_order_acquire); }
 
+void ZRN_Profile::SetWriteObserver(WriteObserver observer) { g_writeObserver.store(observer, std::memory_order_release); }
+
+void ZRN_Profile::TellWrite(const std::wstring& path, ZRN_Status status, int systemError) {
+    if (WriteObserver observer = g_writeObserver.load(std::memory_order_acquire)) observer(path, status, systemError);
+}
+
 void ZRN_Profile::SetApplicationProfile(ZRN_Profile* profile) {
     g_applicationProfile.store(profile, std::memory_order_release);
 }
@@ -203,7 +210,7 @@ ZRN_Status ZRN_Profile::OpenFile(const std::wstring& path) {
     if (m_modified && !m_unread) {
         // Pending changes of the file bound so far are not dropped silently (those of a file that
         // was not read never go to it).
-        ZRN_Status st = WriteFile();
+        ZRN_Status st = WriteFile(nullptr);
         if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     }
     m_sections.clear();
@@ -389,7 +396,7 @@ void ZRN_Profile::Serialize(std::string& out) const {
     out = ZRN_WideToUtf8(text);
 }
 
-ZRN_Status ZRN_Profile::WriteFile() {
+ZRN_Status ZRN_Profile::WriteFile(int* systemError) {
     if (m_path.empty()) return ZRN_FAIL(ZRN_STATUS_INVALID_CALL);
     if (m_unread) {
         ZRN_LOG(ZRN_LOG_ERROR, L"Profile - '%S' was not read, so the settings are not written over it", m_path.c_str());
@@ -397,26 +404,31 @@ ZRN_Status ZRN_Profile::WriteFile() {
     }
     std::string content;
     Serialize(content);
-    ZRN_Status st = OsWriteFileAtomic(m_path, content.data(), content.size(), 0600, false);
+    ZRN_Status st = OsWriteFileAtomic(m_path, content.data(), content.size(), 0600, false, systemError);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     m_modified = false;
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_Profile::Flush() {
-    ZRN_Lock lock(m_lock);
-    if (!m_modified) return ZRN_STATUS_OK;
-    ZRN_Status st = WriteFile();
+ZRN_Status ZRN_Profile::Write(bool always) {
+    std::wstring path;
+    int error = 0;
+    ZRN_Status st = ZRN_STATUS_OK;
+    {
+        ZRN_Lock lock(m_lock);
+        if (!always && !m_modified) return ZRN_STATUS_OK;
+        path = m_path;
+        st = WriteFile(&error);
+    }
+    // Told once the profile is free: the observer may read the settings or show a box.
+    if (!path.empty()) TellWrite(path, st, error);
     if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
     return ZRN_STATUS_OK;
 }
 
-ZRN_Status ZRN_Profile::Save() {
-    ZRN_Lock lock(m_lock);
-    ZRN_Status st = WriteFile();
-    if (st != ZRN_STATUS_OK) return ZRN_FAIL(st);
-    return ZRN_STATUS_OK;
-}
+ZRN_Status ZRN_Profile::Flush() { return Write(false); }
+
+ZRN_Status ZRN_Profile::Save() { return Write(true); }
 
 bool ZRN_Profile::IsModified() const {
     ZRN_Lock lock(m_lock);

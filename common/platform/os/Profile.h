@@ -60,9 +60,17 @@ public:
     const std::wstring& GetPath() const { return m_path; }
 
     // Writes the file when something changed since the last write; Save writes it in any case.
+    // A write that fails keeps the changes, so that the next write takes them along.
     ZRN_Status Flush();
     ZRN_Status Save();
     bool IsModified() const;
+
+    // What the program is told of each write of a profile's file (Flush or Save that wrote or
+    // tried to): the file, the outcome and, for a failure the system gave a reason for, its error
+    // number (0 otherwise: a file that was not read, which is never written over). Called on the
+    // thread that wrote, once the profile's lock is let go. Null: nobody is told.
+    using WriteObserver = void (*)(const std::wstring& path, ZRN_Status status, int systemError);
+    static void SetWriteObserver(WriteObserver observer);
 
     // Reading. A missing value, or a value of another type, gives the default (status 0).
     ZRN_Status GetInt(const std::wstring& section, const std::wstring& name, int32_t& value, int32_t defaultValue) const;
@@ -120,7 +128,9 @@ private:
     ZRN_Status Put(const std::wstring& section, const std::wstring& name, Value value);
     ZRN_Status Parse(const std::string& text);
     void Serialize(std::string& out) const;
-    ZRN_Status WriteFile();
+    ZRN_Status WriteFile(int* systemError);
+    ZRN_Status Write(bool always);
+    static void TellWrite(const std::wstring& path, ZRN_Status status, int systemError);
 
     mutable ZRN_CriticalSection m_lock;
     std::wstring m_path;
