@@ -25,11 +25,9 @@ std::atomic<uint32_t> g_scale{1};
 std::mutex g_changeMutex;
 std::atomic<int64_t> g_wallOffset{0};
 
-// A change of the three values goes between these two (under g_changeMutex).
-void BeginClockChange() {
-    g_changes.fetch_add(1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-}
+// A change of the three values goes between these two (under g_changeMutex). Each value is
+// stored with release: a reader that read one of them sees the odd count that came before it.
+void BeginClockChange() { g_changes.fetch_add(1, std::memory_order_relaxed); }
 
 void EndClockChange() { g_changes.fetch_add(1, std::memory_order_release); }
 
@@ -48,12 +46,11 @@ uint32_t ZRN_Clock::GetTickCount() {
             std::this_thread::yield();
             continue;
         }
-        const uint64_t baseReal = g_baseReal.load(std::memory_order_relaxed);
-        const uint32_t baseTick = g_baseTick.load(std::memory_order_relaxed);
-        const uint32_t scale = g_scale.load(std::memory_order_relaxed);
+        const uint64_t baseReal = g_baseReal.load(std::memory_order_acquire);
+        const uint32_t baseTick = g_baseTick.load(std::memory_order_acquire);
+        const uint32_t scale = g_scale.load(std::memory_order_acquire);
         // Read after the change it goes with was complete: never before its base.
         const uint64_t real = RealMilliseconds();
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (g_changes.load(std::memory_order_relaxed) != changes) continue;
         if (baseReal == 0 && scale == 1 && baseTick == 0) return static_cast<uint32_t>(real);
         if (scale == 0) return baseTick;
