@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -274,6 +275,44 @@ TEST(CoreClock, FrozenTickMovesOnlyWhenAdvanced) {
     ZRN_Clock::Reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_NE(ZRN_Clock::GetTickCount(), frozen + 250);
+}
+
+// A test that changes the clock while the code under test runs (speeds it up, freezes it, moves
+// it) must never show another thread a change half made: a new base with an old one read as a
+// tick hours away, and every time-out running then ended at once.
+TEST(ThreadsClock, ChangesAreNeverSeenHalfMade) {
+    ZRN_Clock::Reset();
+    std::atomic<bool> stop{false};
+    std::atomic<uint32_t> reads{0};
+    std::atomic<int64_t> worstStep{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            uint32_t last = ZRN_Clock::GetTickCount();
+            while (!stop.load(std::memory_order_relaxed)) {
+                const uint32_t now = ZRN_Clock::GetTickCount();
+                const int64_t step = std::abs(static_cast<int64_t>(static_cast<int32_t>(now - last)));
+                int64_t worst = worstStep.load();
+                while (step > worst && !worstStep.compare_exchange_weak(worst, step)) {
+                }
+                last = now;
+                reads.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    }
+    while (reads.load() < 1000) std::this_thread::yield();
+    // Each change moves the tick by a few milliseconds at most: the run takes a second or two.
+    for (int i = 0; i < 20000; ++i) {
+        ZRN_Clock::SetScale(2);
+        ZRN_Clock::Freeze();
+        ZRN_Clock::AdvanceTick(3);
+        ZRN_Clock::SetScale(1);
+        ZRN_Clock::Reset();
+    }
+    stop = true;
+    for (auto& t : readers) t.join();
+    ZRN_Clock::Reset();
+    EXPECT_LT(worstStep.load(), 10000);
 }
 
 // A waiter whose element a removal took waits only for what is left of its time-out. The clock is

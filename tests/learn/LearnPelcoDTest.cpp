@@ -33,8 +33,9 @@ std::wstring ModelText(int32_t model) {
 }
 
 // A learn over Pelco-D against the far camera written from the public frame format, on UDP
-// loopback or a socat pty pair. The clock runs ten times faster; the record's extra time keeps
-// a real reply time-out of about 100 ms.
+// loopback or a socat pty pair. The tests count the camera's queries, so they run at the camera's
+// own pace: sped up, a reply that a loaded machine passed on late counted as lost and the query
+// went again.
 class LearnPelcoDPeer : public ::testing::TestWithParam<Link> {
 protected:
     void SetUp() override {
@@ -47,7 +48,6 @@ protected:
         } else {
             ASSERT_TRUE(m_far.StartUdp());
         }
-        ZRN_Clock::SetScale(10);
     }
     void TearDown() override {
         if (HasFailure() && getenv("LEARN_DUMP")) {

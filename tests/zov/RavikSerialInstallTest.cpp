@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "SerialInstallHarness.h"
+#include "comm/CameraCommParams.h"
+#include "comm/Transport.h"
 #include "support/LogCapture.h"
 #include "zov/MessageSequenceZovRavikSerialInstall.h"
 
@@ -58,6 +60,43 @@ double TimeOf(const std::vector<std::string>& lines, const std::string& kind) {
     return -1;
 }
 
+// Waits (real time, up to a minute) until the condition holds.
+template <typename Condition>
+bool WaitForRavik(Condition condition) {
+    for (int i = 0; i < 60000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+// A line that never goes quiet, through the install's hundred flushes. The console prints noise
+// every 5 ms, but a loaded machine can hold it (or the pty pair's relay) back for longer than a
+// flush's time-out, and the install then rightly takes the line for quiet. So the clock stands
+// still once the first flush has begun, and each flush's time-out passes through the seam only
+// after that flush has read noise. False when a flush or its noise did not come.
+bool EndEachFlushOnItsOwnNoise(SerialRig& rig, LogCapture& log) {
+    const auto flushes = [&log] { return log.Count(L"ZOV Ravik Serial Install step 10"); };
+    if (!WaitForRavik([&] { return flushes() > 0 || rig.Done(); })) return false;
+    ZRN_Clock::Freeze();
+    ZRN_CameraCommParams& comm = *rig.Camera().GetCommParams();
+    ZRN_Transport& link = *comm.GetTransport();
+    const uint32_t timeout = comm.GetResponseTimeout() + comm.GetExtraTime();
+    bool ok = true;
+    while (ok && !rig.Done()) {
+        const size_t flush = flushes();
+        const uint32_t bytes = link.GetBytesReceived();
+        // Only a flush reads the line here, and it logs its step before it reads: bytes read
+        // while the count still names this flush are its own.
+        ok = WaitForRavik([&] { return link.GetBytesReceived() != bytes || flushes() != flush || rig.Done(); });
+        if (!ok || flushes() != flush || rig.Done()) continue;
+        ZRN_Clock::AdvanceTick(timeout + 1);
+        ok = WaitForRavik([&] { return flushes() != flush || rig.Done(); });
+    }
+    ZRN_Clock::SetScale(1);
+    return ok;
+}
+
 }  // namespace
 
 // The remote unit's console on the far pty (tests/peers/ravik_console.py).
@@ -97,12 +136,7 @@ TEST(RavikSerialInstallPeer, WalksTheMenuDrainsTheLineAndSendsTheBlocks) {
 
         ASSERT_EQ(ZRN_STATUS_OK, rig.Start(kInstall));
         if (c.minimumFlushes == Install::MAX_FLUSHES) {
-            // A line that never goes quiet: its hundred flushes, a response time-out each, run
-            // twice as fast once the first has begun. The console prints noise every 5 ms, so
-            // each flush's half second sees some however busy the machine.
-            for (int i = 0; i < 60000 && log.Count(L"ZOV Ravik Serial Install step 10") == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ZRN_Clock::SetScale(2);
+            EXPECT_TRUE(EndEachFlushOnItsOwnNoise(rig, log)) << label;
         }
         EXPECT_EQ(c.status, rig.Wait()) << label;
         const auto lines = console.Lines();
