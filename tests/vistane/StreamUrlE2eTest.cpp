@@ -4,11 +4,6 @@
 // at the address in the paths gets no connection, the log shows nothing before a URL's last '@',
 // and Configure Display shows every password as circles.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
 #include "core/LogSite.h"
@@ -16,42 +11,14 @@
 #include "display/ConfigureVideoDisplayDialog.h"
 #include "display/DisplayTestSupport.h"
 #include "rtsp/PipedPeerProcess.h"
+#include "support/OtherAddressListener.h"
 #include "vistane/VistaneProgramSupport.h"
 #include "vistane/VistaneScreenSupport.h"
 #include "vistane/VistaneWindowSupport.h"
 
 namespace stream_url_e2e {
 
-// A listener on 127.0.0.2, any free port, that records whether a connection came.
-class PathAddressListener {
-public:
-    PathAddressListener() {
-        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in other{};
-        other.sin_family = AF_INET;
-        other.sin_addr.s_addr = htonl(0x7F000002);
-        socklen_t length = sizeof(other);
-        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&other), sizeof(other)) != 0 ||
-            listen(m_socket, 8) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&other), &length) != 0)
-            return;
-        m_port = std::to_string(ntohs(other.sin_port));
-    }
-    ~PathAddressListener() {
-        if (m_socket >= 0) close(m_socket);
-    }
-    PathAddressListener(const PathAddressListener&) = delete;
-    PathAddressListener& operator=(const PathAddressListener&) = delete;
-    const std::string& Port() const { return m_port; }
-    // The kernel completes a connection whether or not it is accepted.
-    bool Reached() const {
-        pollfd waiting{m_socket, POLLIN, 0};
-        return poll(&waiting, 1, 0) > 0;
-    }
-
-private:
-    int m_socket = -1;
-    std::string m_port;
-};
+using zrntest::OtherAddressListener;
 
 struct StreamCell {
     int column, row;
@@ -62,7 +29,7 @@ struct StreamCell {
 
 TEST(VistaneStreamUrlE2e, EachCellGoesToTheServerItsUrlNamesAndNoPasswordGoesElsewhere) {
     VistaneProgram p;
-    PathAddressListener other;
+    OtherAddressListener other;
     ASSERT_FALSE(other.Port().empty());
     const std::string at = "@127.0.0.2:" + other.Port();
     PipedPeerProcess server;
