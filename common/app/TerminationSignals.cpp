@@ -59,12 +59,7 @@ ZRN_Status ZRN_TerminationSignals::Install(std::function<void(int)> onSignal) {
             ZRN_LOG(ZRN_LOG_ERROR, L"The signal %d cannot be caught (%d)", kEndSignals[i], error);
             // Those set before go back to what they were.
             for (size_t j = 0; j < i; ++j) sigaction(kEndSignals[j], &g_endSignalPrevious[j], nullptr);
-            g_endSignalPipe.store(-1);
-            m_notifier.reset();
-            close(m_pipe[0]);
-            close(m_pipe[1]);
-            m_pipe[0] = m_pipe[1] = -1;
-            m_onSignal = nullptr;
+            ClosePipe();
             return ZRN_FAIL(ZRN_STATUS_OPERATION_FAILED);
         }
     }
@@ -75,13 +70,17 @@ ZRN_Status ZRN_TerminationSignals::Install(std::function<void(int)> onSignal) {
 void ZRN_TerminationSignals::Uninstall() {
     if (!m_installed) return;
     for (size_t i = 0; i < sizeof kEndSignals / sizeof kEndSignals[0]; ++i) sigaction(kEndSignals[i], &g_endSignalPrevious[i], nullptr);
+    ClosePipe();
+    m_installed = false;
+}
+
+void ZRN_TerminationSignals::ClosePipe() {
     g_endSignalPipe.store(-1);
     m_notifier.reset();
     close(m_pipe[0]);
     close(m_pipe[1]);
     m_pipe[0] = m_pipe[1] = -1;
     m_onSignal = nullptr;
-    m_installed = false;
 }
 
 void ZRN_TerminationSignals::ReadSignals() {

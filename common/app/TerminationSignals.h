@@ -26,6 +26,8 @@ public:
 
 private:
     void ReadSignals();
+    // The pipe, its notifier and the call go; the handler writes nowhere from then on.
+    void ClosePipe();
 
     bool m_installed = false;
     int m_pipe[2] = {-1, -1};
