@@ -733,7 +733,9 @@ TEST_F(OnvifCameraPeer, ALateAnswerCompletesNoOtherRequest) {
     // No command was told done on another's answer: each failed once, by its time-out.
     EXPECT_EQ(1u, failed.Of(ZRN_MESSID_PRESET_GOTO).size());
     EXPECT_EQ(1u, failed.Of(ZRN_MESSID_POSITION_LIST_SET).size());
-    camera.SetCallback(nullptr);
+    // The camera closes before its owner goes, as the controller closes it: a report its link
+    // thread is making then ends first.
+    Drop();
     // Nothing went out while the client waited for an answer.
     const std::vector<std::string> piled = m_responder->SentWhileWaiting();
     EXPECT_TRUE(piled.empty()) << piled.size() << " requests, the first: " << piled.front();
@@ -804,7 +806,9 @@ TEST_F(OnvifCameraPeer, AZoomThatTimesOutGoesOutTenTimesAndIsToldOnce) {
     }, 90)) << "read states " << ReadState(kPan) << " " << ReadState(kTilt) << " " << ReadState(kZoom);
     EXPECT_EQ(static_cast<int>(sends.size()), m_responder->CountCaptured("ContinuousMove", from));
     EXPECT_EQ(1u, failed.Of(ZRN_MESSID_POSITION_LIST_SET).size());
-    camera.SetCallback(nullptr);
+    // The camera closes before its owner goes, as the controller closes it: a report its link
+    // thread is making then ends first.
+    Drop();
     const std::vector<std::string> piled = m_responder->SentWhileWaiting();
     EXPECT_TRUE(piled.empty()) << piled.size() << " requests, the first: " << piled.front();
     EXPECT_EQ("", m_responder->Errors());
@@ -952,7 +956,9 @@ TEST_F(OnvifCameraPeer, AConnectionTheCameraClosedWhileIdleFailsNoCommand) {
         EXPECT_TRUE(failed.Of(ZRN_MESSID_POSITION_LIST_SET).empty());
         EXPECT_TRUE(failed.Of(ZRN_MESSID_PRESET_GOTO).empty());
         EXPECT_EQ(m_responder->Timeline("received ").size(), m_responder->Timeline("answered ").size());
-        camera.SetCallback(nullptr);
+        // The camera closes before its owner goes, as the controller closes it: a report its link
+        // thread is making then ends first.
+        Drop();
         EXPECT_EQ("", m_responder->Errors());
     }
 }
@@ -993,7 +999,9 @@ TEST_F(OnvifCameraPeer, AnAnswerThatCannotBeReadFailsOnlyItsOwnCommand) {
         ASSERT_GE(connections.size(), 2u);
         EXPECT_NE(connections[0], connections[1]);
         EXPECT_EQ(m_responder->Timeline("received ").size(), m_responder->Timeline("answered ").size());
-        camera.SetCallback(nullptr);
+        // The camera closes before its owner goes, as the controller closes it: a report its link
+        // thread is making then ends first.
+        Drop();
         EXPECT_EQ("", m_responder->Errors());
     }
 }

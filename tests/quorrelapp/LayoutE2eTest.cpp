@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -101,14 +102,17 @@ public:
             if (m_done || !dialog || !dialog->isVisible()) return;
             m_picked = true;
             dialog->selectFile(path);
-            // The dialog enables Open once it has looked at the file, which a loaded machine may
-            // let it do a few ticks later: a file it still refuses after that is cancelled.
+            // The dialog enables Open once its file system model has looked at the folder, which
+            // the model's own thread does: on a loaded machine pinned to two cores that took more
+            // than 5 s. Every file the tests pick exists, so the bound is only there so that a
+            // dialog that never takes the file ends the test instead of hanging it.
+            if (!m_seen.isValid()) m_seen.start();
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
             if (open && open->isEnabled()) {
                 m_done = true;
                 open->click();
-            } else if (++m_tries == kMaxTries) {
+            } else if (m_seen.elapsed() > kMaxWaitMs) {
                 m_done = true;
                 dialog->reject();
             }
@@ -118,11 +122,11 @@ public:
     bool Picked() const { return m_picked; }
 
 private:
-    static constexpr int kMaxTries = 250;  // 5 s of ticks
+    static constexpr qint64 kMaxWaitMs = 60000;
     QTimer m_timer;
+    QElapsedTimer m_seen;
     bool m_picked = false;
     bool m_done = false;
-    int m_tries = 0;
 };
 
 // Every file of the folder with its bytes.
